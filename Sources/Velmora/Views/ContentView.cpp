@@ -1,0 +1,6 @@
+#include "ContentView.h"
+
+ContentView::ContentView(QWidget* parent)
+    : QWidget(parent)
+{
+}
