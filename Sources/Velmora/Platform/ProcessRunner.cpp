@@ -1,0 +1,61 @@
+#include "ProcessRunner.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <algorithm>
+
+namespace {
+
+int toWaitMilliseconds(std::chrono::milliseconds duration)
+{
+    return int(std::clamp<std::chrono::milliseconds::rep>(duration.count(), 0, 24 * 3600 * 1000));
+}
+
+} // namespace
+
+ProcessRunner::Result ProcessRunner::run(
+    const QString& program, const QStringList& arguments, const Options& options)
+{
+    Result result;
+    QProcess process;
+    process.setProgram(program);
+    process.setArguments(arguments);
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    if (options.output == Output::discarded) process.setStandardOutputFile(QProcess::nullDevice());
+
+    QDeadlineTimer deadline(options.timeLimit);
+    process.start(QIODevice::ReadOnly);
+    if (!process.waitForStarted(toWaitMilliseconds(options.timeLimit))) {
+        result.errorText = process.errorString();
+        if (process.state() != QProcess::NotRunning) {
+            process.kill();
+            process.waitForFinished(toWaitMilliseconds(killGrace));
+        }
+        return result;
+    }
+    result.started = true;
+
+    // waitForFinished keeps draining the output pipe while it waits, so a child with a large listing
+    // never stalls on a full pipe.
+    while (process.state() != QProcess::NotRunning) {
+        auto slice
+            = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
+        if (options.whileRunning) slice = std::min(slice, options.pollInterval);
+        if (process.waitForFinished(toWaitMilliseconds(slice)) || process.state() == QProcess::NotRunning)
+            break;
+        if (deadline.hasExpired()) {
+            result.timedOut = true;
+            process.kill();
+            process.waitForFinished(toWaitMilliseconds(killGrace));
+            break;
+        }
+        if (options.whileRunning) options.whileRunning();
+    }
+
+    if (options.output == Output::captured) result.standardOutput = process.readAllStandardOutput();
+    if (!result.timedOut && process.state() == QProcess::NotRunning
+        && process.exitStatus() == QProcess::NormalExit)
+        result.exitStatus = process.exitCode();
+    return result;
+}

@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <array>
+#include <optional>
+
+// A fake adb tool for tests, installed where the application looks first: a temporary home folder is
+// made the process's HOME for the fixture's life, and the tool (a script) sits at
+// $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
+// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, mv, dumpsys battery, df -k,
+// stat -c %s, head -c), "push" and "pull", and records every invocation's arguments.
+class FakeADB {
+public:
+    using Device = QPair<QString, QString>; // serial, state
+
+    // One phone "FAKE0001" in the state "device".
+    FakeADB();
+    ~FakeADB();
+    FakeADB(const FakeADB&) = delete;
+    FakeADB& operator=(const FakeADB&) = delete;
+
+    bool isValid() const { return m_valid; }
+    QString adbPath() const;
+    QString homePath() const;
+    // The local folder that stands for the phone's /sdcard.
+    QString storagePath() const;
+    // A local folder beside the storage for downloads and uploads.
+    QString scratchPath() const;
+
+    void setDevices(const QList<Device>& devices);
+    // Answers exactly these arguments with this output and exit status, after sleeping that many
+    // seconds; answers take precedence over the played phone.
+    void setResponse(const QStringList& arguments, const QByteArray& standardOutput, int exitStatus = 0,
+        double sleepSeconds = 0, const QByteArray& standardError = {});
+    void setBatteryLevel(int level);
+    // df -k figures in KiB.
+    void setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKiB);
+
+    // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
+    bool writeFile(const QString& relativePath, const QByteArray& content = {});
+    bool makeFolder(const QString& relativePath);
+    QString storageFilePath(const QString& relativePath) const;
+
+    // Argument lists of every run of the tool so far, oldest first.
+    QList<QStringList> invocations() const;
+    void clearInvocations();
+
+    // The interpreter that runs the script: the system's python3 when present.
+    static QString pythonInterpreter();
+
+private:
+    void writeConfig() const;
+
+    QTemporaryDir m_root;
+    bool m_valid = false;
+    std::optional<QByteArray> m_previousHome;
+    QList<Device> m_devices;
+    struct Response {
+        QStringList arguments;
+        QByteArray standardOutput;
+        QByteArray standardError;
+        int exitStatus = 0;
+        double sleepSeconds = 0;
+    };
+    QList<Response> m_responses;
+    std::optional<int> m_batteryLevel;
+    std::optional<std::array<qint64, 3>> m_diskFigures;
+};
