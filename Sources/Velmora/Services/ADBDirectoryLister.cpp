@@ -1,7 +1,6 @@
 #include "ADBDirectoryLister.h"
 
 #include "Platform/MainThread.h"
-#include "Services/ADBCommandRunner.h"
 #include "Services/ADBListingParser.h"
 #include "Services/DiagnosticsLogger.h"
 
@@ -11,21 +10,22 @@ QString ADBDirectoryLister::listCommandLine(const QString& folder)
     return QStringLiteral("ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
 }
 
-QList<FileItem> ADBDirectoryLister::fetchViaAdb(const QString& adbPath, const QString& path)
+QList<FileItem> ADBDirectoryLister::fetchViaAdb(
+    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const QString folder = (path.isEmpty() || path == QLatin1String("/")) ? QStringLiteral("/sdcard") : path;
     const ADBCommandRunner runner(adbPath);
     const ADBCommandRunner::Result result
-        = runner.runShell(listCommandLine(folder), ADBCommandRunner::Output::captured);
+        = runner.runShell(listCommandLine(folder), ADBCommandRunner::Output::captured, timeLimit);
     if (!result.started) {
         qCCritical(DiagnosticsLogger::shared().adb, "Failed to execute adb shell ls: %s",
             qUtf8Printable(result.errorText));
         return {};
     }
     if (result.timedOut) {
-        qCWarning(DiagnosticsLogger::shared().adb, "adb shell ls did not finish within %lld seconds",
-            static_cast<long long>(ADBCommandRunner::defaultTimeLimit.count() / 1000));
+        qCWarning(DiagnosticsLogger::shared().adb, "adb shell ls did not finish within %lld ms",
+            static_cast<long long>(timeLimit.count()));
         return {};
     }
     return ADBListingParser::parseLsOutput(QByteArrayView(result.standardOutput), folder);

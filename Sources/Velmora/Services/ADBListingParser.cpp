@@ -2,6 +2,7 @@
 
 #include "Services/ADBOutputText.h"
 
+#include <QTimeZone>
 #include <QVarLengthArray>
 #include <array>
 
@@ -9,8 +10,8 @@ namespace {
 
 using Fields = QVarLengthArray<QStringView, 16>;
 
-// Reads the next number of at most maxDigits ASCII digits at position, which must be followed by
-// separator (or by the end when separator is 0).
+// Reads a number of 1 to maxDigits ASCII digits at position, which must then be followed by
+// separator, or by the end of text when separator is 0.
 std::optional<int> readNumber(QStringView text, qsizetype& position, int maxDigits, char16_t separator)
 {
     int value = 0;
@@ -29,67 +30,71 @@ std::optional<int> readNumber(QStringView text, qsizetype& position, int maxDigi
     return value;
 }
 
+std::optional<int> wholeNumber(QStringView text, int maxDigits)
+{
+    qsizetype position = 0;
+    return readNumber(text, position, maxDigits, 0);
+}
+
+// A date and time in this computer's time zone as it was when the first listing was read, in UTC.
 std::optional<QDateTime> localDateTime(
     int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    const QDateTime local(date, time, Qt::LocalTime);
+    // The zone's rules are read once; converting through Qt::LocalTime asks the C library, which
+    // checks the zone file on every call and slowed large listings down markedly.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local
+        = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time, Qt::LocalTime);
     if (!local.isValid()) return std::nullopt;
     return local.toUTC();
 }
 
-struct TimeOfDay {
-    int hour = 0;
-    int minute = 0;
-    int second = 0;
-};
-
-// "yyyy-MM-dd" followed by separator.
-bool readIsoDate(QStringView text, qsizetype& position, char16_t separator, int& year, int& month, int& day)
-{
-    const auto y = readNumber(text, position, 4, u'-');
-    const auto m = y ? readNumber(text, position, 2, u'-') : std::nullopt;
-    const auto d = m ? readNumber(text, position, 2, separator) : std::nullopt;
-    if (!d) return false;
-    year = *y;
-    month = *m;
-    day = *d;
-    return true;
-}
-
-std::optional<QDateTime> parseIso(QStringView text, bool withTime, bool withSeconds)
+// "yyyy-MM-dd", and when timeText is given "HH:mm:ss" or "HH:mm" in it.
+std::optional<QDateTime> parseIso(QStringView dateText, std::optional<QStringView> timeText, bool withSeconds)
 {
     qsizetype position = 0;
-    int year = 0, month = 0, day = 0;
-    if (!readIsoDate(text, position, withTime ? u' ' : 0, year, month, day)) return std::nullopt;
-    if (!withTime) return localDateTime(year, month, day);
-    const auto hour = readNumber(text, position, 2, u':');
-    const auto minute = hour ? readNumber(text, position, 2, withSeconds ? u':' : 0) : std::nullopt;
-    const auto second = minute && withSeconds ? readNumber(text, position, 2, 0) : std::optional<int>(0);
+    const auto year = readNumber(dateText, position, 4, u'-');
+    const auto month = year ? readNumber(dateText, position, 2, u'-') : std::nullopt;
+    const auto day = month ? readNumber(dateText, position, 2, 0) : std::nullopt;
+    if (!day) return std::nullopt;
+    if (!timeText) return localDateTime(*year, *month, *day);
+    position = 0;
+    const auto hour = readNumber(*timeText, position, 2, u':');
+    const auto minute = hour ? readNumber(*timeText, position, 2, withSeconds ? u':' : 0) : std::nullopt;
+    const auto second = minute && withSeconds ? readNumber(*timeText, position, 2, 0) : std::optional<int>(0);
     if (!minute || !second) return std::nullopt;
-    return localDateTime(year, month, day, *hour, *minute, *second);
+    return localDateTime(*year, *month, *day, *hour, *minute, *second);
 }
 
-// "MMM d " followed by either "HH:mm" or "yyyy".
-std::optional<QDateTime> parseBsd(QStringView text, bool withYear)
+// "MMM" and "d", then "HH:mm" or "yyyy".
+std::optional<QDateTime> parseBsd(QStringView monthText, QStringView dayText, QStringView last, bool withYear)
 {
-    const qsizetype space = text.indexOf(QLatin1Char(' '));
-    if (space < 0) return std::nullopt;
-    const int month = ADBListingParser::monthNumber(text.first(space));
-    if (month == 0) return std::nullopt;
-    qsizetype position = space + 1;
-    const auto day = readNumber(text, position, 2, u' ');
-    if (!day) return std::nullopt;
+    const int month = ADBListingParser::monthNumber(monthText);
+    const auto day = wholeNumber(dayText, 2);
+    if (month == 0 || !day) return std::nullopt;
     if (withYear) {
-        const auto year = readNumber(text, position, 4, 0);
+        const auto year = wholeNumber(last, 4);
         return year ? localDateTime(*year, month, *day) : std::nullopt;
     }
-    const auto hour = readNumber(text, position, 2, u':');
-    const auto minute = hour ? readNumber(text, position, 2, 0) : std::nullopt;
+    qsizetype position = 0;
+    const auto hour = readNumber(last, position, 2, u':');
+    const auto minute = hour ? readNumber(last, position, 2, 0) : std::nullopt;
     // A date parser given no year takes that of its default date, 1 January 2000.
     return minute ? localDateTime(2000, month, *day, *hour, *minute) : std::nullopt;
+}
+
+// Splits text at single spaces into exactly pieces.size() pieces.
+template <size_t count> bool splitExactly(QStringView text, std::array<QStringView, count>& pieces)
+{
+    size_t found = 0;
+    for (QStringView piece : text.tokenize(QLatin1Char(' '))) {
+        if (found == count) return false;
+        pieces[found++] = piece;
+    }
+    return found == count;
 }
 
 // Exactly 10 characters, and split at "-" exactly three pieces of which the first is a 4-character
@@ -105,23 +110,19 @@ bool isIsoDateField(QStringView field)
     return pieces == 3 && first.size() == 4 && ADBOutputText::parseDecimal(first).has_value();
 }
 
-std::optional<QDateTime> parseJoined(
-    QStringView first, QStringView second, std::optional<QDateTime> (*parse)(QStringView))
+// The fields of line from first to the end joined by single spaces, which is the rest of the line
+// with its runs of spaces made single (the line is trimmed, so it ends in a field).
+QString joinFieldsFrom(QStringView line, QStringView first)
 {
-    QString text;
-    text.reserve(first.size() + 1 + second.size());
-    text.append(first).append(QLatin1Char(' ')).append(second);
-    return parse(text);
-}
-
-QString joinFields(const Fields& fields, qsizetype start)
-{
-    QString name;
-    for (qsizetype i = start; i < fields.size(); ++i) {
-        if (i > start) name.append(QLatin1Char(' '));
-        name.append(fields[i]);
+    const QStringView rest = line.sliced(first.data() - line.data());
+    if (!rest.contains(QLatin1String("  "))) return rest.toString();
+    QString joined;
+    joined.reserve(rest.size());
+    for (QStringView field : rest.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!joined.isEmpty()) joined.append(QLatin1Char(' '));
+        joined.append(field);
     }
-    return name;
+    return joined;
 }
 
 // The last component of a path, trailing slashes ignored; empty when there is nothing but slashes.
@@ -147,23 +148,31 @@ int ADBListingParser::monthNumber(QStringView name)
 
 std::optional<QDateTime> ADBListingParser::isoDateFormatter(QStringView text)
 {
-    return parseIso(text, true, true);
+    std::array<QStringView, 2> pieces;
+    return splitExactly(text, pieces) ? parseIso(pieces[0], pieces[1], true) : std::nullopt;
 }
+
 std::optional<QDateTime> ADBListingParser::isoDateShortFormatter(QStringView text)
 {
-    return parseIso(text, true, false);
+    std::array<QStringView, 2> pieces;
+    return splitExactly(text, pieces) ? parseIso(pieces[0], pieces[1], false) : std::nullopt;
 }
+
 std::optional<QDateTime> ADBListingParser::isoDateOnlyFormatter(QStringView text)
 {
-    return parseIso(text, false, false);
+    return parseIso(text, std::nullopt, false);
 }
+
 std::optional<QDateTime> ADBListingParser::bsdDateFormatter(QStringView text)
 {
-    return parseBsd(text, false);
+    std::array<QStringView, 3> pieces;
+    return splitExactly(text, pieces) ? parseBsd(pieces[0], pieces[1], pieces[2], false) : std::nullopt;
 }
+
 std::optional<QDateTime> ADBListingParser::bsdYearFormatter(QStringView text)
 {
-    return parseBsd(text, true);
+    std::array<QStringView, 3> pieces;
+    return splitExactly(text, pieces) ? parseBsd(pieces[0], pieces[1], pieces[2], true) : std::nullopt;
 }
 
 QList<FileItem> ADBListingParser::parseLsOutput(
@@ -194,30 +203,31 @@ QList<FileItem> ADBListingParser::parseLsOutput(
         qint64 size = 0;
         qsizetype nameStart = -1;
 
+        // toybox and toolbox: "2024-03-01 09:15" (seconds with some options), or a date alone.
         for (qsizetype i = 1; i < count && nameStart < 0; ++i) {
             if (!isIsoDateField(fields[i])) continue;
             if (i + 1 < count && fields[i + 1].contains(QLatin1Char(':'))) {
-                date = parseJoined(fields[i], fields[i + 1], isoDateFormatter);
-                if (!date) date = parseJoined(fields[i], fields[i + 1], isoDateShortFormatter);
+                date = parseIso(fields[i], fields[i + 1], true);
+                if (!date) date = parseIso(fields[i], fields[i + 1], false);
                 nameStart = i + 2;
             } else {
-                date = isoDateOnlyFormatter(fields[i]);
+                date = parseIso(fields[i], std::nullopt, false);
                 nameStart = i + 1;
             }
             size = ADBOutputText::parseDecimal(fields[i - 1]).value_or(0);
         }
+        // BSD-style tools: "Mar 1 09:15" within the last months, else "Mar 1 2023".
         for (qsizetype j = 1; j < count - 2 && nameStart < 0; ++j) {
             if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1])) continue;
-            QString dateText = joinFields(Fields { fields[j], fields[j + 1], fields[j + 2] }, 0);
-            date = fields[j + 2].contains(QLatin1Char(':')) ? bsdDateFormatter(dateText)
-                                                            : bsdYearFormatter(dateText);
+            const bool withTime = fields[j + 2].contains(QLatin1Char(':'));
+            date = parseBsd(fields[j], fields[j + 1], fields[j + 2], !withTime);
             size = ADBOutputText::parseDecimal(fields[j - 1]).value_or(0);
             nameStart = j + 3;
         }
         if (nameStart < 0) nameStart = count - 1;
         if (nameStart >= count) return;
 
-        QString name = joinFields(fields, nameStart);
+        QString name = joinFieldsFrom(line, fields[nameStart]);
         const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
         if (arrow >= 0) name.truncate(arrow);
         if (name.contains(QLatin1Char('/'))) name = lastPathComponent(name).toString();
