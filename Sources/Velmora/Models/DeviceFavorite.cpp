@@ -30,8 +30,8 @@ std::optional<QDateTime> dateFromReferenceSeconds(double seconds)
 // The 36-character hyphenated form only; braces or other spellings QUuid would accept are not.
 std::optional<QUuid> uuidFromString(const QString& text)
 {
-    static const QRegularExpression form(QStringLiteral(
-        "\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
+    static const QRegularExpression form(
+        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
     if (!form.match(text).hasMatch())
         return std::nullopt;
     return QUuid::fromString(text);
@@ -129,6 +129,6 @@ size_t qHash(const DeviceFavorite& favorite, size_t seed) noexcept
 {
     // has_value() keeps an absent field apart from a present empty one.
     return qHashMulti(seed, favorite.id, favorite.deviceUDID, favorite.name, favorite.path,
-        favorite.appBundleId.has_value(), favorite.appBundleId.value_or(QString()), favorite.appName.has_value(),
-        favorite.appName.value_or(QString()), favorite.createdAt);
+        favorite.appBundleId.has_value(), favorite.appBundleId.value_or(QString()),
+        favorite.appName.has_value(), favorite.appName.value_or(QString()), favorite.createdAt);
 }

@@ -23,7 +23,7 @@ QString withoutTrailingSlash(const QString& path)
 } // namespace
 
 FavoritesManager::FavoritesManager(QSettings& settings, QObject* parent)
-    : FavoritesManager(settings, [] { return QDateTime::currentDateTimeUtc(); }, parent)
+    : FavoritesManager(settings, &QDateTime::currentDateTimeUtc, parent)
 {
 }
 
@@ -90,8 +90,9 @@ bool FavoritesManager::isFavorite(
         [&](const DeviceFavorite& favorite) { return matches(favorite, deviceUDID, path, appBundleId); });
 }
 
-FavoritesManager::AddFavoriteResult FavoritesManager::addFavorite(const QString& deviceUDID, const QString& name,
-    const QString& path, const std::optional<QString>& appBundleId, const std::optional<QString>& appName)
+FavoritesManager::AddFavoriteResult FavoritesManager::addFavorite(const QString& deviceUDID,
+    const QString& name, const QString& path, const std::optional<QString>& appBundleId,
+    const std::optional<QString>& appName)
 {
     if (isFavorite(deviceUDID, path, appBundleId))
         return AddFavoriteResult::duplicate();
@@ -134,7 +135,8 @@ std::optional<FavoritesManager::AddFavoriteResult> FavoritesManager::toggleFavor
     return addFavorite(deviceUDID, name, path, appBundleId, appName);
 }
 
-bool FavoritesManager::moveFavorites(const QString& deviceUDID, const std::set<int>& fromOffsets, int toOffset)
+bool FavoritesManager::moveFavorites(
+    const QString& deviceUDID, const std::set<int>& fromOffsets, int toOffset)
 {
     const QList<DeviceFavorite> deviceFavorites = favorites(deviceUDID);
     const int count = int(deviceFavorites.size());

@@ -27,7 +27,10 @@ public:
         Kind kind = Kind::duplicate;
         std::optional<DeviceFavorite> favorite; // the new favorite when added
 
-        static AddFavoriteResult added(DeviceFavorite favorite) { return { Kind::added, std::move(favorite) }; }
+        static AddFavoriteResult added(DeviceFavorite favorite)
+        {
+            return { Kind::added, std::move(favorite) };
+        }
         static AddFavoriteResult duplicate() { return { Kind::duplicate, std::nullopt }; }
         bool operator==(const AddFavoriteResult&) const = default;
     };

@@ -456,7 +456,8 @@ constexpr Entry ptBR[] = {
     { "browser.retry", "Tentar novamente" },
     { "browser.folderNotFound", "Pasta não encontrada" },
     { "browser.folderNotFoundDesc",
-        "Esta pasta não foi encontrada no dispositivo. Ela pode ter sido excluída ou movida. Deseja removê-la "
+        "Esta pasta não foi encontrada no dispositivo. Ela pode ter sido excluída ou movida. Deseja "
+        "removê-la "
         "dos seus favoritos?" },
     { "browser.keep", "Manter" },
     { "settings.title", "Configurações" },
