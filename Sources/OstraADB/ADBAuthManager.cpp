@@ -8,7 +8,6 @@
 #include <openssl/core_names.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>
-
 #include <pwd.h>
 #include <unistd.h>
 
@@ -32,9 +31,9 @@ int refusePassphrase(char*, int, int, void*)
 ADBAuthManager::PrivateKey parsePrivateKeyPEM(const std::string& pem)
 {
     BIOPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    if (!bio)
-        return nullptr;
-    ADBAuthManager::PrivateKey key = adopt(PEM_read_bio_PrivateKey(bio.get(), nullptr, &refusePassphrase, nullptr));
+    if (!bio) return nullptr;
+    ADBAuthManager::PrivateKey key
+        = adopt(PEM_read_bio_PrivateKey(bio.get(), nullptr, &refusePassphrase, nullptr));
     ERR_clear_error();
     if (!key || EVP_PKEY_get_base_id(key.get()) != EVP_PKEY_RSA
         || EVP_PKEY_get_bits(key.get()) != ADBAuthManager::keySizeInBits)
@@ -65,8 +64,7 @@ std::string base64(std::span<const uint8_t> bytes)
 BignumPtr bignumParameter(const EVP_PKEY* key, const char* name)
 {
     BIGNUM* value = nullptr;
-    if (EVP_PKEY_get_bn_param(key, name, &value) != 1)
-        return nullptr;
+    if (EVP_PKEY_get_bn_param(key, name, &value) != 1) return nullptr;
     return BignumPtr(value);
 }
 
@@ -78,14 +76,14 @@ ADBAuthManager::HostIdentity ADBAuthManager::HostIdentity::current()
     std::vector<char> buffer(16384);
     passwd entry {};
     passwd* result = nullptr;
-    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result && result->pw_name)
+    if (getpwuid_r(geteuid(), &entry, buffer.data(), buffer.size(), &result) == 0 && result
+        && result->pw_name)
         identity.userName = result->pw_name;
     else if (const char* user = std::getenv("USER"))
         identity.userName = user;
 
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
-        identity.computerName = std::string(host);
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') identity.computerName = std::string(host);
     return identity;
 }
 
@@ -110,21 +108,20 @@ ADBAuthManager::PrivateKey ADBAuthManager::loadStoredKey() const
         // An unreadable entry counts as no key; storing a new one then fails and says why.
         return nullptr;
     }
-    if (!pem)
-        return nullptr;
+    if (!pem) return nullptr;
     ScopedCleanse wipe(*pem);
     return parsePrivateKeyPEM(*pem);
 }
 
 ADBAuthManager::PrivateKey ADBAuthManager::getOrCreatePrivateKey() const
 {
-    if (PrivateKey key = loadStoredKey())
-        return key;
+    if (PrivateKey key = loadStoredKey()) return key;
 
     PrivateKey key = adopt(EVP_RSA_gen(static_cast<unsigned int>(keySizeInBits)));
     if (!key) {
         std::string reason = takeOpenSSLErrorText();
-        throw ADBError::authFailed("Failed to generate RSA key: " + (reason.empty() ? "Unknown keygen error" : reason));
+        throw ADBError::authFailed(
+            "Failed to generate RSA key: " + (reason.empty() ? "Unknown keygen error" : reason));
     }
     std::string pem = privateKeyPEM(key.get());
     ScopedCleanse wipe(pem);
@@ -132,8 +129,7 @@ ADBAuthManager::PrivateKey ADBAuthManager::getOrCreatePrivateKey() const
         m_keyStore->storeNewPrivateKeyPEM(m_keyTag, pem);
     } catch (const std::exception& error) {
         // Another manager may have stored its key between our look-up and now; that key wins.
-        if (PrivateKey stored = loadStoredKey())
-            return stored;
+        if (PrivateKey stored = loadStoredKey()) return stored;
         throw ADBError::authFailed(std::string("Failed to generate RSA key: ") + error.what());
     }
     return key;
@@ -153,8 +149,7 @@ std::vector<uint8_t> ADBAuthManager::sign(std::span<const uint8_t> token) const
         || EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha1()) != 1)
         throw fail();
     std::size_t length = 0;
-    if (EVP_PKEY_sign(context.get(), nullptr, &length, token.data(), token.size()) != 1)
-        throw fail();
+    if (EVP_PKEY_sign(context.get(), nullptr, &length, token.data(), token.size()) != 1) throw fail();
     std::vector<uint8_t> signature(length);
     if (EVP_PKEY_sign(context.get(), signature.data(), &length, token.data(), token.size()) != 1)
         throw fail();
@@ -170,7 +165,8 @@ std::optional<std::vector<uint8_t>> ADBAuthManager::androidPublicKey(const EVP_P
     const BignumPtr exponent = bignumParameter(key, OSSL_PKEY_PARAM_RSA_E);
     BignumContextPtr context(BN_CTX_new());
     BignumPtr rr(BN_new());
-    if (!modulus || !exponent || !context || !rr || BN_num_bits(exponent.get()) > 32 || !BN_is_odd(modulus.get()))
+    if (!modulus || !exponent || !context || !rr || BN_num_bits(exponent.get()) > 32
+        || !BN_is_odd(modulus.get()))
         return std::nullopt;
 
     std::vector<uint8_t> modulusLE(modulusBytes);
@@ -187,7 +183,8 @@ std::optional<std::vector<uint8_t>> ADBAuthManager::androidPublicKey(const EVP_P
 
     // rr = (2^2048)^2 mod n.
     std::vector<uint8_t> rrLE(modulusBytes);
-    if (BN_set_bit(rr.get(), 2 * keySizeInBits) != 1 || BN_mod(rr.get(), rr.get(), modulus.get(), context.get()) != 1
+    if (BN_set_bit(rr.get(), 2 * keySizeInBits) != 1
+        || BN_mod(rr.get(), rr.get(), modulus.get(), context.get()) != 1
         || BN_bn2lebinpad(rr.get(), rrLE.data(), static_cast<int>(rrLE.size())) < 0)
         return std::nullopt;
 
@@ -206,8 +203,7 @@ std::vector<uint8_t> ADBAuthManager::getPublicKeyPayload() const
     const PrivateKey key = getOrCreatePrivateKey();
     const std::optional<std::vector<uint8_t>> publicKey = androidPublicKey(key.get());
     ERR_clear_error();
-    if (!publicKey)
-        throw ADBError::authFailed("Failed to export public key representation");
+    if (!publicKey) throw ADBError::authFailed("Failed to export public key representation");
 
     const HostIdentity identity = m_identity();
     const std::string computerName = identity.computerName.value_or(fallbackComputerName);

@@ -2,11 +2,10 @@
 
 #include "KeyStore.h"
 
-#include <openssl/evp.h>
-
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <openssl/evp.h>
 #include <optional>
 #include <span>
 #include <string>

@@ -32,7 +32,8 @@ public:
     std::vector<std::string> deviceFeatures() const;
 
 private:
-    ADBMessage makeMessage(ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload = {}) const;
+    ADBMessage makeMessage(
+        ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload = {}) const;
     bool takeConnection(const ADBMessage& answer);
     bool authenticateWithSignature(const ADBMessage& tokenMessage);
     void parseFeatures(const std::vector<uint8_t>& banner);

@@ -14,5 +14,8 @@ enum class ADBCommand : uint32_t {
     stls = 0x534C5453,
 };
 
-inline uint32_t rawValue(ADBCommand command) { return static_cast<uint32_t>(command); }
+inline uint32_t rawValue(ADBCommand command)
+{
+    return static_cast<uint32_t>(command);
+}
 std::optional<ADBCommand> adbCommandFromRaw(uint32_t raw);

@@ -16,6 +16,7 @@ inline constexpr uint32_t authTypeToken = 1;
 inline constexpr uint32_t authTypeSignature = 2;
 inline constexpr uint32_t authTypeRSAPublicKey = 3;
 inline constexpr std::string_view defaultHostFeatures
-    = "host::features=shell_v2,cmd,stat_v2,ls_v2,fixed_push_mkdir,sendrecv_v2,sendrecv_v2_lz4,sendrecv_v2_brotli";
+    = "host::features=shell_v2,cmd,stat_v2,ls_v2,fixed_push_mkdir,sendrecv_v2,sendrecv_v2_lz4,sendrecv_v2_"
+      "brotli";
 
 } // namespace ADBConstants

@@ -17,7 +17,10 @@ public:
     };
 
     static ADBError authFailed(std::string text) { return { Kind::authFailed, std::move(text) }; }
-    static ADBError protocolViolation(std::string text) { return { Kind::protocolViolation, std::move(text) }; }
+    static ADBError protocolViolation(std::string text)
+    {
+        return { Kind::protocolViolation, std::move(text) };
+    }
     static ADBError syncFailed(std::string text) { return { Kind::syncFailed, std::move(text) }; }
     static ADBError notConnected() { return { Kind::notConnected, {} }; }
     static ADBError timeout() { return { Kind::timeout, {} }; }
@@ -30,7 +33,10 @@ public:
     const std::string& description() const { return m_description; }
     const char* what() const noexcept override { return m_description.c_str(); }
 
-    bool operator==(const ADBError& other) const { return m_kind == other.m_kind && m_detail == other.m_detail; }
+    bool operator==(const ADBError& other) const
+    {
+        return m_kind == other.m_kind && m_detail == other.m_detail;
+    }
 
 private:
     ADBError(Kind kind, std::string detail);

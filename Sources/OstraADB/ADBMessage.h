@@ -19,7 +19,8 @@ struct ADBMessage {
     std::vector<uint8_t> payload;
 
     // Fills dataLength, the checksum (0 when skipChecksum) and the magic from the command and payload.
-    ADBMessage(ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload, bool skipChecksum);
+    ADBMessage(
+        ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload, bool skipChecksum);
     // Takes every field as given, unchecked.
     ADBMessage(uint32_t command, uint32_t arg0, uint32_t arg1, uint32_t dataLength, uint32_t dataCheck,
         uint32_t magic, std::vector<uint8_t> payload);

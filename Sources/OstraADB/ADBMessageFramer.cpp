@@ -12,8 +12,7 @@ constexpr std::size_t headerSize = static_cast<std::size_t>(ADBConstants::header
 ADBMessage checkedHeader(std::span<const uint8_t> bytes, uint32_t maxPayload)
 {
     std::optional<ADBMessage> header = ADBMessage::decodeHeader(bytes);
-    if (!header)
-        throw ADBError::protocolViolation("Message header has a bad magic value");
+    if (!header) throw ADBError::protocolViolation("Message header has a bad magic value");
     if (header->dataLength > maxPayload) {
         throw ADBError::protocolViolation("Message payload of " + std::to_string(header->dataLength)
             + " bytes exceeds the maximum of " + std::to_string(maxPayload));
@@ -47,13 +46,11 @@ void ADBMessageFramer::append(std::span<const uint8_t> bytes)
 std::optional<ADBMessage> ADBMessageFramer::nextMessage()
 {
     const std::span<const uint8_t> pending = std::span<const uint8_t>(m_buffer).subspan(m_readOffset);
-    if (pending.size() < headerSize)
-        return std::nullopt;
+    if (pending.size() < headerSize) return std::nullopt;
     // The header is checked before its payload has arrived, so an absurd length fails at once instead of
     // making the framer wait for (and buffer) bytes that should never come.
     ADBMessage message = checkedHeader(pending, m_maxPayload);
-    if (pending.size() - headerSize < message.dataLength)
-        return std::nullopt;
+    if (pending.size() - headerSize < message.dataLength) return std::nullopt;
     const auto payload = pending.subspan(headerSize, message.dataLength);
     message.payload.assign(payload.begin(), payload.end());
     checkPayload(message);
@@ -83,8 +80,8 @@ ADBMessage ADBMessageFramer::decodeMessage(std::span<const uint8_t> bytes, uint3
             + std::to_string(expected) + " bytes");
     }
     if (bytes.size() > expected) {
-        throw ADBError::protocolViolation("Message followed by " + std::to_string(bytes.size() - expected)
-            + " unexpected bytes");
+        throw ADBError::protocolViolation(
+            "Message followed by " + std::to_string(bytes.size() - expected) + " unexpected bytes");
     }
     const auto payload = bytes.subspan(headerSize, message.dataLength);
     message.payload.assign(payload.begin(), payload.end());

@@ -32,7 +32,8 @@ public:
     void finish() const;
 
     // Decodes a buffer that holds exactly one message.
-    static ADBMessage decodeMessage(std::span<const uint8_t> bytes, uint32_t maxPayload = ADBConstants::maxPayloadV2);
+    static ADBMessage decodeMessage(
+        std::span<const uint8_t> bytes, uint32_t maxPayload = ADBConstants::maxPayloadV2);
 
 private:
     uint32_t m_maxPayload;

@@ -19,5 +19,8 @@ enum class ADBSyncCommand : uint32_t {
     quit = 0x54495551,
 };
 
-inline uint32_t rawValue(ADBSyncCommand command) { return static_cast<uint32_t>(command); }
+inline uint32_t rawValue(ADBSyncCommand command)
+{
+    return static_cast<uint32_t>(command);
+}
 std::optional<ADBSyncCommand> adbSyncCommandFromRaw(uint32_t raw);

@@ -39,7 +39,8 @@ private:
     using SightingKey = std::tuple<int, int, std::string, std::string, std::string>;
 
     struct Callbacks; // Avahi's C callbacks, kept out of this header with Avahi's types
-    void handleEvent(int interface, int protocol, int event, const char* name, const char* type, const char* domain);
+    void handleEvent(
+        int interface, int protocol, int event, const char* name, const char* type, const char* domain);
 
     std::string m_serviceType;
     ResultsHandler m_handler;

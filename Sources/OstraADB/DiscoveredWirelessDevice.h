@@ -4,9 +4,9 @@
 
 // One advertised wireless ADB service.
 struct DiscoveredWirelessDevice {
-    std::string name;     // the service instance name
+    std::string name; // the service instance name
     std::string endpoint; // the service type and domain joined by "."
-    bool isPairing;       // a pairing service rather than a connect service
+    bool isPairing; // a pairing service rather than a connect service
 
     std::string id() const { return name + "_" + endpoint; }
 

@@ -1,12 +1,11 @@
 #pragma once
 
+#include <memory>
 #include <openssl/bio.h>
 #include <openssl/bn.h>
 #include <openssl/crypto.h>
 #include <openssl/err.h>
 #include <openssl/evp.h>
-
-#include <memory>
 #include <string>
 
 // Owning handles for the OpenSSL objects the library uses, so that nothing leaks on an error path.
@@ -52,8 +51,7 @@ inline std::string takeOpenSSLErrorText()
     unsigned long last = 0;
     while (unsigned long code = ERR_get_error())
         last = code;
-    if (last == 0)
-        return {};
+    if (last == 0) return {};
     char buffer[256];
     ERR_error_string_n(last, buffer, sizeof buffer);
     return buffer;

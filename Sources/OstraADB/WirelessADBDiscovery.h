@@ -23,7 +23,8 @@ public:
     static constexpr const char* connectServiceType = "_adb-tls-connect._tcp";
     static constexpr const char* pairingServiceType = "_adb-tls-pairing._tcp";
 
-    // Avahi browsers; reports run straight on the browsing thread.
+    // Avahi browsers; reports run straight on the browsing thread, where the callback must not start or
+    // stop browsing (a browser cannot wait for its own thread). Pass a dispatcher to get them elsewhere.
     WirelessADBDiscovery();
     WirelessADBDiscovery(BrowserFactory browserFactory, Dispatcher dispatcher);
     // Stops browsing: a browser must not outlive the discovery it reports to.

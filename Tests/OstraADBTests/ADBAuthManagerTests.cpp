@@ -1,17 +1,14 @@
 #include "ADBKeyTestSupport.h"
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBAuthManager.h"
 #include "OstraADB/ADBError.h"
 #include "OstraADB/InMemoryKeyStore.h"
 
+#include <algorithm>
+#include <gtest/gtest.h>
 #include <openssl/bn.h>
 #include <openssl/core_names.h>
 #include <openssl/evp.h>
-
-#include <gtest/gtest.h>
-
-#include <algorithm>
 #include <stdexcept>
 
 using namespace ADBTestSupport;
@@ -21,22 +18,21 @@ namespace {
 
 // Android's public-key form of the fixed test key, worked out independently of the code under test:
 // len 64, n0inv, n and rr = 2^4096 mod n as little-endian words, exponent 65537; then Base64.
-const std::string expectedTestKeyBase64 =
-        "QAAAAO2FInkbYE9f+gGcHLtJ/IdOwV5t1skbYHXlrg8k79qVTQuFRC5MYnIOCJrTRH99j3ItaHATWrtmZiQTiXMVqWskJB1oHINX"
-        "/TQgDFNR9NVcYdczGB5XqlkxQ5g8Jq6l0w8EZKUm32SBkNTP8lermTlu4RDzwCddGPCSScOHUnEVj4hIYvVeSqo6uUjh2ctj26gW"
-        "7AlJs8D60tuUHTuSElC82YCGQg6mZbHPRNRtDTbI4iZ9BoTwkehk5LzsysqLuCBN/0g/JOoP0F5HiSjT9sRhMUEndBgnCEjM9ewU"
-        "nEO58xoIJ3p+GNm+tgsYWvbSjqg2HR56J11zaM6+R1zOk5NX4ASepB/wWNxSiNEYFkMfUWFBH7+jnSv9sDs61l3RpG/Me7gqrBe4"
-        "heQ8FngxcW5OMrA9UuNVJjDRJxW7JL8MmXSfRq7DGgxrPEFmcdu4IyAB9o9k2mBt7RnGhrTkjN0NL3Gqv9et2K3Mpz9HCjX+4hkM"
-        "dxYUxR8XMCs41zSSEswZl+qpqUCo7mlc3jAmDag9ISvZgHsVG4K043WeZOkyf0h9eQyTYfra1wT3J7URBzdWPKWvRrsFuvyHhM0d"
-        "FDf2KKm0CGR95XJllaJ3TRTqhKpsf9xrC51dTEZCAqMMQX0EclXEgnpuiM/weblgwg5VbTzSaZFmhPCGSkQXm4DDVyxSWgEAAQA="    ;
+const std::string expectedTestKeyBase64
+    = "QAAAAO2FInkbYE9f+gGcHLtJ/IdOwV5t1skbYHXlrg8k79qVTQuFRC5MYnIOCJrTRH99j3ItaHATWrtmZiQTiXMVqWskJB1oHINX"
+      "/TQgDFNR9NVcYdczGB5XqlkxQ5g8Jq6l0w8EZKUm32SBkNTP8lermTlu4RDzwCddGPCSScOHUnEVj4hIYvVeSqo6uUjh2ctj26gW"
+      "7AlJs8D60tuUHTuSElC82YCGQg6mZbHPRNRtDTbI4iZ9BoTwkehk5LzsysqLuCBN/0g/JOoP0F5HiSjT9sRhMUEndBgnCEjM9ewU"
+      "nEO58xoIJ3p+GNm+tgsYWvbSjqg2HR56J11zaM6+R1zOk5NX4ASepB/wWNxSiNEYFkMfUWFBH7+jnSv9sDs61l3RpG/Me7gqrBe4"
+      "heQ8FngxcW5OMrA9UuNVJjDRJxW7JL8MmXSfRq7DGgxrPEFmcdu4IyAB9o9k2mBt7RnGhrTkjN0NL3Gqv9et2K3Mpz9HCjX+4hkM"
+      "dxYUxR8XMCs41zSSEswZl+qpqUCo7mlc3jAmDag9ISvZgHsVG4K043WeZOkyf0h9eQyTYfra1wT3J7URBzdWPKWvRrsFuvyHhM0d"
+      "FDf2KKm0CGR95XJllaJ3TRTqhKpsf9xrC51dTEZCAqMMQX0EclXEgnpuiM/weblgwg5VbTzSaZFmhPCGSkQXm4DDVyxSWgEAAQA=";
 
 std::vector<uint8_t> base64Decode(const std::string& text)
 {
     std::vector<uint8_t> out(text.size());
-    const int length = EVP_DecodeBlock(out.data(), reinterpret_cast<const unsigned char*>(text.data()),
-        static_cast<int>(text.size()));
-    if (length < 0)
-        return {};
+    const int length = EVP_DecodeBlock(
+        out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
+    if (length < 0) return {};
     // EVP_DecodeBlock counts the bytes that the closing "=" characters stand for.
     std::size_t padding = 0;
     for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it)
@@ -47,7 +43,8 @@ std::vector<uint8_t> base64Decode(const std::string& text)
 
 uint32_t wordAt(const std::vector<uint8_t>& bytes, std::size_t offset)
 {
-    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16) | (uint32_t(bytes[offset + 3]) << 24);
+    return bytes[offset] | (bytes[offset + 1] << 8) | (bytes[offset + 2] << 16)
+        | (uint32_t(bytes[offset + 3]) << 24);
 }
 
 std::string payloadText(const std::vector<uint8_t>& payload)
@@ -55,8 +52,8 @@ std::string payloadText(const std::vector<uint8_t>& payload)
     return std::string(payload.begin(), payload.end());
 }
 
-const std::vector<uint8_t> token = { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB, 0xCC,
-    0xDD, 0xEE, 0xFF, 0x01, 0x02, 0x03, 0x04 };
+const std::vector<uint8_t> token = { 0x00, 0x11, 0x22, 0x33, 0x44, 0x55, 0x66, 0x77, 0x88, 0x99, 0xAA, 0xBB,
+    0xCC, 0xDD, 0xEE, 0xFF, 0x01, 0x02, 0x03, 0x04 };
 
 // A store whose saving fails, optionally after another party stored a key meanwhile.
 class FailingKeyStore : public KeyStore {
@@ -67,8 +64,7 @@ public:
     }
     std::optional<std::string> loadPrivateKeyPEM(const std::string&) override
     {
-        if (m_saveAttempted && m_keyAppearsMeanwhile)
-            return std::string(testPrivateKeyPEM);
+        if (m_saveAttempted && m_keyAppearsMeanwhile) return std::string(testPrivateKeyPEM);
         return std::nullopt;
     }
     void storeNewPrivateKeyPEM(const std::string&, const std::string&) override
@@ -97,8 +93,8 @@ TEST(ADBAuthManagerTest, SignsTheTokenAsASHA1DigestWithPKCS1Padding)
     EXPECT_TRUE(verifiesAsSHA1Digest(testKey().get(), token, signature));
 
     // The signed block is SHA-1's DigestInfo prefix followed by the token itself, not by a hash of it.
-    const std::vector<uint8_t> digestInfoSHA1 = { 0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E, 0x03, 0x02, 0x1A,
-        0x05, 0x00, 0x04, 0x14 };
+    const std::vector<uint8_t> digestInfoSHA1
+        = { 0x30, 0x21, 0x30, 0x09, 0x06, 0x05, 0x2B, 0x0E, 0x03, 0x02, 0x1A, 0x05, 0x00, 0x04, 0x14 };
     EXPECT_EQ(recoverSignedBlock(testKey().get(), signature), concat({ digestInfoSHA1, token }));
 }
 
@@ -177,7 +173,9 @@ TEST(ADBAuthManagerTest, PayloadIsStableAndHasOneSpaceAndOneAt)
 
 TEST(ADBAuthManagerTest, ComputerWithoutANameUsesTheFallbackHostName)
 {
-    const ADBAuthManager manager(storeWithTestKey(), [] { return ADBAuthManager::HostIdentity { "tester", std::nullopt }; });
+    const ADBAuthManager manager(storeWithTestKey(), [] {
+        return ADBAuthManager::HostIdentity { "tester", std::nullopt };
+    });
     const std::string text = payloadText(manager.getPublicKeyPayload());
     EXPECT_TRUE(text.ends_with(" tester@macOS" + std::string(1, '\0'))) << text;
 }

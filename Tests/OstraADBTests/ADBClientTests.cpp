@@ -1,6 +1,5 @@
 #include "ADBKeyTestSupport.h"
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBClient.h"
 #include "OstraADB/ADBConstants.h"
 #include "OstraADB/ADBError.h"
@@ -85,8 +84,7 @@ ADBError::Kind failureOf(const std::function<void()>& operation, std::string* de
     try {
         operation();
     } catch (const ADBError& error) {
-        if (description)
-            *description = error.description();
+        if (description) *description = error.description();
         return error.kind();
     }
     ADD_FAILURE() << "the operation did not fail";
@@ -177,7 +175,8 @@ TEST(ADBClientConnectTest, RefusedPublicKeyFailsAuthentication)
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, 0, 0));
     std::string description;
     EXPECT_EQ(failureOf([&] { fixture.client.connect(); }, &description), ADBError::Kind::authFailed);
-    EXPECT_EQ(description, "ADB Authentication failed: Device rejected connection or authorization timed out.");
+    EXPECT_EQ(
+        description, "ADB Authentication failed: Device rejected connection or authorization timed out.");
     EXPECT_FALSE(fixture.client.isConnected());
 }
 
@@ -188,7 +187,8 @@ TEST(ADBClientConnectTest, OtherFirstAnswersEndWithoutConnecting)
         ADBMessage answer;
     } rows[] = {
         { "OKAY", deviceMessage(ADBCommand::okay, 0, 0) },
-        { "AUTH of another type", deviceMessage(ADBCommand::auth, ADBConstants::authTypeSignature, 0, token) },
+        { "AUTH of another type",
+            deviceMessage(ADBCommand::auth, ADBConstants::authTypeSignature, 0, token) },
         { "STLS", deviceMessage(ADBCommand::stls, 1, 0) },
     };
     for (const auto& row : rows) {
@@ -264,8 +264,8 @@ TEST(ADBClientListTest, ListsAFolderAndEndsTheStream)
     ClientFixture fixture;
     fixture.connect();
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
-    fixture.transport->enqueueIncoming(wrte(concat({ dent(0x41ED, 4096, 10, "."), dent(0x41ED, 4096, 11, ".."),
-        dent(0x81A4, 1234, 1700000000, "photo.jpg"), listingDone() })));
+    fixture.transport->enqueueIncoming(wrte(concat({ dent(0x41ED, 4096, 10, "."),
+        dent(0x41ED, 4096, 11, ".."), dent(0x81A4, 1234, 1700000000, "photo.jpg"), listingDone() })));
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
 
     const std::vector<ADBDentEntry> entries = fixture.client.listDirectory("/sdcard/DCIM");
@@ -279,7 +279,8 @@ TEST(ADBClientListTest, ListsAFolderAndEndsTheStream)
         ADBMessage(rawValue(ADBCommand::wrte), 1, remoteID, 20, 0, 0xBAABADA8,
             concat({ bytes("LIST"), le32(12), bytes("/sdcard/DCIM") })),
         ADBMessage(rawValue(ADBCommand::okay), 1, remoteID, 0, 0, 0xA6BEB4B0, {}),
-        ADBMessage(rawValue(ADBCommand::wrte), 1, remoteID, 8, 0, 0xBAABADA8, concat({ bytes("QUIT"), le32(0) })),
+        ADBMessage(
+            rawValue(ADBCommand::wrte), 1, remoteID, 8, 0, 0xBAABADA8, concat({ bytes("QUIT"), le32(0) })),
         ADBMessage(rawValue(ADBCommand::clse), 1, remoteID, 0, 0, 0xBAACB3BC, {}),
     };
     EXPECT_EQ(sent, expected);
@@ -290,7 +291,8 @@ TEST(ADBClientListTest, ListingSplitOverSeveralPacketsIsReassembled)
     std::vector<uint8_t> stream;
     std::vector<ADBDentEntry> expected;
     for (uint32_t i = 0; i < 40; ++i) {
-        const std::string name = "file-" + std::to_string(i) + (i % 3 == 0 ? ".txt" : "-with-a-longer-name.bin");
+        const std::string name
+            = "file-" + std::to_string(i) + (i % 3 == 0 ? ".txt" : "-with-a-longer-name.bin");
         const uint32_t mode = i % 5 == 0 ? 0x41F9 : 0x81B0;
         expected.push_back({ mode, i * 1000, 1600000000 + i, name });
         const std::vector<uint8_t> record = dent(mode, i * 1000, 1600000000 + i, name);
@@ -299,8 +301,8 @@ TEST(ADBClientListTest, ListingSplitOverSeveralPacketsIsReassembled)
     const std::vector<uint8_t> done = listingDone();
     stream.insert(stream.end(), done.begin(), done.end());
 
-    for (std::size_t chunk : { std::size_t(1), std::size_t(7), std::size_t(19), std::size_t(20), std::size_t(64),
-             std::size_t(333) }) {
+    for (std::size_t chunk : { std::size_t(1), std::size_t(7), std::size_t(19), std::size_t(20),
+             std::size_t(64), std::size_t(333) }) {
         SCOPED_TRACE(chunk);
         ClientFixture fixture;
         fixture.connect();
@@ -315,8 +317,9 @@ TEST(ADBClientListTest, ListingSplitOverSeveralPacketsIsReassembled)
         EXPECT_EQ(fixture.client.listDirectory("/sdcard"), expected);
         // One OKAY for every WRTE received.
         const std::vector<ADBMessage> sent = fixture.sent();
-        EXPECT_EQ(std::count_if(sent.begin(), sent.end(),
-                      [](const ADBMessage& message) { return message.command == rawValue(ADBCommand::okay); }),
+        EXPECT_EQ(
+            std::count_if(sent.begin(), sent.end(),
+                [](const ADBMessage& message) { return message.command == rawValue(ADBCommand::okay); }),
             static_cast<std::ptrdiff_t>(packets));
     }
 }
@@ -328,9 +331,11 @@ TEST(ADBClientListTest, DentSplitOverTwoMessagesIsReturnedOnceWhole)
     const std::vector<uint8_t> record = dent(0x81A4, 99, 5, "split-name.txt");
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
     fixture.transport->enqueueIncoming(wrte({ record.begin(), record.begin() + 22 }));
-    fixture.transport->enqueueIncoming(wrte(concat({ { record.begin() + 22, record.end() }, listingDone() })));
+    fixture.transport->enqueueIncoming(
+        wrte(concat({ { record.begin() + 22, record.end() }, listingDone() })));
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
-    EXPECT_EQ(fixture.client.listDirectory("/"), (std::vector<ADBDentEntry> { { 0x81A4, 99, 5, "split-name.txt" } }));
+    EXPECT_EQ(fixture.client.listDirectory("/"),
+        (std::vector<ADBDentEntry> { { 0x81A4, 99, 5, "split-name.txt" } }));
 }
 
 TEST(ADBClientListTest, OtherMessagesDuringAListingAreIgnored)
@@ -365,7 +370,8 @@ TEST(ADBClientListTest, OpenNotAnsweredWithOkayIsAProtocolViolation)
     fixture.connect();
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, 0, 1));
     std::string description;
-    EXPECT_EQ(failureOf([&] { fixture.client.listDirectory("/"); }, &description), ADBError::Kind::protocolViolation);
+    EXPECT_EQ(failureOf([&] { fixture.client.listDirectory("/"); }, &description),
+        ADBError::Kind::protocolViolation);
     EXPECT_EQ(description, "ADB protocol violation: Expected OKAY after OPEN sync:");
     EXPECT_EQ(commandsOf(fixture.sent()), commands({ ADBCommand::open }));
 }

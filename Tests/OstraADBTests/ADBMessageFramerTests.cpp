@@ -1,5 +1,4 @@
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBError.h"
 #include "OstraADB/ADBMessageFramer.h"
 
@@ -12,7 +11,8 @@ namespace {
 std::vector<ADBMessage> sampleMessages()
 {
     return {
-        ADBMessage(ADBCommand::cnxn, ADBConstants::versionV1, ADBConstants::maxPayloadV1, bytes("device::x"), false),
+        ADBMessage(
+            ADBCommand::cnxn, ADBConstants::versionV1, ADBConstants::maxPayloadV1, bytes("device::x"), false),
         ADBMessage(ADBCommand::okay, 1, 2, {}, false),
         ADBMessage(ADBCommand::wrte, 1, 2, bytes("version 2 peer, no checksum"), true),
     };
@@ -68,7 +68,8 @@ TEST(ADBMessageFramerTest, WaitsForTheWholePayload)
 TEST(ADBMessageFramerTest, MaximumPayloadCanBeLoweredAfterTheHandshake)
 {
     const std::vector<uint8_t> encoded
-        = ADBMessage(ADBCommand::wrte, 1, 2, std::vector<uint8_t>(ADBConstants::maxPayloadV1 + 1, 7), false).encode();
+        = ADBMessage(ADBCommand::wrte, 1, 2, std::vector<uint8_t>(ADBConstants::maxPayloadV1 + 1, 7), false)
+              .encode();
     ADBMessageFramer framer;
     EXPECT_EQ(framer.maxPayload(), ADBConstants::maxPayloadV2);
     framer.setMaxPayload(ADBConstants::maxPayloadV1);

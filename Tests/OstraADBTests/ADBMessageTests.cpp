@@ -1,5 +1,4 @@
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBCommand.h"
 #include "OstraADB/ADBConstants.h"
 #include "OstraADB/ADBMessage.h"
@@ -96,8 +95,8 @@ TEST(ADBMessageTest, SevenFieldConstructorKeepsEveryFieldAndEncodesItUnchanged)
 {
     const ADBMessage message(0x11223344, 1, 2, 99, 0xDEADBEEF, 0x55667788, { 0xAA });
     EXPECT_FALSE(message.isValidMagic());
-    const std::vector<uint8_t> expected = concat({ le32(0x11223344), le32(1), le32(2), le32(99), le32(0xDEADBEEF),
-        le32(0x55667788), { 0xAA } });
+    const std::vector<uint8_t> expected = concat(
+        { le32(0x11223344), le32(1), le32(2), le32(99), le32(0xDEADBEEF), le32(0x55667788), { 0xAA } });
     EXPECT_EQ(message.encode(), expected);
 }
 
@@ -130,8 +129,8 @@ TEST(ADBMessageTest, DecodeHeaderChecksOnlyTheMagic)
     encoded[20] ^= 0x01;
     EXPECT_EQ(ADBMessage::decodeHeader(encoded), std::nullopt);
 
-    const std::vector<uint8_t> unknown = concat({ le32(0x12345678), le32(0), le32(0), le32(10), le32(777),
-        le32(0x12345678 ^ 0xFFFFFFFFu) });
+    const std::vector<uint8_t> unknown
+        = concat({ le32(0x12345678), le32(0), le32(0), le32(10), le32(777), le32(0x12345678 ^ 0xFFFFFFFFu) });
     const std::optional<ADBMessage> header = ADBMessage::decodeHeader(unknown);
     ASSERT_TRUE(header);
     EXPECT_EQ(header->command, 0x12345678u);

@@ -1,5 +1,4 @@
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBSyncCodec.h"
 
 #include <gtest/gtest.h>
@@ -34,21 +33,26 @@ TEST(ADBSyncCommandTest, RawValuesAreTheLittleEndianCharacters)
 
 TEST(ADBSyncCodecTest, RequestRecordsCarryTheIdLengthAndPath)
 {
-    const std::vector<uint8_t> list = { 0x4C, 0x49, 0x53, 0x54, 0x07, 0x00, 0x00, 0x00, '/', 's', 'd', 'c', 'a', 'r',
-        'd' };
+    const std::vector<uint8_t> list
+        = { 0x4C, 0x49, 0x53, 0x54, 0x07, 0x00, 0x00, 0x00, '/', 's', 'd', 'c', 'a', 'r', 'd' };
     EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::list, "/sdcard"), list);
 
     const std::vector<uint8_t> quit = { 'Q', 'U', 'I', 'T', 0, 0, 0, 0 };
     EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::quit, ""), quit);
 
     // The length counts bytes, not characters.
-    EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::stat, "/sdcard/Fotos/Sm\xC3\xB8rrebr\xC3\xB8" "d"),
-        concat({ bytes("STAT"), le32(26), bytes("/sdcard/Fotos/Sm\xC3\xB8rrebr\xC3\xB8" "d") }));
+    EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::stat,
+                  "/sdcard/Fotos/Sm\xC3\xB8rrebr\xC3\xB8"
+                  "d"),
+        concat({ bytes("STAT"), le32(26),
+            bytes("/sdcard/Fotos/Sm\xC3\xB8rrebr\xC3\xB8"
+                  "d") }));
 }
 
 TEST(ADBSyncCodecTest, PathThatIsNotUTF8IsSentEmpty)
 {
-    EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::list, "/sdcard/\xFF\xFE"), concat({ bytes("LIST"), le32(0) }));
+    EXPECT_EQ(ADBSyncCodec::buildSyncCommand(ADBSyncCommand::list, "/sdcard/\xFF\xFE"),
+        concat({ bytes("LIST"), le32(0) }));
 }
 
 TEST(ADBSyncCodecTest, DataAndDoneRecords)
@@ -71,7 +75,8 @@ TEST(ADBSyncCodecTest, ParsesADentRecordOfAFileAndAFolder)
     EXPECT_EQ(parsed->entry, expected);
     EXPECT_FALSE(parsed->entry->isDirectory());
     EXPECT_EQ(parsed->entry->id(), "a.txt");
-    EXPECT_EQ(parsed->entry->modifiedDate(), std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
+    EXPECT_EQ(parsed->entry->modifiedDate(),
+        std::chrono::system_clock::time_point(std::chrono::seconds(1700000000)));
 
     const auto folder = ADBSyncCodec::parseDent(dent(0x41ED, 4096, 0, "DCIM"));
     ASSERT_TRUE(folder && folder->entry);
@@ -101,7 +106,8 @@ TEST(ADBSyncCodecTest, IncompleteOrForeignRecordsGiveNothing)
         { "15 bytes of a DONE", std::vector<uint8_t>(done.begin(), done.begin() + 15) },
         { "empty", {} },
         { "STAT record", concat({ bytes("STAT"), le32(1), le32(2), le32(3), le32(4) }) },
-        { "name length near 2^32", concat({ bytes("DENT"), le32(0), le32(0), le32(0), le32(0xFFFFFFF0), bytes("x") }) },
+        { "name length near 2^32",
+            concat({ bytes("DENT"), le32(0), le32(0), le32(0), le32(0xFFFFFFF0), bytes("x") }) },
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -113,7 +119,8 @@ TEST(ADBSyncCodecTest, DoneEndsTheListingWhateverItsFollowingBytesHold)
 {
     const ADBSyncCodec::DentParseResult done { std::nullopt, 16 };
     EXPECT_EQ(ADBSyncCodec::parseDent(listingDone()), done);
-    EXPECT_EQ(ADBSyncCodec::parseDent(concat({ bytes("DONE"), le32(0xFFFFFFFF), le32(7), le32(9), bytes("tail") })),
+    EXPECT_EQ(
+        ADBSyncCodec::parseDent(concat({ bytes("DONE"), le32(0xFFFFFFFF), le32(7), le32(9), bytes("tail") })),
         done);
 }
 
@@ -128,7 +135,8 @@ TEST(ADBSyncCodecTest, NameThatIsNotUTF8BecomesEmpty)
 TEST(ADBSyncCodecTest, ParsesStatReplies)
 {
     const ADBStatResult file { 0x81A4, 5000, 1600000000 };
-    EXPECT_EQ(ADBSyncCodec::parseStat(concat({ bytes("STAT"), le32(0x81A4), le32(5000), le32(1600000000) })), file);
+    EXPECT_EQ(
+        ADBSyncCodec::parseStat(concat({ bytes("STAT"), le32(0x81A4), le32(5000), le32(1600000000) })), file);
     EXPECT_TRUE(file.exists());
     EXPECT_FALSE(file.isDirectory());
 

@@ -2,11 +2,10 @@
 
 #include "OstraADB/ADBMessage.h"
 
-#include <gtest/gtest.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
+#include <gtest/gtest.h>
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -37,8 +36,8 @@ inline std::vector<uint8_t> le32(uint32_t value)
 // A DENT record as a device writes it.
 inline std::vector<uint8_t> dent(uint32_t mode, uint32_t size, uint32_t mtime, std::string_view name)
 {
-    return concat({ bytes("DENT"), le32(mode), le32(size), le32(mtime), le32(static_cast<uint32_t>(name.size())),
-        bytes(name) });
+    return concat({ bytes("DENT"), le32(mode), le32(size), le32(mtime),
+        le32(static_cast<uint32_t>(name.size())), bytes(name) });
 }
 
 // The DONE record that ends a device's listing: the id and 12 bytes that carry nothing.
@@ -48,7 +47,8 @@ inline std::vector<uint8_t> listingDone()
 }
 
 // A message as a device would send it (checksum left at 0, as version 2 peers do).
-inline ADBMessage deviceMessage(ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload = {})
+inline ADBMessage deviceMessage(
+    ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload = {})
 {
     return ADBMessage(command, arg0, arg1, std::move(payload), true);
 }
@@ -59,8 +59,7 @@ public:
     TemporaryDirectory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "ostra-adb-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            ADD_FAILURE() << "cannot make a temporary folder";
+        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
         m_path = pattern;
     }
     ~TemporaryDirectory()
@@ -83,8 +82,7 @@ public:
     ScopedEnvironment(const char* name, const char* value)
         : m_name(name)
     {
-        if (const char* old = std::getenv(name))
-            m_old = old, m_hadOld = true;
+        if (const char* old = std::getenv(name)) m_old = old, m_hadOld = true;
         if (value)
             setenv(name, value, 1);
         else

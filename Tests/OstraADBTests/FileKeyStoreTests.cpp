@@ -1,14 +1,13 @@
 #include "ADBKeyTestSupport.h"
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBAuthManager.h"
 #include "OstraADB/ADBError.h"
 #include "OstraADB/FileKeyStore.h"
 
-#include <gtest/gtest.h>
-
 #include <fstream>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <thread>
 
 using namespace ADBTestSupport;
 using namespace ADBKeyTestSupport;
@@ -19,7 +18,7 @@ const std::string tag = "com.pellavine.adb.privatekey";
 
 mode_t permissions(const std::filesystem::path& path)
 {
-    struct stat info {};
+    struct stat info { };
     EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
     return info.st_mode & 07777;
 }
@@ -86,7 +85,8 @@ TEST(FileKeyStoreTest, StoresTheKeyWithOwnerOnlyModesWhateverTheUmask)
     const std::filesystem::path directory = folder.path() / "config" / "Velmora";
     FileKeyStore store(directory);
     {
-        // With nothing masked a mode fixed afterwards by chmod would show as wider; ours is 0600 from the start.
+        // With nothing masked a mode fixed afterwards by chmod would show as wider; ours is 0600 from the
+        // start.
         ScopedUmask noMask(0);
         store.storeNewPrivateKeyPEM(tag, testPrivateKeyPEM);
     }
@@ -154,4 +154,34 @@ TEST(FileKeyStoreTest, UnreadableKeyFileFailsWithoutBeingReplaced)
     const ADBAuthManager manager(std::make_shared<FileKeyStore>(folder.path()), &testIdentity);
     EXPECT_THROW(manager.getPublicKeyPayload(), ADBError);
     EXPECT_EQ(readFile(store.pathForTag(tag)), "garbage");
+}
+
+TEST(FileKeyStoreTest, DefaultManagerKeepsItsKeyInTheUsersConfigFolder)
+{
+    TemporaryDirectory folder;
+    ScopedEnvironment config("XDG_CONFIG_HOME", folder.path().c_str());
+    const ADBAuthManager manager;
+    const std::vector<uint8_t> payload = manager.getPublicKeyPayload();
+    const std::filesystem::path keyFile = folder.path() / "Velmora" / "com.pellavine.adb.privatekey.pem";
+    ASSERT_TRUE(std::filesystem::is_regular_file(keyFile));
+    EXPECT_EQ(permissions(keyFile), 0600u);
+    EXPECT_EQ(ADBAuthManager().getPublicKeyPayload(), payload);
+}
+
+TEST(FileKeyStoreTest, ManagersCreatingTheKeyTogetherEndWithTheSameKey)
+{
+    TemporaryDirectory folder;
+    std::vector<uint8_t> payloads[2];
+    std::thread threads[2];
+    for (int i = 0; i < 2; ++i) {
+        threads[i] = std::thread([&, i] {
+            const ADBAuthManager manager(std::make_shared<FileKeyStore>(folder.path()), &testIdentity);
+            payloads[i] = manager.getPublicKeyPayload();
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_FALSE(payloads[0].empty());
+    EXPECT_EQ(payloads[0], payloads[1]);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()), {}), 1);
 }

@@ -1,6 +1,5 @@
 #include "ADBKeyTestSupport.h"
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBClient.h"
 #include "OstraADB/ADBError.h"
 #include "OstraADB/ADBMessageFramer.h"
@@ -8,7 +7,6 @@
 #include "OstraADB/MockADBTransport.h"
 
 #include <gtest/gtest.h>
-
 #include <random>
 
 using namespace ADBTestSupport;
@@ -47,15 +45,14 @@ std::vector<ADBDentEntry> runListing(const std::vector<std::vector<uint8_t>>& ch
 {
     auto transport = std::make_shared<MockADBTransport>();
     ADBClient client(transport, managerWithTestKey());
-    transport->enqueueIncoming(deviceMessage(ADBCommand::cnxn, ADBConstants::versionV2, ADBConstants::maxPayloadV2,
-        bytes("device::features=ls_v2")));
+    transport->enqueueIncoming(deviceMessage(ADBCommand::cnxn, ADBConstants::versionV2,
+        ADBConstants::maxPayloadV2, bytes("device::features=ls_v2")));
     client.connect();
     transport->popOutgoing();
     transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
     for (const auto& chunk : chunks)
         transport->enqueueIncoming(deviceMessage(ADBCommand::wrte, remoteID, 1, chunk));
-    if (close)
-        transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
+    if (close) transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
     auto collect = [&] {
         if (sent) {
             while (std::optional<ADBMessage> message = transport->popOutgoing())
@@ -76,8 +73,8 @@ std::vector<uint8_t> validMessageStream()
 {
     std::vector<uint8_t> stream;
     const ADBMessage messages[] = {
-        ADBMessage(ADBCommand::cnxn, ADBConstants::versionV1, ADBConstants::maxPayloadV1, bytes("device::features=a"),
-            false),
+        ADBMessage(ADBCommand::cnxn, ADBConstants::versionV1, ADBConstants::maxPayloadV1,
+            bytes("device::features=a"), false),
         ADBMessage(ADBCommand::okay, 3, 4, {}, false),
         ADBMessage(ADBCommand::wrte, 3, 4, std::vector<uint8_t>(300, 0xA5), false),
         ADBMessage(ADBCommand::wrte, 3, 4, bytes("no checksum from a version 2 peer"), true),
@@ -93,22 +90,25 @@ std::vector<uint8_t> validMessageStream()
 std::vector<uint8_t> validListingStream()
 {
     return concat({ dent(0x41ED, 0, 0, "."), dent(0x41ED, 0, 0, ".."), dent(0x81A4, 10, 20, "one.txt"),
-        dent(0x41ED, 4096, 30, "Folder"), dent(0x81A4, 1 << 20, 40, "Sm\xC3\xB8rrebr\xC3\xB8" "d.jpg"), listingDone() });
+        dent(0x41ED, 4096, 30, "Folder"),
+        dent(0x81A4, 1 << 20, 40,
+            "Sm\xC3\xB8rrebr\xC3\xB8"
+            "d.jpg"),
+        listingDone() });
 }
 
 // One random change of the kinds that damaged or hostile input shows.
 void mutate(std::vector<uint8_t>& bytes, std::mt19937& random)
 {
-    auto position = [&](std::size_t limit) { return std::uniform_int_distribution<std::size_t>(0, limit)(random); };
+    auto position
+        = [&](std::size_t limit) { return std::uniform_int_distribution<std::size_t>(0, limit)(random); };
     auto byte = [&] { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(random)); };
     switch (std::uniform_int_distribution<int>(0, 5)(random)) {
     case 0: // flip one bit
-        if (!bytes.empty())
-            bytes[position(bytes.size() - 1)] ^= static_cast<uint8_t>(1u << position(7));
+        if (!bytes.empty()) bytes[position(bytes.size() - 1)] ^= static_cast<uint8_t>(1u << position(7));
         break;
     case 1: // replace one byte
-        if (!bytes.empty())
-            bytes[position(bytes.size() - 1)] = byte();
+        if (!bytes.empty()) bytes[position(bytes.size() - 1)] = byte();
         break;
     case 2: // cut the end off
         bytes.resize(position(bytes.size()));
@@ -119,16 +119,19 @@ void mutate(std::vector<uint8_t>& bytes, std::mt19937& random)
         break;
     case 4: // write an extreme 32-bit value (a length, a magic, a mode...) at a random place
         if (bytes.size() >= 4) {
-            const uint32_t values[] = { 0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFEC, 0x100001, 4097 };
+            const uint32_t values[]
+                = { 0, 1, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 0xFFFFFFEC, 0x100001, 4097 };
             const std::vector<uint8_t> word = le32(values[position(std::size(values) - 1)]);
-            std::copy(word.begin(), word.end(), bytes.begin() + static_cast<std::ptrdiff_t>(position(bytes.size() - 4)));
+            std::copy(word.begin(), word.end(),
+                bytes.begin() + static_cast<std::ptrdiff_t>(position(bytes.size() - 4)));
         }
         break;
     default: // drop a range
         if (!bytes.empty()) {
             const std::size_t from = position(bytes.size() - 1);
             const std::size_t to = std::min(bytes.size(), from + position(30));
-            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from), bytes.begin() + static_cast<std::ptrdiff_t>(to));
+            bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(from),
+                bytes.begin() + static_cast<std::ptrdiff_t>(to));
         }
         break;
     }
@@ -141,7 +144,8 @@ std::vector<std::vector<uint8_t>> randomChunks(const std::vector<uint8_t>& bytes
     while (offset < bytes.size()) {
         const std::size_t size = std::uniform_int_distribution<std::size_t>(1, 64)(random);
         const std::size_t end = std::min(bytes.size(), offset + size);
-        chunks.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(offset), bytes.begin() + static_cast<std::ptrdiff_t>(end));
+        chunks.emplace_back(bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+            bytes.begin() + static_cast<std::ptrdiff_t>(end));
         offset = end;
     }
     return chunks;
@@ -164,13 +168,16 @@ TEST(MalformedMessageTest, EveryFaultIsAProtocolViolation)
         uint32_t maxPayload;
     } rows[] = {
         { "wrong magic", header(rawValue(ADBCommand::okay), 0, 0, magicOf(ADBCommand::okay) ^ 0x100), 4096 },
-        { "magic of another command", header(rawValue(ADBCommand::okay), 0, 0, magicOf(ADBCommand::wrte)), 4096 },
+        { "magic of another command", header(rawValue(ADBCommand::okay), 0, 0, magicOf(ADBCommand::wrte)),
+            4096 },
         { "checksum field damaged", badChecksum, 4096 },
         { "payload damaged", damagedPayload, 4096 },
         { "length one over the maximum",
-            concat({ header(rawValue(ADBCommand::wrte), 4097, 0, magicOf(ADBCommand::wrte)), std::vector<uint8_t>(4097) }),
+            concat({ header(rawValue(ADBCommand::wrte), 4097, 0, magicOf(ADBCommand::wrte)),
+                std::vector<uint8_t>(4097) }),
             4096 },
-        { "length of 4 GiB", header(rawValue(ADBCommand::wrte), 0xFFFFFFFF, 0, magicOf(ADBCommand::wrte)), 0x100000 },
+        { "length of 4 GiB", header(rawValue(ADBCommand::wrte), 0xFFFFFFFF, 0, magicOf(ADBCommand::wrte)),
+            0x100000 },
         { "header cut short", std::vector<uint8_t>(encoded.begin(), encoded.begin() + 10), 4096 },
         { "payload cut short", std::vector<uint8_t>(encoded.begin(), encoded.end() - 2), 4096 },
     };
@@ -238,7 +245,8 @@ TEST(MalformedListingTest, NameLengthOverTheMaximumFailsAtOnce)
         SCOPED_TRACE(length);
         std::vector<ADBMessage> sent;
         expectProtocolViolation([&] {
-            runListing({ concat({ dent(0x81A4, 1, 2, "ok"), bytes("DENT"), le32(0), le32(0), le32(0), le32(length) }) },
+            runListing({ concat({ dent(0x81A4, 1, 2, "ok"), bytes("DENT"), le32(0), le32(0), le32(0),
+                           le32(length) }) },
                 false, &sent);
         });
         ASSERT_FALSE(sent.empty());
@@ -304,7 +312,8 @@ TEST(MalformedInputTest, RandomlyDamagedListingsGiveEntriesOrAnError)
 TEST(MalformedInputTest, RandomlyDamagedSyncRecordsNeverReadPastTheBuffer)
 {
     std::mt19937 random(99);
-    const std::vector<uint8_t> valid = concat({ validListingStream(), bytes("STAT"), le32(0x81A4), le32(1), le32(2) });
+    const std::vector<uint8_t> valid
+        = concat({ validListingStream(), bytes("STAT"), le32(0x81A4), le32(1), le32(2) });
     for (int round = 0; round < 3000; ++round) {
         std::vector<uint8_t> bytes = valid;
         for (int changes = std::uniform_int_distribution<int>(1, 3)(random); changes > 0; --changes)

@@ -1,5 +1,4 @@
 #include "ADBTestSupport.h"
-
 #include "OstraADB/ADBError.h"
 #include "OstraADB/MockADBTransport.h"
 
