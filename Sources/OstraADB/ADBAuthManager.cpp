@@ -5,6 +5,7 @@
 #include "FileKeyStore.h"
 #include "OpenSSLHandles.h"
 
+#include <cstdlib>
 #include <openssl/core_names.h>
 #include <openssl/pem.h>
 #include <openssl/rsa.h>

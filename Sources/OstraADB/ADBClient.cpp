@@ -23,6 +23,28 @@ bool is(const ADBMessage& message, ADBCommand command)
     return message.command == rawValue(command);
 }
 
+// Takes the complete DENT records at the front of what is not yet consumed, leaving a record that is not
+// DENT or not yet whole. Gives the name length of a record that can never be whole.
+std::optional<uint32_t> takeDentRecords(
+    const std::vector<uint8_t>& buffer, std::size_t& consumed, std::vector<ADBDentEntry>& entries)
+{
+    while (buffer.size() - consumed >= dentFixedSize) {
+        const std::span<const uint8_t> rest = std::span<const uint8_t>(buffer).subspan(consumed);
+        if (readUInt32LE(rest, 0) != rawValue(ADBSyncCommand::dent)) break;
+        const uint32_t nameLength = readUInt32LE(rest, 16);
+        // A file name can never be longer than a whole message; waiting for one would only buffer
+        // whatever the device keeps sending.
+        if (nameLength > ADBConstants::maxPayloadV2) return nameLength;
+        if (rest.size() - dentFixedSize < nameLength) break;
+        std::string name = OstraADBInternal::decodeUTF8(rest.subspan(dentFixedSize, nameLength)).value_or("");
+        if (name != "." && name != "..")
+            entries.push_back(
+                { readUInt32LE(rest, 4), readUInt32LE(rest, 8), readUInt32LE(rest, 12), std::move(name) });
+        consumed += dentFixedSize + nameLength;
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 ADBClient::ADBClient(
@@ -160,24 +182,10 @@ std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
         buffer.insert(buffer.end(), message.payload.begin(), message.payload.end());
         m_transport->sendMessage(makeMessage(ADBCommand::okay, localID, remoteID));
 
-        while (buffer.size() - consumed >= dentFixedSize) {
-            const std::span<const uint8_t> rest = std::span<const uint8_t>(buffer).subspan(consumed);
-            if (readUInt32LE(rest, 0) != rawValue(ADBSyncCommand::dent)) break;
-            const uint32_t nameLength = readUInt32LE(rest, 16);
-            // A file name can never be longer than a whole message; waiting for one would only buffer
-            // whatever the device keeps sending.
-            if (nameLength > ADBConstants::maxPayloadV2) {
-                endListing(localID, remoteID);
-                throw ADBError::protocolViolation("Sync DENT record with a name of "
-                    + std::to_string(nameLength) + " bytes exceeds the maximum payload");
-            }
-            if (rest.size() - dentFixedSize < nameLength) break;
-            std::string name
-                = OstraADBInternal::decodeUTF8(rest.subspan(dentFixedSize, nameLength)).value_or("");
-            if (name != "." && name != "..")
-                entries.push_back({ readUInt32LE(rest, 4), readUInt32LE(rest, 8), readUInt32LE(rest, 12),
-                    std::move(name) });
-            consumed += dentFixedSize + nameLength;
+        if (const std::optional<uint32_t> badLength = takeDentRecords(buffer, consumed, entries)) {
+            endListing(localID, remoteID);
+            throw ADBError::protocolViolation("Sync DENT record with a name of " + std::to_string(*badLength)
+                + " bytes exceeds the maximum payload");
         }
         // Drop parsed records now and then so a long listing does not keep them all.
         if (consumed > 0 && consumed >= buffer.size() / 2) {
