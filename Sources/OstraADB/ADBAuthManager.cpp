@@ -32,7 +32,8 @@ int refusePassphrase(char*, int, int, void*)
 ADBAuthManager::PrivateKey parsePrivateKeyPEM(const std::string& pem)
 {
     BIOPtr bio(BIO_new_mem_buf(pem.data(), static_cast<int>(pem.size())));
-    if (!bio) return nullptr;
+    if (!bio)
+        return nullptr;
     ADBAuthManager::PrivateKey key
         = adopt(PEM_read_bio_PrivateKey(bio.get(), nullptr, &refusePassphrase, nullptr));
     ERR_clear_error();
@@ -65,7 +66,8 @@ std::string base64(std::span<const uint8_t> bytes)
 BignumPtr bignumParameter(const EVP_PKEY* key, const char* name)
 {
     BIGNUM* value = nullptr;
-    if (EVP_PKEY_get_bn_param(key, name, &value) != 1) return nullptr;
+    if (EVP_PKEY_get_bn_param(key, name, &value) != 1)
+        return nullptr;
     return BignumPtr(value);
 }
 
@@ -84,7 +86,8 @@ ADBAuthManager::HostIdentity ADBAuthManager::HostIdentity::current()
         identity.userName = user;
 
     char host[256] = {};
-    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0') identity.computerName = std::string(host);
+    if (gethostname(host, sizeof host - 1) == 0 && host[0] != '\0')
+        identity.computerName = std::string(host);
     return identity;
 }
 
@@ -109,14 +112,16 @@ ADBAuthManager::PrivateKey ADBAuthManager::loadStoredKey() const
         // An unreadable entry counts as no key; storing a new one then fails and says why.
         return nullptr;
     }
-    if (!pem) return nullptr;
+    if (!pem)
+        return nullptr;
     ScopedCleanse wipe(*pem);
     return parsePrivateKeyPEM(*pem);
 }
 
 ADBAuthManager::PrivateKey ADBAuthManager::getOrCreatePrivateKey() const
 {
-    if (PrivateKey key = loadStoredKey()) return key;
+    if (PrivateKey key = loadStoredKey())
+        return key;
 
     PrivateKey key = adopt(EVP_RSA_gen(static_cast<unsigned int>(keySizeInBits)));
     if (!key) {
@@ -130,7 +135,8 @@ ADBAuthManager::PrivateKey ADBAuthManager::getOrCreatePrivateKey() const
         m_keyStore->storeNewPrivateKeyPEM(m_keyTag, pem);
     } catch (const std::exception& error) {
         // Another manager may have stored its key between our look-up and now; that key wins.
-        if (PrivateKey stored = loadStoredKey()) return stored;
+        if (PrivateKey stored = loadStoredKey())
+            return stored;
         throw ADBError::authFailed(std::string("Failed to generate RSA key: ") + error.what());
     }
     return key;
@@ -150,7 +156,8 @@ std::vector<uint8_t> ADBAuthManager::sign(std::span<const uint8_t> token) const
         || EVP_PKEY_CTX_set_signature_md(context.get(), EVP_sha1()) != 1)
         throw fail();
     std::size_t length = 0;
-    if (EVP_PKEY_sign(context.get(), nullptr, &length, token.data(), token.size()) != 1) throw fail();
+    if (EVP_PKEY_sign(context.get(), nullptr, &length, token.data(), token.size()) != 1)
+        throw fail();
     std::vector<uint8_t> signature(length);
     if (EVP_PKEY_sign(context.get(), signature.data(), &length, token.data(), token.size()) != 1)
         throw fail();
@@ -204,7 +211,8 @@ std::vector<uint8_t> ADBAuthManager::getPublicKeyPayload() const
     const PrivateKey key = getOrCreatePrivateKey();
     const std::optional<std::vector<uint8_t>> publicKey = androidPublicKey(key.get());
     ERR_clear_error();
-    if (!publicKey) throw ADBError::authFailed("Failed to export public key representation");
+    if (!publicKey)
+        throw ADBError::authFailed("Failed to export public key representation");
 
     const HostIdentity identity = m_identity();
     const std::string computerName = identity.computerName.value_or(fallbackComputerName);

@@ -30,12 +30,15 @@ std::optional<uint32_t> takeDentRecords(
 {
     while (buffer.size() - consumed >= dentFixedSize) {
         const std::span<const uint8_t> rest = std::span<const uint8_t>(buffer).subspan(consumed);
-        if (readUInt32LE(rest, 0) != rawValue(ADBSyncCommand::dent)) break;
+        if (readUInt32LE(rest, 0) != rawValue(ADBSyncCommand::dent))
+            break;
         const uint32_t nameLength = readUInt32LE(rest, 16);
         // A file name can never be longer than a whole message; waiting for one would only buffer
         // whatever the device keeps sending.
-        if (nameLength > ADBConstants::maxPayloadV2) return nameLength;
-        if (rest.size() - dentFixedSize < nameLength) break;
+        if (nameLength > ADBConstants::maxPayloadV2)
+            return nameLength;
+        if (rest.size() - dentFixedSize < nameLength)
+            break;
         std::string name = OstraADBInternal::decodeUTF8(rest.subspan(dentFixedSize, nameLength)).value_or("");
         if (name != "." && name != "..")
             entries.push_back(
@@ -65,7 +68,8 @@ ADBMessage ADBClient::makeMessage(
 
 bool ADBClient::takeConnection(const ADBMessage& answer)
 {
-    if (!is(answer, ADBCommand::cnxn)) return false;
+    if (!is(answer, ADBCommand::cnxn))
+        return false;
     parseFeatures(answer.payload);
     m_isConnected = true;
     return true;
@@ -78,15 +82,19 @@ void ADBClient::connect()
     m_transport->sendMessage(makeMessage(ADBCommand::cnxn, ADBConstants::versionV2,
         ADBConstants::maxPayloadV2, bytesOf(ADBConstants::defaultHostFeatures)));
     const ADBMessage answer = m_transport->receiveMessage();
-    if (takeConnection(answer)) return;
-    if (!is(answer, ADBCommand::auth) || answer.arg0 != ADBConstants::authTypeToken) return;
+    if (takeConnection(answer))
+        return;
+    if (!is(answer, ADBCommand::auth) || answer.arg0 != ADBConstants::authTypeToken)
+        return;
 
-    if (authenticateWithSignature(answer)) return;
+    if (authenticateWithSignature(answer))
+        return;
 
     // The device does not know the key yet: offer it, and the user accepts it on the device.
     m_transport->sendMessage(makeMessage(
         ADBCommand::auth, ADBConstants::authTypeRSAPublicKey, 0, m_authManager->getPublicKeyPayload()));
-    if (takeConnection(m_transport->receiveMessage())) return;
+    if (takeConnection(m_transport->receiveMessage()))
+        return;
     throw ADBError::authFailed("Device rejected connection or authorization timed out.");
 }
 
@@ -113,22 +121,26 @@ void ADBClient::disconnect() noexcept
 void ADBClient::parseFeatures(const std::vector<uint8_t>& banner)
 {
     const std::optional<std::string> text = OstraADBInternal::decodeUTF8(banner);
-    if (!text) return;
+    if (!text)
+        return;
     // The banner is "<kind>:<serial>:<properties>"; the properties are the second "::"-separated part.
     const std::size_t first = text->find("::");
-    if (first == std::string::npos) return;
+    if (first == std::string::npos)
+        return;
     const std::size_t partStart = first + 2;
     const std::size_t partEnd = std::min(text->find("::", partStart), text->size());
     const std::string_view part = std::string_view(*text).substr(partStart, partEnd - partStart);
     const std::size_t marker = part.find("features=");
-    if (marker == std::string_view::npos) return;
+    if (marker == std::string_view::npos)
+        return;
     std::string_view list = part.substr(marker + 9);
 
     std::vector<std::string> features;
     while (true) {
         const std::size_t comma = list.find(',');
         features.emplace_back(list.substr(0, comma));
-        if (comma == std::string_view::npos) break;
+        if (comma == std::string_view::npos)
+            break;
         list.remove_prefix(comma + 1);
     }
     m_deviceFeatures = std::move(features);
@@ -150,14 +162,16 @@ void ADBClient::endListing(uint32_t localID, uint32_t remoteID) noexcept
 std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_isConnected) throw ADBError::notConnected();
+    if (!m_isConnected)
+        throw ADBError::notConnected();
     const uint32_t localID = m_localChannelCounter++;
 
     std::vector<uint8_t> service = bytesOf("sync:");
     service.push_back(0);
     m_transport->sendMessage(makeMessage(ADBCommand::open, localID, 0, std::move(service)));
     const ADBMessage opened = m_transport->receiveMessage();
-    if (!is(opened, ADBCommand::okay)) throw ADBError::protocolViolation("Expected OKAY after OPEN sync:");
+    if (!is(opened, ADBCommand::okay))
+        throw ADBError::protocolViolation("Expected OKAY after OPEN sync:");
     const uint32_t remoteID = opened.arg0;
 
     m_transport->sendMessage(makeMessage(
@@ -177,7 +191,8 @@ std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
                 throw ADBError::protocolViolation("Sync listing ended without its DONE record");
             return entries;
         }
-        if (!is(message, ADBCommand::wrte)) continue;
+        if (!is(message, ADBCommand::wrte))
+            continue;
 
         buffer.insert(buffer.end(), message.payload.begin(), message.payload.end());
         m_transport->sendMessage(makeMessage(ADBCommand::okay, localID, remoteID));

@@ -54,10 +54,12 @@ std::vector<uint8_t> ADBMessage::encode() const
 
 std::optional<ADBMessage> ADBMessage::decodeHeader(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < static_cast<std::size_t>(ADBConstants::headerSize)) return std::nullopt;
+    if (bytes.size() < static_cast<std::size_t>(ADBConstants::headerSize))
+        return std::nullopt;
     const uint32_t command = readUInt32LE(bytes, 0);
     const uint32_t magic = readUInt32LE(bytes, 20);
-    if ((command ^ magic) != 0xFFFFFFFFu) return std::nullopt;
+    if ((command ^ magic) != 0xFFFFFFFFu)
+        return std::nullopt;
     return ADBMessage(command, readUInt32LE(bytes, 4), readUInt32LE(bytes, 8), readUInt32LE(bytes, 12),
         readUInt32LE(bytes, 16), magic, {});
 }

@@ -12,7 +12,8 @@ constexpr std::size_t headerSize = static_cast<std::size_t>(ADBConstants::header
 ADBMessage checkedHeader(std::span<const uint8_t> bytes, uint32_t maxPayload)
 {
     std::optional<ADBMessage> header = ADBMessage::decodeHeader(bytes);
-    if (!header) throw ADBError::protocolViolation("Message header has a bad magic value");
+    if (!header)
+        throw ADBError::protocolViolation("Message header has a bad magic value");
     if (header->dataLength > maxPayload) {
         throw ADBError::protocolViolation("Message payload of " + std::to_string(header->dataLength)
             + " bytes exceeds the maximum of " + std::to_string(maxPayload));
@@ -46,11 +47,13 @@ void ADBMessageFramer::append(std::span<const uint8_t> bytes)
 std::optional<ADBMessage> ADBMessageFramer::nextMessage()
 {
     const std::span<const uint8_t> pending = std::span<const uint8_t>(m_buffer).subspan(m_readOffset);
-    if (pending.size() < headerSize) return std::nullopt;
+    if (pending.size() < headerSize)
+        return std::nullopt;
     // The header is checked before its payload has arrived, so an absurd length fails at once instead of
     // making the framer wait for (and buffer) bytes that should never come.
     ADBMessage message = checkedHeader(pending, m_maxPayload);
-    if (pending.size() - headerSize < message.dataLength) return std::nullopt;
+    if (pending.size() - headerSize < message.dataLength)
+        return std::nullopt;
     const auto payload = pending.subspan(headerSize, message.dataLength);
     message.payload.assign(payload.begin(), payload.end());
     checkPayload(message);

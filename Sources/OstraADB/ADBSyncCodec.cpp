@@ -15,7 +15,8 @@ constexpr std::size_t doneListingSize = 16;
 
 std::vector<uint8_t> ADBSyncCodec::buildSyncCommand(ADBSyncCommand id, std::string_view path)
 {
-    if (!OstraADBInternal::isValidUTF8(path)) path = {};
+    if (!OstraADBInternal::isValidUTF8(path))
+        path = {};
     std::vector<uint8_t> out;
     out.reserve(8 + path.size());
     appendUInt32LE(out, rawValue(id));
@@ -45,14 +46,17 @@ std::vector<uint8_t> ADBSyncCodec::buildDone(uint32_t mtime)
 
 std::optional<ADBSyncCodec::DentParseResult> ADBSyncCodec::parseDent(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < doneListingSize) return std::nullopt;
+    if (bytes.size() < doneListingSize)
+        return std::nullopt;
     const uint32_t id = readUInt32LE(bytes, 0);
     if (id == rawValue(ADBSyncCommand::done))
         return DentParseResult { std::nullopt, static_cast<std::ptrdiff_t>(doneListingSize) };
-    if (id != rawValue(ADBSyncCommand::dent) || bytes.size() < dentFixedSize) return std::nullopt;
+    if (id != rawValue(ADBSyncCommand::dent) || bytes.size() < dentFixedSize)
+        return std::nullopt;
     const uint32_t nameLength = readUInt32LE(bytes, 16);
     // Compared as a remainder so that a length near 2^32 cannot wrap around the sum.
-    if (bytes.size() - dentFixedSize < nameLength) return std::nullopt;
+    if (bytes.size() - dentFixedSize < nameLength)
+        return std::nullopt;
     ADBDentEntry entry { readUInt32LE(bytes, 4), readUInt32LE(bytes, 8), readUInt32LE(bytes, 12), {} };
     entry.name
         = OstraADBInternal::decodeUTF8(bytes.subspan(dentFixedSize, nameLength)).value_or(std::string());
@@ -61,6 +65,7 @@ std::optional<ADBSyncCodec::DentParseResult> ADBSyncCodec::parseDent(std::span<c
 
 std::optional<ADBStatResult> ADBSyncCodec::parseStat(std::span<const uint8_t> bytes)
 {
-    if (bytes.size() < 16 || readUInt32LE(bytes, 0) != rawValue(ADBSyncCommand::stat)) return std::nullopt;
+    if (bytes.size() < 16 || readUInt32LE(bytes, 0) != rawValue(ADBSyncCommand::stat))
+        return std::nullopt;
     return ADBStatResult { readUInt32LE(bytes, 4), readUInt32LE(bytes, 8), readUInt32LE(bytes, 12) };
 }

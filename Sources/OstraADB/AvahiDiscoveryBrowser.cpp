@@ -59,16 +59,20 @@ void AvahiDiscoveryBrowser::start(ResultsHandler handler)
     };
 
     m_poll.reset(avahi_threaded_poll_new());
-    if (!m_poll) throw fail("no poll thread", AVAHI_ERR_NO_MEMORY);
+    if (!m_poll)
+        throw fail("no poll thread", AVAHI_ERR_NO_MEMORY);
     int error = 0;
     // No AVAHI_CLIENT_NO_FAIL: without a daemon this fails at once instead of waiting for one to appear.
     m_client.reset(avahi_client_new(
         avahi_threaded_poll_get(m_poll.get()), AvahiClientFlags(0), &Callbacks::client, nullptr, &error));
-    if (!m_client) throw fail("the Avahi daemon is not reachable", error);
+    if (!m_client)
+        throw fail("the Avahi daemon is not reachable", error);
     m_browser.reset(avahi_service_browser_new(m_client.get(), AVAHI_IF_UNSPEC, AVAHI_PROTO_UNSPEC,
         m_serviceType.c_str(), nullptr, AvahiLookupFlags(0), &Callbacks::browse, this));
-    if (!m_browser) throw fail("no service browser", avahi_client_errno(m_client.get()));
-    if (avahi_threaded_poll_start(m_poll.get()) < 0) throw fail("no poll thread", AVAHI_ERR_FAILURE);
+    if (!m_browser)
+        throw fail("no service browser", avahi_client_errno(m_client.get()));
+    if (avahi_threaded_poll_start(m_poll.get()) < 0)
+        throw fail("no poll thread", AVAHI_ERR_FAILURE);
     m_running = true;
 }
 
@@ -88,8 +92,10 @@ void AvahiDiscoveryBrowser::handleEvent(
     int interface, int protocol, int event, const char* name, const char* type, const char* domain)
 {
     // Only appearing and vanishing services change the set; failures and "all for now" stay silent.
-    if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE) return;
-    if (!name || !type || !domain) return;
+    if (event != AVAHI_BROWSER_NEW && event != AVAHI_BROWSER_REMOVE)
+        return;
+    if (!name || !type || !domain)
+        return;
     SightingKey key { interface, protocol, name, type, domain };
     if (event == AVAHI_BROWSER_NEW)
         m_sightings.insert_or_assign(key, BrowsedService { name, type, domain, interface });
@@ -100,5 +106,6 @@ void AvahiDiscoveryBrowser::handleEvent(
     results.reserve(m_sightings.size());
     for (const auto& [sighting, service] : m_sightings)
         results.push_back(service);
-    if (m_handler) m_handler(results);
+    if (m_handler)
+        m_handler(results);
 }

@@ -24,7 +24,8 @@ public:
     }
     ~FileDescriptor()
     {
-        if (m_fd >= 0) ::close(m_fd);
+        if (m_fd >= 0)
+            ::close(m_fd);
     }
     FileDescriptor(const FileDescriptor&) = delete;
     FileDescriptor& operator=(const FileDescriptor&) = delete;
@@ -49,8 +50,10 @@ std::system_error systemError(const std::string& what, int error = errno)
 
 std::filesystem::path homeDirectory()
 {
-    if (const char* home = std::getenv("HOME"); home && *home) return home;
-    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir) return entry->pw_dir;
+    if (const char* home = std::getenv("HOME"); home && *home)
+        return home;
+    if (const passwd* entry = getpwuid(geteuid()); entry && entry->pw_dir)
+        return entry->pw_dir;
     return {};
 }
 
@@ -60,7 +63,8 @@ void writeAll(int fd, const std::string& text, const std::string& pathText)
     while (written < text.size()) {
         const ssize_t result = ::write(fd, text.data() + written, text.size() - written);
         if (result < 0) {
-            if (errno == EINTR) continue;
+            if (errno == EINTR)
+                continue;
             throw systemError("Cannot write " + pathText);
         }
         written += static_cast<std::size_t>(result);
@@ -70,7 +74,8 @@ void writeAll(int fd, const std::string& text, const std::string& pathText)
 void ensureDirectory(const std::filesystem::path& directory)
 {
     std::error_code error;
-    if (directory.has_parent_path()) std::filesystem::create_directories(directory.parent_path(), error);
+    if (directory.has_parent_path())
+        std::filesystem::create_directories(directory.parent_path(), error);
     if (::mkdir(directory.c_str(), 0700) != 0 && errno != EEXIST)
         throw systemError("Cannot create " + directory.string());
 }
@@ -95,7 +100,8 @@ std::filesystem::path FileKeyStore::pathForTag(const std::string& tag) const
     const bool valid = !tag.empty() && tag.front() != '.'
         && tag.find_first_not_of("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789.-_")
             == std::string::npos;
-    if (!valid) throw std::invalid_argument("Unusable key tag: " + tag);
+    if (!valid)
+        throw std::invalid_argument("Unusable key tag: " + tag);
     return m_directory / (tag + ".pem");
 }
 
@@ -104,11 +110,13 @@ std::optional<std::string> FileKeyStore::loadPrivateKeyPEM(const std::string& ta
     const std::filesystem::path path = pathForTag(tag);
     FileDescriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
     if (file.get() < 0) {
-        if (errno == ENOENT) return std::nullopt;
+        if (errno == ENOENT)
+            return std::nullopt;
         throw systemError("Cannot open " + path.string());
     }
     struct stat info { };
-    if (::fstat(file.get(), &info) != 0) throw systemError("Cannot read " + path.string());
+    if (::fstat(file.get(), &info) != 0)
+        throw systemError("Cannot read " + path.string());
     if (!S_ISREG(info.st_mode) || info.st_size > maxKeyFileSize)
         throw std::runtime_error(path.string() + " is not a key file");
 
@@ -116,13 +124,15 @@ std::optional<std::string> FileKeyStore::loadPrivateKeyPEM(const std::string& ta
     std::size_t total = 0;
     while (total < pem.size()) {
         const ssize_t result = ::read(file.get(), pem.data() + total, pem.size() - total);
-        if (result < 0 && errno == EINTR) continue;
+        if (result < 0 && errno == EINTR)
+            continue;
         if (result < 0) {
             const int error = errno;
             OPENSSL_cleanse(pem.data(), pem.size());
             throw systemError("Cannot read " + path.string(), error);
         }
-        if (result == 0) break;
+        if (result == 0)
+            break;
         total += static_cast<std::size_t>(result);
     }
     pem.resize(total);
@@ -141,13 +151,17 @@ void FileKeyStore::storeNewPrivateKeyPEM(const std::string& tag, const std::stri
     name.push_back('\0');
     // mkostemp opens with O_CREAT | O_EXCL and mode 0600.
     FileDescriptor file(::mkostemp(name.data(), O_CLOEXEC));
-    if (file.get() < 0) throw systemError("Cannot create a key file in " + m_directory.string());
+    if (file.get() < 0)
+        throw systemError("Cannot create a key file in " + m_directory.string());
     temporary.assign(name.data());
     try {
         writeAll(file.get(), pem, temporary);
-        if (::fsync(file.get()) != 0) throw systemError("Cannot write " + temporary);
-        if (file.release() != 0) throw systemError("Cannot write " + temporary);
-        if (::link(temporary.c_str(), path.c_str()) != 0) throw systemError("Cannot store " + path.string());
+        if (::fsync(file.get()) != 0)
+            throw systemError("Cannot write " + temporary);
+        if (file.release() != 0)
+            throw systemError("Cannot write " + temporary);
+        if (::link(temporary.c_str(), path.c_str()) != 0)
+            throw systemError("Cannot store " + path.string());
     } catch (...) {
         ::unlink(temporary.c_str());
         throw;

@@ -13,7 +13,8 @@ std::optional<std::string> InMemoryKeyStore::loadPrivateKeyPEM(const std::string
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_keys.find(tag);
-    if (found == m_keys.end()) return std::nullopt;
+    if (found == m_keys.end())
+        return std::nullopt;
     return found->second;
 }
 

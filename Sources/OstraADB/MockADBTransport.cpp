@@ -19,15 +19,18 @@ void MockADBTransport::close() noexcept
 void MockADBTransport::sendMessage(const ADBMessage& message)
 {
     std::lock_guard lock(m_mutex);
-    if (!m_isOpen) throw ADBError::notConnected();
+    if (!m_isOpen)
+        throw ADBError::notConnected();
     m_outgoingMessages.push_back(message);
 }
 
 ADBMessage MockADBTransport::receiveMessage()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_isOpen) throw ADBError::notConnected();
-    if (m_incomingMessages.empty()) throw ADBError::timeout();
+    if (!m_isOpen)
+        throw ADBError::notConnected();
+    if (m_incomingMessages.empty())
+        throw ADBError::timeout();
     ADBMessage message = std::move(m_incomingMessages.front());
     m_incomingMessages.pop_front();
     return message;
@@ -42,7 +45,8 @@ void MockADBTransport::enqueueIncoming(ADBMessage message)
 std::optional<ADBMessage> MockADBTransport::popOutgoing()
 {
     std::lock_guard lock(m_mutex);
-    if (m_outgoingMessages.empty()) return std::nullopt;
+    if (m_outgoingMessages.empty())
+        return std::nullopt;
     ADBMessage message = std::move(m_outgoingMessages.front());
     m_outgoingMessages.pop_front();
     return message;

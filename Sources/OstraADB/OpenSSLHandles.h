@@ -51,7 +51,8 @@ inline std::string takeOpenSSLErrorText()
     unsigned long last = 0;
     while (unsigned long code = ERR_get_error())
         last = code;
-    if (last == 0) return {};
+    if (last == 0)
+        return {};
     char buffer[256];
     ERR_error_string_n(last, buffer, sizeof buffer);
     return buffer;

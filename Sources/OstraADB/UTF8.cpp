@@ -19,19 +19,26 @@ bool isValidUTF8(std::span<const uint8_t> bytes)
             length = 2;
         } else if (lead >= 0xE0 && lead <= 0xEF) {
             length = 3;
-            if (lead == 0xE0) low = 0xA0; // overlong
-            if (lead == 0xED) high = 0x9F; // surrogates
+            if (lead == 0xE0)
+                low = 0xA0; // overlong
+            if (lead == 0xED)
+                high = 0x9F; // surrogates
         } else if (lead >= 0xF0 && lead <= 0xF4) {
             length = 4;
-            if (lead == 0xF0) low = 0x90; // overlong
-            if (lead == 0xF4) high = 0x8F; // above U+10FFFF
+            if (lead == 0xF0)
+                low = 0x90; // overlong
+            if (lead == 0xF4)
+                high = 0x8F; // above U+10FFFF
         } else {
             return false;
         }
-        if (size - i < length) return false;
-        if (bytes[i + 1] < low || bytes[i + 1] > high) return false;
+        if (size - i < length)
+            return false;
+        if (bytes[i + 1] < low || bytes[i + 1] > high)
+            return false;
         for (std::size_t k = 2; k < length; ++k) {
-            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF) return false;
+            if (bytes[i + k] < 0x80 || bytes[i + k] > 0xBF)
+                return false;
         }
         i += length;
     }
@@ -45,7 +52,8 @@ bool isValidUTF8(std::string_view text)
 
 std::optional<std::string> decodeUTF8(std::span<const uint8_t> bytes)
 {
-    if (!isValidUTF8(bytes)) return std::nullopt;
+    if (!isValidUTF8(bytes))
+        return std::nullopt;
     return std::string(reinterpret_cast<const char*>(bytes.data()), bytes.size());
 }
 

@@ -25,7 +25,8 @@ void WirelessADBDiscovery::State::handleResults(
     const std::weak_ptr<State>& weakState, const std::vector<BrowsedService>& results, bool isPairing)
 {
     const std::shared_ptr<State> state = weakState.lock();
-    if (!state) return;
+    if (!state)
+        return;
     std::lock_guard serial(state->resultsMutex);
     std::vector<DiscoveredWirelessDevice> snapshot;
     {
@@ -41,13 +42,15 @@ void WirelessADBDiscovery::State::handleResults(
     }
     state->dispatcher([weakState, snapshot = std::move(snapshot)] {
         const std::shared_ptr<State> state = weakState.lock();
-        if (!state) return;
+        if (!state)
+            return;
         DevicesCallback callback;
         {
             std::lock_guard lock(state->callbackMutex);
             callback = state->onDevicesUpdated;
         }
-        if (callback) callback(snapshot);
+        if (callback)
+            callback(snapshot);
     });
 }
 
@@ -74,7 +77,8 @@ std::unique_ptr<DiscoveryBrowser> WirelessADBDiscovery::startBrowser(
     const std::string& serviceType, bool isPairing)
 {
     std::unique_ptr<DiscoveryBrowser> browser = m_browserFactory(serviceType);
-    if (!browser) return nullptr;
+    if (!browser)
+        return nullptr;
     std::weak_ptr<State> weakState = m_state;
     try {
         browser->start([weakState, isPairing](const std::vector<BrowsedService>& results) {
@@ -100,8 +104,10 @@ void WirelessADBDiscovery::stopBrowsing()
     {
         // Cancelled outside the table's lock: a cancel waits for a running handler, which takes it.
         std::lock_guard lock(m_browserMutex);
-        if (m_connectBrowser) m_connectBrowser->cancel();
-        if (m_pairingBrowser) m_pairingBrowser->cancel();
+        if (m_connectBrowser)
+            m_connectBrowser->cancel();
+        if (m_pairingBrowser)
+            m_pairingBrowser->cancel();
         m_connectBrowser.reset();
         m_pairingBrowser.reset();
     }

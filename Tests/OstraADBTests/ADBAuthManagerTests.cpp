@@ -32,7 +32,8 @@ std::vector<uint8_t> base64Decode(const std::string& text)
     std::vector<uint8_t> out(text.size());
     const int length = EVP_DecodeBlock(
         out.data(), reinterpret_cast<const unsigned char*>(text.data()), static_cast<int>(text.size()));
-    if (length < 0) return {};
+    if (length < 0)
+        return {};
     // EVP_DecodeBlock counts the bytes that the closing "=" characters stand for.
     std::size_t padding = 0;
     for (auto it = text.rbegin(); it != text.rend() && *it == '='; ++it)
@@ -64,7 +65,8 @@ public:
     }
     std::optional<std::string> loadPrivateKeyPEM(const std::string&) override
     {
-        if (m_saveAttempted && m_keyAppearsMeanwhile) return std::string(testPrivateKeyPEM);
+        if (m_saveAttempted && m_keyAppearsMeanwhile)
+            return std::string(testPrivateKeyPEM);
         return std::nullopt;
     }
     void storeNewPrivateKeyPEM(const std::string&, const std::string&) override

@@ -84,7 +84,8 @@ ADBError::Kind failureOf(const std::function<void()>& operation, std::string* de
     try {
         operation();
     } catch (const ADBError& error) {
-        if (description) *description = error.description();
+        if (description)
+            *description = error.description();
         return error.kind();
     }
     ADD_FAILURE() << "the operation did not fail";

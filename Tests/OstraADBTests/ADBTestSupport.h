@@ -59,7 +59,8 @@ public:
     TemporaryDirectory()
     {
         std::string pattern = (std::filesystem::temp_directory_path() / "ostra-adb-test-XXXXXX").string();
-        if (!mkdtemp(pattern.data())) ADD_FAILURE() << "cannot make a temporary folder";
+        if (!mkdtemp(pattern.data()))
+            ADD_FAILURE() << "cannot make a temporary folder";
         m_path = pattern;
     }
     ~TemporaryDirectory()
@@ -82,7 +83,8 @@ public:
     ScopedEnvironment(const char* name, const char* value)
         : m_name(name)
     {
-        if (const char* old = std::getenv(name)) m_old = old, m_hadOld = true;
+        if (const char* old = std::getenv(name))
+            m_old = old, m_hadOld = true;
         if (value)
             setenv(name, value, 1);
         else

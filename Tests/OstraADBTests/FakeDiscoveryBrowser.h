@@ -22,7 +22,8 @@ public:
         // Reports only while running, as a real browser does.
         void deliver(const std::vector<BrowsedService>& results) const
         {
-            if (started && !cancelled && handler) handler(results);
+            if (started && !cancelled && handler)
+                handler(results);
         }
     };
 
@@ -34,7 +35,8 @@ public:
 
     void start(ResultsHandler handler) override
     {
-        if (m_record->failToStart) throw std::runtime_error("Cannot browse " + m_record->serviceType);
+        if (m_record->failToStart)
+            throw std::runtime_error("Cannot browse " + m_record->serviceType);
         m_record->handler = std::move(handler);
         m_record->started = true;
     }

@@ -52,7 +52,8 @@ std::vector<ADBDentEntry> runListing(const std::vector<std::vector<uint8_t>>& ch
     transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
     for (const auto& chunk : chunks)
         transport->enqueueIncoming(deviceMessage(ADBCommand::wrte, remoteID, 1, chunk));
-    if (close) transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
+    if (close)
+        transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
     auto collect = [&] {
         if (sent) {
             while (std::optional<ADBMessage> message = transport->popOutgoing())
@@ -105,10 +106,12 @@ void mutate(std::vector<uint8_t>& bytes, std::mt19937& random)
     auto byte = [&] { return static_cast<uint8_t>(std::uniform_int_distribution<int>(0, 255)(random)); };
     switch (std::uniform_int_distribution<int>(0, 5)(random)) {
     case 0: // flip one bit
-        if (!bytes.empty()) bytes[position(bytes.size() - 1)] ^= static_cast<uint8_t>(1u << position(7));
+        if (!bytes.empty())
+            bytes[position(bytes.size() - 1)] ^= static_cast<uint8_t>(1u << position(7));
         break;
     case 1: // replace one byte
-        if (!bytes.empty()) bytes[position(bytes.size() - 1)] = byte();
+        if (!bytes.empty())
+            bytes[position(bytes.size() - 1)] = byte();
         break;
     case 2: // cut the end off
         bytes.resize(position(bytes.size()));

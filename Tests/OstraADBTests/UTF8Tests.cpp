@@ -32,7 +32,8 @@ TEST(UTF8Test, AcceptsWellFormedTextAndRejectsEverythingElse)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         EXPECT_EQ(OstraADBInternal::isValidUTF8(row.text), row.valid);
-        const std::span<const uint8_t> bytes(reinterpret_cast<const uint8_t*>(row.text.data()), row.text.size());
+        const std::span<const uint8_t> bytes(
+            reinterpret_cast<const uint8_t*>(row.text.data()), row.text.size());
         EXPECT_EQ(OstraADBInternal::decodeUTF8(bytes), row.valid ? std::optional(row.text) : std::nullopt);
     }
 }
