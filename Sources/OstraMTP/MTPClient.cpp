@@ -1,9 +1,9 @@
 #include "MTPClient.h"
 
 #include "MTPLocalFileReader.h"
+#include "MTPObjectProperty.h"
 #include "MTPOperationCancelled.h"
 #include "MTPPartialFile.h"
-#include "MTPObjectProperty.h"
 #include "MTPResponseCode.h"
 #include "MTPTransportError.h"
 
@@ -34,8 +34,7 @@ std::string hex(std::uint32_t code)
 // The new object's handle is the third response parameter of SendObjectInfo; phones that leave it out get 0.
 std::uint32_t newObjectHandle(const MTPPacket& response)
 {
-    if (response.payload.size() < 12)
-        return 0;
+    if (response.payload.size() < 12) return 0;
     std::uint32_t handle = 0;
     for (std::size_t i = 0; i < 4; ++i)
         handle |= std::uint32_t(response.payload[8 + i]) << (8 * i);
@@ -44,8 +43,7 @@ std::uint32_t newObjectHandle(const MTPPacket& response)
 
 void throwIfStopped(const std::stop_token& stop)
 {
-    if (stop.stop_requested())
-        throw MTPOperationCancelled();
+    if (stop.stop_requested()) throw MTPOperationCancelled();
 }
 
 MTPObjectInfo newObjectRecord(const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID)
@@ -94,14 +92,16 @@ void MTPClient::sendCommand(
     m_transport->send(MTPPacketCodec::buildCommandPacket(operation, transactionID, parameters));
 }
 
-std::uint32_t MTPClient::sendCommand(MTPOperationCode operation, std::initializer_list<std::uint32_t> parameters)
+std::uint32_t MTPClient::sendCommand(
+    MTPOperationCode operation, std::initializer_list<std::uint32_t> parameters)
 {
     const std::uint32_t transactionID = nextTransactionID();
     sendCommand(operation, transactionID, parameters);
     return transactionID;
 }
 
-void MTPClient::sendData(MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload)
+void MTPClient::sendData(
+    MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload)
 {
     m_transport->send(MTPPacketCodec::buildDataPacket(operation, transactionID, payload));
 }
@@ -110,13 +110,12 @@ MTPPacket MTPClient::receiveData(const char* operationName)
 {
     MTPPacket packet = m_transport->receivePacket();
     const MTPContainerHeader& header = packet.header;
-    if (header.type == MTPContainerType::data)
-        return packet;
+    if (header.type == MTPContainerType::data) return packet;
     // A phone that refuses the operation answers with the response alone; its code is the answer.
     if (header.type == MTPContainerType::response && header.code != okCode)
         fail(std::string(operationName) + " failed: 0x" + hex(header.code));
-    fail(std::string("Expected data packet for ") + operationName + " (got type " + std::string(caseName(header.type))
-        + ", code 0x" + hex(header.code) + ")");
+    fail(std::string("Expected data packet for ") + operationName + " (got type "
+        + std::string(caseName(header.type)) + ", code 0x" + hex(header.code) + ")");
 }
 
 void MTPClient::openSession(std::uint32_t sessionID)
@@ -130,8 +129,7 @@ void MTPClient::openSession(std::uint32_t sessionID)
         m_isOpen = true;
         return;
     }
-    if (code != sessionAlreadyOpenCode)
-        fail("OpenSession failed with code 0x" + hex(code));
+    if (code != sessionAlreadyOpenCode) fail("OpenSession failed with code 0x" + hex(code));
     // A session left open by an earlier user: close it and open ours.
     sendCommand(MTPOperationCode::closeSession, {});
     m_transport->receivePacket();
@@ -145,8 +143,7 @@ void MTPClient::openSession(std::uint32_t sessionID)
 void MTPClient::closeSession()
 {
     std::lock_guard lock(m_mutex);
-    if (!m_isOpen)
-        return;
+    if (!m_isOpen) return;
     sendCommand(MTPOperationCode::closeSession, {});
     try {
         // The phone's answer changes nothing: the session ends here either way.
@@ -165,8 +162,7 @@ std::vector<std::uint32_t> MTPClient::getStorageIDs()
     const MTPContainerHeader& header = first.header;
     if (header.type == MTPContainerType::data) {
         const std::uint16_t code = m_transport->receivePacket().header.code;
-        if (code != okCode)
-            fail("GetStorageIDs failed: 0x" + hex(code));
+        if (code != okCode) fail("GetStorageIDs failed: 0x" + hex(code));
         return MTPPacketCodec::decodeStorageIDs(first.payload);
     }
     std::cout << "Received unexpected packet instead of DATA: length=" << header.length
@@ -174,8 +170,8 @@ std::vector<std::uint32_t> MTPClient::getStorageIDs()
               << ", txID=" << header.transactionID << std::endl;
     if (header.code == okCode && header.type == MTPContainerType::response)
         return MTPPacketCodec::decodeStorageIDs(first.payload);
-    fail("Expected data packet for GetStorageIDs (got type " + std::string(caseName(header.type)) + ", code 0x"
-        + hex(header.code) + ")");
+    fail("Expected data packet for GetStorageIDs (got type " + std::string(caseName(header.type))
+        + ", code 0x" + hex(header.code) + ")");
 }
 
 MTPStorageInfo MTPClient::getStorageInfo(std::uint32_t storageID)
@@ -186,11 +182,9 @@ MTPStorageInfo MTPClient::getStorageInfo(std::uint32_t storageID)
     std::optional<MTPStorageInfo> info;
     if (data.header.type == MTPContainerType::data)
         info = MTPPacketCodec::decodeStorageInfo(data.payload, storageID);
-    if (!info)
-        fail("Failed to parse StorageInfo");
+    if (!info) fail("Failed to parse StorageInfo");
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("GetStorageInfo response error: 0x" + hex(code));
+    if (code != okCode) fail("GetStorageInfo response error: 0x" + hex(code));
     return *info;
 }
 
@@ -200,8 +194,7 @@ std::optional<int> MTPClient::getBatteryLevel()
     sendCommand(MTPOperationCode::getDevicePropValue, { batteryLevelProperty });
     const MTPPacket data = m_transport->receivePacket();
     if (data.header.type == MTPContainerType::data && !data.payload.empty()) {
-        if (m_transport->receivePacket().header.code != okCode)
-            return std::nullopt;
+        if (m_transport->receivePacket().header.code != okCode) return std::nullopt;
         return int(data.payload.front());
     }
     try {
@@ -217,8 +210,7 @@ std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, 
     sendCommand(MTPOperationCode::getObjectHandles, { storageID, anyFormat, parentHandle });
     const MTPPacket data = receiveData("GetObjectHandles");
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("GetObjectHandles failed: 0x" + hex(code));
+    if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
     return MTPPacketCodec::decodeObjectHandles(data.payload);
 }
 
@@ -230,16 +222,15 @@ MTPObjectInfo MTPClient::getObjectInfo(std::uint32_t handle)
     std::optional<MTPObjectInfo> info;
     if (data.header.type == MTPContainerType::data)
         info = MTPPacketCodec::decodeObjectInfo(data.payload, handle);
-    if (!info)
-        fail("Failed to parse ObjectInfo for handle " + std::to_string(handle));
+    if (!info) fail("Failed to parse ObjectInfo for handle " + std::to_string(handle));
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("GetObjectInfo failed: 0x" + hex(code));
+    if (code != okCode) fail("GetObjectInfo failed: 0x" + hex(code));
     return *info;
 }
 
 std::uint64_t MTPClient::receiveObject(std::uint32_t handle, const MTPPayloadSink& sink,
-    const MTPProgressHandler& progress, const std::stop_token& stop, std::optional<std::uint64_t> expectedSize)
+    const MTPProgressHandler& progress, const std::stop_token& stop,
+    std::optional<std::uint64_t> expectedSize)
 {
     throwIfStopped(stop);
     sendCommand(MTPOperationCode::getObject, { handle });
@@ -249,22 +240,20 @@ std::uint64_t MTPClient::receiveObject(std::uint32_t handle, const MTPPayloadSin
         if (header.type != MTPContainerType::data) {
             if (header.type == MTPContainerType::response && header.code != okCode)
                 fail("GetObject failed: 0x" + hex(header.code));
-            fail("Expected data packet for GetObject (got type " + std::string(caseName(header.type)) + ", code 0x"
-                + hex(header.code) + ")");
+            fail("Expected data packet for GetObject (got type " + std::string(caseName(header.type))
+                + ", code 0x" + hex(header.code) + ")");
         }
         total = header.length == MTPContainerHeader::unknownLength ? expectedSize.value_or(0)
-                                                                    : header.length - MTPContainerHeader::size;
+                                                                   : header.length - MTPContainerHeader::size;
     };
     const auto relay = [&](std::span<const std::uint8_t> bytes) {
         sink(bytes);
         received += bytes.size();
-        if (progress)
-            progress(std::int64_t(received), std::int64_t(std::max(total, received)));
+        if (progress) progress(std::int64_t(received), std::int64_t(std::max(total, received)));
     };
     m_transport->receiveContainer(check, relay, stop);
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("GetObject failed: 0x" + hex(code));
+    if (code != okCode) fail("GetObject failed: 0x" + hex(code));
     return received;
 }
 
@@ -272,13 +261,16 @@ std::vector<std::uint8_t> MTPClient::getObject(std::uint32_t handle)
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint8_t> object;
-    receiveObject(handle, [&object](std::span<const std::uint8_t> bytes) { object.insert(object.end(), bytes.begin(), bytes.end()); },
+    receiveObject(
+        handle,
+        [&object](
+            std::span<const std::uint8_t> bytes) { object.insert(object.end(), bytes.begin(), bytes.end()); },
         {}, {}, std::nullopt);
     return object;
 }
 
-std::uint64_t MTPClient::getObject(std::uint32_t handle, const MTPPayloadSink& sink, const MTPProgressHandler& progress,
-    std::stop_token stop, std::optional<std::uint64_t> expectedSize)
+std::uint64_t MTPClient::getObject(std::uint32_t handle, const MTPPayloadSink& sink,
+    const MTPProgressHandler& progress, std::stop_token stop, std::optional<std::uint64_t> expectedSize)
 {
     std::lock_guard lock(m_mutex);
     return receiveObject(handle, sink, progress, stop, expectedSize);
@@ -291,14 +283,16 @@ std::uint64_t MTPClient::getObject(std::uint32_t handle, const std::filesystem::
     throwIfStopped(stop);
     MTPPartialFile file(destination);
     const std::uint64_t size = receiveObject(
-        handle, [&file](std::span<const std::uint8_t> bytes) { file.write(bytes); }, progress, stop, expectedSize);
+        handle, [&file](std::span<const std::uint8_t> bytes) { file.write(bytes); }, progress, stop,
+        expectedSize);
     file.commit();
     return size;
 }
 
 std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char* failurePrefix)
 {
-    const std::uint32_t transactionID = sendCommand(MTPOperationCode::sendObjectInfo, { record.storageID, record.parentObject });
+    const std::uint32_t transactionID
+        = sendCommand(MTPOperationCode::sendObjectInfo, { record.storageID, record.parentObject });
     sendData(MTPOperationCode::sendObjectInfo, transactionID, MTPPacketCodec::encodeObjectInfo(record));
     const MTPPacket response = m_transport->receivePacket();
     if (response.header.code != okCode)
@@ -306,13 +300,14 @@ std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char*
     return newObjectHandle(response);
 }
 
-std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint64_t size, const std::string& filename,
-    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress, const std::stop_token& stop)
+std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint64_t size,
+    const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
+    const MTPProgressHandler& progress, const std::stop_token& stop)
 {
     // Checked before anything is sent, so the phone is left with no half-announced object.
     if (size > maxSendableObjectSize) {
-        fail("Cannot send " + filename + ": it has " + std::to_string(size) + " bytes, but an MTP data container carries at most "
-            + std::to_string(maxSendableObjectSize));
+        fail("Cannot send " + filename + ": it has " + std::to_string(size)
+            + " bytes, but an MTP data container carries at most " + std::to_string(maxSendableObjectSize));
     }
     throwIfStopped(stop);
 
@@ -321,11 +316,13 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
     const std::uint32_t handle = sendObjectInfo(record, "SendObjectInfo");
 
     const std::uint32_t transactionID = sendCommand(MTPOperationCode::sendObject, {});
-    const std::vector<std::uint8_t> header = MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
+    const std::vector<std::uint8_t> header
+        = MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
     std::uint64_t headerSent = 0;
     std::uint64_t objectSent = 0;
     const MTPChunkSource chunks = [&](std::span<std::uint8_t> buffer) {
-        const std::size_t headerPart = std::size_t(std::min<std::uint64_t>(header.size() - headerSent, buffer.size()));
+        const std::size_t headerPart
+            = std::size_t(std::min<std::uint64_t>(header.size() - headerSent, buffer.size()));
         std::memcpy(buffer.data(), header.data() + headerSent, headerPart);
         headerSent += headerPart;
         buffer = buffer.subspan(headerPart);
@@ -341,16 +338,15 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
     };
     // The caller counts the object's bytes, not the container's: the header is left out of both figures.
     const MTPProgressHandler relay = [&](std::int64_t sent, std::int64_t) {
-        if (!progress)
-            return;
-        const std::int64_t objectBytes = std::max<std::int64_t>(sent - std::int64_t(MTPContainerHeader::size), 0);
+        if (!progress) return;
+        const std::int64_t objectBytes
+            = std::max<std::int64_t>(sent - std::int64_t(MTPContainerHeader::size), 0);
         progress(std::min(objectBytes, std::int64_t(size)), std::int64_t(size));
     };
     m_transport->sendStream(MTPContainerHeader::size + size, chunks, relay, stop);
 
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("SendObject failed: 0x" + hex(code));
+    if (code != okCode) fail("SendObject failed: 0x" + hex(code));
     return handle;
 }
 
@@ -368,15 +364,17 @@ std::uint32_t MTPClient::sendObject(std::span<const std::uint8_t> data, const st
     return sendObjectLocked(source, data.size(), filename, parentHandle, storageID, progress, {});
 }
 
-std::uint32_t MTPClient::sendObject(const ObjectSource& source, std::uint64_t size, const std::string& filename,
-    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress, std::stop_token stop)
+std::uint32_t MTPClient::sendObject(const ObjectSource& source, std::uint64_t size,
+    const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
+    const MTPProgressHandler& progress, std::stop_token stop)
 {
     std::lock_guard lock(m_mutex);
     return sendObjectLocked(source, size, filename, parentHandle, storageID, progress, stop);
 }
 
 std::uint32_t MTPClient::sendObject(const std::filesystem::path& file, const std::string& filename,
-    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress, std::stop_token stop)
+    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress,
+    std::stop_token stop)
 {
     std::lock_guard lock(m_mutex);
     // Opened before anything is sent, so an unreadable file costs the phone nothing.
@@ -385,15 +383,16 @@ std::uint32_t MTPClient::sendObject(const std::filesystem::path& file, const std
     const ObjectSource source = [&](std::span<std::uint8_t> buffer) {
         const std::size_t count = reader.read(buffer);
         if (count == 0) {
-            throw std::filesystem::filesystem_error("The file to upload became shorter while it was sent", file,
-                std::make_error_code(std::errc::io_error));
+            throw std::filesystem::filesystem_error("The file to upload became shorter while it was sent",
+                file, std::make_error_code(std::errc::io_error));
         }
         return count;
     };
     return sendObjectLocked(source, size, filename, parentHandle, storageID, progress, stop);
 }
 
-std::uint32_t MTPClient::createFolder(const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID)
+std::uint32_t MTPClient::createFolder(
+    const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID)
 {
     std::lock_guard lock(m_mutex);
     MTPObjectInfo record = newObjectRecord(name, parentHandle, storageID);
@@ -405,12 +404,11 @@ std::uint32_t MTPClient::createFolder(const std::string& name, std::uint32_t par
 void MTPClient::renameObject(std::uint32_t handle, const std::string& newName)
 {
     std::lock_guard lock(m_mutex);
-    const std::uint32_t transactionID
-        = sendCommand(MTPOperationCode::setObjectPropValue, { handle, rawValue(MTPObjectProperty::objectFileName) });
+    const std::uint32_t transactionID = sendCommand(
+        MTPOperationCode::setObjectPropValue, { handle, rawValue(MTPObjectProperty::objectFileName) });
     sendData(MTPOperationCode::setObjectPropValue, transactionID, MTPPacketCodec::encodeString(newName));
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("RenameObject failed: 0x" + hex(code));
+    if (code != okCode) fail("RenameObject failed: 0x" + hex(code));
 }
 
 void MTPClient::deleteObject(std::uint32_t handle)
@@ -418,6 +416,5 @@ void MTPClient::deleteObject(std::uint32_t handle)
     std::lock_guard lock(m_mutex);
     sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
     const std::uint16_t code = m_transport->receivePacket().header.code;
-    if (code != okCode)
-        fail("DeleteObject failed: 0x" + hex(code));
+    if (code != okCode) fail("DeleteObject failed: 0x" + hex(code));
 }

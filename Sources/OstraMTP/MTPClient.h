@@ -67,8 +67,9 @@ public:
     // Streams the object to `sink` piece by piece as it arrives and returns its size. Progress is (bytes
     // received, total): the total is the data container's size, or for an object of 4 GiB or more (whose
     // container has no exact length) `expectedSize`, never less than what has arrived.
-    std::uint64_t getObject(std::uint32_t handle, const MTPPayloadSink& sink, const MTPProgressHandler& progress = {},
-        std::stop_token stop = {}, std::optional<std::uint64_t> expectedSize = std::nullopt);
+    std::uint64_t getObject(std::uint32_t handle, const MTPPayloadSink& sink,
+        const MTPProgressHandler& progress = {}, std::stop_token stop = {},
+        std::optional<std::uint64_t> expectedSize = std::nullopt);
     // Streams the object into a local file, which appears (replacing any file there) only once the whole
     // object has arrived and the phone has confirmed it.
     std::uint64_t getObject(std::uint32_t handle, const std::filesystem::path& destination,
@@ -96,17 +97,20 @@ public:
 
 private:
     std::uint32_t nextTransactionID();
-    void sendCommand(MTPOperationCode operation, std::uint32_t transactionID, std::initializer_list<std::uint32_t> parameters);
+    void sendCommand(MTPOperationCode operation, std::uint32_t transactionID,
+        std::initializer_list<std::uint32_t> parameters);
     std::uint32_t sendCommand(MTPOperationCode operation, std::initializer_list<std::uint32_t> parameters);
-    void sendData(MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload);
+    void sendData(
+        MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload);
     // The data phase of `operationName`; a response or any other container in its place fails.
     MTPPacket receiveData(const char* operationName);
     std::uint32_t sendObjectInfo(const MTPObjectInfo& record, const char* failurePrefix);
-    std::uint64_t receiveObject(std::uint32_t handle, const MTPPayloadSink& sink, const MTPProgressHandler& progress,
-        const std::stop_token& stop, std::optional<std::uint64_t> expectedSize);
-    std::uint32_t sendObjectLocked(const ObjectSource& source, std::uint64_t size, const std::string& filename,
-        std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress,
-        const std::stop_token& stop);
+    std::uint64_t receiveObject(std::uint32_t handle, const MTPPayloadSink& sink,
+        const MTPProgressHandler& progress, const std::stop_token& stop,
+        std::optional<std::uint64_t> expectedSize);
+    std::uint32_t sendObjectLocked(const ObjectSource& source, std::uint64_t size,
+        const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
+        const MTPProgressHandler& progress, const std::stop_token& stop);
 
     std::mutex m_mutex;
     const std::shared_ptr<MTPTransportProtocol> m_transport;

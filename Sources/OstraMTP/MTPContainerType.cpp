@@ -2,8 +2,7 @@
 
 std::optional<MTPContainerType> mtpContainerTypeFromRaw(std::uint16_t raw)
 {
-    if (raw <= rawValue(MTPContainerType::event))
-        return static_cast<MTPContainerType>(raw);
+    if (raw <= rawValue(MTPContainerType::event)) return static_cast<MTPContainerType>(raw);
     return std::nullopt;
 }
 

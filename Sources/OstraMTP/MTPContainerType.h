@@ -13,7 +13,10 @@ enum class MTPContainerType : std::uint16_t {
     event = 0x0004,
 };
 
-constexpr std::uint16_t rawValue(MTPContainerType type) { return static_cast<std::uint16_t>(type); }
+constexpr std::uint16_t rawValue(MTPContainerType type)
+{
+    return static_cast<std::uint16_t>(type);
+}
 std::optional<MTPContainerType> mtpContainerTypeFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "response".
 std::string_view caseName(MTPContainerType type);

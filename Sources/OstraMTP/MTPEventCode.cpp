@@ -3,8 +3,7 @@
 std::optional<MTPEventCode> mtpEventCodeFromRaw(std::uint16_t raw)
 {
     for (MTPEventCode value : allMTPEventCodes) {
-        if (rawValue(value) == raw)
-            return value;
+        if (rawValue(value) == raw) return value;
     }
     return std::nullopt;
 }

@@ -43,7 +43,10 @@ inline constexpr std::array<MTPEventCode, 15> allMTPEventCodes {
     MTPEventCode::unreportStatus,
 };
 
-constexpr std::uint16_t rawValue(MTPEventCode value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t rawValue(MTPEventCode value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 std::optional<MTPEventCode> mtpEventCodeFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "cancelTransaction".
 std::string_view caseName(MTPEventCode value);

@@ -19,9 +19,8 @@ MTPLocalFileReader::MTPLocalFileReader(std::filesystem::path path)
     : m_path(std::move(path))
 {
     m_fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (m_fd < 0)
-        throwFileError("Cannot open the file to upload", m_path, errno);
-    struct stat status {};
+    if (m_fd < 0) throwFileError("Cannot open the file to upload", m_path, errno);
+    struct stat status { };
     if (::fstat(m_fd, &status) != 0) {
         const int error = errno;
         ::close(m_fd);
@@ -36,8 +35,7 @@ MTPLocalFileReader::MTPLocalFileReader(std::filesystem::path path)
 
 MTPLocalFileReader::~MTPLocalFileReader()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    if (m_fd >= 0) ::close(m_fd);
 }
 
 std::size_t MTPLocalFileReader::read(std::span<std::uint8_t> buffer)
@@ -46,12 +44,10 @@ std::size_t MTPLocalFileReader::read(std::span<std::uint8_t> buffer)
     while (filled < buffer.size()) {
         const ssize_t count = ::read(m_fd, buffer.data() + filled, buffer.size() - filled);
         if (count < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throwFileError("Cannot read the file to upload", m_path, errno);
         }
-        if (count == 0)
-            break;
+        if (count == 0) break;
         filled += std::size_t(count);
     }
     return filled;

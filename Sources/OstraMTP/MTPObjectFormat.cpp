@@ -3,8 +3,7 @@
 std::optional<MTPObjectFormat> mtpObjectFormatFromRaw(std::uint16_t raw)
 {
     for (MTPObjectFormat value : allMTPObjectFormats) {
-        if (rawValue(value) == raw)
-            return value;
+        if (rawValue(value) == raw) return value;
     }
     return std::nullopt;
 }

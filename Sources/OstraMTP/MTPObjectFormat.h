@@ -63,7 +63,10 @@ inline constexpr std::array<MTPObjectFormat, 25> allMTPObjectFormats {
     MTPObjectFormat::genericDocument,
 };
 
-constexpr std::uint16_t rawValue(MTPObjectFormat value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t rawValue(MTPObjectFormat value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 std::optional<MTPObjectFormat> mtpObjectFormatFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "associationFolder".
 std::string_view caseName(MTPObjectFormat value);

@@ -3,8 +3,7 @@
 std::optional<MTPObjectProperty> mtpObjectPropertyFromRaw(std::uint16_t raw)
 {
     for (MTPObjectProperty value : allMTPObjectProperties) {
-        if (rawValue(value) == raw)
-            return value;
+        if (rawValue(value) == raw) return value;
     }
     return std::nullopt;
 }

@@ -37,7 +37,10 @@ inline constexpr std::array<MTPObjectProperty, 12> allMTPObjectProperties {
     MTPObjectProperty::name,
 };
 
-constexpr std::uint16_t rawValue(MTPObjectProperty value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t rawValue(MTPObjectProperty value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 std::optional<MTPObjectProperty> mtpObjectPropertyFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "objectFormat".
 std::string_view caseName(MTPObjectProperty value);

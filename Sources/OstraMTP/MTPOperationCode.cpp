@@ -3,8 +3,7 @@
 std::optional<MTPOperationCode> mtpOperationCodeFromRaw(std::uint16_t raw)
 {
     for (MTPOperationCode value : allMTPOperationCodes) {
-        if (rawValue(value) == raw)
-            return value;
+        if (rawValue(value) == raw) return value;
     }
     return std::nullopt;
 }

@@ -87,7 +87,10 @@ inline constexpr std::array<MTPOperationCode, 37> allMTPOperationCodes {
     MTPOperationCode::androidEndEditObject,
 };
 
-constexpr std::uint16_t rawValue(MTPOperationCode value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t rawValue(MTPOperationCode value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 std::optional<MTPOperationCode> mtpOperationCodeFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "openSession".
 std::string_view caseName(MTPOperationCode value);

@@ -42,12 +42,10 @@ std::uint64_t readUInt64(std::span<const std::uint8_t> bytes, std::size_t offset
 
 std::vector<std::uint32_t> decodeUInt32List(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < 4)
-        return {};
+    if (bytes.size() < 4) return {};
     const std::uint64_t count = readUInt32(bytes, 0);
     // Never a partial list: a count that the bytes cannot back is as good as unreadable.
-    if (count == 0 || bytes.size() < 4 + 4 * count)
-        return {};
+    if (count == 0 || bytes.size() < 4 + 4 * count) return {};
     std::vector<std::uint32_t> values;
     values.reserve(count);
     for (std::uint64_t i = 0; i < count; ++i)
@@ -86,7 +84,8 @@ std::vector<std::uint16_t> utf16Units(std::string_view text)
                 else
                     codePoint = (codePoint << 6) | (std::uint8_t(text[i + k]) & 0x3F);
             }
-            if (valid && codePoint >= minimum && codePoint <= 0x10FFFF && (codePoint < 0xD800 || codePoint > 0xDFFF))
+            if (valid && codePoint >= minimum && codePoint <= 0x10FFFF
+                && (codePoint < 0xD800 || codePoint > 0xDFFF))
                 length = 1 + extra;
             else
                 codePoint = replacementCharacter;
@@ -142,11 +141,11 @@ std::string utf8FromUnits(std::span<const std::uint8_t> bytes, std::size_t offse
     return text;
 }
 
-
 bool isSpaceCodePoint(char32_t c)
 {
     return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680
-        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+        || (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F
+        || c == 0x3000;
 }
 
 // Decodes the code point that starts at `i`; malformed input reads as U+FFFD, one byte long.
@@ -154,15 +153,15 @@ char32_t codePointAt(std::string_view text, std::size_t i, std::size_t& length)
 {
     const auto lead = std::uint8_t(text[i]);
     length = 1;
-    if (lead < 0x80)
-        return lead;
-    const std::size_t extra = (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 0;
-    if (extra == 0 || i + extra >= text.size())
-        return replacementCharacter;
+    if (lead < 0x80) return lead;
+    const std::size_t extra = (lead & 0xE0) == 0xC0 ? 1
+        : (lead & 0xF0) == 0xE0                     ? 2
+        : (lead & 0xF8) == 0xF0                     ? 3
+                                                    : 0;
+    if (extra == 0 || i + extra >= text.size()) return replacementCharacter;
     char32_t c = lead & (0x3F >> extra);
     for (std::size_t k = 1; k <= extra; ++k) {
-        if ((std::uint8_t(text[i + k]) & 0xC0) != 0x80)
-            return replacementCharacter;
+        if ((std::uint8_t(text[i + k]) & 0xC0) != 0x80) return replacementCharacter;
         c = (c << 6) | (std::uint8_t(text[i + k]) & 0x3F);
     }
     length = 1 + extra;
@@ -175,8 +174,7 @@ std::string_view trimmed(std::string_view text)
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t length = 1;
-        if (!isSpaceCodePoint(codePointAt(text, start, length)))
-            break;
+        if (!isSpaceCodePoint(codePointAt(text, start, length))) break;
         start += length;
     }
     std::size_t end = text.size();
@@ -185,8 +183,7 @@ std::string_view trimmed(std::string_view text)
         while (begin > start && (std::uint8_t(text[begin]) & 0xC0) == 0x80)
             --begin;
         std::size_t length = 1;
-        if (!isSpaceCodePoint(codePointAt(text, begin, length)) || begin + length != end)
-            break;
+        if (!isSpaceCodePoint(codePointAt(text, begin, length)) || begin + length != end) break;
         end = begin;
     }
     return text.substr(start, end - start);
@@ -207,13 +204,11 @@ std::optional<DateFields> matchDatePattern(std::string_view text, std::string_vi
     DateFields fields;
     std::size_t at = 0;
     auto readDigits = [&](std::size_t count, int& value) {
-        if (at + count > text.size())
-            return false;
+        if (at + count > text.size()) return false;
         value = 0;
         for (std::size_t k = 0; k < count; ++k) {
             const char c = text[at + k];
-            if (c < '0' || c > '9')
-                return false;
+            if (c < '0' || c > '9') return false;
             value = value * 10 + (c - '0');
         }
         at += count;
@@ -245,8 +240,7 @@ std::optional<DateFields> matchDatePattern(std::string_view text, std::string_vi
             std::size_t digits = 0;
             int value = 0;
             while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
-                if (digits < 3)
-                    value = value * 10 + (text[at] - '0');
+                if (digits < 3) value = value * 10 + (text[at] - '0');
                 ++digits, ++at;
             }
             for (std::size_t k = digits; k < 3; ++k)
@@ -261,8 +255,7 @@ std::optional<DateFields> matchDatePattern(std::string_view text, std::string_vi
                 ++at;
                 break;
             }
-            if (at >= text.size() || (text[at] != '+' && text[at] != '-'))
-                return std::nullopt;
+            if (at >= text.size() || (text[at] != '+' && text[at] != '-')) return std::nullopt;
             const int sign = text[at] == '-' ? -1 : 1;
             ++at;
             int hours = 0, minutes = 0;
@@ -274,15 +267,12 @@ std::optional<DateFields> matchDatePattern(std::string_view text, std::string_vi
         default:
             ok = at < text.size() && text[at++] == token;
         }
-        if (!ok)
-            return std::nullopt;
+        if (!ok) return std::nullopt;
     }
-    if (at != text.size())
-        return std::nullopt;
-    const std::chrono::year_month_day date { std::chrono::year(fields.year), std::chrono::month(unsigned(fields.month)),
-        std::chrono::day(unsigned(fields.day)) };
-    if (!date.ok() || fields.hour > 23 || fields.minute > 59 || fields.second > 59)
-        return std::nullopt;
+    if (at != text.size()) return std::nullopt;
+    const std::chrono::year_month_day date { std::chrono::year(fields.year),
+        std::chrono::month(unsigned(fields.month)), std::chrono::day(unsigned(fields.day)) };
+    if (!date.ok() || fields.hour > 23 || fields.minute > 59 || fields.second > 59) return std::nullopt;
     return fields;
 }
 
@@ -291,10 +281,12 @@ std::optional<std::chrono::system_clock::time_point> timePoint(const DateFields&
     using namespace std::chrono;
     const milliseconds fraction(fields.milliseconds);
     if (fields.zoneOffsetMinutes) {
-        const sys_days date = year_month_day { year(fields.year), month(unsigned(fields.month)), day(unsigned(fields.day)) };
+        const sys_days date
+            = year_month_day { year(fields.year), month(unsigned(fields.month)), day(unsigned(fields.day)) };
         const auto utc = date + hours(fields.hour) + minutes(fields.minute) + seconds(fields.second)
             - minutes(*fields.zoneOffsetMinutes);
-        return system_clock::time_point(duration_cast<system_clock::duration>(utc.time_since_epoch() + fraction));
+        return system_clock::time_point(
+            duration_cast<system_clock::duration>(utc.time_since_epoch() + fraction));
     }
     std::tm local {};
     local.tm_year = fields.year - 1900;
@@ -325,8 +317,7 @@ std::vector<std::uint8_t> MTPPacketCodec::encodeHeader(const MTPContainerHeader&
 
 std::optional<MTPContainerHeader> MTPPacketCodec::decodeHeader(std::span<const std::uint8_t> bytes)
 {
-    if (bytes.size() < MTPContainerHeader::size)
-        return std::nullopt;
+    if (bytes.size() < MTPContainerHeader::size) return std::nullopt;
     return MTPContainerHeader {
         .length = readUInt32(bytes, 0),
         .type = mtpContainerTypeFromRaw(readUInt16(bytes, 4)).value_or(MTPContainerType::undefined),
@@ -352,7 +343,8 @@ std::vector<std::uint8_t> MTPPacketCodec::buildCommandPacket(
 std::vector<std::uint8_t> MTPPacketCodec::buildCommandPacket(
     MTPOperationCode operation, std::uint32_t transactionID, std::initializer_list<std::uint32_t> parameters)
 {
-    return buildCommandPacket(operation, transactionID, std::span<const std::uint32_t>(parameters.begin(), parameters.size()));
+    return buildCommandPacket(
+        operation, transactionID, std::span<const std::uint32_t>(parameters.begin(), parameters.size()));
 }
 
 std::vector<std::uint8_t> MTPPacketCodec::buildDataHeader(
@@ -388,11 +380,11 @@ std::vector<std::uint32_t> MTPPacketCodec::decodeObjectHandles(std::span<const s
     return decodeUInt32List(bytes);
 }
 
-std::optional<MTPStorageInfo> MTPPacketCodec::decodeStorageInfo(std::span<const std::uint8_t> bytes, std::uint32_t storageID)
+std::optional<MTPStorageInfo> MTPPacketCodec::decodeStorageInfo(
+    std::span<const std::uint8_t> bytes, std::uint32_t storageID)
 {
     constexpr std::size_t fixedSize = 26;
-    if (bytes.size() < fixedSize)
-        return std::nullopt;
+    if (bytes.size() < fixedSize) return std::nullopt;
     MTPStorageInfo info {
         .id = storageID,
         .storageType = readUInt16(bytes, 0),
@@ -413,16 +405,15 @@ std::optional<MTPStorageInfo> MTPPacketCodec::decodeStorageInfo(std::span<const 
     }
     if (auto volume = decodeString(bytes, std::ptrdiff_t(offset)))
         info.volumeIdentifier = std::move(volume->string);
-    if (info.storageDescription.empty())
-        info.storageDescription = "Internal Storage";
+    if (info.storageDescription.empty()) info.storageDescription = "Internal Storage";
     return info;
 }
 
-std::optional<MTPObjectInfo> MTPPacketCodec::decodeObjectInfo(std::span<const std::uint8_t> bytes, std::uint32_t handle)
+std::optional<MTPObjectInfo> MTPPacketCodec::decodeObjectInfo(
+    std::span<const std::uint8_t> bytes, std::uint32_t handle)
 {
     constexpr std::size_t fixedSize = 52;
-    if (bytes.size() < fixedSize)
-        return std::nullopt;
+    if (bytes.size() < fixedSize) return std::nullopt;
     MTPObjectInfo info {
         .id = handle,
         .storageID = readUInt32(bytes, 0),
@@ -494,12 +485,10 @@ std::vector<std::uint8_t> MTPPacketCodec::encodeObjectInfo(const MTPObjectInfo& 
 
 std::vector<std::uint8_t> MTPPacketCodec::encodeString(std::string_view text)
 {
-    if (text.empty())
-        return { 0x00 };
+    if (text.empty()) return { 0x00 };
     std::vector<std::uint16_t> units = utf16Units(text);
     // The count byte must hold the units and the terminator; the cut counts units, not characters.
-    if (units.size() > maxStringUnits)
-        units.resize(maxStringUnits);
+    if (units.size() > maxStringUnits) units.resize(maxStringUnits);
     std::vector<std::uint8_t> out;
     out.reserve(1 + 2 * (units.size() + 1));
     out.push_back(std::uint8_t(units.size() + 1));
@@ -509,16 +498,14 @@ std::vector<std::uint8_t> MTPPacketCodec::encodeString(std::string_view text)
     return out;
 }
 
-std::optional<MTPPacketCodec::DecodedString> MTPPacketCodec::decodeString(std::span<const std::uint8_t> bytes, std::ptrdiff_t offset)
+std::optional<MTPPacketCodec::DecodedString> MTPPacketCodec::decodeString(
+    std::span<const std::uint8_t> bytes, std::ptrdiff_t offset)
 {
-    if (offset < 0 || std::size_t(offset) >= bytes.size())
-        return std::nullopt;
+    if (offset < 0 || std::size_t(offset) >= bytes.size()) return std::nullopt;
     const std::size_t start = std::size_t(offset);
     const std::size_t count = bytes[start];
-    if (count == 0)
-        return DecodedString { {}, 1 };
-    if (bytes.size() < start + 1 + 2 * count)
-        return std::nullopt;
+    if (count == 0) return DecodedString { {}, 1 };
+    if (bytes.size() < start + 1 + 2 * count) return std::nullopt;
     // The last unit is the terminator; phones do not always write it as zero, so it is skipped unread.
     return DecodedString { utf8FromUnits(bytes, start + 1, count - 1), 1 + 2 * count };
 }
@@ -526,8 +513,7 @@ std::optional<MTPPacketCodec::DecodedString> MTPPacketCodec::decodeString(std::s
 std::optional<std::chrono::system_clock::time_point> MTPPacketCodec::parseMTPDate(std::string_view text)
 {
     const std::string_view value = trimmed(text);
-    if (value.empty())
-        return std::nullopt;
+    if (value.empty()) return std::nullopt;
     // Tried in order, the first that reads the whole text wins; phones differ in which form they write.
     std::vector<std::string_view> patterns;
     if (value.find('.') != std::string_view::npos) {
@@ -537,15 +523,15 @@ std::optional<std::chrono::system_clock::time_point> MTPPacketCodec::parseMTPDat
     for (std::string_view pattern : { "YMDThms", "Y-M-DTh:m:s", "Y-M-DTh:m:sZ", "Y-M-D h:m:s" })
         patterns.push_back(pattern);
     for (std::string_view pattern : patterns) {
-        if (auto fields = matchDatePattern(value, pattern))
-            return timePoint(*fields);
+        if (auto fields = matchDatePattern(value, pattern)) return timePoint(*fields);
     }
     return std::nullopt;
 }
 
 std::string MTPPacketCodec::formatMTPDate(std::chrono::system_clock::time_point date)
 {
-    const std::time_t seconds = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
+    const std::time_t seconds
+        = std::chrono::system_clock::to_time_t(std::chrono::floor<std::chrono::seconds>(date));
     std::tm local {};
     localtime_r(&seconds, &local);
     char text[32];

@@ -29,27 +29,24 @@ std::string randomSuffix()
 MTPPartialFile::MTPPartialFile(std::filesystem::path destination)
     : m_destination(std::move(destination))
 {
-    const std::filesystem::path folder = m_destination.parent_path().empty() ? "." : m_destination.parent_path();
+    const std::filesystem::path folder
+        = m_destination.parent_path().empty() ? "." : m_destination.parent_path();
     // O_EXCL with a fresh random name: never follows or reuses a file that someone else put there.
     // Cut so that the decorated name still fits the file system's 255-byte limit.
     const std::string name = m_destination.filename().string().substr(0, 200);
     for (int attempt = 0; attempt < 16; ++attempt) {
         m_partialPath = folder / ("." + name + ".partial-" + randomSuffix());
         m_fd = ::open(m_partialPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (m_fd >= 0)
-            return;
-        if (errno != EEXIST)
-            throwFileError("Cannot create the download file", m_partialPath, errno);
+        if (m_fd >= 0) return;
+        if (errno != EEXIST) throwFileError("Cannot create the download file", m_partialPath, errno);
     }
     throwFileError("Cannot create the download file", m_partialPath, EEXIST);
 }
 
 MTPPartialFile::~MTPPartialFile()
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    if (!m_committed)
-        ::unlink(m_partialPath.c_str());
+    if (m_fd >= 0) ::close(m_fd);
+    if (!m_committed) ::unlink(m_partialPath.c_str());
 }
 
 void MTPPartialFile::write(std::span<const std::uint8_t> bytes)
@@ -57,8 +54,7 @@ void MTPPartialFile::write(std::span<const std::uint8_t> bytes)
     while (!bytes.empty()) {
         const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
         if (written < 0) {
-            if (errno == EINTR)
-                continue;
+            if (errno == EINTR) continue;
             throwFileError("Cannot write the download file", m_partialPath, errno);
         }
         bytes = bytes.subspan(std::size_t(written));
@@ -69,8 +65,7 @@ void MTPPartialFile::commit()
 {
     const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0)
-        throwFileError("Cannot write the download file", m_partialPath, errno);
+    if (::close(fd) != 0) throwFileError("Cannot write the download file", m_partialPath, errno);
     if (::rename(m_partialPath.c_str(), m_destination.c_str()) != 0)
         throwFileError("Cannot move the download into place", m_destination, errno);
     m_committed = true;

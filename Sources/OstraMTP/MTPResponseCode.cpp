@@ -3,8 +3,7 @@
 std::optional<MTPResponseCode> mtpResponseCodeFromRaw(std::uint16_t raw)
 {
     for (MTPResponseCode value : allMTPResponseCodes) {
-        if (rawValue(value) == raw)
-            return value;
+        if (rawValue(value) == raw) return value;
     }
     return std::nullopt;
 }

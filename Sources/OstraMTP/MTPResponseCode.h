@@ -77,7 +77,10 @@ inline constexpr std::array<MTPResponseCode, 32> allMTPResponseCodes {
     MTPResponseCode::destinationUnsupported,
 };
 
-constexpr std::uint16_t rawValue(MTPResponseCode value) { return static_cast<std::uint16_t>(value); }
+constexpr std::uint16_t rawValue(MTPResponseCode value)
+{
+    return static_cast<std::uint16_t>(value);
+}
 std::optional<MTPResponseCode> mtpResponseCodeFromRaw(std::uint16_t raw);
 // The case's own name, e.g. "generalError".
 std::string_view caseName(MTPResponseCode value);

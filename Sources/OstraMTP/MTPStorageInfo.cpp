@@ -7,7 +7,6 @@ std::uint64_t MTPStorageInfo::usedSpaceInBytes() const
 
 double MTPStorageInfo::usagePercentage() const
 {
-    if (maxCapacity == 0)
-        return 0;
+    if (maxCapacity == 0) return 0;
     return double(usedSpaceInBytes()) / double(maxCapacity);
 }

@@ -22,9 +22,12 @@ MTPPacket MTPTransportProtocol::receivePacket()
     const auto [header, count] = receiveContainer(
         [&packet](const MTPContainerHeader& header) {
             if (header.length != MTPContainerHeader::unknownLength)
-                packet.payload.reserve(std::min<std::size_t>(header.length - MTPContainerHeader::size, maxReservedPayload));
+                packet.payload.reserve(
+                    std::min<std::size_t>(header.length - MTPContainerHeader::size, maxReservedPayload));
         },
-        [&packet](std::span<const std::uint8_t> bytes) { packet.payload.insert(packet.payload.end(), bytes.begin(), bytes.end()); },
+        [&packet](std::span<const std::uint8_t> bytes) {
+            packet.payload.insert(packet.payload.end(), bytes.begin(), bytes.end());
+        },
         {});
     packet.header = header;
     return packet;
@@ -38,45 +41,39 @@ std::pair<MTPContainerHeader, std::uint64_t> MTPTransportProtocol::receiveContai
     while (held < headerBytes.size()) {
         const TransferRead read = receiveInto(std::span(headerBytes).subspan(held));
         held += read.count;
-        if (held == headerBytes.size())
-            break;
+        if (held == headerBytes.size()) break;
         // Nothing at all where a container should start is silence from the phone, not a bad header.
-        if (read.count == 0 && (held == 0 || !read.endOfTransfer))
-            throw MTPTransportError::timeout();
-        if (read.endOfTransfer)
-            throw MTPTransportError::invalidPacketHeader();
+        if (read.count == 0 && (held == 0 || !read.endOfTransfer)) throw MTPTransportError::timeout();
+        if (read.endOfTransfer) throw MTPTransportError::invalidPacketHeader();
     }
     const MTPContainerHeader header = *MTPPacketCodec::decodeHeader(headerBytes);
-    if (header.length < MTPContainerHeader::size)
-        throw MTPTransportError::invalidPacketHeader();
-    if (check)
-        check(header);
+    if (header.length < MTPContainerHeader::size) throw MTPTransportError::invalidPacketHeader();
+    if (check) check(header);
 
     const bool lengthKnown = header.length != MTPContainerHeader::unknownLength;
     std::uint64_t remaining = lengthKnown ? header.length - MTPContainerHeader::size : 0;
-    if (lengthKnown && remaining == 0)
-        return { header, 0 };
+    if (lengthKnown && remaining == 0) return { header, 0 };
     // Some phones send the header as a transfer of its own, so the payload may follow in the next one: the
     // end of the header's transfer does not end the container.
     bool transferEnded = false;
 
-    std::vector<std::uint8_t> buffer(lengthKnown ? std::min<std::uint64_t>(remaining, transferChunkSize()) : transferChunkSize());
+    std::vector<std::uint8_t> buffer(
+        lengthKnown ? std::min<std::uint64_t>(remaining, transferChunkSize()) : transferChunkSize());
     std::uint64_t received = 0;
     while (lengthKnown ? remaining > 0 : !transferEnded) {
-        if (stop.stop_requested())
-            throw MTPOperationCancelled();
-        const std::size_t wanted = lengthKnown ? std::size_t(std::min<std::uint64_t>(remaining, buffer.size())) : buffer.size();
+        if (stop.stop_requested()) throw MTPOperationCancelled();
+        const std::size_t wanted
+            = lengthKnown ? std::size_t(std::min<std::uint64_t>(remaining, buffer.size())) : buffer.size();
         const TransferRead read = receiveInto(std::span(buffer).first(wanted));
-        if (read.count == 0 && !read.endOfTransfer)
-            throw MTPTransportError::timeout();
-        if (read.count > 0 && sink)
-            sink(std::span<const std::uint8_t>(buffer).first(read.count));
+        if (read.count == 0 && !read.endOfTransfer) throw MTPTransportError::timeout();
+        if (read.count > 0 && sink) sink(std::span<const std::uint8_t>(buffer).first(read.count));
         received += read.count;
         remaining -= lengthKnown ? read.count : 0;
         transferEnded = read.endOfTransfer;
         if (lengthKnown && remaining > 0 && transferEnded) {
-            throw MTPTransportError::underlying("MTP container ended after " + std::to_string(MTPContainerHeader::size + received)
-                + " of " + std::to_string(header.length) + " bytes");
+            throw MTPTransportError::underlying("MTP container ended after "
+                + std::to_string(MTPContainerHeader::size + received) + " of " + std::to_string(header.length)
+                + " bytes");
         }
     }
     return { header, received };

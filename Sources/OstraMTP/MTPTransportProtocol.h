@@ -48,8 +48,8 @@ public:
     // from `source` piece by piece (the transport chooses the piece size) so that a large object is never
     // held whole. Reports after each piece; throws MTPOperationCancelled when `stop` is requested between
     // two pieces.
-    virtual void sendStream(std::uint64_t totalBytes, const MTPChunkSource& source, const MTPProgressHandler& progress,
-        std::stop_token stop)
+    virtual void sendStream(std::uint64_t totalBytes, const MTPChunkSource& source,
+        const MTPProgressHandler& progress, std::stop_token stop)
         = 0;
 
     // At most `maxBytes` bytes, possibly fewer or none; bytes held beyond them are served by the next call.

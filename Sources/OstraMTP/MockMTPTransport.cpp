@@ -23,16 +23,14 @@ void MockMTPTransport::close() noexcept
 
 void MockMTPTransport::requireOpen() const
 {
-    if (!m_isOpen)
-        throw MTPTransportError::notConnected();
+    if (!m_isOpen) throw MTPTransportError::notConnected();
 }
 
 void MockMTPTransport::record(std::vector<std::uint8_t> container)
 {
     m_outgoingPackets.push_back(container);
     // The observer gets its own copy: it may pop the recorded one.
-    if (m_sendObserver)
-        m_sendObserver(container);
+    if (m_sendObserver) m_sendObserver(container);
 }
 
 void MockMTPTransport::send(std::span<const std::uint8_t> data, const MTPProgressHandler& progress)
@@ -40,35 +38,32 @@ void MockMTPTransport::send(std::span<const std::uint8_t> data, const MTPProgres
     std::lock_guard lock(m_mutex);
     requireOpen();
     std::vector<std::uint8_t> container(data.begin(), data.end());
-    if (progress)
-        progress(std::int64_t(data.size()), std::int64_t(data.size()));
+    if (progress) progress(std::int64_t(data.size()), std::int64_t(data.size()));
     record(std::move(container));
 }
 
-void MockMTPTransport::sendStream(
-    std::uint64_t totalBytes, const MTPChunkSource& source, const MTPProgressHandler& progress, std::stop_token stop)
+void MockMTPTransport::sendStream(std::uint64_t totalBytes, const MTPChunkSource& source,
+    const MTPProgressHandler& progress, std::stop_token stop)
 {
     std::lock_guard lock(m_mutex);
     requireOpen();
     std::vector<std::uint8_t> container;
     try {
         while (container.size() < totalBytes) {
-            if (stop.stop_requested())
-                throw MTPOperationCancelled();
-            const std::size_t piece = std::size_t(std::min<std::uint64_t>(m_chunkSize, totalBytes - container.size()));
+            if (stop.stop_requested()) throw MTPOperationCancelled();
+            const std::size_t piece
+                = std::size_t(std::min<std::uint64_t>(m_chunkSize, totalBytes - container.size()));
             const std::size_t start = container.size();
             container.resize(start + piece);
             source(std::span(container).subspan(start, piece));
-            if (progress)
-                progress(std::int64_t(container.size()), std::int64_t(totalBytes));
+            if (progress) progress(std::int64_t(container.size()), std::int64_t(totalBytes));
         }
     } catch (...) {
         // What went out before the failure stays recorded, as it would be on the pipe; nobody answers it.
         m_outgoingPackets.push_back(std::move(container));
         throw;
     }
-    if (totalBytes == 0 && progress)
-        progress(0, 0);
+    if (totalBytes == 0 && progress) progress(0, 0);
     record(std::move(container));
 }
 
@@ -76,10 +71,8 @@ std::vector<std::uint8_t> MockMTPTransport::receive(std::size_t maxBytes)
 {
     std::lock_guard lock(m_mutex);
     requireOpen();
-    if (maxBytes == 0)
-        return {};
-    if (m_incomingPackets.empty())
-        throw MTPTransportError::timeout();
+    if (maxBytes == 0) return {};
+    if (m_incomingPackets.empty()) throw MTPTransportError::timeout();
     std::vector<std::uint8_t> item = std::move(m_incomingPackets.front());
     m_incomingPackets.pop_front();
     if (item.size() > maxBytes) {
@@ -93,8 +86,7 @@ MTPTransportProtocol::TransferRead MockMTPTransport::receiveInto(std::span<std::
 {
     std::lock_guard lock(m_mutex);
     requireOpen();
-    if (m_incomingPackets.empty())
-        throw MTPTransportError::timeout();
+    if (m_incomingPackets.empty()) throw MTPTransportError::timeout();
     std::vector<std::uint8_t>& item = m_incomingPackets.front();
     const std::size_t count = std::min(buffer.size(), item.size());
     std::memcpy(buffer.data(), item.data(), count);
@@ -129,8 +121,7 @@ void MockMTPTransport::enqueueIncomingRaw(std::vector<std::uint8_t> bytes)
 std::optional<std::vector<std::uint8_t>> MockMTPTransport::popOutgoing()
 {
     std::lock_guard lock(m_mutex);
-    if (m_outgoingPackets.empty())
-        return std::nullopt;
+    if (m_outgoingPackets.empty()) return std::nullopt;
     std::vector<std::uint8_t> oldest = std::move(m_outgoingPackets.front());
     m_outgoingPackets.pop_front();
     return oldest;

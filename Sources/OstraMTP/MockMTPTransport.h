@@ -21,8 +21,8 @@ public:
     void close() noexcept override;
     void send(std::span<const std::uint8_t> data, const MTPProgressHandler& progress) override;
     using MTPTransportProtocol::send;
-    void sendStream(std::uint64_t totalBytes, const MTPChunkSource& source, const MTPProgressHandler& progress,
-        std::stop_token stop) override;
+    void sendStream(std::uint64_t totalBytes, const MTPChunkSource& source,
+        const MTPProgressHandler& progress, std::stop_token stop) override;
     std::vector<std::uint8_t> receive(std::size_t maxBytes) override;
     TransferRead receiveInto(std::span<std::uint8_t> buffer) override;
     std::size_t transferChunkSize() const override;

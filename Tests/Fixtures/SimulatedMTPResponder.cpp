@@ -1,7 +1,6 @@
 #include "SimulatedMTPResponder.h"
 
 #include <OstraMTP/MTPPacketCodec.h>
-
 #include <algorithm>
 #include <sstream>
 
@@ -54,8 +53,10 @@ std::string hex(std::uint32_t value)
 
 bool hasDataOutPhase(std::uint16_t code)
 {
-    return code == rawValue(MTPOperationCode::sendObjectInfo) || code == rawValue(MTPOperationCode::sendObject)
-        || code == rawValue(MTPOperationCode::setObjectPropValue) || code == rawValue(MTPOperationCode::setDevicePropValue);
+    return code == rawValue(MTPOperationCode::sendObjectInfo)
+        || code == rawValue(MTPOperationCode::sendObject)
+        || code == rawValue(MTPOperationCode::setObjectPropValue)
+        || code == rawValue(MTPOperationCode::setDevicePropValue);
 }
 
 } // namespace
@@ -63,8 +64,7 @@ bool hasDataOutPhase(std::uint16_t code)
 SimulatedMTPResponder::~SimulatedMTPResponder()
 {
     for (const std::weak_ptr<MockMTPTransport>& weak : m_transports) {
-        if (auto transport = weak.lock())
-            transport->setSendObserver({});
+        if (auto transport = weak.lock()) transport->setSendObserver({});
     }
 }
 
@@ -72,7 +72,8 @@ void SimulatedMTPResponder::attach(const std::shared_ptr<MockMTPTransport>& tran
 {
     MockMTPTransport* raw = transport.get();
     // The transport owns the observer, so it is alive whenever the observer runs.
-    transport->setSendObserver([this, raw](std::span<const std::uint8_t> container) { containerSent(*raw, container); });
+    transport->setSendObserver(
+        [this, raw](std::span<const std::uint8_t> container) { containerSent(*raw, container); });
     std::lock_guard lock(m_mutex);
     m_transports.push_back(transport);
 }
@@ -101,15 +102,17 @@ std::uint32_t SimulatedMTPResponder::insert(Object object)
     return handle;
 }
 
-std::uint32_t SimulatedMTPResponder::addFolder(std::uint32_t storageID, std::uint32_t parent, const std::string& name)
+std::uint32_t SimulatedMTPResponder::addFolder(
+    std::uint32_t storageID, std::uint32_t parent, const std::string& name)
 {
     std::lock_guard lock(m_mutex);
-    return insert({ 0, storageID, parent, name, MTPObjectFormat::associationFolder, {}, std::nullopt, std::nullopt });
+    return insert(
+        { 0, storageID, parent, name, MTPObjectFormat::associationFolder, {}, std::nullopt, std::nullopt });
 }
 
-std::uint32_t SimulatedMTPResponder::addFile(std::uint32_t storageID, std::uint32_t parent, const std::string& name,
-    std::vector<std::uint8_t> content, std::optional<std::chrono::system_clock::time_point> dateModified,
-    MTPObjectFormat format)
+std::uint32_t SimulatedMTPResponder::addFile(std::uint32_t storageID, std::uint32_t parent,
+    const std::string& name, std::vector<std::uint8_t> content,
+    std::optional<std::chrono::system_clock::time_point> dateModified, MTPObjectFormat format)
 {
     std::lock_guard lock(m_mutex);
     return insert({ 0, storageID, parent, name, format, std::move(content), dateModified, dateModified });
@@ -125,8 +128,7 @@ std::optional<SimulatedMTPResponder::Object> SimulatedMTPResponder::object(std::
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end())
-        return std::nullopt;
+    if (found == m_objects.end()) return std::nullopt;
     return found->second;
 }
 
@@ -134,31 +136,30 @@ std::optional<SimulatedMTPResponder::Storage> SimulatedMTPResponder::storage(std
 {
     std::lock_guard lock(m_mutex);
     for (const Storage& storage : m_storages) {
-        if (storage.id == storageID)
-            return storage;
+        if (storage.id == storageID) return storage;
     }
     return std::nullopt;
 }
 
-std::vector<std::uint32_t> SimulatedMTPResponder::children(std::uint32_t storageID, std::uint32_t parent) const
+std::vector<std::uint32_t> SimulatedMTPResponder::children(
+    std::uint32_t storageID, std::uint32_t parent) const
 {
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> handles;
     for (const auto& [handle, object] : m_objects) {
-        if (object.storageID == storageID && object.parent == parent)
-            handles.push_back(handle);
+        if (object.storageID == storageID && object.parent == parent) handles.push_back(handle);
     }
     return handles;
 }
 
-std::optional<std::uint32_t> SimulatedMTPResponder::find(std::uint32_t storageID, const std::string& path) const
+std::optional<std::uint32_t> SimulatedMTPResponder::find(
+    std::uint32_t storageID, const std::string& path) const
 {
     std::uint32_t current = rootHandle;
     std::istringstream components(path);
     std::string component;
     while (std::getline(components, component, '/')) {
-        if (component.empty())
-            continue;
+        if (component.empty()) continue;
         std::optional<std::uint32_t> match;
         for (std::uint32_t child : children(storageID, current)) {
             if (object(child)->name == component) {
@@ -166,8 +167,7 @@ std::optional<std::uint32_t> SimulatedMTPResponder::find(std::uint32_t storageID
                 break;
             }
         }
-        if (!match)
-            return std::nullopt;
+        if (!match) return std::nullopt;
         current = *match;
     }
     return current;
@@ -215,18 +215,19 @@ void SimulatedMTPResponder::injectFault(MTPOperationCode operation, Fault fault,
     m_faults.emplace(rawValue(operation), std::make_pair(fault, responseCode));
 }
 
-std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(std::uint16_t operation, std::uint16_t& responseCode)
+std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(
+    std::uint16_t operation, std::uint16_t& responseCode)
 {
     const auto found = m_faults.find(operation);
-    if (found == m_faults.end())
-        return std::nullopt;
+    if (found == m_faults.end()) return std::nullopt;
     const auto [fault, code] = found->second;
     m_faults.erase(found);
     responseCode = code;
     return fault;
 }
 
-void SimulatedMTPResponder::containerSent(MockMTPTransport& transport, std::span<const std::uint8_t> container)
+void SimulatedMTPResponder::containerSent(
+    MockMTPTransport& transport, std::span<const std::uint8_t> container)
 {
     std::lock_guard lock(m_mutex);
     const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
@@ -235,18 +236,21 @@ void SimulatedMTPResponder::containerSent(MockMTPTransport& transport, std::span
         return;
     }
     if (header->length != container.size())
-        m_violations.push_back("container length field " + std::to_string(header->length) + " for " + std::to_string(container.size()) + " bytes");
+        m_violations.push_back("container length field " + std::to_string(header->length) + " for "
+            + std::to_string(container.size()) + " bytes");
     const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
 
     if (header->type == MTPContainerType::command) {
         Command command { header->code, header->transactionID, {} };
         for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
-            command.parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
-                | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
+            command.parameters.push_back(std::uint32_t(payload[offset])
+                | std::uint32_t(payload[offset + 1]) << 8 | std::uint32_t(payload[offset + 2]) << 16
+                | std::uint32_t(payload[offset + 3]) << 24);
         }
         m_commands.push_back(command);
         if (m_pendingDataPhase) {
-            m_violations.push_back("command " + hex(command.code) + " while the data phase of " + hex(m_pendingDataPhase->command.code) + " was due");
+            m_violations.push_back("command " + hex(command.code) + " while the data phase of "
+                + hex(m_pendingDataPhase->command.code) + " was due");
             m_pendingDataPhase.reset();
         }
         if (hasDataOutPhase(command.code)) {
@@ -257,7 +261,8 @@ void SimulatedMTPResponder::containerSent(MockMTPTransport& transport, std::span
         return;
     }
     if (header->type != MTPContainerType::data) {
-        m_violations.push_back("container of type " + std::to_string(rawValue(header->type)) + " sent to the phone");
+        m_violations.push_back(
+            "container of type " + std::to_string(rawValue(header->type)) + " sent to the phone");
         return;
     }
     if (!m_pendingDataPhase) {
@@ -267,19 +272,22 @@ void SimulatedMTPResponder::containerSent(MockMTPTransport& transport, std::span
     const Command command = m_pendingDataPhase->command;
     m_pendingDataPhase.reset();
     if (header->transactionID != command.transactionID)
-        m_violations.push_back("data container with transaction " + std::to_string(header->transactionID) + " for command " + std::to_string(command.transactionID));
+        m_violations.push_back("data container with transaction " + std::to_string(header->transactionID)
+            + " for command " + std::to_string(command.transactionID));
     if (header->code != command.code)
         m_violations.push_back("data container " + hex(header->code) + " for command " + hex(command.code));
     const std::vector<std::uint8_t> data(payload.begin(), payload.end());
     respond(transport, command, &data);
 }
 
-void SimulatedMTPResponder::respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data)
+void SimulatedMTPResponder::respond(
+    MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data)
 {
     std::uint16_t faultCode = 0;
     const std::optional<Fault> fault = takeFault(command.code, faultCode);
     // A refused operation changes nothing on the phone.
-    const Answer answer = fault == Fault::errorResponse ? Answer { std::nullopt, faultCode, {} } : handle(command, data);
+    const Answer answer
+        = fault == Fault::errorResponse ? Answer { std::nullopt, faultCode, {} } : handle(command, data);
     reply(transport, command, answer, fault);
 }
 
@@ -290,9 +298,11 @@ void SimulatedMTPResponder::reply(
 
     std::vector<std::vector<std::uint8_t>> containers;
     if (answer.data) {
-        const bool unknownLength = m_unknownObjectDataLength && command.code == rawValue(MTPOperationCode::getObject);
+        const bool unknownLength
+            = m_unknownObjectDataLength && command.code == rawValue(MTPOperationCode::getObject);
         std::vector<std::uint8_t> data = MTPPacketCodec::encodeHeader({
-            .length = unknownLength ? MTPContainerHeader::unknownLength : std::uint32_t(MTPContainerHeader::size + answer.data->size()),
+            .length = unknownLength ? MTPContainerHeader::unknownLength
+                                    : std::uint32_t(MTPContainerHeader::size + answer.data->size()),
             .type = fault == Fault::wrongContainerType ? MTPContainerType::event : MTPContainerType::data,
             .code = command.code,
             .transactionID = transactionID,
@@ -317,8 +327,7 @@ void SimulatedMTPResponder::reply(
             first.resize(6);
         } else if (fault == Fault::truncatedContainer) {
             // The length field promises 8 bytes more than the container holds.
-            if (first.size() == MTPContainerHeader::size)
-                appendUInt32(first, 0);
+            if (first.size() == MTPContainerHeader::size) appendUInt32(first, 0);
             const std::uint32_t announced = std::uint32_t(first.size()) + 8;
             first[0] = std::uint8_t(announced), first[1] = std::uint8_t(announced >> 8);
             first[2] = std::uint8_t(announced >> 16), first[3] = std::uint8_t(announced >> 24);
@@ -332,7 +341,8 @@ void SimulatedMTPResponder::reply(
 
 bool SimulatedMTPResponder::storageExists(std::uint32_t storageID) const
 {
-    return std::any_of(m_storages.begin(), m_storages.end(), [&](const Storage& storage) { return storage.id == storageID; });
+    return std::any_of(m_storages.begin(), m_storages.end(),
+        [&](const Storage& storage) { return storage.id == storageID; });
 }
 
 bool SimulatedMTPResponder::isFolderIn(std::uint32_t storageID, std::uint32_t handle) const
@@ -346,8 +356,7 @@ std::uint64_t SimulatedMTPResponder::removeTree(std::uint32_t handle)
     std::uint64_t freed = 0;
     std::vector<std::uint32_t> children;
     for (const auto& [child, object] : m_objects) {
-        if (object.parent == handle)
-            children.push_back(child);
+        if (object.parent == handle) children.push_back(child);
     }
     for (std::uint32_t child : children)
         freed += removeTree(child);
@@ -357,25 +366,25 @@ std::uint64_t SimulatedMTPResponder::removeTree(std::uint32_t handle)
     return freed;
 }
 
-SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(const Command& command, const std::vector<std::uint8_t>* data)
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
+    const Command& command, const std::vector<std::uint8_t>* data)
 {
     const auto parameter = [&command](std::size_t index) {
         return index < command.parameters.size() ? command.parameters[index] : 0;
     };
     const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
-    const auto dataAnswer = [](std::vector<std::uint8_t> bytes) { return Answer { std::move(bytes), ok, {} }; };
+    const auto dataAnswer = [](std::vector<std::uint8_t> bytes) {
+        return Answer { std::move(bytes), ok, {} };
+    };
 
     const std::optional<MTPOperationCode> operation = mtpOperationCodeFromRaw(command.code);
     if (operation == MTPOperationCode::openSession) {
-        if (parameter(0) == 0)
-            return refuse(MTPResponseCode::invalidParameter);
-        if (m_sessionOpen)
-            return refuse(MTPResponseCode::sessionAlreadyOpen);
+        if (parameter(0) == 0) return refuse(MTPResponseCode::invalidParameter);
+        if (m_sessionOpen) return refuse(MTPResponseCode::sessionAlreadyOpen);
         m_sessionOpen = true;
         return {};
     }
-    if (!m_sessionOpen)
-        return refuse(MTPResponseCode::sessionNotOpen);
+    if (!m_sessionOpen) return refuse(MTPResponseCode::sessionNotOpen);
 
     switch (operation.value_or(MTPOperationCode::getDeviceInfo)) {
     case MTPOperationCode::closeSession:
@@ -389,8 +398,7 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(const Command& comma
     }
     case MTPOperationCode::getStorageInfo: {
         for (const Storage& storage : m_storages) {
-            if (storage.id != parameter(0))
-                continue;
+            if (storage.id != parameter(0)) continue;
             std::vector<std::uint8_t> dataset;
             appendUInt16(dataset, storage.storageType);
             appendUInt16(dataset, 0x0002); // generic hierarchical file system
@@ -412,15 +420,15 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(const Command& comma
         return handleGetObjectHandles(command);
     case MTPOperationCode::getObjectInfo: {
         const auto found = m_objects.find(parameter(0));
-        if (found == m_objects.end())
-            return refuse(MTPResponseCode::invalidObjectHandle);
+        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
         const Object& object = found->second;
         MTPObjectInfo info {
             .id = object.handle,
             .storageID = object.storageID,
             .objectFormat = object.format,
             .protectionStatus = 0,
-            .compressedSize = object.content.size() >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(object.content.size()),
+            .compressedSize
+            = object.content.size() >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(object.content.size()),
             .true64BitSize = std::nullopt,
             .thumbFormat = 0,
             .thumbCompressedSize = 0,
@@ -442,7 +450,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(const Command& comma
         std::vector<std::uint8_t> dataset = MTPPacketCodec::encodeObjectInfo(info);
         dataset.resize(52);
         appendBytes(dataset, MTPPacketCodec::encodeString(object.name));
-        const auto date = [](const auto& value) { return value ? MTPPacketCodec::formatMTPDate(*value) : std::string(); };
+        const auto date
+            = [](const auto& value) { return value ? MTPPacketCodec::formatMTPDate(*value) : std::string(); };
         appendBytes(dataset, MTPPacketCodec::encodeString(date(object.dateCreated)));
         appendBytes(dataset, MTPPacketCodec::encodeString(date(object.dateModified)));
         appendBytes(dataset, MTPPacketCodec::encodeString(""));
@@ -450,10 +459,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(const Command& comma
     }
     case MTPOperationCode::getObject: {
         const auto found = m_objects.find(parameter(0));
-        if (found == m_objects.end())
-            return refuse(MTPResponseCode::invalidObjectHandle);
-        if (found->second.isFolder())
-            return refuse(MTPResponseCode::generalError);
+        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
+        if (found->second.isFolder()) return refuse(MTPResponseCode::generalError);
         return dataAnswer(found->second.content);
     }
     case MTPOperationCode::sendObjectInfo:
@@ -487,43 +494,43 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleGetObjectHandles(cons
     return { uint32List(handles), ok, {} };
 }
 
-SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(const Command& command, const std::vector<std::uint8_t>& data)
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
+    const Command& command, const std::vector<std::uint8_t>& data)
 {
     const std::uint32_t storageID = command.parameters.size() > 0 ? command.parameters[0] : 0;
     std::uint32_t parent = command.parameters.size() > 1 ? command.parameters[1] : 0;
     const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
     m_pendingSendObject.reset();
-    const auto storage = std::find_if(m_storages.begin(), m_storages.end(), [&](const Storage& s) { return s.id == storageID; });
-    if (storage == m_storages.end())
-        return refuse(MTPResponseCode::invalidStorageID);
-    if (parent == 0)
-        parent = rootHandle;
+    const auto storage = std::find_if(
+        m_storages.begin(), m_storages.end(), [&](const Storage& s) { return s.id == storageID; });
+    if (storage == m_storages.end()) return refuse(MTPResponseCode::invalidStorageID);
+    if (parent == 0) parent = rootHandle;
     if (parent != rootHandle && !isFolderIn(storageID, parent))
         return refuse(MTPResponseCode::invalidParentObject);
     const std::optional<MTPObjectInfo> info = MTPPacketCodec::decodeObjectInfo(data, 0);
-    if (!info || info->filename.empty())
-        return refuse(MTPResponseCode::invalidParameter);
+    if (!info || info->filename.empty()) return refuse(MTPResponseCode::invalidParameter);
     if (info->isDirectory()) {
-        const std::uint32_t handle = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},
-            std::chrono::system_clock::now(), std::chrono::system_clock::now() });
+        const std::uint32_t handle
+            = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},
+                std::chrono::system_clock::now(), std::chrono::system_clock::now() });
         return { std::nullopt, ok, { storageID, parent, handle } };
     }
     if (info->compressedSize != 0xFFFFFFFF && info->compressedSize > storage->freeSpaceInBytes)
         return refuse(MTPResponseCode::storeFull);
-    m_pendingSendObject = PendingSendObject { storageID, parent, info->filename, info->objectFormat, info->compressedSize };
+    m_pendingSendObject
+        = PendingSendObject { storageID, parent, info->filename, info->objectFormat, info->compressedSize };
     // A phone hands out the handle now; the object exists once its bytes have arrived.
     return { std::nullopt, ok, { storageID, parent, m_nextHandle } };
 }
 
 SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std::vector<std::uint8_t>& data)
 {
-    if (!m_pendingSendObject)
-        return { std::nullopt, rawValue(MTPResponseCode::noValidObjectInfo), {} };
+    if (!m_pendingSendObject) return { std::nullopt, rawValue(MTPResponseCode::noValidObjectInfo), {} };
     const PendingSendObject pending = *m_pendingSendObject;
     m_pendingSendObject.reset();
     if (pending.announcedSize != 0xFFFFFFFF && pending.announcedSize != data.size()) {
-        m_violations.push_back("SendObject carried " + std::to_string(data.size()) + " bytes after SendObjectInfo announced "
-            + std::to_string(pending.announcedSize));
+        m_violations.push_back("SendObject carried " + std::to_string(data.size())
+            + " bytes after SendObjectInfo announced " + std::to_string(pending.announcedSize));
         return { std::nullopt, rawValue(MTPResponseCode::incompleteTransfer), {} };
     }
     for (Storage& storage : m_storages) {
@@ -535,13 +542,13 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std:
     return {};
 }
 
-SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(const Command& command, const std::vector<std::uint8_t>& data)
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
+    const Command& command, const std::vector<std::uint8_t>& data)
 {
     const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
     const std::uint32_t property = command.parameters.size() > 1 ? command.parameters[1] : 0;
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end())
-        return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
     if (property != rawValue(MTPObjectProperty::objectFileName))
         return { std::nullopt, objectPropNotSupported, {} };
     const auto name = MTPPacketCodec::decodeString(data, 0);
@@ -555,8 +562,7 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleDelete(const Command&
 {
     const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end())
-        return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
     const std::uint32_t storageID = found->second.storageID;
     const std::uint64_t freed = removeTree(handle);
     for (Storage& storage : m_storages) {

@@ -5,7 +5,6 @@
 #include <OstraMTP/MTPOperationCode.h>
 #include <OstraMTP/MTPResponseCode.h>
 #include <OstraMTP/MockMTPTransport.h>
-
 #include <chrono>
 #include <cstdint>
 #include <deque>
@@ -85,11 +84,13 @@ public:
     std::shared_ptr<MockMTPTransport> makeTransport();
 
     // Storage ids are handed out as 0x00010001, 0x00020001, ... like a phone's.
-    std::uint32_t addStorage(const std::string& description, std::uint64_t maxCapacity, std::uint64_t freeSpaceInBytes,
-        std::uint16_t storageType = 3, const std::string& volumeIdentifier = {});
+    std::uint32_t addStorage(const std::string& description, std::uint64_t maxCapacity,
+        std::uint64_t freeSpaceInBytes, std::uint16_t storageType = 3,
+        const std::string& volumeIdentifier = {});
     std::uint32_t addFolder(std::uint32_t storageID, std::uint32_t parent, const std::string& name);
     std::uint32_t addFile(std::uint32_t storageID, std::uint32_t parent, const std::string& name,
-        std::vector<std::uint8_t> content, std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
+        std::vector<std::uint8_t> content,
+        std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
         MTPObjectFormat format = MTPObjectFormat::undefined);
     // No level means the phone does not offer the battery property.
     void setBatteryLevel(std::optional<std::uint8_t> level);
@@ -114,7 +115,8 @@ public:
     // GetObject's data container carries the length 0xFFFFFFFF and ends with its transfer, as a phone
     // sends an object of 4 GiB or more.
     void setUnknownObjectDataLength(bool unknown);
-    void injectFault(MTPOperationCode operation, Fault fault, std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
+    void injectFault(MTPOperationCode operation, Fault fault,
+        std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
 
 private:
     struct Answer {
@@ -141,7 +143,8 @@ private:
     Answer handleDelete(const Command& command);
     Answer handleGetObjectHandles(const Command& command);
     void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
-    void reply(MockMTPTransport& transport, const Command& command, const Answer& answer, std::optional<Fault> fault);
+    void reply(MockMTPTransport& transport, const Command& command, const Answer& answer,
+        std::optional<Fault> fault);
     std::optional<Fault> takeFault(std::uint16_t operation, std::uint16_t& responseCode);
     bool storageExists(std::uint32_t storageID) const;
     bool isFolderIn(std::uint32_t storageID, std::uint32_t handle) const;

@@ -31,7 +31,8 @@ TEST_F(MTPClientOperationsTests, getStorageIDsAnsweredByABareOKIsEmptyWithADiagn
     const auto ids = m_client->getStorageIDs();
     const std::string output = testing::internal::GetCapturedStdout();
     EXPECT_TRUE(ids.empty());
-    EXPECT_EQ(output, "Received unexpected packet instead of DATA: length=12, type=response, code=0x2001, txID=2\n");
+    EXPECT_EQ(output,
+        "Received unexpected packet instead of DATA: length=12, type=response, code=0x2001, txID=2\n");
 }
 
 TEST_F(MTPClientOperationsTests, getStorageIDsFailures)
@@ -45,7 +46,8 @@ TEST_F(MTPClientOperationsTests, getStorageIDsFailures)
 
     queue(dataBytes(0x1004, 3, hexBytes("00 00 00 00")));
     queue(responseBytes(0x2002));
-    EXPECT_EQ(errorText([&] { m_client->getStorageIDs(); }), "MTP Transport error: GetStorageIDs failed: 0x2002");
+    EXPECT_EQ(
+        errorText([&] { m_client->getStorageIDs(); }), "MTP Transport error: GetStorageIDs failed: 0x2002");
 
     queue(containerBytes(MTPContainerType::event, 0x4004, 0));
     testing::internal::CaptureStdout();
@@ -56,8 +58,9 @@ TEST_F(MTPClientOperationsTests, getStorageIDsFailures)
 
 TEST_F(MTPClientOperationsTests, getStorageInfo)
 {
-    Bytes dataset = concat(hexBytes("04 00 02 00 00 00 00 10 00 00 00 00 00 00 00 08 00 00 00 00 00 00 FF FF FF FF"),
-        concat(MTPPacketCodec::encodeString("SD card"), MTPPacketCodec::encodeString("")));
+    Bytes dataset
+        = concat(hexBytes("04 00 02 00 00 00 00 10 00 00 00 00 00 00 00 08 00 00 00 00 00 00 FF FF FF FF"),
+            concat(MTPPacketCodec::encodeString("SD card"), MTPPacketCodec::encodeString("")));
     queue(dataBytes(0x1005, 2, dataset));
     queueOK();
     const MTPStorageInfo info = m_client->getStorageInfo(0x20001);
@@ -66,20 +69,23 @@ TEST_F(MTPClientOperationsTests, getStorageInfo)
 
     queue(dataBytes(0x1005, 3, dataset));
     queue(responseBytes(0x2008));
-    EXPECT_EQ(errorText([&] { m_client->getStorageInfo(9); }), "MTP Transport error: GetStorageInfo response error: 0x2008");
+    EXPECT_EQ(errorText([&] { m_client->getStorageInfo(9); }),
+        "MTP Transport error: GetStorageInfo response error: 0x2008");
 }
 
 TEST_F(MTPClientOperationsTests, unreadableStorageInfoLeavesTheResponseUnread)
 {
     queue(dataBytes(0x1005, 2, Bytes(20, 0)));
     queueOK();
-    EXPECT_EQ(errorText([&] { m_client->getStorageInfo(1); }), "MTP Transport error: Failed to parse StorageInfo");
+    EXPECT_EQ(
+        errorText([&] { m_client->getStorageInfo(1); }), "MTP Transport error: Failed to parse StorageInfo");
     EXPECT_EQ(m_transport->incomingPackets().size(), 1u);
 
     m_transport->close();
     m_transport->open();
     queue(responseBytes(0x2008));
-    EXPECT_EQ(errorText([&] { m_client->getStorageInfo(1); }), "MTP Transport error: Failed to parse StorageInfo");
+    EXPECT_EQ(
+        errorText([&] { m_client->getStorageInfo(1); }), "MTP Transport error: Failed to parse StorageInfo");
 }
 
 TEST_F(MTPClientOperationsTests, batteryLevel)
@@ -118,14 +124,16 @@ TEST_F(MTPClientOperationsTests, getObjectHandles)
 
     queue(dataBytes(0x1007, 3, hexBytes("00 00 00 00")));
     queue(responseBytes(0x201A));
-    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(0x10001, 77); }), "MTP Transport error: GetObjectHandles failed: 0x201a");
+    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(0x10001, 77); }),
+        "MTP Transport error: GetObjectHandles failed: 0x201a");
 }
 
 TEST_F(MTPClientOperationsTests, getObjectHandlesAnsweredWithoutData)
 {
     // The phone's refusal is its answer; the client does not wait for a response that will not come.
     queue(responseBytes(0x2009));
-    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }), "MTP Transport error: GetObjectHandles failed: 0x2009");
+    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }),
+        "MTP Transport error: GetObjectHandles failed: 0x2009");
     queue(responseBytes(0x2001));
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }),
         "MTP Transport error: Expected data packet for GetObjectHandles (got type response, code 0x2001)");
@@ -136,8 +144,8 @@ TEST_F(MTPClientOperationsTests, getObjectHandlesAnsweredWithoutData)
 
 TEST_F(MTPClientOperationsTests, getObjectInfo)
 {
-    const MTPObjectInfo record { 0, 0x10001, MTPObjectFormat::png, 0, 2048, std::nullopt, 0, 0, 0, 0, 640, 480, 24, 0, 0, 0, 0,
-        "x.png", std::nullopt, std::nullopt, "" };
+    const MTPObjectInfo record { 0, 0x10001, MTPObjectFormat::png, 0, 2048, std::nullopt, 0, 0, 0, 0, 640,
+        480, 24, 0, 0, 0, 0, "x.png", std::nullopt, std::nullopt, "" };
     queue(dataBytes(0x1008, 2, MTPPacketCodec::encodeObjectInfo(record)));
     queueOK();
     MTPObjectInfo expected = record;
@@ -145,13 +153,15 @@ TEST_F(MTPClientOperationsTests, getObjectInfo)
     EXPECT_EQ(m_client->getObjectInfo(7), expected);
 
     queue(responseBytes(0x2009));
-    EXPECT_EQ(errorText([&] { m_client->getObjectInfo(7); }), "MTP Transport error: Failed to parse ObjectInfo for handle 7");
+    EXPECT_EQ(errorText([&] { m_client->getObjectInfo(7); }),
+        "MTP Transport error: Failed to parse ObjectInfo for handle 7");
     queue(dataBytes(0x1008, 4, Bytes(51, 0)));
     EXPECT_EQ(errorText([&] { m_client->getObjectInfo(4294967295u); }),
         "MTP Transport error: Failed to parse ObjectInfo for handle 4294967295");
     queue(dataBytes(0x1008, 5, Bytes(52, 0)));
     queue(responseBytes(0x2009));
-    EXPECT_EQ(errorText([&] { m_client->getObjectInfo(7); }), "MTP Transport error: GetObjectInfo failed: 0x2009");
+    EXPECT_EQ(
+        errorText([&] { m_client->getObjectInfo(7); }), "MTP Transport error: GetObjectInfo failed: 0x2009");
 }
 
 TEST_F(MTPClientOperationsTests, getObject)
@@ -262,7 +272,8 @@ TEST_F(MTPClientOperationsTests, createFolder)
     EXPECT_EQ(sentHeader(1).transactionID, sentHeader(0).transactionID);
 
     queue(responseBytes(0x201A));
-    EXPECT_EQ(errorText([&] { m_client->createFolder("x", 5, 1); }), "MTP Transport error: CreateFolder failed: 0x201a");
+    EXPECT_EQ(errorText([&] { m_client->createFolder("x", 5, 1); }),
+        "MTP Transport error: CreateFolder failed: 0x201a");
 }
 
 TEST_F(MTPClientOperationsTests, renameObject)
@@ -270,10 +281,12 @@ TEST_F(MTPClientOperationsTests, renameObject)
     queueOK();
     m_client->renameObject(9, "b.txt");
     EXPECT_EQ(m_sent[0], hexBytes("14 00 00 00 01 00 04 98 02 00 00 00 09 00 00 00 07 DC 00 00"));
-    EXPECT_EQ(m_sent[1], concat(hexBytes("19 00 00 00 02 00 04 98 02 00 00 00"), MTPPacketCodec::encodeString("b.txt")));
+    EXPECT_EQ(m_sent[1],
+        concat(hexBytes("19 00 00 00 02 00 04 98 02 00 00 00"), MTPPacketCodec::encodeString("b.txt")));
 
     queue(responseBytes(0xA803));
-    EXPECT_EQ(errorText([&] { m_client->renameObject(9, ""); }), "MTP Transport error: RenameObject failed: 0xa803");
+    EXPECT_EQ(errorText([&] { m_client->renameObject(9, ""); }),
+        "MTP Transport error: RenameObject failed: 0xa803");
     EXPECT_EQ(m_sent[3], hexBytes("0D 00 00 00 02 00 04 98 03 00 00 00 00"));
 }
 
@@ -283,7 +296,8 @@ TEST_F(MTPClientOperationsTests, deleteObject)
     m_client->deleteObject(0x1234);
     EXPECT_EQ(m_sent[0], hexBytes("14 00 00 00 01 00 0B 10 02 00 00 00 34 12 00 00 00 00 00 00"));
     queue(responseBytes(0x200D));
-    EXPECT_EQ(errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x200d");
+    EXPECT_EQ(
+        errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x200d");
 }
 
 TEST_F(MTPClientOperationsTests, operationsOnAClosedClientStillSendAndFailOnTheAnswer)
@@ -293,7 +307,8 @@ TEST_F(MTPClientOperationsTests, operationsOnAClosedClientStillSendAndFailOnTheA
     EXPECT_EQ(errorText([&] { m_client->deleteObject(1); }), "MTP USB Transport is not connected.");
     m_transport->open();
     queue(responseBytes(0x2003));
-    EXPECT_EQ(errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x2003");
+    EXPECT_EQ(
+        errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x2003");
 }
 
 TEST_F(MTPClientOperationsTests, malformedAnswersAreTransportErrors)
@@ -305,11 +320,15 @@ TEST_F(MTPClientOperationsTests, malformedAnswersAreTransportErrors)
     };
     const Row rows[] = {
         { "short container", { hexBytes("0C 00 00") }, "Received invalid MTP container packet header." },
-        { "length below a header", { hexBytes("04 00 00 00 03 00 01 20 02 00 00 00") }, "Received invalid MTP container packet header." },
-        { "truncated data", { concat(MTPPacketCodec::encodeHeader({ 40, MTPContainerType::data, 0x1009, 2 }), Bytes(10, 0)) },
+        { "length below a header", { hexBytes("04 00 00 00 03 00 01 20 02 00 00 00") },
+            "Received invalid MTP container packet header." },
+        { "truncated data",
+            { concat(MTPPacketCodec::encodeHeader({ 40, MTPContainerType::data, 0x1009, 2 }), Bytes(10, 0)) },
             "MTP Transport error: MTP container ended after 22 of 40 bytes" },
-        { "missing response", { dataBytes(0x1009, 2, Bytes(4, 0)) }, "MTP USB read/write operation timed out." },
-        { "truncated response", { dataBytes(0x1009, 2, Bytes(4, 0)), hexBytes("14 00 00 00 03 00 01 20 02 00 00 00 01 00") },
+        { "missing response", { dataBytes(0x1009, 2, Bytes(4, 0)) },
+            "MTP USB read/write operation timed out." },
+        { "truncated response",
+            { dataBytes(0x1009, 2, Bytes(4, 0)), hexBytes("14 00 00 00 03 00 01 20 02 00 00 00 01 00") },
             "MTP Transport error: MTP container ended after 14 of 20 bytes" },
     };
     for (const Row& row : rows) {

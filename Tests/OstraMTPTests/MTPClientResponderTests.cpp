@@ -1,7 +1,6 @@
 #include "MTPClientTestSupport.h"
 
 #include <Fixtures/SimulatedMTPResponder.h>
-
 #include <OstraMTP/MTPOperationCode.h>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -53,7 +52,8 @@ protected:
     const std::chrono::system_clock::time_point m_photoDate
         = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now()) - std::chrono::hours(30);
     SimulatedMTPResponder m_phone;
-    std::uint32_t m_internal = 0, m_card = 0, m_dcim = 0, m_camera = 0, m_photo = 0, m_download = 0, m_readme = 0, m_music = 0;
+    std::uint32_t m_internal = 0, m_card = 0, m_dcim = 0, m_camera = 0, m_photo = 0, m_download = 0,
+                  m_readme = 0, m_music = 0;
     std::shared_ptr<MockMTPTransport> m_transport;
     std::unique_ptr<MTPClient> m_client;
 };
@@ -73,7 +73,8 @@ TEST_F(MTPClientResponderTests, sessionLeftOpenIsRetried)
     m_phone.setSessionAlreadyOpen(true);
     m_client->openSession(1);
     EXPECT_TRUE(m_client->isOpen());
-    EXPECT_EQ(m_phone.commands(), (std::vector<Command> { { 0x1002, 1, { 1 } }, { 0x1003, 2, {} }, { 0x1002, 3, { 1 } } }));
+    EXPECT_EQ(m_phone.commands(),
+        (std::vector<Command> { { 0x1002, 1, { 1 } }, { 0x1003, 2, {} }, { 0x1002, 3, { 1 } } }));
     EXPECT_EQ(m_client->getStorageIDs().size(), 2u);
 }
 
@@ -100,7 +101,8 @@ TEST_F(MTPClientResponderTests, retryThatIsRefusedAgainFails)
     MTPClient other(m_phone.makeTransport());
     m_phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse, 0x201E);
     m_phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse, 0x2019);
-    EXPECT_EQ(errorText([&] { other.openSession(1); }), "MTP Transport error: OpenSession failed with code 0x2019");
+    EXPECT_EQ(
+        errorText([&] { other.openSession(1); }), "MTP Transport error: OpenSession failed with code 0x2019");
 }
 
 TEST_F(MTPClientResponderTests, listsStoragesAndBattery)
@@ -108,7 +110,9 @@ TEST_F(MTPClientResponderTests, listsStoragesAndBattery)
     m_client->openSession(1);
     EXPECT_EQ(m_client->getStorageIDs(), (std::vector<std::uint32_t> { 0x10001, 0x20001 }));
     const MTPStorageInfo internal = m_client->getStorageInfo(m_internal);
-    EXPECT_EQ(internal, (MTPStorageInfo { m_internal, 3, 2, 0, 64'000'000'000, 32'000'000'000, 0xFFFFFFFF, "Internal shared storage", "" }));
+    EXPECT_EQ(internal,
+        (MTPStorageInfo { m_internal, 3, 2, 0, 64'000'000'000, 32'000'000'000, 0xFFFFFFFF,
+            "Internal shared storage", "" }));
     EXPECT_FALSE(internal.isRemovable());
     EXPECT_DOUBLE_EQ(internal.usagePercentage(), 0.5);
     const MTPStorageInfo card = m_client->getStorageInfo(m_card);
@@ -202,18 +206,30 @@ TEST_F(MTPClientResponderTests, phoneRefusalsGiveTheirTexts)
         const char* text;
     };
     const Row rows[] = {
-        { "unknown storage", [&] { m_client->getStorageInfo(0x30001); }, "MTP Transport error: Failed to parse StorageInfo" },
-        { "unknown parent", [&] { m_client->getObjectHandles(m_internal, 999); }, "MTP Transport error: GetObjectHandles failed: 0x201a" },
-        { "unknown storage for handles", [&] { m_client->getObjectHandles(0x30001, root); }, "MTP Transport error: GetObjectHandles failed: 0x2008" },
-        { "unknown object info", [&] { m_client->getObjectInfo(999); }, "MTP Transport error: Failed to parse ObjectInfo for handle 999" },
-        { "unknown object", [&] { m_client->getObject(999); }, "MTP Transport error: GetObject failed: 0x2009" },
-        { "folder as object", [&] { m_client->getObject(m_dcim); }, "MTP Transport error: GetObject failed: 0x2002" },
-        { "send into a file", [&] { m_client->sendObject(Bytes { 1 }, "x", m_readme, m_internal); }, "MTP Transport error: SendObjectInfo failed: 0x201a" },
-        { "send too much", [&] { m_client->sendObject(Bytes(10, 1), "x", root, 0x30001); }, "MTP Transport error: SendObjectInfo failed: 0x2008" },
-        { "folder in a missing parent", [&] { m_client->createFolder("x", 999, m_internal); }, "MTP Transport error: CreateFolder failed: 0x201a" },
-        { "rename unknown", [&] { m_client->renameObject(999, "x"); }, "MTP Transport error: RenameObject failed: 0x2009" },
-        { "rename to nothing", [&] { m_client->renameObject(m_readme, ""); }, "MTP Transport error: RenameObject failed: 0xa803" },
-        { "delete unknown", [&] { m_client->deleteObject(999); }, "MTP Transport error: DeleteObject failed: 0x2009" },
+        { "unknown storage", [&] { m_client->getStorageInfo(0x30001); },
+            "MTP Transport error: Failed to parse StorageInfo" },
+        { "unknown parent", [&] { m_client->getObjectHandles(m_internal, 999); },
+            "MTP Transport error: GetObjectHandles failed: 0x201a" },
+        { "unknown storage for handles", [&] { m_client->getObjectHandles(0x30001, root); },
+            "MTP Transport error: GetObjectHandles failed: 0x2008" },
+        { "unknown object info", [&] { m_client->getObjectInfo(999); },
+            "MTP Transport error: Failed to parse ObjectInfo for handle 999" },
+        { "unknown object", [&] { m_client->getObject(999); },
+            "MTP Transport error: GetObject failed: 0x2009" },
+        { "folder as object", [&] { m_client->getObject(m_dcim); },
+            "MTP Transport error: GetObject failed: 0x2002" },
+        { "send into a file", [&] { m_client->sendObject(Bytes { 1 }, "x", m_readme, m_internal); },
+            "MTP Transport error: SendObjectInfo failed: 0x201a" },
+        { "send too much", [&] { m_client->sendObject(Bytes(10, 1), "x", root, 0x30001); },
+            "MTP Transport error: SendObjectInfo failed: 0x2008" },
+        { "folder in a missing parent", [&] { m_client->createFolder("x", 999, m_internal); },
+            "MTP Transport error: CreateFolder failed: 0x201a" },
+        { "rename unknown", [&] { m_client->renameObject(999, "x"); },
+            "MTP Transport error: RenameObject failed: 0x2009" },
+        { "rename to nothing", [&] { m_client->renameObject(m_readme, ""); },
+            "MTP Transport error: RenameObject failed: 0xa803" },
+        { "delete unknown", [&] { m_client->deleteObject(999); },
+            "MTP Transport error: DeleteObject failed: 0x2009" },
     };
     for (const Row& row : rows)
         EXPECT_EQ(errorText(row.action), row.text) << row.name;
@@ -223,7 +239,8 @@ TEST_F(MTPClientResponderTests, fullStorageRefusesTheObject)
 {
     const std::uint32_t tiny = m_phone.addStorage("Tiny", 100, 5);
     m_client->openSession(1);
-    EXPECT_EQ(errorText([&] { m_client->sendObject(Bytes(10, 1), "x", root, tiny); }), "MTP Transport error: SendObjectInfo failed: 0x200c");
+    EXPECT_EQ(errorText([&] { m_client->sendObject(Bytes(10, 1), "x", root, tiny); }),
+        "MTP Transport error: SendObjectInfo failed: 0x200c");
     EXPECT_TRUE(m_phone.children(tiny, root).empty());
 }
 
@@ -240,15 +257,26 @@ TEST_F(MTPClientResponderTests, injectedErrorResponses)
     const Row rows[] = {
         { MTPOperationCode::getStorageIDs, 0x2002, [&] { m_client->getStorageIDs(); },
             "MTP Transport error: Expected data packet for GetStorageIDs (got type response, code 0x2002)" },
-        { MTPOperationCode::getStorageInfo, 0x2013, [&] { m_client->getStorageInfo(m_internal); }, "MTP Transport error: Failed to parse StorageInfo" },
-        { MTPOperationCode::getObjectHandles, 0x2019, [&] { m_client->getObjectHandles(m_internal, root); }, "MTP Transport error: GetObjectHandles failed: 0x2019" },
-        { MTPOperationCode::getObjectInfo, 0x2009, [&] { m_client->getObjectInfo(m_photo); }, "MTP Transport error: Failed to parse ObjectInfo for handle 3" },
-        { MTPOperationCode::getObject, 0x200F, [&] { m_client->getObject(m_photo); }, "MTP Transport error: GetObject failed: 0x200f" },
-        { MTPOperationCode::sendObjectInfo, 0x200C, [&] { m_client->sendObject(Bytes { 1 }, "x", root, m_internal); }, "MTP Transport error: SendObjectInfo failed: 0x200c" },
-        { MTPOperationCode::sendObject, 0x2007, [&] { m_client->sendObject(Bytes { 1 }, "x", root, m_internal); }, "MTP Transport error: SendObject failed: 0x2007" },
-        { MTPOperationCode::sendObjectInfo, 0x200E, [&] { m_client->createFolder("x", root, m_internal); }, "MTP Transport error: CreateFolder failed: 0x200e" },
-        { MTPOperationCode::setObjectPropValue, 0x200D, [&] { m_client->renameObject(m_readme, "y"); }, "MTP Transport error: RenameObject failed: 0x200d" },
-        { MTPOperationCode::deleteObject, 0x2012, [&] { m_client->deleteObject(m_readme); }, "MTP Transport error: DeleteObject failed: 0x2012" },
+        { MTPOperationCode::getStorageInfo, 0x2013, [&] { m_client->getStorageInfo(m_internal); },
+            "MTP Transport error: Failed to parse StorageInfo" },
+        { MTPOperationCode::getObjectHandles, 0x2019, [&] { m_client->getObjectHandles(m_internal, root); },
+            "MTP Transport error: GetObjectHandles failed: 0x2019" },
+        { MTPOperationCode::getObjectInfo, 0x2009, [&] { m_client->getObjectInfo(m_photo); },
+            "MTP Transport error: Failed to parse ObjectInfo for handle 3" },
+        { MTPOperationCode::getObject, 0x200F, [&] { m_client->getObject(m_photo); },
+            "MTP Transport error: GetObject failed: 0x200f" },
+        { MTPOperationCode::sendObjectInfo, 0x200C,
+            [&] { m_client->sendObject(Bytes { 1 }, "x", root, m_internal); },
+            "MTP Transport error: SendObjectInfo failed: 0x200c" },
+        { MTPOperationCode::sendObject, 0x2007,
+            [&] { m_client->sendObject(Bytes { 1 }, "x", root, m_internal); },
+            "MTP Transport error: SendObject failed: 0x2007" },
+        { MTPOperationCode::sendObjectInfo, 0x200E, [&] { m_client->createFolder("x", root, m_internal); },
+            "MTP Transport error: CreateFolder failed: 0x200e" },
+        { MTPOperationCode::setObjectPropValue, 0x200D, [&] { m_client->renameObject(m_readme, "y"); },
+            "MTP Transport error: RenameObject failed: 0x200d" },
+        { MTPOperationCode::deleteObject, 0x2012, [&] { m_client->deleteObject(m_readme); },
+            "MTP Transport error: DeleteObject failed: 0x2012" },
     };
     for (const Row& row : rows) {
         m_phone.injectFault(row.operation, Fault::errorResponse, row.code);
@@ -272,25 +300,34 @@ TEST_F(MTPClientResponderTests, injectedContainerFaults)
         const char* text;
     };
     const Row rows[] = {
-        { MTPOperationCode::getObject, Fault::shortContainer, "Received invalid MTP container packet header." },
-        { MTPOperationCode::getObject, Fault::truncatedContainer, "MTP Transport error: MTP container ended after 5012 of 5020 bytes" },
-        { MTPOperationCode::getObject, Fault::lengthBelowHeader, "Received invalid MTP container packet header." },
-        { MTPOperationCode::getObject, Fault::wrongContainerType, "MTP Transport error: Expected data packet for GetObject (got type event, code 0x1009)" },
+        { MTPOperationCode::getObject, Fault::shortContainer,
+            "Received invalid MTP container packet header." },
+        { MTPOperationCode::getObject, Fault::truncatedContainer,
+            "MTP Transport error: MTP container ended after 5012 of 5020 bytes" },
+        { MTPOperationCode::getObject, Fault::lengthBelowHeader,
+            "Received invalid MTP container packet header." },
+        { MTPOperationCode::getObject, Fault::wrongContainerType,
+            "MTP Transport error: Expected data packet for GetObject (got type event, code 0x1009)" },
         { MTPOperationCode::getObject, Fault::missingResponse, "MTP USB read/write operation timed out." },
-        { MTPOperationCode::deleteObject, Fault::shortContainer, "Received invalid MTP container packet header." },
-        { MTPOperationCode::deleteObject, Fault::truncatedContainer, "MTP Transport error: MTP container ended after 16 of 24 bytes" },
-        { MTPOperationCode::deleteObject, Fault::lengthBelowHeader, "Received invalid MTP container packet header." },
+        { MTPOperationCode::deleteObject, Fault::shortContainer,
+            "Received invalid MTP container packet header." },
+        { MTPOperationCode::deleteObject, Fault::truncatedContainer,
+            "MTP Transport error: MTP container ended after 16 of 24 bytes" },
+        { MTPOperationCode::deleteObject, Fault::lengthBelowHeader,
+            "Received invalid MTP container packet header." },
         { MTPOperationCode::deleteObject, Fault::missingResponse, "MTP USB read/write operation timed out." },
-        { MTPOperationCode::getStorageInfo, Fault::wrongContainerType, "MTP Transport error: Failed to parse StorageInfo" },
+        { MTPOperationCode::getStorageInfo, Fault::wrongContainerType,
+            "MTP Transport error: Failed to parse StorageInfo" },
         // Two top-level folders are left once the rows above have deleted Music.
-        { MTPOperationCode::getObjectHandles, Fault::truncatedContainer, "MTP Transport error: MTP container ended after 24 of 32 bytes" },
-        { MTPOperationCode::openSession, Fault::shortContainer, "Received invalid MTP container packet header." },
+        { MTPOperationCode::getObjectHandles, Fault::truncatedContainer,
+            "MTP Transport error: MTP container ended after 24 of 32 bytes" },
+        { MTPOperationCode::openSession, Fault::shortContainer,
+            "Received invalid MTP container packet header." },
     };
     for (const Row& row : rows) {
         MTPClient client(m_phone.makeTransport());
         m_phone.setSessionAlreadyOpen(false);
-        if (row.operation != MTPOperationCode::openSession)
-            client.openSession(1);
+        if (row.operation != MTPOperationCode::openSession) client.openSession(1);
         m_phone.injectFault(row.operation, row.fault);
         const auto action = [&] {
             switch (row.operation) {
@@ -328,7 +365,9 @@ TEST_F(MTPClientResponderTests, transactionIDsOfTheAnswersAreNotCompared)
 TEST_F(MTPClientResponderTests, commandsWithoutASessionAreRefusedByThePhone)
 {
     m_transport->open();
-    EXPECT_EQ(errorText([&] { m_client->deleteObject(m_readme); }), "MTP Transport error: DeleteObject failed: 0x2003");
-    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(m_internal, root); }), "MTP Transport error: GetObjectHandles failed: 0x2003");
+    EXPECT_EQ(errorText([&] { m_client->deleteObject(m_readme); }),
+        "MTP Transport error: DeleteObject failed: 0x2003");
+    EXPECT_EQ(errorText([&] { m_client->getObjectHandles(m_internal, root); }),
+        "MTP Transport error: GetObjectHandles failed: 0x2003");
     EXPECT_TRUE(m_phone.object(m_readme));
 }

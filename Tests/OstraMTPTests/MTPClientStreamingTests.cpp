@@ -1,9 +1,7 @@
 #include "MTPClientTestSupport.h"
 
 #include <Fixtures/SimulatedMTPResponder.h>
-
 #include <OstraMTP/MTPOperationCancelled.h>
-
 #include <fstream>
 #include <random>
 
@@ -70,7 +68,8 @@ protected:
         m_client = std::make_unique<MTPClient>(m_transport);
         m_client->openSession(1);
         m_folder = std::filesystem::temp_directory_path()
-            / ("mtp-streaming-" + std::to_string(::getpid()) + "-" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+            / ("mtp-streaming-" + std::to_string(::getpid()) + "-"
+                + ::testing::UnitTest::GetInstance()->current_test_info()->name());
         std::filesystem::remove_all(m_folder);
         std::filesystem::create_directories(m_folder);
     }
@@ -111,7 +110,9 @@ TEST_F(MTPClientStreamingTests, objectWithoutAnExactLengthIsReadToTheEndOfItsTra
     m_phone.setUnknownObjectDataLength(true);
     Reports reports;
     Bytes received;
-    const auto sink = [&](std::span<const std::uint8_t> bytes) { received.insert(received.end(), bytes.begin(), bytes.end()); };
+    const auto sink = [&](std::span<const std::uint8_t> bytes) {
+        received.insert(received.end(), bytes.begin(), bytes.end());
+    };
     const auto progress = [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); };
     EXPECT_EQ(m_client->getObject(m_video, sink, progress, {}, 5'000'000'000), m_videoBytes.size());
     EXPECT_EQ(received, m_videoBytes);
@@ -136,7 +137,8 @@ TEST_F(MTPClientStreamingTests, downloadToAFileReplacesItOnlyWhenComplete)
     const std::filesystem::path destination = m_folder / "clip.mp4";
     writeFile(destination, Bytes { 'o', 'l', 'd' });
     Reports reports;
-    EXPECT_EQ(m_client->getObject(m_video, destination, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); }),
+    EXPECT_EQ(m_client->getObject(m_video, destination,
+                  [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); }),
         m_videoBytes.size());
     EXPECT_EQ(readFile(destination), m_videoBytes);
     expectProgressTo(reports, std::int64_t(m_videoBytes.size()));
@@ -149,7 +151,8 @@ TEST_F(MTPClientStreamingTests, failedDownloadLeavesTheOldFileAndNoPartialOne)
     const Bytes old { 'o', 'l', 'd' };
     const std::pair<Fault, const char*> rows[] = {
         { Fault::errorResponse, "MTP Transport error: GetObject failed: 0x2002" },
-        { Fault::truncatedContainer, "MTP Transport error: MTP container ended after 1048711 of 1048719 bytes" },
+        { Fault::truncatedContainer,
+            "MTP Transport error: MTP container ended after 1048711 of 1048719 bytes" },
         { Fault::missingResponse, "MTP USB read/write operation timed out." },
     };
     for (const auto& [fault, text] : rows) {
@@ -163,7 +166,8 @@ TEST_F(MTPClientStreamingTests, failedDownloadLeavesTheOldFileAndNoPartialOne)
     }
     // A destination in a missing folder is a local file error, raised before the phone is asked.
     const std::size_t commands = m_phone.commands().size();
-    EXPECT_THROW(m_client->getObject(m_video, m_folder / "missing" / "clip.mp4"), std::filesystem::filesystem_error);
+    EXPECT_THROW(
+        m_client->getObject(m_video, m_folder / "missing" / "clip.mp4"), std::filesystem::filesystem_error);
     EXPECT_EQ(m_phone.commands().size(), commands);
 }
 
@@ -175,8 +179,7 @@ TEST_F(MTPClientStreamingTests, stopRequestCancelsADownload)
     EXPECT_THROW(m_client->getObject(
                      m_video, destination,
                      [&](std::int64_t, std::int64_t) {
-                         if (++reports == 3)
-                             stop.request_stop();
+                         if (++reports == 3) stop.request_stop();
                      },
                      stop.get_token()),
         MTPOperationCancelled);
@@ -185,7 +188,9 @@ TEST_F(MTPClientStreamingTests, stopRequestCancelsADownload)
 
     // Stopped before it starts: nothing is asked of the phone.
     const std::size_t commands = m_phone.commands().size();
-    EXPECT_THROW(m_client->getObject(m_video, [](std::span<const std::uint8_t>) {}, {}, stop.get_token()), MTPOperationCancelled);
+    EXPECT_THROW(m_client->getObject(
+                     m_video, [](std::span<const std::uint8_t>) {}, {}, stop.get_token()),
+        MTPOperationCancelled);
     EXPECT_EQ(m_phone.commands().size(), commands);
 }
 
@@ -230,8 +235,10 @@ TEST_F(MTPClientStreamingTests, uploadFromASourceIsPulledPieceByPiece)
 TEST_F(MTPClientStreamingTests, uploadFailuresAreClearAndSendNothingWhenFoundEarly)
 {
     const std::size_t commands = m_phone.commands().size();
-    EXPECT_THROW(m_client->sendObject(m_folder / "absent.txt", "absent.txt", root, m_storage), std::filesystem::filesystem_error);
-    EXPECT_THROW(m_client->sendObject(m_folder, "folder", root, m_storage), std::filesystem::filesystem_error);
+    EXPECT_THROW(m_client->sendObject(m_folder / "absent.txt", "absent.txt", root, m_storage),
+        std::filesystem::filesystem_error);
+    EXPECT_THROW(
+        m_client->sendObject(m_folder, "folder", root, m_storage), std::filesystem::filesystem_error);
     EXPECT_EQ(m_phone.commands().size(), commands);
 
     const auto empty = [](std::span<std::uint8_t>) { return std::size_t(0); };
@@ -265,11 +272,11 @@ TEST_F(MTPClientStreamingTests, stopRequestCancelsAnUpload)
     const MTPClient::ObjectSource source = [&](std::span<std::uint8_t> buffer) {
         const std::size_t count = std::min(buffer.size(), content.size() - offset);
         offset += count;
-        if (offset > 100'000)
-            stop.request_stop();
+        if (offset > 100'000) stop.request_stop();
         return count;
     };
-    EXPECT_THROW(m_client->sendObject(source, content.size(), "stopped.bin", root, m_storage, {}, stop.get_token()),
+    EXPECT_THROW(
+        m_client->sendObject(source, content.size(), "stopped.bin", root, m_storage, {}, stop.get_token()),
         MTPOperationCancelled);
     EXPECT_LT(offset, content.size());
     EXPECT_FALSE(m_phone.find(m_storage, "stopped.bin"));

@@ -5,10 +5,8 @@
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
 #include <OstraMTP/MockMTPTransport.h>
-
-#include <gtest/gtest.h>
-
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 #include <string>
 #include <vector>
@@ -23,14 +21,19 @@ protected:
     {
         m_sent.clear();
         m_transport = std::move(transport);
-        m_transport->setSendObserver([this](std::span<const std::uint8_t> container) { m_sent.emplace_back(container.begin(), container.end()); });
+        m_transport->setSendObserver([this](std::span<const std::uint8_t> container) {
+            m_sent.emplace_back(container.begin(), container.end());
+        });
         m_client = std::make_unique<MTPClient>(m_transport);
     }
 
     void queue(const std::vector<std::uint8_t>& container) { m_transport->enqueueIncomingRaw(container); }
     void queueOK(std::uint32_t transactionID = 0) { queue(responseBytes(0x2001, transactionID)); }
 
-    MTPContainerHeader sentHeader(std::size_t index) const { return *MTPPacketCodec::decodeHeader(m_sent.at(index)); }
+    MTPContainerHeader sentHeader(std::size_t index) const
+    {
+        return *MTPPacketCodec::decodeHeader(m_sent.at(index));
+    }
     std::vector<std::uint32_t> sentParameters(std::size_t index) const
     {
         std::vector<std::uint32_t> parameters;

@@ -4,16 +4,13 @@
 #include <OstraMTP/MTPObjectProperty.h>
 #include <OstraMTP/MTPOperationCode.h>
 #include <OstraMTP/MTPResponseCode.h>
-
 #include <gtest/gtest.h>
-
 #include <set>
 #include <unordered_set>
 
 namespace {
 
-template <typename Table, typename FromRaw>
-void expectRoundTrip(const Table& table, FromRaw fromRaw)
+template <typename Table, typename FromRaw> void expectRoundTrip(const Table& table, FromRaw fromRaw)
 {
     std::set<std::uint16_t> seen;
     for (auto value : table) {
@@ -83,9 +80,12 @@ TEST(MTPCodeTablesTests, selectedCodesAndNames)
     };
     const Row rows[] = {
         { rawValue(MTPOperationCode::openSession), 0x1002, caseName(MTPOperationCode::openSession) },
-        { rawValue(MTPOperationCode::setObjectPropValue), 0x9804, caseName(MTPOperationCode::setObjectPropValue) },
-        { rawValue(MTPOperationCode::androidEndEditObject), 0x95C5, caseName(MTPOperationCode::androidEndEditObject) },
-        { rawValue(MTPResponseCode::destinationUnsupported), 0x2020, caseName(MTPResponseCode::destinationUnsupported) },
+        { rawValue(MTPOperationCode::setObjectPropValue), 0x9804,
+            caseName(MTPOperationCode::setObjectPropValue) },
+        { rawValue(MTPOperationCode::androidEndEditObject), 0x95C5,
+            caseName(MTPOperationCode::androidEndEditObject) },
+        { rawValue(MTPResponseCode::destinationUnsupported), 0x2020,
+            caseName(MTPResponseCode::destinationUnsupported) },
         { rawValue(MTPEventCode::unreportStatus), 0x400E, caseName(MTPEventCode::unreportStatus) },
         { rawValue(MTPObjectFormat::flac), 0xB906, caseName(MTPObjectFormat::flac) },
         { rawValue(MTPObjectFormat::aac), 0xB903, caseName(MTPObjectFormat::aac) },

@@ -1,8 +1,6 @@
 #include <OstraMTP/MTPPacketCodec.h>
-
-#include <gtest/gtest.h>
-
 #include <ctime>
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -18,13 +16,15 @@ TimePoint local(int year, int month, int day, int hour, int minute, int second, 
     fields.tm_min = minute;
     fields.tm_sec = second;
     fields.tm_isdst = -1;
-    return std::chrono::system_clock::from_time_t(std::mktime(&fields)) + std::chrono::milliseconds(milliseconds);
+    return std::chrono::system_clock::from_time_t(std::mktime(&fields))
+        + std::chrono::milliseconds(milliseconds);
 }
 
 TimePoint utc(int year, int month, int day, int hour, int minute, int second)
 {
     using namespace std::chrono;
-    return sys_days(year_month_day { std::chrono::year(year), std::chrono::month(unsigned(month)), std::chrono::day(unsigned(day)) })
+    return sys_days(year_month_day { std::chrono::year(year), std::chrono::month(unsigned(month)),
+               std::chrono::day(unsigned(day)) })
         + hours(hour) + minutes(minute) + seconds(second);
 }
 
@@ -48,7 +48,9 @@ TEST(MTPPacketCodecDateTests, parsesThePhonesForms)
         { "2024-01-31T23:59:59Z", utc(2024, 1, 31, 23, 59, 59) },
         { "2024-01-31T23:59:59+01:00", utc(2024, 1, 31, 22, 59, 59) },
         { "2024-01-31T23:59:59-05:30", utc(2024, 2, 1, 5, 29, 59) },
-        { "\xC2\xA0" "20240229T120000\t", local(2024, 2, 29, 12, 0, 0) },
+        { "\xC2\xA0"
+          "20240229T120000\t",
+            local(2024, 2, 29, 12, 0, 0) },
         { "20240131T235959Z", std::nullopt },
         { "", std::nullopt },
         { " \n ", std::nullopt },

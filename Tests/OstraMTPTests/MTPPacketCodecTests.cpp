@@ -2,7 +2,6 @@
 
 #include <OstraMTP/MTPPacketCodec.h>
 #include <OstraMTP/MTPTransportError.h>
-
 #include <gtest/gtest.h>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -24,13 +23,18 @@ TEST(MTPPacketCodecTests, headerDecoding)
         std::optional<MTPContainerHeader> expected;
     };
     const Row rows[] = {
-        { "response", hexBytes("0C 00 00 00 03 00 01 20 05 00 00 00"), MTPContainerHeader { 12, MTPContainerType::response, 0x2001, 5 } },
-        { "unknown type", hexBytes("0C 00 00 00 07 00 01 20 05 00 00 00"), MTPContainerHeader { 12, MTPContainerType::undefined, 0x2001, 5 } },
-        { "type high byte", hexBytes("0C 00 00 00 02 01 01 20 05 00 00 00"), MTPContainerHeader { 12, MTPContainerType::undefined, 0x2001, 5 } },
+        { "response", hexBytes("0C 00 00 00 03 00 01 20 05 00 00 00"),
+            MTPContainerHeader { 12, MTPContainerType::response, 0x2001, 5 } },
+        { "unknown type", hexBytes("0C 00 00 00 07 00 01 20 05 00 00 00"),
+            MTPContainerHeader { 12, MTPContainerType::undefined, 0x2001, 5 } },
+        { "type high byte", hexBytes("0C 00 00 00 02 01 01 20 05 00 00 00"),
+            MTPContainerHeader { 12, MTPContainerType::undefined, 0x2001, 5 } },
         { "eleven bytes", hexBytes("0C 00 00 00 03 00 01 20 05 00 00"), std::nullopt },
         { "empty", {}, std::nullopt },
-        { "length taken as read", hexBytes("FF 00 00 00 02 00 09 10 01 00 00 00 AA BB"), MTPContainerHeader { 255, MTPContainerType::data, 0x1009, 1 } },
-        { "event", hexBytes("10 00 00 00 04 00 02 40 00 00 00 00"), MTPContainerHeader { 16, MTPContainerType::event, 0x4002, 0 } },
+        { "length taken as read", hexBytes("FF 00 00 00 02 00 09 10 01 00 00 00 AA BB"),
+            MTPContainerHeader { 255, MTPContainerType::data, 0x1009, 1 } },
+        { "event", hexBytes("10 00 00 00 04 00 02 40 00 00 00 00"),
+            MTPContainerHeader { 16, MTPContainerType::event, 0x4002, 0 } },
     };
     for (const Row& row : rows)
         EXPECT_EQ(MTPPacketCodec::decodeHeader(row.bytes), row.expected) << row.name;
@@ -42,7 +46,8 @@ TEST(MTPPacketCodecTests, commandContainers)
         hexBytes("10 00 00 00 01 00 02 10 01 00 00 00 01 00 00 00"));
     EXPECT_EQ(MTPPacketCodec::buildCommandPacket(MTPOperationCode::getStorageIDs, 7, {}),
         hexBytes("0C 00 00 00 01 00 04 10 07 00 00 00"));
-    EXPECT_EQ(MTPPacketCodec::buildCommandPacket(MTPOperationCode::getObjectHandles, 3, { 0x10001, 0, 0xFFFFFFFF }),
+    EXPECT_EQ(
+        MTPPacketCodec::buildCommandPacket(MTPOperationCode::getObjectHandles, 3, { 0x10001, 0, 0xFFFFFFFF }),
         hexBytes("18 00 00 00 01 00 07 10 03 00 00 00 01 00 01 00 00 00 00 00 FF FF FF FF"));
     // PTP's five-parameter limit is not the codec's business.
     const std::vector<std::uint32_t> six { 1, 2, 3, 4, 5, 6 };
@@ -55,20 +60,24 @@ TEST(MTPPacketCodecTests, dataContainers)
         hexBytes("0C 00 00 00 02 00 0D 10 02 00 00 00"));
     EXPECT_EQ(MTPPacketCodec::buildDataPacket(MTPOperationCode::setObjectPropValue, 9, hexBytes("00")),
         hexBytes("0D 00 00 00 02 00 04 98 09 00 00 00 00"));
-    EXPECT_EQ(MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, 2, 10), hexBytes("16 00 00 00 02 00 0D 10 02 00 00 00"));
+    EXPECT_EQ(MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, 2, 10),
+        hexBytes("16 00 00 00 02 00 0D 10 02 00 00 00"));
 }
 
 TEST(MTPPacketCodecTests, dataHeaderRefusesPayloadsAThirtyTwoBitLengthCannotCarry)
 {
     EXPECT_EQ(MTPPacketCodec::maxFramedPayloadSize, 0xFFFFFFF2u);
-    EXPECT_EQ(MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, 1, 0xFFFFFFF2), hexBytes("FE FF FF FF 02 00 0D 10 01 00 00 00"));
+    EXPECT_EQ(MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, 1, 0xFFFFFFF2),
+        hexBytes("FE FF FF FF 02 00 0D 10 01 00 00 00"));
     for (std::uint64_t size : { 0xFFFFFFF3ull, 0xFFFFFFFFull, 5'000'000'000ull }) {
         try {
             MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, 1, size);
             ADD_FAILURE() << size;
         } catch (const MTPTransportError& error) {
             EXPECT_EQ(error.kind(), MTPTransportError::Kind::underlying);
-            EXPECT_EQ(error.text(), "A data container cannot carry " + std::to_string(size) + " bytes; at most 4294967282 fit in one");
+            EXPECT_EQ(error.text(),
+                "A data container cannot carry " + std::to_string(size)
+                    + " bytes; at most 4294967282 fit in one");
         }
     }
 }
@@ -156,7 +165,9 @@ TEST(MTPPacketCodecTests, storageInfoDataset)
         concat(MTPPacketCodec::encodeString("Internal shared storage"), MTPPacketCodec::encodeString("vol")));
     const auto info = MTPPacketCodec::decodeStorageInfo(dataset, 0x10001);
     ASSERT_TRUE(info);
-    EXPECT_EQ(*info, (MTPStorageInfo { 0x10001, 3, 2, 0, 0x1000000000, 0x400000000, 0xFFFFFFFF, "Internal shared storage", "vol" }));
+    EXPECT_EQ(*info,
+        (MTPStorageInfo {
+            0x10001, 3, 2, 0, 0x1000000000, 0x400000000, 0xFFFFFFFF, "Internal shared storage", "vol" }));
 
     const Bytes fixedOnly(26, 0);
     const auto bare = MTPPacketCodec::decodeStorageInfo(fixedOnly, 5);
@@ -168,7 +179,10 @@ TEST(MTPPacketCodecTests, storageInfoDataset)
     EXPECT_FALSE(MTPPacketCodec::decodeStorageInfo(Bytes(25, 0), 5));
 
     // An unreadable description counts as empty and moves on by one byte, where the volume is then read.
-    const auto recovered = MTPPacketCodec::decodeStorageInfo(hexBytes("04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 05 02 53 00 00 00"), 1);
+    const auto recovered
+        = MTPPacketCodec::decodeStorageInfo(hexBytes("04 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 00 "
+                                                     "00 00 00 00 00 00 00 00 05 02 53 00 00 00"),
+            1);
     ASSERT_TRUE(recovered);
     EXPECT_EQ(recovered->storageDescription, "Internal Storage");
     EXPECT_EQ(recovered->volumeIdentifier, "S");
@@ -179,8 +193,8 @@ namespace {
 
 MTPObjectInfo sampleObject()
 {
-    return { 0, 0x10001, MTPObjectFormat::exifJpeg, 1, 123456, std::nullopt, 0x3801, 2000, 160, 120, 4000, 3000, 24,
-        42, 0, 0, 9, "a.txt", std::nullopt, std::nullopt, "" };
+    return { 0, 0x10001, MTPObjectFormat::exifJpeg, 1, 123456, std::nullopt, 0x3801, 2000, 160, 120, 4000,
+        3000, 24, 42, 0, 0, 9, "a.txt", std::nullopt, std::nullopt, "" };
 }
 
 } // namespace
@@ -188,16 +202,16 @@ MTPObjectInfo sampleObject()
 TEST(MTPPacketCodecTests, objectInfoEncodingPinsEveryField)
 {
     const Bytes expected = hexBytes("01 00 01 00" // storage
-                                    "01 38"       // format
-                                    "01 00"       // protection
+                                    "01 38" // format
+                                    "01 00" // protection
                                     "40 E2 01 00" // size 123456
-                                    "01 38"       // thumb format
+                                    "01 38" // thumb format
                                     "D0 07 00 00" // thumb size
                                     "A0 00 00 00 78 00 00 00" // thumb 160 x 120
                                     "A0 0F 00 00 B8 0B 00 00" // image 4000 x 3000
                                     "18 00 00 00" // depth
                                     "2A 00 00 00" // parent
-                                    "00 00"       // association type
+                                    "00 00" // association type
                                     "00 00 00 00" // association desc
                                     "09 00 00 00" // sequence
                                     "06 61 00 2E 00 74 00 78 00 74 00 00 00" // a.txt

@@ -1,7 +1,6 @@
 #include <OstraMTP/MTPObjectInfo.h>
 #include <OstraMTP/MTPPacket.h>
 #include <OstraMTP/MTPStorageInfo.h>
-
 #include <gtest/gtest.h>
 
 namespace {
@@ -69,7 +68,8 @@ TEST(MTPObjectInfoTests, folderIsDecidedByTheFormatAlone)
 
 TEST(MTPObjectInfoTests, effectiveSizePrefersTheFullSize)
 {
-    EXPECT_EQ(object(MTPObjectFormat::undefined, 0, 0xFFFFFFFF, 5'000'000'000).effectiveSize(), 5'000'000'000u);
+    EXPECT_EQ(
+        object(MTPObjectFormat::undefined, 0, 0xFFFFFFFF, 5'000'000'000).effectiveSize(), 5'000'000'000u);
     EXPECT_EQ(object(MTPObjectFormat::undefined, 0, 0xFFFFFFFF).effectiveSize(), 4'294'967'295u);
     EXPECT_EQ(object(MTPObjectFormat::undefined, 0, 10).effectiveSize(), 10u);
 }

@@ -2,7 +2,6 @@
 
 #include <OstraMTP/MTPContainerHeader.h>
 #include <OstraMTP/MTPPacketCodec.h>
-
 #include <cstdint>
 #include <string_view>
 #include <vector>
@@ -20,8 +19,7 @@ inline std::vector<std::uint8_t> hexBytes(std::string_view text)
             nibble = c - 'a' + 10;
         else if (c >= 'A' && c <= 'F')
             nibble = c - 'A' + 10;
-        if (nibble < 0)
-            continue;
+        if (nibble < 0) continue;
         if (high < 0) {
             high = nibble;
         } else {
@@ -40,17 +38,21 @@ inline std::vector<std::uint8_t> concat(std::vector<std::uint8_t> a, const std::
 
 inline std::vector<std::uint8_t> le32(std::uint32_t value)
 {
-    return { std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16), std::uint8_t(value >> 24) };
+    return { std::uint8_t(value), std::uint8_t(value >> 8), std::uint8_t(value >> 16),
+        std::uint8_t(value >> 24) };
 }
 
 // One whole container with a truthful length field.
-inline std::vector<std::uint8_t> containerBytes(
-    MTPContainerType type, std::uint16_t code, std::uint32_t transactionID, const std::vector<std::uint8_t>& payload = {})
+inline std::vector<std::uint8_t> containerBytes(MTPContainerType type, std::uint16_t code,
+    std::uint32_t transactionID, const std::vector<std::uint8_t>& payload = {})
 {
-    return concat(MTPPacketCodec::encodeHeader({ std::uint32_t(12 + payload.size()), type, code, transactionID }), payload);
+    return concat(
+        MTPPacketCodec::encodeHeader({ std::uint32_t(12 + payload.size()), type, code, transactionID }),
+        payload);
 }
 
-inline std::vector<std::uint8_t> responseBytes(std::uint16_t code, std::uint32_t transactionID = 0, const std::vector<std::uint32_t>& parameters = {})
+inline std::vector<std::uint8_t> responseBytes(
+    std::uint16_t code, std::uint32_t transactionID = 0, const std::vector<std::uint32_t>& parameters = {})
 {
     std::vector<std::uint8_t> payload;
     for (std::uint32_t parameter : parameters)
@@ -58,7 +60,8 @@ inline std::vector<std::uint8_t> responseBytes(std::uint16_t code, std::uint32_t
     return containerBytes(MTPContainerType::response, code, transactionID, payload);
 }
 
-inline std::vector<std::uint8_t> dataBytes(std::uint16_t code, std::uint32_t transactionID, const std::vector<std::uint8_t>& payload)
+inline std::vector<std::uint8_t> dataBytes(
+    std::uint16_t code, std::uint32_t transactionID, const std::vector<std::uint8_t>& payload)
 {
     return containerBytes(MTPContainerType::data, code, transactionID, payload);
 }

@@ -1,5 +1,4 @@
 #include <OstraMTP/MTPTransportError.h>
-
 #include <gtest/gtest.h>
 
 TEST(MTPTransportErrorTests, descriptions)
@@ -9,12 +8,14 @@ TEST(MTPTransportErrorTests, descriptions)
         const char* description;
     };
     const Row rows[] = {
-        { MTPTransportError::underlying("USB Read failed: 0x-1ffffd13"), "MTP Transport error: USB Read failed: 0x-1ffffd13" },
+        { MTPTransportError::underlying("USB Read failed: 0x-1ffffd13"),
+            "MTP Transport error: USB Read failed: 0x-1ffffd13" },
         { MTPTransportError::underlying(""), "MTP Transport error: " },
         { MTPTransportError::notConnected(), "MTP USB Transport is not connected." },
         { MTPTransportError::timeout(), "MTP USB read/write operation timed out." },
         { MTPTransportError::pipeStalled(), "MTP USB bulk pipe stalled." },
-        { MTPTransportError::exclusiveAccessDenied(), "Exclusive access denied by macOS PTPCamera/Photos daemon." },
+        { MTPTransportError::exclusiveAccessDenied(),
+            "Exclusive access denied by macOS PTPCamera/Photos daemon." },
         { MTPTransportError::bufferOverflow(), "MTP USB buffer overflow." },
         { MTPTransportError::connectionClosed(), "MTP connection was closed." },
         { MTPTransportError::invalidPacketHeader(), "Received invalid MTP container packet header." },

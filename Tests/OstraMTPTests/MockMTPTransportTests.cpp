@@ -3,9 +3,7 @@
 #include <OstraMTP/MTPOperationCancelled.h>
 #include <OstraMTP/MTPTransportError.h>
 #include <OstraMTP/MockMTPTransport.h>
-
 #include <gtest/gtest.h>
-
 #include <random>
 
 using Bytes = std::vector<std::uint8_t>;
@@ -31,8 +29,10 @@ TEST(MockMTPTransportTests, sendRecordsEachContainerAndReportsOnce)
     transport.open();
     transport.send(hexBytes("01 02"));
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
-    transport.send(hexBytes("03 04 05"), [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
-    transport.send(Bytes {}, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    transport.send(hexBytes("03 04 05"),
+        [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
+    transport.send(
+        Bytes {}, [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
     EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 3, 3 }, { 0, 0 } }));
     EXPECT_EQ(transport.outgoingPackets().size(), 3u);
     EXPECT_EQ(transport.popOutgoing(), hexBytes("01 02"));
@@ -82,7 +82,8 @@ TEST(MockMTPTransportTests, enqueuedPacketKeepsItsOwnLengthField)
     MockMTPTransport transport;
     transport.open();
     transport.enqueueIncoming({ { 12, MTPContainerType::response, 0x2001, 4 }, hexBytes("01 02 03 04") });
-    EXPECT_EQ(transport.incomingPackets().front(), hexBytes("0C 00 00 00 03 00 01 20 04 00 00 00 01 02 03 04"));
+    EXPECT_EQ(
+        transport.incomingPackets().front(), hexBytes("0C 00 00 00 03 00 01 20 04 00 00 00 01 02 03 04"));
     const MTPPacket packet = transport.receivePacket();
     EXPECT_EQ(packet, (MTPPacket { { 12, MTPContainerType::response, 0x2001, 4 }, {} }));
     EXPECT_EQ(transport.incomingPackets().front(), hexBytes("01 02 03 04"));
@@ -94,7 +95,8 @@ TEST(MockMTPTransportTests, receivePacketReadsOneContainerPerItem)
     transport.open();
     transport.enqueueIncomingRaw(dataBytes(0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")));
     transport.enqueueIncomingRaw(responseBytes(0x2001, 2));
-    EXPECT_EQ(transport.receivePacket(), (MTPPacket { { 20, MTPContainerType::data, 0x1004, 2 }, hexBytes("01 00 00 00 01 00 01 00") }));
+    EXPECT_EQ(transport.receivePacket(),
+        (MTPPacket { { 20, MTPContainerType::data, 0x1004, 2 }, hexBytes("01 00 00 00 01 00 01 00") }));
     EXPECT_EQ(transport.receivePacket(), (MTPPacket { { 12, MTPContainerType::response, 0x2001, 2 }, {} }));
     EXPECT_EQ(errorKind([&] { transport.receivePacket(); }), MTPTransportError::Kind::timeout);
 }
@@ -112,7 +114,8 @@ TEST(MockMTPTransportTests, malformedContainers)
     const Bytes header100 = MTPPacketCodec::encodeHeader({ 100, MTPContainerType::data, 0x1009, 1 });
     const Bytes unknown = MTPPacketCodec::encodeHeader({ 0xFFFFFFFF, MTPContainerType::data, 0x1009, 1 });
     const Row rows[] = {
-        { "five bytes", { hexBytes("0C 00 00 00 03") }, std::nullopt, "Received invalid MTP container packet header.", 0 },
+        { "five bytes", { hexBytes("0C 00 00 00 03") }, std::nullopt,
+            "Received invalid MTP container packet header.", 0 },
         { "empty transfer", { Bytes {} }, std::nullopt, "MTP USB read/write operation timed out.", 0 },
         { "nothing queued", {}, std::nullopt, "MTP USB read/write operation timed out.", 0 },
         { "length below a header", { hexBytes("08 00 00 00 03 00 01 20 01 00 00 00") }, std::nullopt,
@@ -121,13 +124,15 @@ TEST(MockMTPTransportTests, malformedContainers)
             "Received invalid MTP container packet header.", 0 },
         { "payload cut short", { concat(header100, Bytes(50, 7)) }, std::nullopt,
             "MTP Transport error: MTP container ended after 62 of 100 bytes", 0 },
-        { "payload cut short before the next container", { concat(header100, Bytes(10, 7)), responseBytes(0x2001) }, std::nullopt,
+        { "payload cut short before the next container",
+            { concat(header100, Bytes(10, 7)), responseBytes(0x2001) }, std::nullopt,
             "MTP Transport error: MTP container ended after 22 of 100 bytes", 1 },
-        { "header in a transfer of its own", { header100, Bytes(88, 7) }, MTPPacket { { 100, MTPContainerType::data, 0x1009, 1 }, Bytes(88, 7) },
-            std::nullopt, 0 },
+        { "header in a transfer of its own", { header100, Bytes(88, 7) },
+            MTPPacket { { 100, MTPContainerType::data, 0x1009, 1 }, Bytes(88, 7) }, std::nullopt, 0 },
         { "length shorter than the transfer", { concat(responseBytes(0x2001), hexBytes("AA BB")) },
             MTPPacket { { 12, MTPContainerType::response, 0x2001, 0 }, {} }, std::nullopt, 1 },
-        { "unknown length reads to the end of the transfer", { concat(unknown, Bytes(300, 9)), responseBytes(0x2001) },
+        { "unknown length reads to the end of the transfer",
+            { concat(unknown, Bytes(300, 9)), responseBytes(0x2001) },
             MTPPacket { { 0xFFFFFFFF, MTPContainerType::data, 0x1009, 1 }, Bytes(300, 9) }, std::nullopt, 1 },
         { "unknown length with the header alone", { unknown, Bytes(5, 1) },
             MTPPacket { { 0xFFFFFFFF, MTPContainerType::data, 0x1009, 1 }, Bytes(5, 1) }, std::nullopt, 0 },
@@ -165,8 +170,7 @@ TEST(MockMTPTransportTests, containerPayloadStreamsInPieces)
     Bytes received;
     std::size_t largestPiece = 0;
     std::size_t pieces = 0;
-    const auto [header, count] = transport.receiveContainer(
-        {},
+    const auto [header, count] = transport.receiveContainer({},
         [&](std::span<const std::uint8_t> bytes) {
             received.insert(received.end(), bytes.begin(), bytes.end());
             largestPiece = std::max(largestPiece, bytes.size());
@@ -186,8 +190,9 @@ TEST(MockMTPTransportTests, headerCheckRefusesBeforeThePayloadIsRead)
     transport.open();
     transport.enqueueIncomingRaw(dataBytes(0x1009, 1, Bytes(40, 1)));
     bool sinkCalled = false;
-    EXPECT_THROW(transport.receiveContainer([](const MTPContainerHeader&) { throw std::runtime_error("refused"); },
-                     [&](std::span<const std::uint8_t>) { sinkCalled = true; }, {}),
+    EXPECT_THROW(
+        transport.receiveContainer([](const MTPContainerHeader&) { throw std::runtime_error("refused"); },
+            [&](std::span<const std::uint8_t>) { sinkCalled = true; }, {}),
         std::runtime_error);
     EXPECT_FALSE(sinkCalled);
     EXPECT_EQ(transport.incomingPackets().front().size(), 40u);
@@ -205,8 +210,7 @@ TEST(MockMTPTransportTests, stopRequestEndsAStreamedTransfer)
                      {},
                      [&](std::span<const std::uint8_t> bytes) {
                          received += bytes.size();
-                         if (received >= 30)
-                             stop.request_stop();
+                         if (received >= 30) stop.request_stop();
                      },
                      stop.get_token()),
         MTPOperationCancelled);
@@ -217,8 +221,7 @@ TEST(MockMTPTransportTests, stopRequestEndsAStreamedTransfer)
                      100,
                      [&](std::span<std::uint8_t> buffer) {
                          pulled += buffer.size();
-                         if (pulled >= 20)
-                             stop.request_stop();
+                         if (pulled >= 20) stop.request_stop();
                      },
                      {}, stop.get_token()),
         MTPOperationCancelled);
@@ -242,7 +245,8 @@ TEST(MockMTPTransportTests, sendStreamPullsPiecesAndRecordsOneContainer)
         },
         [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); }, {});
     EXPECT_EQ(pieces, (std::vector<std::size_t> { 8, 8, 4 }));
-    EXPECT_EQ(reports, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 8, 20 }, { 16, 20 }, { 20, 20 } }));
+    EXPECT_EQ(
+        reports, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 8, 20 }, { 16, 20 }, { 20, 20 } }));
     const Bytes sent = *transport.popOutgoing();
     ASSERT_EQ(sent.size(), 20u);
     EXPECT_EQ(sent[19], 19);
@@ -258,7 +262,8 @@ TEST(MockMTPTransportTests, sendObserverSeesEachWholeContainer)
         transport.enqueueIncomingRaw(responseBytes(0x2001));
     });
     transport.send(hexBytes("01"));
-    transport.sendStream(3, [](std::span<std::uint8_t> buffer) { std::fill(buffer.begin(), buffer.end(), 2); }, {}, {});
+    transport.sendStream(
+        3, [](std::span<std::uint8_t> buffer) { std::fill(buffer.begin(), buffer.end(), 2); }, {}, {});
     EXPECT_EQ(seen, (std::vector<Bytes> { hexBytes("01"), hexBytes("02 02 02") }));
     EXPECT_EQ(transport.incomingPackets().size(), 2u);
 }
@@ -298,12 +303,12 @@ TEST(MockMTPTransportTests, randomlyDamagedContainersNeverCrash)
             try {
                 const MTPPacket packet = transport.receivePacket();
                 delivered += MTPContainerHeader::size + packet.payload.size();
-                if (packet.header.length != MTPContainerHeader::unknownLength)
+                if (packet.header.length != MTPContainerHeader::unknownLength) {
                     EXPECT_EQ(packet.payload.size() + 12, packet.header.length);
+                }
             } catch (const MTPTransportError&) {
             }
-            if (transport.incomingPackets().empty())
-                break;
+            if (transport.incomingPackets().empty()) break;
         }
         EXPECT_LE(delivered, queuedBytes) << "round " << round;
     }
