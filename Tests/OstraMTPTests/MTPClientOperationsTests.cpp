@@ -1,6 +1,7 @@
 #include "MTPClientTestSupport.h"
 
 #include <OstraMTP/MTPOperationCancelled.h>
+#include <random>
 
 using Bytes = std::vector<std::uint8_t>;
 using Reports = std::vector<std::pair<std::int64_t, std::int64_t>>;
@@ -337,4 +338,53 @@ TEST_F(MTPClientOperationsTests, malformedAnswersAreTransportErrors)
             queue(answer);
         EXPECT_EQ(errorText([&] { m_client->getObject(1); }), row.text) << row.name;
     }
+}
+
+// Randomly damaged answers to the reading operations end in a result or an MTPTransportError, never in
+// a crash, a hang or another kind of exception.
+TEST_F(MTPClientOperationsTests, randomlyDamagedAnswersGiveTransportErrors)
+{
+    std::mt19937 random(4711);
+    const MTPObjectInfo record { 0, 0x10001, MTPObjectFormat::png, 0, 2048, std::nullopt, 0, 0, 0, 0, 640,
+        480, 24, 0, 0, 0, 0, "x.png", std::nullopt, std::nullopt, "" };
+    const Bytes storageInfo = concat(Bytes(26, 1), MTPPacketCodec::encodeString("Internal"));
+    const std::vector<std::pair<Bytes, std::function<void()>>> operations = {
+        { dataBytes(0x1008, 2, MTPPacketCodec::encodeObjectInfo(record)),
+            [&] { m_client->getObjectInfo(1); } },
+        { dataBytes(0x1005, 2, storageInfo), [&] { m_client->getStorageInfo(1); } },
+        { dataBytes(0x1007, 2, hexBytes("02 00 00 00 05 00 00 00 06 00 00 00")),
+            [&] { m_client->getObjectHandles(1, 2); } },
+        { dataBytes(0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")), [&] { m_client->getStorageIDs(); } },
+        { dataBytes(0x1009, 2, Bytes(100, 3)), [&] { m_client->getObject(1); } },
+        { dataBytes(0x1015, 2, hexBytes("40")), [&] { m_client->getBatteryLevel(); } },
+    };
+    testing::internal::CaptureStdout();
+    for (int round = 0; round < 2000; ++round) {
+        const auto& [data, action] = operations[random() % operations.size()];
+        std::vector<Bytes> answers { data, responseBytes(0x2001, 2) };
+        for (Bytes& answer : answers) {
+            switch (random() % 4) {
+            case 0:
+                answer[random() % answer.size()] = std::uint8_t(random());
+                break;
+            case 1:
+                answer.resize(random() % (answer.size() + 1));
+                break;
+            case 2:
+                answer[random() % std::min<std::size_t>(answer.size(), 12)] = std::uint8_t(random());
+                break;
+            default:
+                break;
+            }
+        }
+        m_transport->close();
+        m_transport->open();
+        for (const Bytes& answer : answers)
+            queue(answer);
+        try {
+            action();
+        } catch (const MTPTransportError&) {
+        }
+    }
+    testing::internal::GetCapturedStdout();
 }

@@ -2,6 +2,8 @@
 
 #include <Fixtures/SimulatedMTPResponder.h>
 #include <OstraMTP/MTPOperationCode.h>
+#include <atomic>
+#include <thread>
 
 using Bytes = std::vector<std::uint8_t>;
 using Fault = SimulatedMTPResponder::Fault;
@@ -370,4 +372,28 @@ TEST_F(MTPClientResponderTests, commandsWithoutASessionAreRefusedByThePhone)
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(m_internal, root); }),
         "MTP Transport error: GetObjectHandles failed: 0x2003");
     EXPECT_TRUE(m_phone.object(m_readme));
+}
+
+TEST_F(MTPClientResponderTests, operationsFromSeveralThreadsRunOneAtATime)
+{
+    m_client->openSession(1);
+    std::vector<std::thread> threads;
+    std::atomic<int> failures = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 50; ++i) {
+                try {
+                    if (m_client->getObjectInfo(m_photo).filename != "IMG_0001.jpg"
+                        || m_client->getObject(m_readme).size() != 2)
+                        ++failures;
+                } catch (const std::exception&) {
+                    ++failures;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(failures, 0);
+    EXPECT_EQ(m_client->transactionIDCounter(), 2u + 4 * 50 * 2);
 }
