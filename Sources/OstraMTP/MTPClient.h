@@ -64,7 +64,7 @@ public:
 
     // The whole object in memory; for small objects only.
     std::vector<std::uint8_t> getObject(std::uint32_t handle);
-    // Streams the object to `sink` piece by piece as it arrives and returns its size. Progress is (bytes
+    // Streams the object to `sink` chunk by chunk as it arrives and returns its size. Progress is (bytes
     // received, total): the total is the data container's size, or for an object of 4 GiB or more (whose
     // container has no exact length) `expectedSize`, never less than what has arrived.
     std::uint64_t getObject(std::uint32_t handle, const MTPPayloadSink& sink,
@@ -76,7 +76,7 @@ public:
         const MTPProgressHandler& progress = {}, std::stop_token stop = {},
         std::optional<std::uint64_t> expectedSize = std::nullopt);
 
-    // Each form sends SendObjectInfo, then SendObject with the bytes streamed piece by piece; progress is
+    // Each form sends SendObjectInfo, then SendObject with the bytes streamed chunk by chunk; progress is
     // (bytes of the object sent, object size). Returns the new object's handle, or 0 when the phone's
     // SendObjectInfo response does not name it. An object over maxSendableObjectSize is refused before
     // anything is sent.

@@ -14,7 +14,7 @@
 using MTPProgressHandler = std::function<void(std::int64_t done, std::int64_t total)>;
 // Fills the whole buffer it is handed with the next bytes of an outgoing container; throws when it cannot.
 using MTPChunkSource = std::function<void(std::span<std::uint8_t> buffer)>;
-// Takes the next piece of an incoming container's payload.
+// Takes the next chunk of an incoming container's payload.
 using MTPPayloadSink = std::function<void(std::span<const std::uint8_t> bytes)>;
 // Sees an incoming container's header before any of its payload is read; throws to refuse it.
 using MTPHeaderCheck = std::function<void(const MTPContainerHeader& header)>;
@@ -41,13 +41,13 @@ public:
     virtual void open() = 0;
     virtual void close() noexcept = 0;
 
-    // Transmits one whole container as one transfer; reports after each piece it writes.
+    // Transmits one whole container as one transfer; reports after each chunk it writes.
     virtual void send(std::span<const std::uint8_t> data, const MTPProgressHandler& progress) = 0;
     void send(std::span<const std::uint8_t> data) { send(data, {}); }
     // Transmits one container of `totalBytes` bytes, header included, as one transfer, pulling its bytes
-    // from `source` piece by piece (the transport chooses the piece size) so that a large object is never
-    // held whole. Reports after each piece; throws MTPOperationCancelled when `stop` is requested between
-    // two pieces.
+    // from `source` chunk by chunk (the transport chooses the chunk size) so that a large object is never
+    // held whole. Reports after each chunk; throws MTPOperationCancelled when `stop` is requested between
+    // two chunks.
     virtual void sendStream(std::uint64_t totalBytes, const MTPChunkSource& source,
         const MTPProgressHandler& progress, std::stop_token stop)
         = 0;
@@ -60,13 +60,13 @@ public:
     // Reads one whole container. A length field that lies (under 12, or past the end of its transfer) or a
     // header cut short fails with MTPTransportError rather than yielding a made-up container.
     virtual MTPPacket receivePacket();
-    // Reads one container, handing its payload to `sink` in pieces of at most transferChunkSize() bytes;
+    // Reads one container, handing its payload to `sink` in chunks of at most transferChunkSize() bytes;
     // `check` sees the header first and may refuse the container by throwing, in which case its payload
     // is left unread. Returns the header and the payload's byte count. Throws MTPOperationCancelled when
-    // `stop` is requested between two pieces.
+    // `stop` is requested between two chunks.
     virtual std::pair<MTPContainerHeader, std::uint64_t> receiveContainer(
         const MTPHeaderCheck& check, const MTPPayloadSink& sink, std::stop_token stop);
 
-    // Size of the pieces in which a streamed container moves.
+    // Size of the chunks in which a streamed container moves.
     virtual std::size_t transferChunkSize() const { return 0x40000; }
 };

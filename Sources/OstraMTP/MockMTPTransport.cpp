@@ -51,11 +51,11 @@ void MockMTPTransport::sendStream(std::uint64_t totalBytes, const MTPChunkSource
     try {
         while (container.size() < totalBytes) {
             if (stop.stop_requested()) throw MTPOperationCancelled();
-            const std::size_t piece
+            const std::size_t chunk
                 = std::size_t(std::min<std::uint64_t>(m_chunkSize, totalBytes - container.size()));
             const std::size_t start = container.size();
-            container.resize(start + piece);
-            source(std::span(container).subspan(start, piece));
+            container.resize(start + chunk);
+            source(std::span(container).subspan(start, chunk));
             if (progress) progress(std::int64_t(container.size()), std::int64_t(totalBytes));
         }
     } catch (...) {

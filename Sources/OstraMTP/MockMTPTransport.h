@@ -38,7 +38,7 @@ public:
     std::deque<std::vector<std::uint8_t>> outgoingPackets() const;
     std::deque<std::vector<std::uint8_t>> incomingPackets() const;
 
-    // Piece size of streamed sends and receives; small values let tests see the streaming.
+    // Chunk size of streamed sends and receives; small values let tests see the streaming.
     void setChunkSize(std::size_t size);
     void setSendObserver(SendObserver observer);
 

@@ -192,7 +192,7 @@ TEST_F(MTPClientOperationsTests, aDataPhaseSplitOverTwoContainersIsNotJoined)
 
 namespace {
 
-// Reports the way a USB transport writing in two pieces would, whatever the piece size.
+// Reports the way a USB transport writing in two chunks would, whatever the chunk size.
 class TwoReportTransport : public MockMTPTransport {
 public:
     void sendStream(std::uint64_t total, const MTPChunkSource& source, const MTPProgressHandler& progress,

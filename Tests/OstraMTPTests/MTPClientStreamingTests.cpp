@@ -84,23 +84,23 @@ protected:
     std::filesystem::path m_folder;
 };
 
-TEST_F(MTPClientStreamingTests, downloadArrivesInPiecesWithProgress)
+TEST_F(MTPClientStreamingTests, downloadArrivesInChunksWithProgress)
 {
     Bytes received;
-    std::size_t pieces = 0, largest = 0;
+    std::size_t chunks = 0, largest = 0;
     Reports reports;
     const std::uint64_t size = m_client->getObject(
         m_video,
         [&](std::span<const std::uint8_t> bytes) {
             received.insert(received.end(), bytes.begin(), bytes.end());
             largest = std::max(largest, bytes.size());
-            ++pieces;
+            ++chunks;
         },
         [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); });
     EXPECT_EQ(size, m_videoBytes.size());
     EXPECT_EQ(received, m_videoBytes);
     EXPECT_EQ(largest, chunk);
-    EXPECT_EQ(pieces, 17u);
+    EXPECT_EQ(chunks, 17u);
     expectProgressTo(reports, std::int64_t(m_videoBytes.size()));
     EXPECT_EQ(reports.front(), std::make_pair(std::int64_t(chunk), std::int64_t(m_videoBytes.size())));
 }
@@ -126,7 +126,7 @@ TEST_F(MTPClientStreamingTests, objectWithoutAnExactLengthIsReadToTheEndOfItsTra
     EXPECT_EQ(received, m_videoBytes);
     expectProgressTo(reports, std::int64_t(m_videoBytes.size()));
 
-    // An object whose size is an exact multiple of the piece size still ends with its transfer.
+    // An object whose size is an exact multiple of the chunk size still ends with its transfer.
     const std::uint32_t even = m_phone.addFile(m_storage, root, "even.bin", pattern(4 * chunk));
     EXPECT_EQ(m_client->getObject(even), pattern(4 * chunk));
     EXPECT_EQ(m_client->getObject(m_video), m_videoBytes) << "the next exchange is in step";
@@ -194,7 +194,7 @@ TEST_F(MTPClientStreamingTests, stopRequestCancelsADownload)
     EXPECT_EQ(m_phone.commands().size(), commands);
 }
 
-TEST_F(MTPClientStreamingTests, uploadFromAFileStreamsInPieces)
+TEST_F(MTPClientStreamingTests, uploadFromAFileStreamsInChunks)
 {
     const Bytes content = pattern(700'000, 11);
     const std::filesystem::path file = m_folder / "song.flac";
@@ -205,13 +205,13 @@ TEST_F(MTPClientStreamingTests, uploadFromAFileStreamsInPieces)
     EXPECT_EQ(m_phone.object(handle)->content, content);
     EXPECT_EQ(m_phone.object(handle)->name, "song.flac");
     expectProgressTo(reports, 700'000);
-    // One report per piece the transport wrote: the container is the object plus 12 header bytes.
+    // One report per chunk the transport wrote: the container is the object plus 12 header bytes.
     EXPECT_EQ(reports.size(), (700'000 + 12 + chunk - 1) / chunk);
     EXPECT_EQ(reports.front(), std::make_pair(std::int64_t(chunk - 12), std::int64_t(700'000)));
     EXPECT_TRUE(m_phone.violations().empty());
 }
 
-TEST_F(MTPClientStreamingTests, uploadFromASourceIsPulledPieceByPiece)
+TEST_F(MTPClientStreamingTests, uploadFromASourceIsPulledChunkByChunk)
 {
     const Bytes content = pattern(300'000, 5);
     std::size_t offset = 0, largestAsk = 0, calls = 0;
@@ -227,7 +227,7 @@ TEST_F(MTPClientStreamingTests, uploadFromASourceIsPulledPieceByPiece)
     const std::uint32_t handle = m_client->sendObject(source, content.size(), "data.bin", root, m_storage);
     EXPECT_EQ(m_phone.object(handle)->content, content);
     EXPECT_LE(largestAsk, chunk);
-    // 300 calls, plus one more wherever a piece boundary cut a call short.
+    // 300 calls, plus one more wherever a chunk boundary cut a call short.
     EXPECT_GE(calls, 300u);
     EXPECT_LE(calls, 300u + (300'000 + 12) / chunk + 1);
 }

@@ -158,7 +158,7 @@ TEST(MockMTPTransportTests, malformedContainers)
     }
 }
 
-TEST(MockMTPTransportTests, containerPayloadStreamsInPieces)
+TEST(MockMTPTransportTests, containerPayloadStreamsInChunks)
 {
     MockMTPTransport transport;
     transport.open();
@@ -168,20 +168,20 @@ TEST(MockMTPTransportTests, containerPayloadStreamsInPieces)
         payload[i] = std::uint8_t(i * 7);
     transport.enqueueIncomingRaw(dataBytes(0x1009, 1, payload));
     Bytes received;
-    std::size_t largestPiece = 0;
-    std::size_t pieces = 0;
+    std::size_t largestChunk = 0;
+    std::size_t chunks = 0;
     const auto [header, count] = transport.receiveContainer({},
         [&](std::span<const std::uint8_t> bytes) {
             received.insert(received.end(), bytes.begin(), bytes.end());
-            largestPiece = std::max(largestPiece, bytes.size());
-            ++pieces;
+            largestChunk = std::max(largestChunk, bytes.size());
+            ++chunks;
         },
         {});
     EXPECT_EQ(header.length, 1012u);
     EXPECT_EQ(count, 1000u);
     EXPECT_EQ(received, payload);
-    EXPECT_EQ(pieces, 10u);
-    EXPECT_EQ(largestPiece, 100u);
+    EXPECT_EQ(chunks, 10u);
+    EXPECT_EQ(largestChunk, 100u);
 }
 
 TEST(MockMTPTransportTests, headerCheckRefusesBeforeThePayloadIsRead)
@@ -228,23 +228,23 @@ TEST(MockMTPTransportTests, stopRequestEndsAStreamedTransfer)
     EXPECT_EQ(pulled, 0u) << "a stop requested before the send starts sends nothing";
 }
 
-TEST(MockMTPTransportTests, sendStreamPullsPiecesAndRecordsOneContainer)
+TEST(MockMTPTransportTests, sendStreamPullsChunksAndRecordsOneContainer)
 {
     MockMTPTransport transport;
     transport.open();
     transport.setChunkSize(8);
-    std::vector<std::size_t> pieces;
+    std::vector<std::size_t> chunks;
     std::vector<std::pair<std::int64_t, std::int64_t>> reports;
     std::uint8_t next = 0;
     transport.sendStream(
         20,
         [&](std::span<std::uint8_t> buffer) {
-            pieces.push_back(buffer.size());
+            chunks.push_back(buffer.size());
             for (std::uint8_t& byte : buffer)
                 byte = next++;
         },
         [&](std::int64_t done, std::int64_t total) { reports.emplace_back(done, total); }, {});
-    EXPECT_EQ(pieces, (std::vector<std::size_t> { 8, 8, 4 }));
+    EXPECT_EQ(chunks, (std::vector<std::size_t> { 8, 8, 4 }));
     EXPECT_EQ(
         reports, (std::vector<std::pair<std::int64_t, std::int64_t>> { { 8, 20 }, { 16, 20 }, { 20, 20 } }));
     const Bytes sent = *transport.popOutgoing();
