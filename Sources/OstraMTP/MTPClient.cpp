@@ -1,0 +1,420 @@
+#include "MTPClient.h"
+
+#include "MTPLocalFileReader.h"
+#include "MTPObjectProperty.h"
+#include "MTPOperationCancelled.h"
+#include "MTPPartialFile.h"
+#include "MTPResponseCode.h"
+#include "MTPTransportError.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+
+namespace {
+
+constexpr std::uint16_t okCode = rawValue(MTPResponseCode::ok);
+constexpr std::uint16_t sessionAlreadyOpenCode = rawValue(MTPResponseCode::sessionAlreadyOpen);
+constexpr std::uint32_t anyFormat = 0;
+
+// Codes in texts are lower-case hexadecimal without leading zeros, after "0x" written by the caller.
+std::string hex(std::uint32_t code)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%x", code);
+    return text;
+}
+
+[[noreturn]] void fail(std::string text)
+{
+    throw MTPTransportError::underlying(std::move(text));
+}
+
+// The new object's handle is the third response parameter of SendObjectInfo; phones that leave it out get 0.
+std::uint32_t newObjectHandle(const MTPPacket& response)
+{
+    if (response.payload.size() < 12) return 0;
+    std::uint32_t handle = 0;
+    for (std::size_t i = 0; i < 4; ++i)
+        handle |= std::uint32_t(response.payload[8 + i]) << (8 * i);
+    return handle;
+}
+
+void throwIfStopped(const std::stop_token& stop)
+{
+    if (stop.stop_requested()) throw MTPOperationCancelled();
+}
+
+MTPObjectInfo newObjectRecord(const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID)
+{
+    return MTPObjectInfo {
+        .id = 0,
+        .storageID = storageID,
+        .objectFormat = MTPObjectFormat::undefined,
+        .protectionStatus = 0,
+        .compressedSize = 0,
+        .true64BitSize = std::nullopt,
+        .thumbFormat = 0,
+        .thumbCompressedSize = 0,
+        .thumbPixWidth = 0,
+        .thumbPixHeight = 0,
+        .imagePixWidth = 0,
+        .imagePixHeight = 0,
+        .imageBitDepth = 0,
+        .parentObject = parentHandle,
+        .associationType = 0,
+        .associationDesc = 0,
+        .sequenceNumber = 0,
+        .filename = name,
+        .dateCreated = std::nullopt,
+        .dateModified = std::nullopt,
+        .keywords = {},
+    };
+}
+
+} // namespace
+
+MTPClient::MTPClient(std::shared_ptr<MTPTransportProtocol> transport)
+    : m_transport(std::move(transport))
+{
+}
+
+std::uint32_t MTPClient::nextTransactionID()
+{
+    // Unsigned arithmetic wraps from 0xFFFFFFFF to 0, as the counter should.
+    return m_transactionIDCounter.fetch_add(1);
+}
+
+void MTPClient::sendCommand(
+    MTPOperationCode operation, std::uint32_t transactionID, std::initializer_list<std::uint32_t> parameters)
+{
+    m_transport->send(MTPPacketCodec::buildCommandPacket(operation, transactionID, parameters));
+}
+
+std::uint32_t MTPClient::sendCommand(
+    MTPOperationCode operation, std::initializer_list<std::uint32_t> parameters)
+{
+    const std::uint32_t transactionID = nextTransactionID();
+    sendCommand(operation, transactionID, parameters);
+    return transactionID;
+}
+
+void MTPClient::sendData(
+    MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload)
+{
+    m_transport->send(MTPPacketCodec::buildDataPacket(operation, transactionID, payload));
+}
+
+MTPPacket MTPClient::receiveData(const char* operationName)
+{
+    MTPPacket packet = m_transport->receivePacket();
+    const MTPContainerHeader& header = packet.header;
+    if (header.type == MTPContainerType::data) return packet;
+    // A phone that refuses the operation answers with the response alone; its code is the answer.
+    if (header.type == MTPContainerType::response && header.code != okCode)
+        fail(std::string(operationName) + " failed: 0x" + hex(header.code));
+    fail(std::string("Expected data packet for ") + operationName + " (got type "
+        + std::string(caseName(header.type)) + ", code 0x" + hex(header.code) + ")");
+}
+
+void MTPClient::openSession(std::uint32_t sessionID)
+{
+    std::lock_guard lock(m_mutex);
+    m_transport->open();
+    m_sessionID = sessionID;
+    sendCommand(MTPOperationCode::openSession, { sessionID });
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code == okCode) {
+        m_isOpen = true;
+        return;
+    }
+    if (code != sessionAlreadyOpenCode) fail("OpenSession failed with code 0x" + hex(code));
+    // A session left open by an earlier user: close it and open ours.
+    sendCommand(MTPOperationCode::closeSession, {});
+    m_transport->receivePacket();
+    sendCommand(MTPOperationCode::openSession, { sessionID });
+    const std::uint16_t retryCode = m_transport->receivePacket().header.code;
+    if (retryCode != okCode && retryCode != sessionAlreadyOpenCode)
+        fail("OpenSession failed with code 0x" + hex(retryCode));
+    m_isOpen = true;
+}
+
+void MTPClient::closeSession()
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_isOpen) return;
+    sendCommand(MTPOperationCode::closeSession, {});
+    try {
+        // The phone's answer changes nothing: the session ends here either way.
+        m_transport->receivePacket();
+    } catch (const MTPTransportError&) {
+    }
+    m_transport->close();
+    m_isOpen = false;
+}
+
+std::vector<std::uint32_t> MTPClient::getStorageIDs()
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::getStorageIDs, {});
+    const MTPPacket first = m_transport->receivePacket();
+    const MTPContainerHeader& header = first.header;
+    if (header.type == MTPContainerType::data) {
+        const std::uint16_t code = m_transport->receivePacket().header.code;
+        if (code != okCode) fail("GetStorageIDs failed: 0x" + hex(code));
+        return MTPPacketCodec::decodeStorageIDs(first.payload);
+    }
+    std::cout << "Received unexpected packet instead of DATA: length=" << header.length
+              << ", type=" << caseName(header.type) << ", code=0x" << hex(header.code)
+              << ", txID=" << header.transactionID << std::endl;
+    if (header.code == okCode && header.type == MTPContainerType::response)
+        return MTPPacketCodec::decodeStorageIDs(first.payload);
+    fail("Expected data packet for GetStorageIDs (got type " + std::string(caseName(header.type))
+        + ", code 0x" + hex(header.code) + ")");
+}
+
+MTPStorageInfo MTPClient::getStorageInfo(std::uint32_t storageID)
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::getStorageInfo, { storageID });
+    const MTPPacket data = m_transport->receivePacket();
+    std::optional<MTPStorageInfo> info;
+    if (data.header.type == MTPContainerType::data)
+        info = MTPPacketCodec::decodeStorageInfo(data.payload, storageID);
+    if (!info) fail("Failed to parse StorageInfo");
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("GetStorageInfo response error: 0x" + hex(code));
+    return *info;
+}
+
+std::optional<int> MTPClient::getBatteryLevel()
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::getDevicePropValue, { batteryLevelProperty });
+    const MTPPacket data = m_transport->receivePacket();
+    if (data.header.type == MTPContainerType::data && !data.payload.empty()) {
+        if (m_transport->receivePacket().header.code != okCode) return std::nullopt;
+        return int(data.payload.front());
+    }
+    try {
+        m_transport->receivePacket();
+    } catch (const MTPTransportError&) {
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, std::uint32_t parentHandle)
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::getObjectHandles, { storageID, anyFormat, parentHandle });
+    const MTPPacket data = receiveData("GetObjectHandles");
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
+    return MTPPacketCodec::decodeObjectHandles(data.payload);
+}
+
+MTPObjectInfo MTPClient::getObjectInfo(std::uint32_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::getObjectInfo, { handle });
+    const MTPPacket data = m_transport->receivePacket();
+    std::optional<MTPObjectInfo> info;
+    if (data.header.type == MTPContainerType::data)
+        info = MTPPacketCodec::decodeObjectInfo(data.payload, handle);
+    if (!info) fail("Failed to parse ObjectInfo for handle " + std::to_string(handle));
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("GetObjectInfo failed: 0x" + hex(code));
+    return *info;
+}
+
+std::uint64_t MTPClient::receiveObject(std::uint32_t handle, const MTPPayloadSink& sink,
+    const MTPProgressHandler& progress, const std::stop_token& stop,
+    std::optional<std::uint64_t> expectedSize)
+{
+    throwIfStopped(stop);
+    sendCommand(MTPOperationCode::getObject, { handle });
+    std::uint64_t total = 0;
+    std::uint64_t received = 0;
+    const auto check = [&](const MTPContainerHeader& header) {
+        if (header.type != MTPContainerType::data) {
+            if (header.type == MTPContainerType::response && header.code != okCode)
+                fail("GetObject failed: 0x" + hex(header.code));
+            fail("Expected data packet for GetObject (got type " + std::string(caseName(header.type))
+                + ", code 0x" + hex(header.code) + ")");
+        }
+        total = header.length == MTPContainerHeader::unknownLength ? expectedSize.value_or(0)
+                                                                   : header.length - MTPContainerHeader::size;
+    };
+    const auto relay = [&](std::span<const std::uint8_t> bytes) {
+        sink(bytes);
+        received += bytes.size();
+        if (progress) progress(std::int64_t(received), std::int64_t(std::max(total, received)));
+    };
+    m_transport->receiveContainer(check, relay, stop);
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("GetObject failed: 0x" + hex(code));
+    return received;
+}
+
+std::vector<std::uint8_t> MTPClient::getObject(std::uint32_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint8_t> object;
+    receiveObject(
+        handle,
+        [&object](
+            std::span<const std::uint8_t> bytes) { object.insert(object.end(), bytes.begin(), bytes.end()); },
+        {}, {}, std::nullopt);
+    return object;
+}
+
+std::uint64_t MTPClient::getObject(std::uint32_t handle, const MTPPayloadSink& sink,
+    const MTPProgressHandler& progress, std::stop_token stop, std::optional<std::uint64_t> expectedSize)
+{
+    std::lock_guard lock(m_mutex);
+    return receiveObject(handle, sink, progress, stop, expectedSize);
+}
+
+std::uint64_t MTPClient::getObject(std::uint32_t handle, const std::filesystem::path& destination,
+    const MTPProgressHandler& progress, std::stop_token stop, std::optional<std::uint64_t> expectedSize)
+{
+    std::lock_guard lock(m_mutex);
+    throwIfStopped(stop);
+    MTPPartialFile file(destination);
+    const std::uint64_t size = receiveObject(
+        handle, [&file](std::span<const std::uint8_t> bytes) { file.write(bytes); }, progress, stop,
+        expectedSize);
+    file.commit();
+    return size;
+}
+
+std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char* failurePrefix)
+{
+    const std::uint32_t transactionID
+        = sendCommand(MTPOperationCode::sendObjectInfo, { record.storageID, record.parentObject });
+    sendData(MTPOperationCode::sendObjectInfo, transactionID, MTPPacketCodec::encodeObjectInfo(record));
+    const MTPPacket response = m_transport->receivePacket();
+    if (response.header.code != okCode)
+        fail(std::string(failurePrefix) + " failed: 0x" + hex(response.header.code));
+    return newObjectHandle(response);
+}
+
+std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint64_t size,
+    const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
+    const MTPProgressHandler& progress, const std::stop_token& stop)
+{
+    // Checked before anything is sent, so the phone is left with no half-announced object.
+    if (size > maxSendableObjectSize) {
+        fail("Cannot send " + filename + ": it has " + std::to_string(size)
+            + " bytes, but an MTP data container carries at most " + std::to_string(maxSendableObjectSize));
+    }
+    throwIfStopped(stop);
+
+    MTPObjectInfo record = newObjectRecord(filename, parentHandle, storageID);
+    record.compressedSize = size >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(size);
+    const std::uint32_t handle = sendObjectInfo(record, "SendObjectInfo");
+
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::sendObject, {});
+    const std::vector<std::uint8_t> header
+        = MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
+    std::uint64_t headerSent = 0;
+    std::uint64_t objectSent = 0;
+    const MTPChunkSource chunks = [&](std::span<std::uint8_t> buffer) {
+        const std::size_t headerPart
+            = std::size_t(std::min<std::uint64_t>(header.size() - headerSent, buffer.size()));
+        std::memcpy(buffer.data(), header.data() + headerSent, headerPart);
+        headerSent += headerPart;
+        buffer = buffer.subspan(headerPart);
+        while (!buffer.empty()) {
+            const std::size_t placed = std::min(source(buffer), buffer.size());
+            if (placed == 0) {
+                fail("The data for " + filename + " ended after " + std::to_string(objectSent) + " of "
+                    + std::to_string(size) + " bytes");
+            }
+            objectSent += placed;
+            buffer = buffer.subspan(placed);
+        }
+    };
+    // The caller counts the object's bytes, not the container's: the header is left out of both figures.
+    const MTPProgressHandler relay = [&](std::int64_t sent, std::int64_t) {
+        if (!progress) return;
+        const std::int64_t objectBytes
+            = std::max<std::int64_t>(sent - std::int64_t(MTPContainerHeader::size), 0);
+        progress(std::min(objectBytes, std::int64_t(size)), std::int64_t(size));
+    };
+    m_transport->sendStream(MTPContainerHeader::size + size, chunks, relay, stop);
+
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("SendObject failed: 0x" + hex(code));
+    return handle;
+}
+
+std::uint32_t MTPClient::sendObject(std::span<const std::uint8_t> data, const std::string& filename,
+    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress)
+{
+    std::lock_guard lock(m_mutex);
+    std::size_t offset = 0;
+    const ObjectSource source = [&](std::span<std::uint8_t> buffer) {
+        const std::size_t count = std::min(buffer.size(), data.size() - offset);
+        std::memcpy(buffer.data(), data.data() + offset, count);
+        offset += count;
+        return count;
+    };
+    return sendObjectLocked(source, data.size(), filename, parentHandle, storageID, progress, {});
+}
+
+std::uint32_t MTPClient::sendObject(const ObjectSource& source, std::uint64_t size,
+    const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
+    const MTPProgressHandler& progress, std::stop_token stop)
+{
+    std::lock_guard lock(m_mutex);
+    return sendObjectLocked(source, size, filename, parentHandle, storageID, progress, stop);
+}
+
+std::uint32_t MTPClient::sendObject(const std::filesystem::path& file, const std::string& filename,
+    std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress,
+    std::stop_token stop)
+{
+    std::lock_guard lock(m_mutex);
+    // Opened before anything is sent, so an unreadable file costs the phone nothing.
+    MTPLocalFileReader reader(file);
+    const std::uint64_t size = reader.size();
+    const ObjectSource source = [&](std::span<std::uint8_t> buffer) {
+        const std::size_t count = reader.read(buffer);
+        if (count == 0) {
+            throw std::filesystem::filesystem_error("The file to upload became shorter while it was sent",
+                file, std::make_error_code(std::errc::io_error));
+        }
+        return count;
+    };
+    return sendObjectLocked(source, size, filename, parentHandle, storageID, progress, stop);
+}
+
+std::uint32_t MTPClient::createFolder(
+    const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID)
+{
+    std::lock_guard lock(m_mutex);
+    MTPObjectInfo record = newObjectRecord(name, parentHandle, storageID);
+    record.objectFormat = MTPObjectFormat::associationFolder;
+    record.associationType = 1;
+    return sendObjectInfo(record, "CreateFolder");
+}
+
+void MTPClient::renameObject(std::uint32_t handle, const std::string& newName)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t transactionID = sendCommand(
+        MTPOperationCode::setObjectPropValue, { handle, rawValue(MTPObjectProperty::objectFileName) });
+    sendData(MTPOperationCode::setObjectPropValue, transactionID, MTPPacketCodec::encodeString(newName));
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("RenameObject failed: 0x" + hex(code));
+}
+
+void MTPClient::deleteObject(std::uint32_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
+    const std::uint16_t code = m_transport->receivePacket().header.code;
+    if (code != okCode) fail("DeleteObject failed: 0x" + hex(code));
+}

@@ -1,0 +1,573 @@
+#include "SimulatedMTPResponder.h"
+
+#include <OstraMTP/MTPPacketCodec.h>
+#include <algorithm>
+#include <sstream>
+
+namespace {
+
+constexpr std::uint16_t ok = rawValue(MTPResponseCode::ok);
+// MTP's object-property response codes, outside the PTP range of the code table.
+constexpr std::uint16_t invalidObjectPropValue = 0xA803;
+constexpr std::uint16_t objectPropNotSupported = 0xA80A;
+constexpr std::uint32_t batteryLevelProperty = 0x5001;
+
+void appendUInt16(std::vector<std::uint8_t>& out, std::uint16_t value)
+{
+    out.push_back(std::uint8_t(value));
+    out.push_back(std::uint8_t(value >> 8));
+}
+
+void appendUInt32(std::vector<std::uint8_t>& out, std::uint32_t value)
+{
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(std::uint8_t(value >> shift));
+}
+
+void appendUInt64(std::vector<std::uint8_t>& out, std::uint64_t value)
+{
+    appendUInt32(out, std::uint32_t(value));
+    appendUInt32(out, std::uint32_t(value >> 32));
+}
+
+void appendBytes(std::vector<std::uint8_t>& out, const std::vector<std::uint8_t>& bytes)
+{
+    out.insert(out.end(), bytes.begin(), bytes.end());
+}
+
+std::vector<std::uint8_t> uint32List(const std::vector<std::uint32_t>& values)
+{
+    std::vector<std::uint8_t> out;
+    appendUInt32(out, std::uint32_t(values.size()));
+    for (std::uint32_t value : values)
+        appendUInt32(out, value);
+    return out;
+}
+
+std::string hex(std::uint32_t value)
+{
+    std::ostringstream text;
+    text << "0x" << std::hex << value;
+    return text.str();
+}
+
+bool hasDataOutPhase(std::uint16_t code)
+{
+    return code == rawValue(MTPOperationCode::sendObjectInfo)
+        || code == rawValue(MTPOperationCode::sendObject)
+        || code == rawValue(MTPOperationCode::setObjectPropValue)
+        || code == rawValue(MTPOperationCode::setDevicePropValue);
+}
+
+} // namespace
+
+SimulatedMTPResponder::~SimulatedMTPResponder()
+{
+    for (const std::weak_ptr<MockMTPTransport>& weak : m_transports) {
+        if (auto transport = weak.lock()) transport->setSendObserver({});
+    }
+}
+
+void SimulatedMTPResponder::attach(const std::shared_ptr<MockMTPTransport>& transport)
+{
+    MockMTPTransport* raw = transport.get();
+    // The transport owns the observer, so it is alive whenever the observer runs.
+    transport->setSendObserver(
+        [this, raw](std::span<const std::uint8_t> container) { containerSent(*raw, container); });
+    std::lock_guard lock(m_mutex);
+    m_transports.push_back(transport);
+}
+
+std::shared_ptr<MockMTPTransport> SimulatedMTPResponder::makeTransport()
+{
+    auto transport = std::make_shared<MockMTPTransport>();
+    attach(transport);
+    return transport;
+}
+
+std::uint32_t SimulatedMTPResponder::addStorage(const std::string& description, std::uint64_t maxCapacity,
+    std::uint64_t freeSpaceInBytes, std::uint16_t storageType, const std::string& volumeIdentifier)
+{
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t id = (std::uint32_t(m_storages.size() + 1) << 16) | 0x0001;
+    m_storages.push_back({ id, storageType, maxCapacity, freeSpaceInBytes, description, volumeIdentifier });
+    return id;
+}
+
+std::uint32_t SimulatedMTPResponder::insert(Object object)
+{
+    object.handle = m_nextHandle++;
+    const std::uint32_t handle = object.handle;
+    m_objects.emplace(handle, std::move(object));
+    return handle;
+}
+
+std::uint32_t SimulatedMTPResponder::addFolder(
+    std::uint32_t storageID, std::uint32_t parent, const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    return insert(
+        { 0, storageID, parent, name, MTPObjectFormat::associationFolder, {}, std::nullopt, std::nullopt });
+}
+
+std::uint32_t SimulatedMTPResponder::addFile(std::uint32_t storageID, std::uint32_t parent,
+    const std::string& name, std::vector<std::uint8_t> content,
+    std::optional<std::chrono::system_clock::time_point> dateModified, MTPObjectFormat format)
+{
+    std::lock_guard lock(m_mutex);
+    return insert({ 0, storageID, parent, name, format, std::move(content), dateModified, dateModified });
+}
+
+void SimulatedMTPResponder::setBatteryLevel(std::optional<std::uint8_t> level)
+{
+    std::lock_guard lock(m_mutex);
+    m_batteryLevel = level;
+}
+
+std::optional<SimulatedMTPResponder::Object> SimulatedMTPResponder::object(std::uint32_t handle) const
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_objects.find(handle);
+    if (found == m_objects.end()) return std::nullopt;
+    return found->second;
+}
+
+std::optional<SimulatedMTPResponder::Storage> SimulatedMTPResponder::storage(std::uint32_t storageID) const
+{
+    std::lock_guard lock(m_mutex);
+    for (const Storage& storage : m_storages) {
+        if (storage.id == storageID) return storage;
+    }
+    return std::nullopt;
+}
+
+std::vector<std::uint32_t> SimulatedMTPResponder::children(
+    std::uint32_t storageID, std::uint32_t parent) const
+{
+    std::lock_guard lock(m_mutex);
+    std::vector<std::uint32_t> handles;
+    for (const auto& [handle, object] : m_objects) {
+        if (object.storageID == storageID && object.parent == parent) handles.push_back(handle);
+    }
+    return handles;
+}
+
+std::optional<std::uint32_t> SimulatedMTPResponder::find(
+    std::uint32_t storageID, const std::string& path) const
+{
+    std::uint32_t current = rootHandle;
+    std::istringstream components(path);
+    std::string component;
+    while (std::getline(components, component, '/')) {
+        if (component.empty()) continue;
+        std::optional<std::uint32_t> match;
+        for (std::uint32_t child : children(storageID, current)) {
+            if (object(child)->name == component) {
+                match = child;
+                break;
+            }
+        }
+        if (!match) return std::nullopt;
+        current = *match;
+    }
+    return current;
+}
+
+bool SimulatedMTPResponder::isSessionOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessionOpen;
+}
+
+std::vector<SimulatedMTPResponder::Command> SimulatedMTPResponder::commands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_commands;
+}
+
+std::vector<std::string> SimulatedMTPResponder::violations() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_violations;
+}
+
+void SimulatedMTPResponder::setSessionAlreadyOpen(bool open)
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionOpen = open;
+}
+
+void SimulatedMTPResponder::setWrongTransactionIDs(bool wrong)
+{
+    std::lock_guard lock(m_mutex);
+    m_wrongTransactionIDs = wrong;
+}
+
+void SimulatedMTPResponder::setUnknownObjectDataLength(bool unknown)
+{
+    std::lock_guard lock(m_mutex);
+    m_unknownObjectDataLength = unknown;
+}
+
+void SimulatedMTPResponder::injectFault(MTPOperationCode operation, Fault fault, std::uint16_t responseCode)
+{
+    std::lock_guard lock(m_mutex);
+    m_faults.emplace(rawValue(operation), std::make_pair(fault, responseCode));
+}
+
+std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(
+    std::uint16_t operation, std::uint16_t& responseCode)
+{
+    const auto found = m_faults.find(operation);
+    if (found == m_faults.end()) return std::nullopt;
+    const auto [fault, code] = found->second;
+    m_faults.erase(found);
+    responseCode = code;
+    return fault;
+}
+
+void SimulatedMTPResponder::containerSent(
+    MockMTPTransport& transport, std::span<const std::uint8_t> container)
+{
+    std::lock_guard lock(m_mutex);
+    const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
+    if (!header) {
+        m_violations.push_back("container shorter than a header");
+        return;
+    }
+    if (header->length != container.size())
+        m_violations.push_back("container length field " + std::to_string(header->length) + " for "
+            + std::to_string(container.size()) + " bytes");
+    const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
+
+    if (header->type == MTPContainerType::command) {
+        Command command { header->code, header->transactionID, {} };
+        for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
+            command.parameters.push_back(std::uint32_t(payload[offset])
+                | std::uint32_t(payload[offset + 1]) << 8 | std::uint32_t(payload[offset + 2]) << 16
+                | std::uint32_t(payload[offset + 3]) << 24);
+        }
+        m_commands.push_back(command);
+        if (m_pendingDataPhase) {
+            m_violations.push_back("command " + hex(command.code) + " while the data phase of "
+                + hex(m_pendingDataPhase->command.code) + " was due");
+            m_pendingDataPhase.reset();
+        }
+        if (hasDataOutPhase(command.code)) {
+            m_pendingDataPhase = PendingDataPhase { command };
+            return;
+        }
+        respond(transport, command, nullptr);
+        return;
+    }
+    if (header->type != MTPContainerType::data) {
+        m_violations.push_back(
+            "container of type " + std::to_string(rawValue(header->type)) + " sent to the phone");
+        return;
+    }
+    if (!m_pendingDataPhase) {
+        m_violations.push_back("data container " + hex(header->code) + " without its command");
+        return;
+    }
+    const Command command = m_pendingDataPhase->command;
+    m_pendingDataPhase.reset();
+    if (header->transactionID != command.transactionID)
+        m_violations.push_back("data container with transaction " + std::to_string(header->transactionID)
+            + " for command " + std::to_string(command.transactionID));
+    if (header->code != command.code)
+        m_violations.push_back("data container " + hex(header->code) + " for command " + hex(command.code));
+    const std::vector<std::uint8_t> data(payload.begin(), payload.end());
+    respond(transport, command, &data);
+}
+
+void SimulatedMTPResponder::respond(
+    MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data)
+{
+    std::uint16_t faultCode = 0;
+    const std::optional<Fault> fault = takeFault(command.code, faultCode);
+    // A refused operation changes nothing on the phone.
+    const Answer answer
+        = fault == Fault::errorResponse ? Answer { std::nullopt, faultCode, {} } : handle(command, data);
+    reply(transport, command, answer, fault);
+}
+
+void SimulatedMTPResponder::reply(
+    MockMTPTransport& transport, const Command& command, const Answer& answer, std::optional<Fault> fault)
+{
+    const std::uint32_t transactionID = command.transactionID + (m_wrongTransactionIDs ? 1 : 0);
+
+    std::vector<std::vector<std::uint8_t>> containers;
+    if (answer.data) {
+        const bool unknownLength
+            = m_unknownObjectDataLength && command.code == rawValue(MTPOperationCode::getObject);
+        std::vector<std::uint8_t> data = MTPPacketCodec::encodeHeader({
+            .length = unknownLength ? MTPContainerHeader::unknownLength
+                                    : std::uint32_t(MTPContainerHeader::size + answer.data->size()),
+            .type = fault == Fault::wrongContainerType ? MTPContainerType::event : MTPContainerType::data,
+            .code = command.code,
+            .transactionID = transactionID,
+        });
+        appendBytes(data, *answer.data);
+        containers.push_back(std::move(data));
+    }
+    if (fault != Fault::missingResponse) {
+        std::vector<std::uint8_t> response = MTPPacketCodec::encodeHeader({
+            .length = std::uint32_t(MTPContainerHeader::size + 4 * answer.responseParameters.size()),
+            .type = MTPContainerType::response,
+            .code = answer.responseCode,
+            .transactionID = transactionID,
+        });
+        for (std::uint32_t parameter : answer.responseParameters)
+            appendUInt32(response, parameter);
+        containers.push_back(std::move(response));
+    }
+    if (!containers.empty()) {
+        std::vector<std::uint8_t>& first = containers.front();
+        if (fault == Fault::shortContainer) {
+            first.resize(6);
+        } else if (fault == Fault::truncatedContainer) {
+            // The length field promises 8 bytes more than the container holds.
+            if (first.size() == MTPContainerHeader::size) appendUInt32(first, 0);
+            const std::uint32_t announced = std::uint32_t(first.size()) + 8;
+            first[0] = std::uint8_t(announced), first[1] = std::uint8_t(announced >> 8);
+            first[2] = std::uint8_t(announced >> 16), first[3] = std::uint8_t(announced >> 24);
+        } else if (fault == Fault::lengthBelowHeader) {
+            first[0] = 8, first[1] = first[2] = first[3] = 0;
+        }
+    }
+    for (std::vector<std::uint8_t>& container : containers)
+        transport.enqueueIncomingRaw(std::move(container));
+}
+
+bool SimulatedMTPResponder::storageExists(std::uint32_t storageID) const
+{
+    return std::any_of(m_storages.begin(), m_storages.end(),
+        [&](const Storage& storage) { return storage.id == storageID; });
+}
+
+bool SimulatedMTPResponder::isFolderIn(std::uint32_t storageID, std::uint32_t handle) const
+{
+    const auto found = m_objects.find(handle);
+    return found != m_objects.end() && found->second.storageID == storageID && found->second.isFolder();
+}
+
+std::uint64_t SimulatedMTPResponder::removeTree(std::uint32_t handle)
+{
+    std::uint64_t freed = 0;
+    std::vector<std::uint32_t> children;
+    for (const auto& [child, object] : m_objects) {
+        if (object.parent == handle) children.push_back(child);
+    }
+    for (std::uint32_t child : children)
+        freed += removeTree(child);
+    const auto found = m_objects.find(handle);
+    freed += found->second.content.size();
+    m_objects.erase(found);
+    return freed;
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
+    const Command& command, const std::vector<std::uint8_t>* data)
+{
+    const auto parameter = [&command](std::size_t index) {
+        return index < command.parameters.size() ? command.parameters[index] : 0;
+    };
+    const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
+    const auto dataAnswer = [](std::vector<std::uint8_t> bytes) {
+        return Answer { std::move(bytes), ok, {} };
+    };
+
+    const std::optional<MTPOperationCode> operation = mtpOperationCodeFromRaw(command.code);
+    if (operation == MTPOperationCode::openSession) {
+        if (parameter(0) == 0) return refuse(MTPResponseCode::invalidParameter);
+        if (m_sessionOpen) return refuse(MTPResponseCode::sessionAlreadyOpen);
+        m_sessionOpen = true;
+        return {};
+    }
+    if (!m_sessionOpen) return refuse(MTPResponseCode::sessionNotOpen);
+
+    switch (operation.value_or(MTPOperationCode::getDeviceInfo)) {
+    case MTPOperationCode::closeSession:
+        m_sessionOpen = false;
+        return {};
+    case MTPOperationCode::getStorageIDs: {
+        std::vector<std::uint32_t> ids;
+        for (const Storage& storage : m_storages)
+            ids.push_back(storage.id);
+        return dataAnswer(uint32List(ids));
+    }
+    case MTPOperationCode::getStorageInfo: {
+        for (const Storage& storage : m_storages) {
+            if (storage.id != parameter(0)) continue;
+            std::vector<std::uint8_t> dataset;
+            appendUInt16(dataset, storage.storageType);
+            appendUInt16(dataset, 0x0002); // generic hierarchical file system
+            appendUInt16(dataset, 0x0000); // read-write
+            appendUInt64(dataset, storage.maxCapacity);
+            appendUInt64(dataset, storage.freeSpaceInBytes);
+            appendUInt32(dataset, 0xFFFFFFFF); // free objects: not limited
+            appendBytes(dataset, MTPPacketCodec::encodeString(storage.description));
+            appendBytes(dataset, MTPPacketCodec::encodeString(storage.volumeIdentifier));
+            return dataAnswer(std::move(dataset));
+        }
+        return refuse(MTPResponseCode::invalidStorageID);
+    }
+    case MTPOperationCode::getDevicePropValue:
+        if (parameter(0) != batteryLevelProperty || !m_batteryLevel)
+            return refuse(MTPResponseCode::devicePropNotSupported);
+        return dataAnswer({ *m_batteryLevel });
+    case MTPOperationCode::getObjectHandles:
+        return handleGetObjectHandles(command);
+    case MTPOperationCode::getObjectInfo: {
+        const auto found = m_objects.find(parameter(0));
+        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
+        const Object& object = found->second;
+        MTPObjectInfo info {
+            .id = object.handle,
+            .storageID = object.storageID,
+            .objectFormat = object.format,
+            .protectionStatus = 0,
+            .compressedSize
+            = object.content.size() >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(object.content.size()),
+            .true64BitSize = std::nullopt,
+            .thumbFormat = 0,
+            .thumbCompressedSize = 0,
+            .thumbPixWidth = 0,
+            .thumbPixHeight = 0,
+            .imagePixWidth = 0,
+            .imagePixHeight = 0,
+            .imageBitDepth = 0,
+            .parentObject = object.parent == rootHandle ? 0 : object.parent,
+            .associationType = std::uint16_t(object.isFolder() ? 1 : 0),
+            .associationDesc = 0,
+            .sequenceNumber = 0,
+            .filename = {},
+            .dateCreated = std::nullopt,
+            .dateModified = std::nullopt,
+            .keywords = {},
+        };
+        // The codec writes empty dates, as the client sends them; a phone fills them in.
+        std::vector<std::uint8_t> dataset = MTPPacketCodec::encodeObjectInfo(info);
+        dataset.resize(52);
+        appendBytes(dataset, MTPPacketCodec::encodeString(object.name));
+        const auto date
+            = [](const auto& value) { return value ? MTPPacketCodec::formatMTPDate(*value) : std::string(); };
+        appendBytes(dataset, MTPPacketCodec::encodeString(date(object.dateCreated)));
+        appendBytes(dataset, MTPPacketCodec::encodeString(date(object.dateModified)));
+        appendBytes(dataset, MTPPacketCodec::encodeString(""));
+        return dataAnswer(std::move(dataset));
+    }
+    case MTPOperationCode::getObject: {
+        const auto found = m_objects.find(parameter(0));
+        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
+        if (found->second.isFolder()) return refuse(MTPResponseCode::generalError);
+        return dataAnswer(found->second.content);
+    }
+    case MTPOperationCode::sendObjectInfo:
+        return handleSendObjectInfo(command, *data);
+    case MTPOperationCode::sendObject:
+        return handleSendObject(*data);
+    case MTPOperationCode::setObjectPropValue:
+        return handleRename(command, *data);
+    case MTPOperationCode::deleteObject:
+        return handleDelete(command);
+    default:
+        return refuse(MTPResponseCode::operationNotSupported);
+    }
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleGetObjectHandles(const Command& command)
+{
+    const std::uint32_t storageID = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    const std::uint32_t parent = command.parameters.size() > 2 ? command.parameters[2] : 0;
+    const bool allStorages = storageID == 0xFFFFFFFF;
+    if (!allStorages && !storageExists(storageID))
+        return { std::nullopt, rawValue(MTPResponseCode::invalidStorageID), {} };
+    if (parent != 0 && parent != rootHandle && m_objects.find(parent) == m_objects.end())
+        return { std::nullopt, rawValue(MTPResponseCode::invalidParentObject), {} };
+    std::vector<std::uint32_t> handles;
+    for (const auto& [handle, object] : m_objects) {
+        // Parent 0 asks for every object of the storage, at any depth.
+        if ((allStorages || object.storageID == storageID) && (parent == 0 || object.parent == parent))
+            handles.push_back(handle);
+    }
+    return { uint32List(handles), ok, {} };
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
+    const Command& command, const std::vector<std::uint8_t>& data)
+{
+    const std::uint32_t storageID = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    std::uint32_t parent = command.parameters.size() > 1 ? command.parameters[1] : 0;
+    const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
+    m_pendingSendObject.reset();
+    const auto storage = std::find_if(
+        m_storages.begin(), m_storages.end(), [&](const Storage& s) { return s.id == storageID; });
+    if (storage == m_storages.end()) return refuse(MTPResponseCode::invalidStorageID);
+    if (parent == 0) parent = rootHandle;
+    if (parent != rootHandle && !isFolderIn(storageID, parent))
+        return refuse(MTPResponseCode::invalidParentObject);
+    const std::optional<MTPObjectInfo> info = MTPPacketCodec::decodeObjectInfo(data, 0);
+    if (!info || info->filename.empty()) return refuse(MTPResponseCode::invalidParameter);
+    if (info->isDirectory()) {
+        const std::uint32_t handle
+            = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},
+                std::chrono::system_clock::now(), std::chrono::system_clock::now() });
+        return { std::nullopt, ok, { storageID, parent, handle } };
+    }
+    if (info->compressedSize != 0xFFFFFFFF && info->compressedSize > storage->freeSpaceInBytes)
+        return refuse(MTPResponseCode::storeFull);
+    m_pendingSendObject
+        = PendingSendObject { storageID, parent, info->filename, info->objectFormat, info->compressedSize };
+    // A phone hands out the handle now; the object exists once its bytes have arrived.
+    return { std::nullopt, ok, { storageID, parent, m_nextHandle } };
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std::vector<std::uint8_t>& data)
+{
+    if (!m_pendingSendObject) return { std::nullopt, rawValue(MTPResponseCode::noValidObjectInfo), {} };
+    const PendingSendObject pending = *m_pendingSendObject;
+    m_pendingSendObject.reset();
+    if (pending.announcedSize != 0xFFFFFFFF && pending.announcedSize != data.size()) {
+        m_violations.push_back("SendObject carried " + std::to_string(data.size())
+            + " bytes after SendObjectInfo announced " + std::to_string(pending.announcedSize));
+        return { std::nullopt, rawValue(MTPResponseCode::incompleteTransfer), {} };
+    }
+    for (Storage& storage : m_storages) {
+        if (storage.id == pending.storageID)
+            storage.freeSpaceInBytes -= std::min<std::uint64_t>(storage.freeSpaceInBytes, data.size());
+    }
+    const auto now = std::chrono::system_clock::now();
+    insert({ 0, pending.storageID, pending.parent, pending.name, pending.format, data, now, now });
+    return {};
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
+    const Command& command, const std::vector<std::uint8_t>& data)
+{
+    const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    const std::uint32_t property = command.parameters.size() > 1 ? command.parameters[1] : 0;
+    const auto found = m_objects.find(handle);
+    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    if (property != rawValue(MTPObjectProperty::objectFileName))
+        return { std::nullopt, objectPropNotSupported, {} };
+    const auto name = MTPPacketCodec::decodeString(data, 0);
+    if (!name || name->string.empty() || name->string.find('/') != std::string::npos)
+        return { std::nullopt, invalidObjectPropValue, {} };
+    found->second.name = name->string;
+    return {};
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleDelete(const Command& command)
+{
+    const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    const auto found = m_objects.find(handle);
+    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    const std::uint32_t storageID = found->second.storageID;
+    const std::uint64_t freed = removeTree(handle);
+    for (Storage& storage : m_storages) {
+        if (storage.id == storageID)
+            storage.freeSpaceInBytes = std::min(storage.maxCapacity, storage.freeSpaceInBytes + freed);
+    }
+    return {};
+}

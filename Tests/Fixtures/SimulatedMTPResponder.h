@@ -1,0 +1,168 @@
+#pragma once
+
+#include <OstraMTP/MTPObjectFormat.h>
+#include <OstraMTP/MTPObjectProperty.h>
+#include <OstraMTP/MTPOperationCode.h>
+#include <OstraMTP/MTPResponseCode.h>
+#include <OstraMTP/MockMTPTransport.h>
+#include <chrono>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+// A phone as MTP sees it: storages holding a tree of folders and files, answering the client's commands
+// through in-memory transports the way an Android phone does. Plain C++, so every test suite can use it.
+//
+// Attach it to one or more MockMTPTransport (makeTransport() makes an attached one); each command is
+// answered at once, on the thread that sent it, by queueing the phone's containers on that transport.
+// The phone's session outlives a transport, as a real phone's does when the host lets go of the USB
+// interface without closing the session. The responder must outlive the use of its transports.
+class SimulatedMTPResponder {
+public:
+    // The way the phone's next answer to one operation goes wrong; each injected fault is used once.
+    enum class Fault {
+        // Answers with the given response code alone, without a data phase (after taking in the
+        // client's data phase, if the operation has one).
+        errorResponse,
+        // The answer's first container (the data container, else the response) is cut to 6 bytes.
+        shortContainer,
+        // The answer's first container ends 8 bytes short of what its length field announces.
+        truncatedContainer,
+        // The answer's first container claims a length of 8, less than a header.
+        lengthBelowHeader,
+        // The data container goes out as an event container.
+        wrongContainerType,
+        // The data phase goes out but no response follows it.
+        missingResponse,
+    };
+
+    struct Command {
+        std::uint16_t code;
+        std::uint32_t transactionID;
+        std::vector<std::uint32_t> parameters;
+
+        bool operator==(const Command&) const = default;
+    };
+
+    struct Object {
+        std::uint32_t handle;
+        std::uint32_t storageID;
+        // 0xFFFFFFFF for the storage's top level.
+        std::uint32_t parent;
+        std::string name;
+        MTPObjectFormat format;
+        std::vector<std::uint8_t> content;
+        std::optional<std::chrono::system_clock::time_point> dateCreated;
+        std::optional<std::chrono::system_clock::time_point> dateModified;
+
+        bool isFolder() const { return format == MTPObjectFormat::associationFolder; }
+    };
+
+    struct Storage {
+        std::uint32_t id;
+        std::uint16_t storageType;
+        std::uint64_t maxCapacity;
+        std::uint64_t freeSpaceInBytes;
+        std::string description;
+        std::string volumeIdentifier;
+    };
+
+    static constexpr std::uint32_t rootHandle = 0xFFFFFFFF;
+
+    SimulatedMTPResponder() = default;
+    ~SimulatedMTPResponder();
+    SimulatedMTPResponder(const SimulatedMTPResponder&) = delete;
+    SimulatedMTPResponder& operator=(const SimulatedMTPResponder&) = delete;
+
+    // Answers what the client sends on `transport` from now on.
+    void attach(const std::shared_ptr<MockMTPTransport>& transport);
+    std::shared_ptr<MockMTPTransport> makeTransport();
+
+    // Storage ids are handed out as 0x00010001, 0x00020001, ... like a phone's.
+    std::uint32_t addStorage(const std::string& description, std::uint64_t maxCapacity,
+        std::uint64_t freeSpaceInBytes, std::uint16_t storageType = 3,
+        const std::string& volumeIdentifier = {});
+    std::uint32_t addFolder(std::uint32_t storageID, std::uint32_t parent, const std::string& name);
+    std::uint32_t addFile(std::uint32_t storageID, std::uint32_t parent, const std::string& name,
+        std::vector<std::uint8_t> content,
+        std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
+        MTPObjectFormat format = MTPObjectFormat::undefined);
+    // No level means the phone does not offer the battery property.
+    void setBatteryLevel(std::optional<std::uint8_t> level);
+
+    std::optional<Object> object(std::uint32_t handle) const;
+    std::optional<Storage> storage(std::uint32_t storageID) const;
+    // Handles of the children of `parent` in the storage, oldest first.
+    std::vector<std::uint32_t> children(std::uint32_t storageID, std::uint32_t parent) const;
+    // The handle at a slash-separated path below the storage's top level ("DCIM/Camera/a.jpg").
+    std::optional<std::uint32_t> find(std::uint32_t storageID, const std::string& path) const;
+    bool isSessionOpen() const;
+    // Every command the phone received, oldest first.
+    std::vector<Command> commands() const;
+    // Ways in which the client broke the protocol (a data container without its command, with another
+    // transaction id or operation code, or a command while a data phase was due); empty for a good client.
+    std::vector<std::string> violations() const;
+
+    // The phone holds a session from an earlier user: it answers OpenSession with 0x201E until closed.
+    void setSessionAlreadyOpen(bool open);
+    // Every container the phone sends carries its command's transaction id plus one.
+    void setWrongTransactionIDs(bool wrong);
+    // GetObject's data container carries the length 0xFFFFFFFF and ends with its transfer, as a phone
+    // sends an object of 4 GiB or more.
+    void setUnknownObjectDataLength(bool unknown);
+    void injectFault(MTPOperationCode operation, Fault fault,
+        std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
+
+private:
+    struct Answer {
+        std::optional<std::vector<std::uint8_t>> data;
+        std::uint16_t responseCode = rawValue(MTPResponseCode::ok);
+        std::vector<std::uint32_t> responseParameters;
+    };
+    struct PendingDataPhase {
+        Command command;
+    };
+    struct PendingSendObject {
+        std::uint32_t storageID;
+        std::uint32_t parent;
+        std::string name;
+        MTPObjectFormat format;
+        std::uint32_t announcedSize;
+    };
+
+    void containerSent(MockMTPTransport& transport, std::span<const std::uint8_t> container);
+    Answer handle(const Command& command, const std::vector<std::uint8_t>* data);
+    Answer handleSendObjectInfo(const Command& command, const std::vector<std::uint8_t>& data);
+    Answer handleSendObject(const std::vector<std::uint8_t>& data);
+    Answer handleRename(const Command& command, const std::vector<std::uint8_t>& data);
+    Answer handleDelete(const Command& command);
+    Answer handleGetObjectHandles(const Command& command);
+    void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
+    void reply(MockMTPTransport& transport, const Command& command, const Answer& answer,
+        std::optional<Fault> fault);
+    std::optional<Fault> takeFault(std::uint16_t operation, std::uint16_t& responseCode);
+    bool storageExists(std::uint32_t storageID) const;
+    bool isFolderIn(std::uint32_t storageID, std::uint32_t handle) const;
+    std::uint32_t insert(Object object);
+    std::uint64_t removeTree(std::uint32_t handle);
+
+    mutable std::mutex m_mutex;
+    std::vector<std::weak_ptr<MockMTPTransport>> m_transports;
+    std::vector<Storage> m_storages;
+    std::map<std::uint32_t, Object> m_objects;
+    std::uint32_t m_nextHandle = 1;
+    std::optional<std::uint8_t> m_batteryLevel;
+    bool m_sessionOpen = false;
+    bool m_wrongTransactionIDs = false;
+    bool m_unknownObjectDataLength = false;
+    std::optional<PendingDataPhase> m_pendingDataPhase;
+    std::optional<PendingSendObject> m_pendingSendObject;
+    std::multimap<std::uint16_t, std::pair<Fault, std::uint16_t>> m_faults;
+    std::vector<Command> m_commands;
+    std::vector<std::string> m_violations;
+};
