@@ -1,8 +1,10 @@
 #include "Fixtures/FakeADB.h"
+#include "Fixtures/SimulatedIOSDevice.h"
 #include "Services/ADBToolLocator.h"
 #include "Services/DeviceScanner.h"
 #include "Services/USBDeviceSource.h"
 
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -266,6 +268,47 @@ TEST(DeviceScanner, WithoutUsbmuxdNoIOSDevices)
     else
         qputenv("USBMUXD_SOCKET_ADDRESS", previous);
     EXPECT_TRUE(devices.isEmpty());
+}
+
+TEST(DeviceScanner, IOSDevicesFromTheSimulatedUsbmuxd)
+{
+    SimulatedIOSDevice simulator;
+    const DeviceScanner scanner(nullptr, nullptr);
+    EXPECT_TRUE(scanner.scanIOSDevices().isEmpty());
+
+    const QString modern = "00008030-001A2B3C4D5E6F70";
+    const QString older = "f1d2d2f924e986ac86fdf7b36c94bcdf32beec15";
+    SimulatedDeviceProfile second = SimulatedDeviceProfile::withUdid(older, 5);
+    second.productId = 0x12ab;
+    simulator.attach(SimulatedDeviceProfile::withUdid(modern, 3));
+    simulator.attach(second);
+
+    QList<DeviceInfo> devices = scanner.scanIOSDevices();
+    std::sort(devices.begin(), devices.end(),
+        [](const DeviceInfo& a, const DeviceInfo& b) { return a.udid < b.udid; });
+    EXPECT_EQ(devices,
+        QList<DeviceInfo>(
+            { ios(modern, 3, ConnectionType::usb, 0x12a8), ios(older, 5, ConnectionType::usb, 0x12ab) }));
+
+    simulator.detach(modern);
+    EXPECT_EQ(scanner.scanIOSDevices(), QList<DeviceInfo>({ ios(older, 5, ConnectionType::usb, 0x12ab) }));
+    simulator.detach(older);
+    EXPECT_TRUE(scanner.scanIOSDevices().isEmpty());
+}
+
+TEST(DeviceScanner, IOSScanDoesNotAskTheDevices)
+{
+    // The scan reads only usbmuxd's list: names and storage come later, from lockdown.
+    SimulatedIOSDevice simulator;
+    const QString udid = "00008030-001A2B3C4D5E6F70";
+    simulator.attach(SimulatedDeviceProfile::withUdid(udid));
+
+    const QList<DeviceInfo> devices = DeviceScanner(nullptr, nullptr).scanIOSDevices();
+
+    ASSERT_EQ(devices.size(), 1);
+    EXPECT_EQ(devices[0].deviceName, std::nullopt);
+    EXPECT_EQ(devices[0].freeStorageBytes, std::nullopt);
+    EXPECT_TRUE(simulator.lockdownRequests(udid).isEmpty());
 }
 
 } // namespace
