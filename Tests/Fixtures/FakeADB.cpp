@@ -29,14 +29,16 @@ QJsonArray toJson(const QStringList& list)
 QString FakeADB::pythonInterpreter()
 {
     const QString system = QStringLiteral("/usr/bin/python3");
-    if (QFileInfo(system).isExecutable()) return system;
+    if (QFileInfo(system).isExecutable())
+        return system;
     return QStandardPaths::findExecutable(QStringLiteral("python3"));
 }
 
 FakeADB::FakeADB()
     : m_devices { { QStringLiteral("FAKE0001"), QStringLiteral("device") } }
 {
-    if (!m_root.isValid()) return;
+    if (!m_root.isValid())
+        return;
     const QDir root(m_root.path());
     if (!root.mkpath(QStringLiteral("home") + QLatin1String(toolFolder))
         || !root.mkpath(QStringLiteral("storage")) || !root.mkpath(QStringLiteral("scratch")))
@@ -44,26 +46,31 @@ FakeADB::FakeADB()
 
     QFile source(QStringLiteral(VELMORA_FAKE_ADB_SCRIPT));
     const QString interpreter = pythonInterpreter();
-    if (interpreter.isEmpty() || !source.open(QIODevice::ReadOnly)) return;
+    if (interpreter.isEmpty() || !source.open(QIODevice::ReadOnly))
+        return;
     QByteArray script = source.readAll();
     // The script's own first line names the interpreter through env; name it directly so that no
     // PATH lookup (or version-manager shim) runs on every call.
-    if (script.startsWith("#!")) script = script.mid(script.indexOf('\n') + 1);
+    if (script.startsWith("#!"))
+        script = script.mid(script.indexOf('\n') + 1);
     script.prepend("#!" + QFile::encodeName(interpreter) + '\n');
     QFile tool(adbPath());
-    if (!tool.open(QIODevice::WriteOnly) || tool.write(script) != script.size()) return;
+    if (!tool.open(QIODevice::WriteOnly) || tool.write(script) != script.size())
+        return;
     tool.close();
     tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     writeConfig();
-    if (qEnvironmentVariableIsSet("HOME")) m_previousHome = qgetenv("HOME");
+    if (qEnvironmentVariableIsSet("HOME"))
+        m_previousHome = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(homePath()));
     m_valid = true;
 }
 
 FakeADB::~FakeADB()
 {
-    if (!m_valid) return;
+    if (!m_valid)
+        return;
     if (m_previousHome)
         qputenv("HOME", *m_previousHome);
     else
@@ -121,9 +128,17 @@ void FakeADB::setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKi
 bool FakeADB::writeFile(const QString& relativePath, const QByteArray& content)
 {
     const QString path = storageFilePath(relativePath);
-    if (!QDir().mkpath(QFileInfo(path).path())) return false;
+    if (!QDir().mkpath(QFileInfo(path).path()))
+        return false;
     QFile file(path);
     return file.open(QIODevice::WriteOnly) && file.write(content) == content.size();
+}
+
+QString FakeADB::writeScratchFile(const QString& name, const QByteArray& content)
+{
+    const QString path = scratchPath() + QLatin1Char('/') + name;
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly) && file.write(content) == content.size() ? path : QString();
 }
 
 bool FakeADB::makeFolder(const QString& relativePath)
@@ -135,9 +150,11 @@ QList<QStringList> FakeADB::invocations() const
 {
     QList<QStringList> result;
     QFile log(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.log"));
-    if (!log.open(QIODevice::ReadOnly)) return result;
+    if (!log.open(QIODevice::ReadOnly))
+        return result;
     for (const QByteArray& line : log.readAll().split('\n')) {
-        if (line.isEmpty()) continue;
+        if (line.isEmpty())
+            continue;
         QStringList arguments;
         for (const QJsonValue& value : QJsonDocument::fromJson(line).array())
             arguments.append(value.toString());
@@ -170,11 +187,13 @@ void FakeADB::writeConfig() const
         });
     }
     config.insert(QStringLiteral("responses"), responses);
-    if (m_batteryLevel) config.insert(QStringLiteral("battery"), *m_batteryLevel);
+    if (m_batteryLevel)
+        config.insert(QStringLiteral("battery"), *m_batteryLevel);
     if (m_diskFigures) {
         config.insert(QStringLiteral("df"),
             QJsonArray { (*m_diskFigures)[0], (*m_diskFigures)[1], (*m_diskFigures)[2] });
     }
     QFile file(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.json"));
-    if (file.open(QIODevice::WriteOnly)) file.write(QJsonDocument(config).toJson());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(config).toJson());
 }

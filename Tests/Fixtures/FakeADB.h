@@ -45,6 +45,8 @@ public:
     bool writeFile(const QString& relativePath, const QByteArray& content = {});
     bool makeFolder(const QString& relativePath);
     QString storageFilePath(const QString& relativePath) const;
+    // Creates a file in the scratch folder; its path, or an empty string when it cannot be written.
+    QString writeScratchFile(const QString& name, const QByteArray& content = {});
 
     // Argument lists of every run of the tool so far, oldest first.
     QList<QStringList> invocations() const;

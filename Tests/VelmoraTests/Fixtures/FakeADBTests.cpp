@@ -133,11 +133,8 @@ TEST_F(FakeADBTest, BatteryAndDisk)
 
 TEST_F(FakeADBTest, PushAndPull)
 {
-    const QString local = fake.scratchPath() + "/photo one.jpg";
-    QFile file(local);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("jpeg");
-    file.close();
+    const QString local = fake.writeScratchFile("photo one.jpg", "jpeg");
+    ASSERT_FALSE(local.isEmpty());
     ASSERT_TRUE(fake.makeFolder("DCIM"));
 
     EXPECT_EQ(run({ "push", local, "/sdcard/DCIM" }).exitStatus, 0);

@@ -86,11 +86,8 @@ TEST_F(ADBCommandRunnerTest, UnquotedOperatorsWouldReachTheShell)
 
 TEST_F(ADBCommandRunnerTest, ArgumentsReachTheToolAsGiven)
 {
-    const QString local = fake.scratchPath() + "/it's a \"file\" $(x)";
-    QFile file(local);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("content");
-    file.close();
+    const QString local = fake.writeScratchFile("it's a \"file\" $(x)", "content");
+    ASSERT_FALSE(local.isEmpty());
     ASSERT_TRUE(fake.makeFolder("Up load"));
 
     const QStringList arguments { "push", local, "/sdcard/Up load/" };
@@ -156,10 +153,8 @@ TEST_F(ADBCommandRunnerTest, ExitStatuses)
 
 TEST_F(ADBCommandRunnerTest, ToolThatCannotStart)
 {
-    const QString notExecutable = fake.scratchPath() + "/adb";
-    QFile file(notExecutable);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.close();
+    const QString notExecutable = fake.writeScratchFile("adb");
+    ASSERT_FALSE(notExecutable.isEmpty());
 
     for (const QString& path : { fake.scratchPath() + "/missing/adb", notExecutable }) {
         SCOPED_TRACE(path.toStdString());
