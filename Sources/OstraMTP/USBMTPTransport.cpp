@@ -171,8 +171,7 @@ void USBMTPTransport::open()
     device.clearHalt(pipes.inEndpoint);
     device.clearHalt(pipes.outEndpoint);
     // Whatever an earlier user of the phone left unread would otherwise be taken for our answers.
-    std::vector<std::uint8_t> discard(std::max<std::size_t>(minimumReadSize,
-        (minimumReadSize + pipes.maxPacketSize - 1) / pipes.maxPacketSize * pipes.maxPacketSize));
+    std::vector<std::uint8_t> discard(readSizeFor(pipes.maxPacketSize));
     // A zero-length packet only ends a transfer: more may wait behind it, so the drain reads on until the
     // pipe stays silent for a whole read (or keeps sending nothing but empty packets).
     for (int empty = 0; empty < maxSkippedEmptyPackets;) {
@@ -312,10 +311,10 @@ void USBMTPTransport::sendStream(std::uint64_t totalBytes, const MTPChunkSource&
 
 // Reading
 
-std::size_t USBMTPTransport::readSize() const
+std::size_t USBMTPTransport::readSizeFor(std::uint32_t maxPacketSize)
 {
     // A multiple of the packet size, so that a packet never overflows the buffer.
-    const std::size_t packet = m_maxPacketSize;
+    const std::size_t packet = maxPacketSize;
     return std::max<std::size_t>(packet, (minimumReadSize + packet - 1) / packet * packet);
 }
 
@@ -356,7 +355,7 @@ MTPTransportProtocol::TransferRead USBMTPTransport::readPipe(std::span<std::uint
 
 void USBMTPTransport::fillFromPipe()
 {
-    std::vector<std::uint8_t> bytes(readSize());
+    std::vector<std::uint8_t> bytes(readSizeFor(m_maxPacketSize));
     const TransferRead read = readPipe(bytes);
     if (read.count == 0 && !read.endOfTransfer)
         return;
@@ -422,7 +421,7 @@ MTPTransportProtocol::TransferRead USBMTPTransport::receiveInto(std::span<std::u
         return { 0, false };
     if (!m_incoming.empty())
         return takeBuffered(buffer);
-    const std::size_t size = readSize();
+    const std::size_t size = readSizeFor(m_maxPacketSize);
     if (buffer.size() >= size) {
         // Large reads go straight into the caller's buffer, in whole packets and no more than a chunk, so
         // that one read stays well inside its time-out.

@@ -101,11 +101,12 @@ private:
     void closeLocked() noexcept;
     void requireOpen() const;
 
-    std::size_t readSize() const;
+    // Bytes each read asks for: at least minimumReadSize, in whole packets.
+    static std::size_t readSizeFor(std::uint32_t maxPacketSize);
     // One bulk read on the IN pipe into `buffer` (a multiple of the packet size). A zero-length packet
     // that ends a transfer comes back as {0, true}; one that ends nothing is skipped.
     TransferRead readPipe(std::span<std::uint8_t> buffer);
-    // One read of readSize() bytes into the buffer of segments.
+    // One read of readSizeFor(m_maxPacketSize) bytes into the buffer of segments.
     void fillFromPipe();
     TransferRead takeBuffered(std::span<std::uint8_t> buffer);
     std::vector<std::uint8_t> takeBytes(std::size_t count);
