@@ -14,7 +14,7 @@ std::string describe(MTPTransportError::Kind kind, const std::string& text)
     case MTPTransportError::Kind::pipeStalled:
         return "MTP USB bulk pipe stalled.";
     case MTPTransportError::Kind::exclusiveAccessDenied:
-        return "Exclusive access denied by macOS PTPCamera/Photos daemon.";
+        return "Exclusive access denied by the gvfsd-mtp daemon.";
     case MTPTransportError::Kind::bufferOverflow:
         return "MTP USB buffer overflow.";
     case MTPTransportError::Kind::connectionClosed:

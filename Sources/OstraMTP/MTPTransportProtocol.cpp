@@ -42,6 +42,12 @@ std::pair<MTPContainerHeader, std::uint64_t> MTPTransportProtocol::receiveContai
         const TransferRead read = receiveInto(std::span(headerBytes).subspan(held));
         held += read.count;
         if (held == headerBytes.size()) break;
+        // A transfer that ends with nothing before a container starts is the zero-length packet that
+        // closed the previous transfer (its container filled the last packet) or a stray one: skip it.
+        if (read.count == 0 && read.endOfTransfer && held == 0) continue;
+        // A transfer that ends with nothing before a container starts is the zero-length packet that
+        // closed the previous transfer (its container filled the last packet) or a stray one: skip it.
+        if (read.count == 0 && read.endOfTransfer && held == 0) continue;
         // Nothing at all where a container should start is silence from the phone, not a bad header.
         if (read.count == 0 && (held == 0 || !read.endOfTransfer)) throw MTPTransportError::timeout();
         if (read.endOfTransfer) throw MTPTransportError::invalidPacketHeader();

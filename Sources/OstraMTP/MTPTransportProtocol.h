@@ -26,7 +26,7 @@ using MTPHeaderCheck = std::function<void(const MTPContainerHeader& header)>;
 // ends; in memory: one queued item). Containers are read transfer-aware, so a container whose length
 // field is 0xFFFFFFFF (an object of 4 GiB or more) is read to the end of its transfer, and a container
 // whose transfer ends before its length field says is reported instead of being topped up with the next
-// container's bytes.
+// container's bytes. An empty transfer where a container should start (a zero-length packet) is skipped.
 class MTPTransportProtocol {
 public:
     // Outcome of one read within the current incoming transfer.

@@ -118,6 +118,8 @@ TEST(MockMTPTransportTests, malformedContainers)
             "Received invalid MTP container packet header.", 0 },
         { "empty transfer", { Bytes {} }, std::nullopt, "MTP USB read/write operation timed out.", 0 },
         { "nothing queued", {}, std::nullopt, "MTP USB read/write operation timed out.", 0 },
+        { "empty transfers before a container are skipped", { Bytes {}, Bytes {}, responseBytes(0x2001, 3) },
+            MTPPacket { { 12, MTPContainerType::response, 0x2001, 3 }, {} }, std::nullopt, 0 },
         { "length below a header", { hexBytes("08 00 00 00 03 00 01 20 01 00 00 00") }, std::nullopt,
             "Received invalid MTP container packet header.", 0 },
         { "length zero", { hexBytes("00 00 00 00 03 00 01 20 01 00 00 00") }, std::nullopt,
