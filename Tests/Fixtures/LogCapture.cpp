@@ -40,7 +40,8 @@ QStringList LogCapture::texts(const char* category, QtMsgType type) const
 {
     QStringList selected;
     for (const Message& message : messages()) {
-        if (message.type == type && message.category == QLatin1String(category)) selected.append(message.text);
+        if (message.type == type && message.category == QLatin1String(category))
+            selected.append(message.text);
     }
     return selected;
 }

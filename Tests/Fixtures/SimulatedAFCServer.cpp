@@ -51,7 +51,8 @@ enum Mode : quint64 { readOnly = 1, readWrite = 2, writeOnly = 3, writeRead = 4,
 
 quint64 readU64(const QByteArray& body, qsizetype offset)
 {
-    if (body.size() < offset + 8) return 0;
+    if (body.size() < offset + 8)
+        return 0;
     return qFromLittleEndian<quint64>(body.constData() + offset);
 }
 
@@ -71,7 +72,8 @@ QByteArray packet(quint64 number, quint64 operation, const QByteArray& body, boo
     QByteArray bytes(headerSize, '\0');
     std::memcpy(bytes.data(), magic, magicSize);
     qToLittleEndian<quint64>(quint64(headerSize + body.size()), bytes.data() + 8);
-    qToLittleEndian<quint64>(quint64(bodyIsPayload ? headerSize : headerSize + body.size()), bytes.data() + 16);
+    qToLittleEndian<quint64>(
+        quint64(bodyIsPayload ? headerSize : headerSize + body.size()), bytes.data() + 16);
     qToLittleEndian<quint64>(number, bytes.data() + 24);
     qToLittleEndian<quint64>(operation, bytes.data() + 32);
     bytes.append(body);
@@ -119,15 +121,20 @@ public:
     {
         for (;;) {
             QByteArray header(headerSize, Qt::Uninitialized);
-            if (!m_stream.readExactly(header.data(), std::size_t(headerSize))) return;
-            if (!header.startsWith(QByteArray(magic, magicSize))) return;
+            if (!m_stream.readExactly(header.data(), std::size_t(headerSize)))
+                return;
+            if (!header.startsWith(QByteArray(magic, magicSize)))
+                return;
             const quint64 entireLength = readU64(header, 8);
             const quint64 number = readU64(header, 24);
             const quint64 operation = readU64(header, 32);
-            if (entireLength < quint64(headerSize) || entireLength > maximumPacketSize) return;
+            if (entireLength < quint64(headerSize) || entireLength > maximumPacketSize)
+                return;
             QByteArray body(qsizetype(entireLength) - headerSize, Qt::Uninitialized);
-            if (!body.isEmpty() && !m_stream.readExactly(body.data(), std::size_t(body.size()))) return;
-            if (!answer(number, operation, body)) return;
+            if (!body.isEmpty() && !m_stream.readExactly(body.data(), std::size_t(body.size())))
+                return;
+            if (!answer(number, operation, body))
+                return;
         }
     }
 
@@ -159,7 +166,8 @@ private:
     std::optional<quint64> pathFault(const QString& key) const
     {
         const auto found = m_server.m_faults.pathStatuses.find(key);
-        if (found == m_server.m_faults.pathStatuses.end()) return std::nullopt;
+        if (found == m_server.m_faults.pathStatuses.end())
+            return std::nullopt;
         return found->second;
     }
 
@@ -200,14 +208,18 @@ private:
         const QString key = cleanPath(path);
         if (const auto found = faults.listingStatuses.find(path); found != faults.listingStatuses.end())
             return unlockAndSendStatus(lock, number, found->second);
-        if (const std::optional<quint64> fault = pathFault(key)) return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
         const QFileInfo info(m_server.localPath(key));
-        if (!info.isDir()) return unlockAndSendStatus(lock, number, SimulatedAFCFaults::objectNotFound);
+        if (!info.isDir())
+            return unlockAndSendStatus(lock, number, SimulatedAFCFaults::objectNotFound);
 
-        QStringList names = QDir(info.filePath())
-                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                                    QDir::Name);
-        if (faults.reverseListingOrder) std::reverse(names.begin(), names.end());
+        QStringList names
+            = QDir(info.filePath())
+                  .entryList(
+                      QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+        if (faults.reverseListingOrder)
+            std::reverse(names.begin(), names.end());
         names.prepend(QStringLiteral(".."));
         names.prepend(QStringLiteral("."));
         if (const auto extra = faults.extraNames.find(key); extra != faults.extraNames.end())
@@ -224,17 +236,22 @@ private:
         m_server.record({ QStringLiteral("GetFileInfo"), path, 0, QString() });
         std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
-        if (const std::optional<quint64> fault = pathFault(key)) return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
         QByteArray data;
-        if (const auto found = m_server.m_faults.fileInfo.find(key); found != m_server.m_faults.fileInfo.end()) {
+        if (const auto found = m_server.m_faults.fileInfo.find(key);
+            found != m_server.m_faults.fileInfo.end()) {
             for (const QByteArray& item : found->second)
                 data.append(item).append('\0');
         } else {
-            struct stat status {};
+            struct stat status { };
             if (::lstat(QFile::encodeName(m_server.localPath(key)).constData(), &status) != 0)
                 return unlockAndSendStatus(lock, number, SimulatedAFCFaults::objectNotFound);
-            const char* type = S_ISDIR(status.st_mode) ? "S_IFDIR" : S_ISLNK(status.st_mode) ? "S_IFLNK" : "S_IFREG";
-            const quint64 modified = quint64(status.st_mtim.tv_sec) * 1'000'000'000ULL + quint64(status.st_mtim.tv_nsec);
+            const char* type = S_ISDIR(status.st_mode) ? "S_IFDIR"
+                : S_ISLNK(status.st_mode)              ? "S_IFLNK"
+                                                       : "S_IFREG";
+            const quint64 modified
+                = quint64(status.st_mtim.tv_sec) * 1'000'000'000ULL + quint64(status.st_mtim.tv_nsec);
             const std::pair<const char*, QByteArray> pairs[] = {
                 { "st_size", QByteArray::number(qint64(status.st_size)) },
                 { "st_blocks", QByteArray::number(qint64(status.st_blocks)) },
@@ -255,9 +272,11 @@ private:
         m_server.record({ QStringLiteral("MakeDirectory"), path, 0, QString() });
         std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
-        if (const std::optional<quint64> fault = pathFault(key)) return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
         const QString local = m_server.localPath(key);
-        if (QFileInfo::exists(local)) return unlockAndSendStatus(lock, number, objectExists);
+        if (QFileInfo::exists(local))
+            return unlockAndSendStatus(lock, number, objectExists);
         // The device makes missing parents too.
         const bool made = QDir().mkpath(local);
         return unlockAndSendStatus(lock, number, made ? success : SimulatedAFCFaults::ioError);
@@ -268,12 +287,16 @@ private:
         m_server.record({ QStringLiteral("RemovePath"), path, 0, QString() });
         std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
-        if (const std::optional<quint64> fault = pathFault(key)) return unlockAndSendStatus(lock, number, *fault);
-        if (key == QLatin1String("/")) return unlockAndSendStatus(lock, number, SimulatedAFCFaults::permissionDenied);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
+        if (key == QLatin1String("/"))
+            return unlockAndSendStatus(lock, number, SimulatedAFCFaults::permissionDenied);
         const QByteArray local = QFile::encodeName(m_server.localPath(key));
-        if (std::remove(local.constData()) == 0) return unlockAndSendStatus(lock, number, success);
+        if (std::remove(local.constData()) == 0)
+            return unlockAndSendStatus(lock, number, success);
         const int error = errno;
-        if (error == ENOTEMPTY || error == EEXIST) return unlockAndSendStatus(lock, number, unknownError);
+        if (error == ENOTEMPTY || error == EEXIST)
+            return unlockAndSendStatus(lock, number, unknownError);
         return unlockAndSendStatus(lock, number, statusForErrno(error));
     }
 
@@ -283,8 +306,10 @@ private:
         std::unique_lock lock(m_server.m_mutex);
         const QString fromKey = cleanPath(from);
         const QString toKey = cleanPath(to);
-        if (const std::optional<quint64> fault = pathFault(fromKey)) return unlockAndSendStatus(lock, number, *fault);
-        if (const std::optional<quint64> fault = pathFault(toKey)) return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(fromKey))
+            return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(toKey))
+            return unlockAndSendStatus(lock, number, *fault);
         if (fromKey == QLatin1String("/") || toKey == QLatin1String("/"))
             return unlockAndSendStatus(lock, number, SimulatedAFCFaults::permissionDenied);
         const int result = std::rename(QFile::encodeName(m_server.localPath(fromKey)).constData(),
@@ -297,10 +322,12 @@ private:
         m_server.record({ QStringLiteral("FileOpen"), path, qint64(mode), QString() });
         std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
-        if (const std::optional<quint64> fault = pathFault(key)) return unlockAndSendStatus(lock, number, *fault);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
         const QString local = m_server.localPath(key);
         const QFileInfo info(local);
-        if (info.isDir()) return unlockAndSendStatus(lock, number, objectIsDirectory);
+        if (info.isDir())
+            return unlockAndSendStatus(lock, number, objectIsDirectory);
         QIODevice::OpenMode openMode;
         switch (mode) {
         case readOnly:
@@ -327,7 +354,8 @@ private:
         if ((mode == readOnly && !info.exists()) || !info.dir().exists())
             return unlockAndSendStatus(lock, number, SimulatedAFCFaults::objectNotFound);
         auto file = std::make_unique<QFile>(local);
-        if (!file->open(openMode)) return unlockAndSendStatus(lock, number, SimulatedAFCFaults::permissionDenied);
+        if (!file->open(openMode))
+            return unlockAndSendStatus(lock, number, SimulatedAFCFaults::permissionDenied);
         lock.unlock();
         const quint64 handle = m_nextHandle++;
         m_files[handle] = OpenFile { std::move(file), path, key, 0 };
@@ -339,9 +367,11 @@ private:
         const auto found = m_files.find(handle);
         m_server.record({ QStringLiteral("FileRead"), found == m_files.end() ? QString() : found->second.path,
             qint64(length), QString() });
-        if (found == m_files.end()) return sendStatus(number, invalidArgument);
+        if (found == m_files.end())
+            return sendStatus(number, invalidArgument);
         m_server.waitAtGate();
-        if (vanishes()) return false;
+        if (vanishes())
+            return false;
         OpenFile& open = found->second;
         std::unique_lock lock(m_server.m_mutex);
         const auto failure = m_server.m_faults.readFailures.find(open.key);
@@ -357,14 +387,17 @@ private:
     bool fileWrite(quint64 number, quint64 handle, const QByteArray& data)
     {
         const auto found = m_files.find(handle);
-        m_server.record({ QStringLiteral("FileWrite"), found == m_files.end() ? QString() : found->second.path,
-            data.size(), QString() });
-        if (found == m_files.end()) return sendStatus(number, invalidArgument);
-        if (vanishes()) return false;
+        m_server.record({ QStringLiteral("FileWrite"),
+            found == m_files.end() ? QString() : found->second.path, data.size(), QString() });
+        if (found == m_files.end())
+            return sendStatus(number, invalidArgument);
+        if (vanishes())
+            return false;
         std::unique_lock lock(m_server.m_mutex);
         qint64 accepted = data.size();
         if (m_server.m_faults.writeCapacity)
-            accepted = std::clamp<qint64>(*m_server.m_faults.writeCapacity - m_server.m_bytesStored, 0, data.size());
+            accepted = std::clamp<qint64>(
+                *m_server.m_faults.writeCapacity - m_server.m_bytesStored, 0, data.size());
         const qint64 written = found->second.file->write(data.constData(), accepted);
         found->second.file->flush();
         m_server.m_bytesStored += std::max<qint64>(written, 0);
@@ -378,9 +411,10 @@ private:
     bool fileClose(quint64 number, quint64 handle)
     {
         const auto found = m_files.find(handle);
-        m_server.record({ QStringLiteral("FileClose"), found == m_files.end() ? QString() : found->second.path, 0,
-            QString() });
-        if (found == m_files.end()) return sendStatus(number, invalidArgument);
+        m_server.record({ QStringLiteral("FileClose"),
+            found == m_files.end() ? QString() : found->second.path, 0, QString() });
+        if (found == m_files.end())
+            return sendStatus(number, invalidArgument);
         m_files.erase(found);
         return sendStatus(number, success);
     }
@@ -391,9 +425,11 @@ private:
         {
             const std::lock_guard lock(m_server.m_mutex);
             const std::optional<qint64> limit = m_server.m_faults.vanishAfterBytes;
-            if (!limit || m_server.m_bytesMoved < *limit) return false;
+            if (!limit || m_server.m_bytesMoved < *limit)
+                return false;
         }
-        if (m_vanish) m_vanish();
+        if (m_vanish)
+            m_vanish();
         return true;
     }
 
@@ -413,7 +449,8 @@ private:
 SimulatedAFCServer::SimulatedAFCServer()
     : m_folder(QDir::tempPath() + QStringLiteral("/VelmoraAppContainer-XXXXXX"))
 {
-    if (!m_folder.isValid()) throw std::runtime_error("cannot create the simulated app container");
+    if (!m_folder.isValid())
+        throw std::runtime_error("cannot create the simulated app container");
 }
 
 QString SimulatedAFCServer::rootPath() const
@@ -430,7 +467,8 @@ QString SimulatedAFCServer::cleanPath(const QString& path)
     // ".." above the root stays at the root, as in any jail.
     while (relative == QLatin1String("..") || relative.startsWith(QLatin1String("../")))
         relative.remove(0, relative == QLatin1String("..") ? 2 : 3);
-    if (relative.isEmpty() || relative == QLatin1String(".")) return QStringLiteral("/");
+    if (relative.isEmpty() || relative == QLatin1String("."))
+        return QStringLiteral("/");
     return QLatin1Char('/') + relative;
 }
 
@@ -458,7 +496,8 @@ void SimulatedAFCServer::makeFolder(const QString& containerPath) const
 std::optional<QByteArray> SimulatedAFCServer::readFile(const QString& containerPath) const
 {
     QFile file(localPath(containerPath));
-    if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
     return file.readAll();
 }
 
@@ -489,7 +528,8 @@ QList<SimulatedAFCServer::Request> SimulatedAFCServer::requests(const QString& o
 {
     QList<Request> selected;
     for (const Request& request : requests()) {
-        if (request.operation == operation) selected.append(request);
+        if (request.operation == operation)
+            selected.append(request);
     }
     return selected;
 }
@@ -531,7 +571,8 @@ void SimulatedAFCServer::releaseRead()
 void SimulatedAFCServer::waitAtGate()
 {
     std::unique_lock lock(m_gateMutex);
-    if (!m_holdArmed) return;
+    if (!m_holdArmed)
+        return;
     m_holdArmed = false;
     m_holding = true;
     m_gateChanged.notify_all();

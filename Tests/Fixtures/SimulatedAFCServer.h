@@ -27,7 +27,8 @@ class SimulatedAFCServer {
 public:
     struct Request {
         QString operation; // "ReadDirectory", "FileRead", ...
-        QString path; // as the client sent it; for a file's reads, writes and close, the path it was opened with
+        QString
+            path; // as the client sent it; for a file's reads, writes and close, the path it was opened with
         qint64 length = 0; // bytes asked for (FileRead), sent (FileWrite), the mode (FileOpen)
         QString target; // the new path of a RenamePath
 
@@ -35,7 +36,8 @@ public:
         friend void PrintTo(const Request& request, std::ostream* out)
         {
             *out << request.operation.toStdString() << "(" << request.path.toStdString() << ", "
-                 << request.length << (request.target.isEmpty() ? "" : ", " + request.target.toStdString()) << ")";
+                 << request.length << (request.target.isEmpty() ? "" : ", " + request.target.toStdString())
+                 << ")";
         }
     };
 

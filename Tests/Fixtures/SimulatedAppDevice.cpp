@@ -16,7 +16,7 @@ SimulatedAppDevice::SimulatedAppDevice()
 std::shared_ptr<AFCClient> SimulatedAppDevice::connect(const QString& bundle)
 {
     return offMainThread([&] {
-        LockdownSession session(udid, [](std::chrono::milliseconds) { });
+        LockdownSession session(udid, [](std::chrono::milliseconds) {});
         return std::make_shared<AFCClient>(session, bundle);
     });
 }

@@ -11,7 +11,8 @@ SimulatedHouseArrestService::SimulatedHouseArrestService(SimulatedIOSDevice& sim
     simulator.registerService(QString::fromLatin1(serviceName),
         [state = m_state, device = &simulator](SimulatedServiceConnection& connection) {
             while (const PlistPtr request = PlistFraming::read(connection.stream)) {
-                const QString command = PlistVariant::fromPlist(plist_dict_get_item(request.get(), "Command")).toString();
+                const QString command
+                    = PlistVariant::fromPlist(plist_dict_get_item(request.get(), "Command")).toString();
                 const QString identifier
                     = PlistVariant::fromPlist(plist_dict_get_item(request.get(), "Identifier")).toString();
                 std::shared_ptr<SimulatedAFCServer> container;
@@ -19,9 +20,11 @@ SimulatedHouseArrestService::SimulatedHouseArrestService(SimulatedIOSDevice& sim
                 {
                     const std::lock_guard lock(state->mutex);
                     state->commands.append(command + QLatin1Char(' ') + identifier);
-                    if (command != QLatin1String("VendDocuments") && command != QLatin1String("VendContainer"))
+                    if (command != QLatin1String("VendDocuments")
+                        && command != QLatin1String("VendContainer"))
                         error = QStringLiteral("UnknownCommand");
-                    else if (const auto found = state->vendErrors.find(identifier); found != state->vendErrors.end())
+                    else if (const auto found = state->vendErrors.find(identifier);
+                             found != state->vendErrors.end())
                         error = found->second;
                     else if (const auto app = state->apps.find(identifier); app != state->apps.end())
                         container = app->second;
@@ -33,7 +36,8 @@ SimulatedHouseArrestService::SimulatedHouseArrestService(SimulatedIOSDevice& sim
                     plist_dict_set_item(reply.get(), "Status", plist_new_string("Complete"));
                 else
                     plist_dict_set_item(reply.get(), "Error", PlistVariant::toPlist(error).release());
-                if (!PlistFraming::write(connection.stream, reply.get())) return;
+                if (!PlistFraming::write(connection.stream, reply.get()))
+                    return;
                 if (container) {
                     const QString udid = connection.udid;
                     container->serve(connection.stream, [device, udid] { device->detach(udid); });
@@ -43,7 +47,8 @@ SimulatedHouseArrestService::SimulatedHouseArrestService(SimulatedIOSDevice& sim
         });
 }
 
-void SimulatedHouseArrestService::addApp(const QString& bundleId, std::shared_ptr<SimulatedAFCServer> container)
+void SimulatedHouseArrestService::addApp(
+    const QString& bundleId, std::shared_ptr<SimulatedAFCServer> container)
 {
     const std::lock_guard lock(m_state->mutex);
     m_state->apps[bundleId] = std::move(container);

@@ -20,7 +20,8 @@ QVariantList matchingApps(const QVariantList& apps, const QVariantMap& options)
     QVariantList selected;
     for (const QVariant& app : apps) {
         const QVariantMap attributesOfApp = app.toMap();
-        if (!type.isEmpty() && attributesOfApp.value(QStringLiteral("ApplicationType"), QStringLiteral("User")) != type)
+        if (!type.isEmpty()
+            && attributesOfApp.value(QStringLiteral("ApplicationType"), QStringLiteral("User")) != type)
             continue;
         if (!attributes.isValid()) {
             selected.append(attributesOfApp);
@@ -40,42 +41,48 @@ QVariantList matchingApps(const QVariantList& apps, const QVariantMap& options)
 
 SimulatedInstallationProxy::SimulatedInstallationProxy(SimulatedIOSDevice& simulator)
 {
-    simulator.registerService(QString::fromLatin1(serviceName), [state = m_state](SimulatedServiceConnection& connection) {
-        while (const PlistPtr request = PlistFraming::read(connection.stream)) {
-            const QVariantMap command = PlistVariant::fromPlist(request.get()).toMap();
-            if (command.value(QStringLiteral("Command")).toString() != QLatin1String("Browse")) {
-                if (!sendMap(connection.stream, { { QStringLiteral("Error"), QStringLiteral("UnknownCommand") } }))
+    simulator.registerService(
+        QString::fromLatin1(serviceName), [state = m_state](SimulatedServiceConnection& connection) {
+            while (const PlistPtr request = PlistFraming::read(connection.stream)) {
+                const QVariantMap command = PlistVariant::fromPlist(request.get()).toMap();
+                if (command.value(QStringLiteral("Command")).toString() != QLatin1String("Browse")) {
+                    if (!sendMap(connection.stream,
+                            { { QStringLiteral("Error"), QStringLiteral("UnknownCommand") } }))
+                        return;
+                    continue;
+                }
+                const QVariantMap options = command.value(QStringLiteral("ClientOptions")).toMap();
+                QVariantList apps;
+                int pageSize = 1;
+                std::optional<QString> browseError;
+                {
+                    const std::lock_guard lock(state->mutex);
+                    state->browseOptions.append(options);
+                    apps = matchingApps(state->apps, options);
+                    pageSize = std::max(1, state->pageSize);
+                    browseError = state->browseError;
+                }
+                if (browseError) {
+                    if (!sendMap(connection.stream,
+                            { { QStringLiteral("Error"), *browseError },
+                                { QStringLiteral("ErrorDescription"), QStringLiteral("Browsing failed") } }))
+                        return;
+                    continue;
+                }
+                for (qsizetype first = 0; first < apps.size(); first += pageSize) {
+                    const QVariantList page = apps.mid(first, pageSize);
+                    const QVariantMap reply { { QStringLiteral("Status"),
+                                                  QStringLiteral("BrowsingApplications") },
+                        { QStringLiteral("CurrentList"), page }, { QStringLiteral("CurrentIndex"), first },
+                        { QStringLiteral("CurrentAmount"), page.size() },
+                        { QStringLiteral("Total"), apps.size() } };
+                    if (!sendMap(connection.stream, reply))
+                        return;
+                }
+                if (!sendMap(connection.stream, { { QStringLiteral("Status"), QStringLiteral("Complete") } }))
                     return;
-                continue;
             }
-            const QVariantMap options = command.value(QStringLiteral("ClientOptions")).toMap();
-            QVariantList apps;
-            int pageSize = 1;
-            std::optional<QString> browseError;
-            {
-                const std::lock_guard lock(state->mutex);
-                state->browseOptions.append(options);
-                apps = matchingApps(state->apps, options);
-                pageSize = std::max(1, state->pageSize);
-                browseError = state->browseError;
-            }
-            if (browseError) {
-                if (!sendMap(connection.stream,
-                        { { QStringLiteral("Error"), *browseError },
-                            { QStringLiteral("ErrorDescription"), QStringLiteral("Browsing failed") } }))
-                    return;
-                continue;
-            }
-            for (qsizetype first = 0; first < apps.size(); first += pageSize) {
-                const QVariantList page = apps.mid(first, pageSize);
-                const QVariantMap reply { { QStringLiteral("Status"), QStringLiteral("BrowsingApplications") },
-                    { QStringLiteral("CurrentList"), page }, { QStringLiteral("CurrentIndex"), first },
-                    { QStringLiteral("CurrentAmount"), page.size() }, { QStringLiteral("Total"), apps.size() } };
-                if (!sendMap(connection.stream, reply)) return;
-            }
-            if (!sendMap(connection.stream, { { QStringLiteral("Status"), QStringLiteral("Complete") } })) return;
-        }
-    });
+        });
 }
 
 void SimulatedInstallationProxy::setApps(const QVariantList& apps)

@@ -7,8 +7,7 @@
 namespace {
 
 // The whole text must be the number: no spaces, no trailing characters.
-template <typename Integer>
-std::optional<Integer> parseDecimal(std::string_view text)
+template <typename Integer> std::optional<Integer> parseDecimal(std::string_view text)
 {
     Integer value {};
     const char* end = text.data() + text.size();

@@ -2,5 +2,6 @@
 
 size_t qHash(const AppInfo& app, size_t seed) noexcept
 {
-    return qHashMulti(seed, app.bundleIdentifier, app.displayName, app.fileSharingEnabled, app.documentsInPlace);
+    return qHashMulti(
+        seed, app.bundleIdentifier, app.displayName, app.fileSharingEnabled, app.documentsInPlace);
 }

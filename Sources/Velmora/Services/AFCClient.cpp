@@ -1,9 +1,9 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
 #include "Platform/MainThread.h"
-#include "Platform/LocalPathGuard.h"
 #include "Platform/OperationCancelled.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -105,7 +106,8 @@ AFCClient::AFCClient(LockdownSession& session, const QString& bundleId)
     const QByteArray identifier = bundleId.toUtf8();
     // VendContainer is the fallback for a command that could not be sent at all; a refusal that the
     // device answers is final.
-    if (house_arrest_send_command(houseArrest.get(), vendDocuments, identifier.constData()) != HOUSE_ARREST_E_SUCCESS) {
+    if (house_arrest_send_command(houseArrest.get(), vendDocuments, identifier.constData())
+        != HOUSE_ARREST_E_SUCCESS) {
         const house_arrest_error_t sent
             = house_arrest_send_command(houseArrest.get(), vendContainer, identifier.constData());
         if (sent != HOUSE_ARREST_E_SUCCESS)
@@ -279,14 +281,15 @@ void AFCClient::renamePath(const QString& from, const QString& to)
     });
 }
 
-void AFCClient::uploadFile(
-    const QString& localPath, const QString& remotePath, const ByteProgress& progress, std::stop_token stopToken)
+void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+    std::stop_token stopToken)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const qint64 expectedSize = QFileInfo(localPath).size();
     QFile localFile(localPath);
     if (!localFile.open(QIODevice::ReadOnly))
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1").arg(localPath));
+        throw VelmoraError::fileIOError(
+            QStringLiteral("Cannot open local file for reading: %1").arg(localPath));
 
     m_queue.run([&] {
         afc_client_t afc = connection();
@@ -312,7 +315,8 @@ void AFCClient::uploadFile(
             }
             uint32_t sent = 0;
             // A refused chunk ends the loop; the short count below tells it.
-            if (afc_file_write(afc, remote.handle(), chunk.constData(), uint32_t(read), &sent) != AFC_E_SUCCESS)
+            if (afc_file_write(afc, remote.handle(), chunk.constData(), uint32_t(read), &sent)
+                != AFC_E_SUCCESS)
                 break;
             written += sent;
             if (progress)
@@ -346,7 +350,8 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
         QSaveFile destination(localPath);
         if (!destination.open(QIODevice::WriteOnly)) {
             remote.close();
-            throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for writing: %1").arg(localPath));
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Cannot open local file for writing: %1").arg(localPath));
         }
 
         QByteArray buffer(chunkSize, Qt::Uninitialized);
@@ -356,7 +361,8 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
         bool cancelled = stopToken.stop_requested();
         while (!cancelled) {
             uint32_t count = 0;
-            const afc_error_t status = afc_file_read(afc, remote.handle(), buffer.data(), uint32_t(chunkSize), &count);
+            const afc_error_t status
+                = afc_file_read(afc, remote.handle(), buffer.data(), uint32_t(chunkSize), &count);
             if (status != AFC_E_SUCCESS) {
                 readFailure = status;
                 break;
@@ -424,12 +430,22 @@ QList<AFCClient::LocalEntry> AFCClient::collectLocalFiles(const QString& folder)
         entries.append({ root.relativeFilePath(iterator.filePath()), isDirectory });
     }
     // Code point order of the canonical form: a folder sorts before everything inside it.
-    std::stable_sort(entries.begin(), entries.end(), [](const LocalEntry& left, const LocalEntry& right) {
-        const QList<uint> leftPoints = left.relativePath.normalized(QString::NormalizationForm_C).toUcs4();
-        const QList<uint> rightPoints = right.relativePath.normalized(QString::NormalizationForm_C).toUcs4();
+    struct Keyed {
+        QList<uint> key;
+        LocalEntry entry;
+    };
+    std::vector<Keyed> keyed;
+    keyed.reserve(std::size_t(entries.size()));
+    for (LocalEntry& entry : entries)
+        keyed.push_back(
+            { entry.relativePath.normalized(QString::NormalizationForm_C).toUcs4(), std::move(entry) });
+    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
         return std::lexicographical_compare(
-            leftPoints.begin(), leftPoints.end(), rightPoints.begin(), rightPoints.end());
+            left.key.begin(), left.key.end(), right.key.begin(), right.key.end());
     });
+    entries.clear();
+    for (Keyed& item : keyed)
+        entries.append(std::move(item.entry));
     return entries;
 }
 
@@ -574,8 +590,8 @@ void AFCClient::downloadDirectory(const QString& remotePath, const QString& loca
         } catch (const OperationCancelled&) {
             throw;
         } catch (const VelmoraError& error) {
-            qCCritical(DiagnosticsLogger::shared().afc, "Skipped failed file %s: %s", qUtf8Printable(item.path),
-                qUtf8Printable(error.description()));
+            qCCritical(DiagnosticsLogger::shared().afc, "Skipped failed file %s: %s",
+                qUtf8Printable(item.path), qUtf8Printable(error.description()));
             failures.append({ item.path, error.description() });
         }
         ++record.completedFiles;
@@ -588,7 +604,8 @@ void AFCClient::downloadDirectory(const QString& remotePath, const QString& loca
     if (!failures.isEmpty()) {
         const QString count = failures.size() == 1 ? QStringLiteral("1 item")
                                                    : QStringLiteral("%1 items").arg(failures.size());
-        throw VelmoraError::fileIOError(QStringLiteral("%1 could not be copied from %2; the first was %3: %4")
-                                            .arg(count, remotePath, failures.first().path, failures.first().reason));
+        throw VelmoraError::fileIOError(
+            QStringLiteral("%1 could not be copied from %2; the first was %3: %4")
+                .arg(count, remotePath, failures.first().path, failures.first().reason));
     }
 }

@@ -34,7 +34,8 @@ bool booleanItem(plist_t dictionary, const char* key)
 PlistPtr returnAttributes()
 {
     PlistPtr attributes(plist_new_array());
-    for (const char* attribute : { "CFBundleIdentifier", "CFBundleDisplayName", "CFBundleName", "UIFileSharingEnabled" })
+    for (const char* attribute :
+        { "CFBundleIdentifier", "CFBundleDisplayName", "CFBundleName", "UIFileSharingEnabled" })
         plist_array_append_item(attributes.get(), plist_new_string(attribute));
     return attributes;
 }
@@ -63,7 +64,8 @@ QList<AppInfo> AppLister::listFileSharingApps(LockdownSession& session)
         throw VelmoraError::instProxyFailed(QStringLiteral("Browse failed: %1").arg(int(browsed)));
 
     QList<AppInfo> apps;
-    const uint32_t count = plist_get_node_type(result.get()) == PLIST_ARRAY ? plist_array_get_size(result.get()) : 0;
+    const uint32_t count
+        = plist_get_node_type(result.get()) == PLIST_ARRAY ? plist_array_get_size(result.get()) : 0;
     for (uint32_t index = 0; index < count; ++index) {
         plist_t app = plist_array_get_item(result.get(), index);
         if (!app || plist_get_node_type(app) != PLIST_DICT)

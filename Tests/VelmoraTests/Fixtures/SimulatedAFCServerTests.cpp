@@ -23,13 +23,15 @@ TEST(SimulatedAFCServerTest, PathsAboveTheRootStayInsideTheContainer)
     upload.close();
 
     std::shared_ptr<AFCClient> client = device.connect();
-    const QList<FileItem> items = offMainThread([&] { return client->listContents(QStringLiteral("/../..")); });
+    const QList<FileItem> items
+        = offMainThread([&] { return client->listContents(QStringLiteral("/../..")); });
     ASSERT_EQ(items.size(), 1);
     EXPECT_EQ(items[0].name, QStringLiteral("inside.txt"));
 
     offMainThread([&] { client->uploadFile(upload.fileName(), QStringLiteral("/../../escape.txt")); });
     EXPECT_TRUE(device.container->exists(QStringLiteral("/escape.txt")));
-    EXPECT_FALSE(QFileInfo::exists(QFileInfo(device.container->rootPath()).dir().filePath(QStringLiteral("escape.txt"))));
+    EXPECT_FALSE(QFileInfo::exists(
+        QFileInfo(device.container->rootPath()).dir().filePath(QStringLiteral("escape.txt"))));
 }
 
 TEST(SimulatedAFCServerTest, CleansContainerPathsLikeTheDevice)
@@ -39,8 +41,10 @@ TEST(SimulatedAFCServerTest, CleansContainerPathsLikeTheDevice)
     EXPECT_EQ(container.localPath(QString()), container.rootPath());
     EXPECT_EQ(container.localPath(QStringLiteral(".")), container.rootPath());
     EXPECT_EQ(container.localPath(QStringLiteral("//a//b/")), container.rootPath() + QStringLiteral("/a/b"));
-    EXPECT_EQ(container.localPath(QStringLiteral("./Documents")), container.rootPath() + QStringLiteral("/Documents"));
-    EXPECT_EQ(container.localPath(QStringLiteral("/../../etc/passwd")), container.rootPath() + QStringLiteral("/etc/passwd"));
+    EXPECT_EQ(container.localPath(QStringLiteral("./Documents")),
+        container.rootPath() + QStringLiteral("/Documents"));
+    EXPECT_EQ(container.localPath(QStringLiteral("/../../etc/passwd")),
+        container.rootPath() + QStringLiteral("/etc/passwd"));
     EXPECT_EQ(container.localPath(QStringLiteral("a/../../b")), container.rootPath() + QStringLiteral("/b"));
 }
 

@@ -58,7 +58,8 @@ TEST_P(LocalPathGuardPathTest, KeepsTheResultInsideTheFolder)
 {
     const QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
-    const std::optional<QString> resolved = LocalPathGuard::resolveInside(folder.path(), GetParam().relativePath);
+    const std::optional<QString> resolved
+        = LocalPathGuard::resolveInside(folder.path(), GetParam().relativePath);
     if (GetParam().expected)
         EXPECT_EQ(resolved, std::optional<QString>(folder.path() + QLatin1Char('/') + *GetParam().expected));
     else

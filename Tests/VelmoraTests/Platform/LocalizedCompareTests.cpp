@@ -24,16 +24,18 @@ TEST(LocalizedCompareTest, IgnoresCaseAndComparesNumbersByValue)
 TEST(LocalizedCompareTest, AccentedLettersSortWithTheirBaseLetter)
 {
     QStringList names { QStringLiteral("f"), QStringLiteral("é"), QStringLiteral("d") };
-    std::stable_sort(names.begin(), names.end(),
-        [](const QString& left, const QString& right) { return localizedCaseInsensitiveCompare(left, right) < 0; });
+    std::stable_sort(names.begin(), names.end(), [](const QString& left, const QString& right) {
+        return localizedCaseInsensitiveCompare(left, right) < 0;
+    });
     EXPECT_EQ(names, (QStringList { QStringLiteral("d"), QStringLiteral("é"), QStringLiteral("f") }));
 }
 
 TEST(LocalizedCompareTest, GivesTheSameAnswerOnEveryThread)
 {
     int fromOtherThread = 0;
-    std::thread([&] { fromOtherThread = localizedCaseInsensitiveCompare(QStringLiteral("file9"), QStringLiteral("file10")); })
-        .join();
+    std::thread([&] {
+        fromOtherThread = localizedCaseInsensitiveCompare(QStringLiteral("file9"), QStringLiteral("file10"));
+    }).join();
     EXPECT_EQ(sign(fromOtherThread), -1);
 }
 

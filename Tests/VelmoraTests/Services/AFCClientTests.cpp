@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QStringList>
 #include <chrono>
+#include <fcntl.h>
 #include <functional>
 #include <future>
 #include <gtest/gtest.h>
@@ -15,7 +16,6 @@
 #include <optional>
 #include <ostream>
 #include <string>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 using namespace std::chrono_literals;
@@ -69,7 +69,8 @@ protected:
     // Connected on first use, so that a test can set faults first.
     std::shared_ptr<AFCClient>& client()
     {
-        if (!m_client) m_client = m_device.connect();
+        if (!m_client)
+            m_client = m_device.connect();
         return m_client;
     }
 
@@ -83,7 +84,8 @@ TEST_F(AFCClientTest, VendsTheDocumentsOfTheAppAndStartsAtTheRoot)
 {
     EXPECT_EQ(client()->bundleId(), SimulatedAppDevice::bundleId);
     EXPECT_EQ(client()->workingRootPath(), QStringLiteral("/"));
-    EXPECT_EQ(m_device.houseArrest.commands(), QStringList { QStringLiteral("VendDocuments com.example.notes") });
+    EXPECT_EQ(
+        m_device.houseArrest.commands(), QStringList { QStringLiteral("VendDocuments com.example.notes") });
     EXPECT_EQ(m_device.simulator.startedServices(SimulatedAppDevice::udid),
         QStringList { QString::fromLatin1(AFCClient::houseArrestService) });
 }
@@ -103,7 +105,8 @@ class AFCClientConnectionFailureTest : public ::testing::TestWithParam<Connectio
 TEST_P(AFCClientConnectionFailureTest, ReportsTheHouseArrestError)
 {
     SimulatedAppDevice device;
-    if (GetParam().arrange) GetParam().arrange(device);
+    if (GetParam().arrange)
+        GetParam().arrange(device);
     EXPECT_EQ(errorOf([&] { device.connect(GetParam().bundleId); }), GetParam().expected);
     EXPECT_EQ(device.houseArrest.commands(), GetParam().expectedCommands);
 }
@@ -125,7 +128,8 @@ const ConnectionFailureCase connectionFailureCases[] = {
         [](SimulatedAppDevice& device) {
             device.houseArrest.setVendError(SimulatedAppDevice::bundleId, QStringLiteral("SandboxViolation"));
         },
-        QStringLiteral("com.example.notes"), QStringLiteral("House Arrest error: Device error: SandboxViolation"),
+        QStringLiteral("com.example.notes"),
+        QStringLiteral("House Arrest error: Device error: SandboxViolation"),
         { QStringLiteral("VendDocuments com.example.notes") } },
     { "UnreadableDeviceErrorIsUnknown",
         [](SimulatedAppDevice& device) { device.houseArrest.setVendError(SimulatedAppDevice::bundleId, 42); },
@@ -136,16 +140,18 @@ const ConnectionFailureCase connectionFailureCases[] = {
         [](SimulatedAppDevice& device) {
             failHouseArrest(device, SimulatedDeviceFaults::ServiceFailure::requestsRefused);
         },
-        QStringLiteral("com.example.notes"), QStringLiteral("House Arrest error: VendDocuments/VendContainer failed: -3"),
-        {} },
+        QStringLiteral("com.example.notes"),
+        QStringLiteral("House Arrest error: VendDocuments/VendContainer failed: -3"), {} },
     { "ServiceConnectionRefused",
         [](SimulatedAppDevice& device) {
             failHouseArrest(device, SimulatedDeviceFaults::ServiceFailure::connectionRefused);
         },
-        QStringLiteral("com.example.notes"), QStringLiteral("House Arrest error: Client creation failed: -3"), {} },
+        QStringLiteral("com.example.notes"), QStringLiteral("House Arrest error: Client creation failed: -3"),
+        {} },
 };
 
-INSTANTIATE_TEST_SUITE_P(Failures, AFCClientConnectionFailureTest, ::testing::ValuesIn(connectionFailureCases),
+INSTANTIATE_TEST_SUITE_P(Failures, AFCClientConnectionFailureTest,
+    ::testing::ValuesIn(connectionFailureCases),
     [](const ::testing::TestParamInfo<ConnectionFailureCase>& info) { return std::string(info.param.name); });
 
 TEST(AFCClientServiceTest, ADeviceWithoutHouseArrestFailsToStartTheService)
@@ -191,7 +197,8 @@ TEST_F(AFCClientTest, ComparesNumbersInNamesByValue)
     for (const char* file : { "/file10.txt", "/file9.txt", "/File2.txt" })
         m_device.container->writeFile(QString::fromLatin1(file), "x");
     EXPECT_EQ(namesOf(list(QStringLiteral("/"))),
-        (QStringList { QStringLiteral("File2.txt"), QStringLiteral("file9.txt"), QStringLiteral("file10.txt") }));
+        (QStringList {
+            QStringLiteral("File2.txt"), QStringLiteral("file9.txt"), QStringLiteral("file10.txt") }));
 }
 
 class AFCClientDeviceOrderTest : public AFCClientTest, public ::testing::WithParamInterface<bool> { };
@@ -216,7 +223,8 @@ TEST_F(AFCClientTest, ItemsCarryTheirAttributesAndCategories)
 {
     m_device.container->writeFile(QStringLiteral("/Documents/Photo.JPG"), QByteArray(1500, 'p'));
     m_device.container->makeFolder(QStringLiteral("/Documents/Albums"));
-    const QByteArray photo = QFile::encodeName(m_device.container->localPath(QStringLiteral("/Documents/Photo.JPG")));
+    const QByteArray photo
+        = QFile::encodeName(m_device.container->localPath(QStringLiteral("/Documents/Photo.JPG")));
     const timespec times[2] = { { 1'700'000'000, 123'456'789 }, { 1'700'000'000, 123'456'789 } };
     ASSERT_EQ(::utimensat(AT_FDCWD, photo.constData(), times, 0), 0);
 
@@ -273,7 +281,8 @@ TEST_P(AFCClientFallbackTest, ARefusedRootListsTheFirstFallbackThatWorks)
 
     EXPECT_EQ(pathsOf(list(GetParam().listedPath)), GetParam().expectedPaths);
     EXPECT_EQ(client()->workingRootPath(), GetParam().expectedRoot);
-    EXPECT_EQ(pathsOf(m_device.container->requests(QStringLiteral("ReadDirectory"))), GetParam().expectedTries);
+    EXPECT_EQ(
+        pathsOf(m_device.container->requests(QStringLiteral("ReadDirectory"))), GetParam().expectedTries);
 }
 
 const QString root = QStringLiteral("/");
@@ -289,12 +298,14 @@ const FallbackCase fallbackCases[] = {
         { QStringLiteral("/Documents/a.txt") }, { root, documents } },
     { "EmptyPathFallsBackToo", QString(), { { QString(), Faults::permissionDenied } }, documents,
         { QStringLiteral("/Documents/a.txt") }, { QString(), documents } },
-    { "RelativeDocuments", root, { { root, Faults::permissionDenied }, { documents, Faults::permissionDenied } },
-        relativeDocuments, { QStringLiteral("Documents/a.txt") }, { root, documents, relativeDocuments } },
+    { "RelativeDocuments", root,
+        { { root, Faults::permissionDenied }, { documents, Faults::permissionDenied } }, relativeDocuments,
+        { QStringLiteral("Documents/a.txt") }, { root, documents, relativeDocuments } },
     { "DotDocuments", root,
         { { root, Faults::objectNotFound }, { documents, Faults::objectNotFound },
             { relativeDocuments, Faults::ioError } },
-        dotDocuments, { QStringLiteral("./Documents/a.txt") }, { root, documents, relativeDocuments, dotDocuments } },
+        dotDocuments, { QStringLiteral("./Documents/a.txt") },
+        { root, documents, relativeDocuments, dotDocuments } },
     { "Dot", root,
         { { root, Faults::permissionDenied }, { documents, Faults::permissionDenied },
             { relativeDocuments, Faults::permissionDenied }, { dotDocuments, Faults::permissionDenied } },
@@ -311,7 +322,8 @@ TEST_F(AFCClientTest, WhenEveryFallbackFailsTheRootsOwnErrorIsReported)
         { relativeDocuments, Faults::permissionDenied }, { dotDocuments, Faults::permissionDenied },
         { dot, Faults::ioError } };
     m_device.container->setFaults(faults);
-    EXPECT_EQ(errorOf([&] { client()->listContents(root); }), QStringLiteral("AFC Error: objectNotFound (code 8)"));
+    EXPECT_EQ(
+        errorOf([&] { client()->listContents(root); }), QStringLiteral("AFC Error: objectNotFound (code 8)"));
     EXPECT_EQ(client()->workingRootPath(), root);
 }
 
@@ -363,7 +375,8 @@ struct MalformedInfoCase {
     friend void PrintTo(const MalformedInfoCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
-class AFCClientMalformedInfoTest : public AFCClientTest, public ::testing::WithParamInterface<MalformedInfoCase> { };
+class AFCClientMalformedInfoTest : public AFCClientTest,
+                                   public ::testing::WithParamInterface<MalformedInfoCase> { };
 
 TEST_P(AFCClientMalformedInfoTest, ReadsOddAttributesWithTheirDefaults)
 {
@@ -439,8 +452,9 @@ TEST_F(AFCClientTest, RemovesAFolderTreeFilesBeforeTheirFolder)
     EXPECT_FALSE(m_device.container->exists(QStringLiteral("/Tree")));
     // The first request finds the folder not empty; then depth first, in the device's order.
     EXPECT_EQ(pathsOf(m_device.container->requests(QStringLiteral("RemovePath"))),
-        (QStringList { QStringLiteral("/Tree"), QStringLiteral("/Tree/Sub/Deeper"), QStringLiteral("/Tree/Sub/b.txt"),
-            QStringLiteral("/Tree/Sub"), QStringLiteral("/Tree/a.txt"), QStringLiteral("/Tree") }));
+        (QStringList { QStringLiteral("/Tree"), QStringLiteral("/Tree/Sub/Deeper"),
+            QStringLiteral("/Tree/Sub/b.txt"), QStringLiteral("/Tree/Sub"), QStringLiteral("/Tree/a.txt"),
+            QStringLiteral("/Tree") }));
 }
 
 TEST_F(AFCClientTest, AFailureDeepInsideStopsTheDeletionWithItsCode)
@@ -495,7 +509,8 @@ TEST_F(AFCClientTest, AVanishedDeviceFailsLaterOperationsAndTheClientCanStillBeR
 {
     client();
     m_device.simulator.detach(SimulatedAppDevice::udid);
-    EXPECT_EQ(errorOf([&] { client()->listContents(root); }), QStringLiteral("AFC Error: muxError (code 30)"));
+    EXPECT_EQ(
+        errorOf([&] { client()->listContents(root); }), QStringLiteral("AFC Error: muxError (code 30)"));
     m_client.reset();
 }
 
@@ -523,8 +538,10 @@ TEST_F(AFCClientTest, AListingWaitsUntilARunningTransferOfTheSameClientHasEnded)
     qsizetype lastClose = -1;
     qsizetype firstListing = -1;
     for (qsizetype index = 0; index < requests.size(); ++index) {
-        if (requests[index].operation == QLatin1String("FileClose")) lastClose = index;
-        if (requests[index].operation == QLatin1String("ReadDirectory") && firstListing < 0) firstListing = index;
+        if (requests[index].operation == QLatin1String("FileClose"))
+            lastClose = index;
+        if (requests[index].operation == QLatin1String("ReadDirectory") && firstListing < 0)
+            firstListing = index;
     }
     EXPECT_LT(lastClose, firstListing);
 }

@@ -17,6 +17,7 @@
 #include <ostream>
 #include <stop_token>
 #include <string>
+#include <sys/stat.h>
 #include <vector>
 
 using Faults = SimulatedAFCFaults;
@@ -25,8 +26,8 @@ using Faults = SimulatedAFCFaults;
 inline void PrintTo(const TransferProgress& progress, std::ostream* out)
 {
     *out << "{files " << progress.completedFiles << "/" << progress.totalFiles << ", bytes "
-         << progress.completedBytes << "/" << progress.totalBytes << ", current " << progress.currentFileBytes << "/"
-         << progress.currentFileTotal << "}";
+         << progress.completedBytes << "/" << progress.totalBytes << ", current " << progress.currentFileBytes
+         << "/" << progress.currentFileTotal << "}";
 }
 
 namespace {
@@ -46,7 +47,8 @@ public:
                 const std::lock_guard lock(m_mutex);
                 m_reports.push_back(progress);
             }
-            if (onReport) onReport(progress);
+            if (onReport)
+                onReport(progress);
         };
     }
     std::vector<TransferProgress> reports() const
@@ -85,7 +87,8 @@ protected:
     static QStringList treeOf(const QString& folder)
     {
         QStringList entries;
-        QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+        QDirIterator iterator(
+            folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
         while (iterator.hasNext()) {
             iterator.next();
             const QString relative = QDir(folder).relativeFilePath(iterator.filePath());
@@ -101,13 +104,16 @@ protected:
         return entries;
     }
 
-    void uploadDirectory(const QString& localFolder, const QString& remotePath, AFCClient::DirectoryProgress progress = {},
-        std::stop_token stopToken = {})
+    void uploadDirectory(const QString& localFolder, const QString& remotePath,
+        AFCClient::DirectoryProgress progress = {}, std::stop_token stopToken = {})
     {
-        offMainThread([&] { m_client->uploadDirectory(m_local.filePath(localFolder), remotePath, progress, stopToken); });
+        offMainThread([&] {
+            m_client->uploadDirectory(m_local.filePath(localFolder), remotePath, progress, stopToken);
+        });
     }
 
-    void downloadDirectory(const QString& remotePath, AFCClient::DirectoryProgress progress = {}, std::stop_token stopToken = {})
+    void downloadDirectory(
+        const QString& remotePath, AFCClient::DirectoryProgress progress = {}, std::stop_token stopToken = {})
     {
         offMainThread([&] { m_client->downloadDirectory(remotePath, destination(), progress, stopToken); });
     }
@@ -127,7 +133,8 @@ protected:
     {
         QStringList paths;
         for (const SimulatedAFCServer::Request& request : m_device.container->requests()) {
-            if (operations.contains(request.operation)) paths.append(request.operation + QLatin1Char(' ') + request.path);
+            if (operations.contains(request.operation))
+                paths.append(request.operation + QLatin1Char(' ') + request.path);
         }
         return paths;
     }
@@ -173,6 +180,31 @@ TEST_F(AFCDirectoryTransferTest, FoldersGoBeforeTheirContentsInPathOrder)
             QStringLiteral("a/c/"), QStringLiteral("a/c/d.txt=dddd"), QStringLiteral("z.txt=z") }));
 }
 
+TEST_F(AFCDirectoryTransferTest, PathsSortByCodePointWithCapitalsFirst)
+{
+    for (const char* name : { "Box/a.txt", "Box/B.txt", "Box/a b.txt", "Box/a/x" })
+        writeLocal(QString::fromLatin1(name), "x");
+    uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"));
+    // " " and "." come before "/", so "a b.txt" and "a.txt" go between the folder a and its contents.
+    EXPECT_EQ(requestedPaths({ QStringLiteral("MakeDirectory"), QStringLiteral("FileOpen") }),
+        (QStringList { QStringLiteral("MakeDirectory /Box"), QStringLiteral("FileOpen /Box/B.txt"),
+            QStringLiteral("MakeDirectory /Box/a"), QStringLiteral("FileOpen /Box/a b.txt"),
+            QStringLiteral("FileOpen /Box/a.txt"), QStringLiteral("FileOpen /Box/a/x") }));
+}
+
+TEST_F(AFCDirectoryTransferTest, ALinkToAFileIsSentAsThatFileAndAFifoIsLeftOut)
+{
+    writeLocal(QStringLiteral("target.txt"), "linked");
+    writeLocal(QStringLiteral("Box/plain.txt"), "plain");
+    ASSERT_TRUE(QFile::link(
+        m_local.filePath(QStringLiteral("target.txt")), m_local.filePath(QStringLiteral("Box/link.txt"))));
+    // Reading a FIFO would wait for a writer for ever.
+    ASSERT_EQ(::mkfifo(QFile::encodeName(m_local.filePath(QStringLiteral("Box/pipe"))).constData(), 0600), 0);
+    uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"));
+    EXPECT_EQ(treeOf(m_device.container->localPath(QStringLiteral("/Box"))),
+        (QStringList { QStringLiteral("link.txt=linked"), QStringLiteral("plain.txt=plain") }));
+}
+
 TEST_F(AFCDirectoryTransferTest, UploadReportsTheTotalsEveryChunkAndEveryFile)
 {
     writeLocal(QStringLiteral("Box/one.txt"), QByteArray(10, '1'));
@@ -181,8 +213,8 @@ TEST_F(AFCDirectoryTransferTest, UploadReportsTheTotalsEveryChunkAndEveryFile)
     ProgressLog progress;
     uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"), progress.callback());
     EXPECT_EQ(progress.reports(),
-        (std::vector<TransferProgress> { record(3, 0, 30, 0), record(3, 0, 30, 0, 10, 10), record(3, 1, 30, 10),
-            record(3, 1, 30, 10, 20, 20), record(3, 2, 30, 30),
+        (std::vector<TransferProgress> { record(3, 0, 30, 0), record(3, 0, 30, 0, 10, 10),
+            record(3, 1, 30, 10), record(3, 1, 30, 10, 20, 20), record(3, 2, 30, 30),
             // The empty file makes no chunk report and adds nothing but its count.
             record(3, 3, 30, 30) }));
 }
@@ -191,7 +223,8 @@ TEST_F(AFCDirectoryTransferTest, TheFirstFailingFileEndsTheUpload)
 {
     for (const char* name : { "Box/a.txt", "Box/b.txt", "Box/c.txt" })
         writeLocal(QString::fromLatin1(name), "x");
-    setFaults([](Faults& faults) { faults.pathStatuses[QStringLiteral("/Box/b.txt")] = Faults::permissionDenied; });
+    setFaults(
+        [](Faults& faults) { faults.pathStatuses[QStringLiteral("/Box/b.txt")] = Faults::permissionDenied; });
     EXPECT_EQ(errorOf([&] { uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box")); }),
         QStringLiteral("AFC Error: permDenied (code 10)"));
     EXPECT_TRUE(m_device.container->exists(QStringLiteral("/Box/a.txt")));
@@ -203,7 +236,8 @@ TEST_F(AFCDirectoryTransferTest, AFolderThatCannotBeCreatedEndsTheUpload)
 {
     writeLocal(QStringLiteral("Box/Sub/a.txt"), "a");
     writeLocal(QStringLiteral("Box/z.txt"), "z");
-    setFaults([](Faults& faults) { faults.pathStatuses[QStringLiteral("/Box/Sub")] = Faults::permissionDenied; });
+    setFaults(
+        [](Faults& faults) { faults.pathStatuses[QStringLiteral("/Box/Sub")] = Faults::permissionDenied; });
     EXPECT_EQ(errorOf([&] { uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box")); }),
         QStringLiteral("AFC Error: permDenied (code 10)"));
     EXPECT_FALSE(m_device.container->exists(QStringLiteral("/Box/z.txt")));
@@ -214,7 +248,8 @@ TEST_F(AFCDirectoryTransferTest, ARootThatCannotBeCreatedFailsAfterTheStartRepor
     writeLocal(QStringLiteral("Box/a.txt"), "a");
     setFaults([](Faults& faults) { faults.pathStatuses[QStringLiteral("/Box")] = Faults::permissionDenied; });
     ProgressLog progress;
-    EXPECT_EQ(errorOf([&] { uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"), progress.callback()); }),
+    EXPECT_EQ(
+        errorOf([&] { uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"), progress.callback()); }),
         QStringLiteral("AFC Error: permDenied (code 10)"));
     EXPECT_EQ(progress.reports(), std::vector<TransferProgress> { record(1, 0, 1, 0) });
 }
@@ -223,7 +258,9 @@ TEST_F(AFCDirectoryTransferTest, AMissingLocalFolderFailsBeforeAnythingHappens)
 {
     const QString missing = m_local.filePath(QStringLiteral("Missing"));
     ProgressLog progress;
-    EXPECT_EQ(errorOf([&] { uploadDirectory(QStringLiteral("Missing"), QStringLiteral("/Missing"), progress.callback()); }),
+    EXPECT_EQ(errorOf([&] {
+        uploadDirectory(QStringLiteral("Missing"), QStringLiteral("/Missing"), progress.callback());
+    }),
         QStringLiteral("File I/O error: Cannot enumerate ") + missing);
     EXPECT_TRUE(progress.reports().empty());
     EXPECT_TRUE(m_device.container->requests().isEmpty());
@@ -235,9 +272,11 @@ TEST_F(AFCDirectoryTransferTest, UploadIsCancelledBetweenFilesAndKeepsWhatWasSen
         writeLocal(QString::fromLatin1(name), "x");
     std::stop_source stop;
     ProgressLog progress;
-    EXPECT_THROW(uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"), progress.callback([&](const TransferProgress& report) {
-        if (report.completedFiles == 1) stop.request_stop();
-    }),
+    EXPECT_THROW(uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"),
+                     progress.callback([&](const TransferProgress& report) {
+                         if (report.completedFiles == 1)
+                             stop.request_stop();
+                     }),
                      stop.get_token()),
         OperationCancelled);
     EXPECT_TRUE(m_device.container->exists(QStringLiteral("/Box/a.txt")));
@@ -257,7 +296,8 @@ void fillRemoteTree(SimulatedAFCServer& container)
 const QStringList remoteTree { QStringLiteral("a/"), QStringLiteral("a/b.txt=bb"), QStringLiteral("a/c/"),
     QStringLiteral("a/c/d.txt=dddd"), QStringLiteral("empty/"), QStringLiteral("z.txt=z") };
 
-class AFCDirectoryDownloadPathTest : public AFCDirectoryTransferTest, public ::testing::WithParamInterface<QString> { };
+class AFCDirectoryDownloadPathTest : public AFCDirectoryTransferTest,
+                                     public ::testing::WithParamInterface<QString> { };
 
 TEST_P(AFCDirectoryDownloadPathTest, CopiesTheWholeTreeWithTotalsFromTheStart)
 {
@@ -273,19 +313,24 @@ TEST_P(AFCDirectoryDownloadPathTest, CopiesTheWholeTreeWithTotalsFromTheStart)
 
 INSTANTIATE_TEST_SUITE_P(Spellings, AFCDirectoryDownloadPathTest,
     ::testing::Values(QStringLiteral("/Docs"), QStringLiteral("/Docs/")),
-    [](const ::testing::TestParamInfo<QString>& info) { return info.param.endsWith('/') ? "TrailingSlash" : "Plain"; });
+    [](const ::testing::TestParamInfo<QString>& info) {
+        return info.param.endsWith('/') ? "TrailingSlash" : "Plain";
+    });
 
 TEST_F(AFCDirectoryTransferTest, AFailingFileIsPassedOverLoggedAndFailsTheDownloadAtTheEnd)
 {
     for (const char* name : { "/Docs/a.txt", "/Docs/b.txt", "/Docs/c.txt" })
         m_device.container->writeFile(QString::fromLatin1(name), "xyz");
-    setFaults([](Faults& faults) { faults.readFailures[QStringLiteral("/Docs/b.txt")] = { 0, Faults::ioError }; });
+    setFaults([](Faults& faults) {
+        faults.readFailures[QStringLiteral("/Docs/b.txt")] = { 0, Faults::ioError };
+    });
     ProgressLog progress;
     const LogCapture log;
     EXPECT_EQ(errorOf([&] { downloadDirectory(QStringLiteral("/Docs"), progress.callback()); }),
         QStringLiteral("File I/O error: 1 item could not be copied from /Docs; the first was /Docs/b.txt: "
                        "AFC Error: ioError (code 20)"));
-    EXPECT_EQ(treeOf(destination()), (QStringList { QStringLiteral("a.txt=xyz"), QStringLiteral("c.txt=xyz") }));
+    EXPECT_EQ(
+        treeOf(destination()), (QStringList { QStringLiteral("a.txt=xyz"), QStringLiteral("c.txt=xyz") }));
     EXPECT_EQ(progress.reports().back(), record(3, 3, 9, 9));
     EXPECT_EQ(log.texts("com.brantholm.velmora.afc", QtCriticalMsg),
         QStringList { QStringLiteral("Skipped failed file /Docs/b.txt: AFC Error: ioError (code 20)") });
@@ -306,14 +351,16 @@ TEST_F(AFCDirectoryTransferTest, EveryFailureIsCountedAndTheFirstNamed)
                        "AFC Error: permDenied (code 10)"));
     // The unlistable folder is still made; everything that could be copied was.
     EXPECT_EQ(treeOf(destination()),
-        (QStringList { QStringLiteral("a/"), QStringLiteral("a/b.txt=bb"), QStringLiteral("a/c/"), QStringLiteral("empty/") }));
+        (QStringList { QStringLiteral("a/"), QStringLiteral("a/b.txt=bb"), QStringLiteral("a/c/"),
+            QStringLiteral("empty/") }));
     EXPECT_EQ(log.texts("com.brantholm.velmora.afc", QtCriticalMsg).size(), 3);
 }
 
 TEST_F(AFCDirectoryTransferTest, AnUnlistableFolderMakesAnEmptyCopyAndFails)
 {
     fillRemoteTree(*m_device.container);
-    setFaults([](Faults& faults) { faults.listingStatuses[QStringLiteral("/Docs")] = Faults::permissionDenied; });
+    setFaults(
+        [](Faults& faults) { faults.listingStatuses[QStringLiteral("/Docs")] = Faults::permissionDenied; });
     ProgressLog progress;
     EXPECT_EQ(errorOf([&] { downloadDirectory(QStringLiteral("/Docs"), progress.callback()); }),
         QStringLiteral("File I/O error: 1 item could not be copied from /Docs; the first was /Docs: "
@@ -331,7 +378,8 @@ struct UnsafeNameCase {
     friend void PrintTo(const UnsafeNameCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
-class AFCDirectoryUnsafeNameTest : public AFCDirectoryTransferTest, public ::testing::WithParamInterface<UnsafeNameCase> { };
+class AFCDirectoryUnsafeNameTest : public AFCDirectoryTransferTest,
+                                   public ::testing::WithParamInterface<UnsafeNameCase> { };
 
 TEST_P(AFCDirectoryUnsafeNameTest, AnEntryThatWouldLeaveTheFolderFailsAndNothingIsWrittenOutside)
 {
@@ -343,11 +391,12 @@ TEST_P(AFCDirectoryUnsafeNameTest, AnEntryThatWouldLeaveTheFolderFailsAndNothing
     setFaults([](Faults& faults) { faults.extraNames[QStringLiteral("/Docs")] = { GetParam().listedName }; });
 
     EXPECT_EQ(errorOf([&] { downloadDirectory(QStringLiteral("/Docs")); }),
-        QStringLiteral("File I/O error: 1 item could not be copied from /Docs; the first was %1: Unsafe name from the device")
+        QStringLiteral("File I/O error: 1 item could not be copied from /Docs; the first was %1: Unsafe name "
+                       "from the device")
             .arg(GetParam().firstFailure));
     EXPECT_EQ(treeOf(m_local.path()),
-        (QStringList { QStringLiteral("Downloaded/"), QStringLiteral("Downloaded/ok.txt=ok"), QStringLiteral("Downloaded/sub/"),
-            QStringLiteral("Downloaded/sub/inner.txt=inner") }));
+        (QStringList { QStringLiteral("Downloaded/"), QStringLiteral("Downloaded/ok.txt=ok"),
+            QStringLiteral("Downloaded/sub/"), QStringLiteral("Downloaded/sub/inner.txt=inner") }));
 }
 
 const UnsafeNameCase unsafeNameCases[] = {
@@ -367,10 +416,12 @@ TEST_F(AFCDirectoryTransferTest, DownloadIsCancelledBetweenFilesAndKeepsWhatWasC
         m_device.container->writeFile(QString::fromLatin1(name), "x");
     std::stop_source stop;
     ProgressLog progress;
-    EXPECT_THROW(downloadDirectory(QStringLiteral("/Docs"), progress.callback([&](const TransferProgress& report) {
-        if (report.completedFiles == 1) stop.request_stop();
-    }),
-                     stop.get_token()),
+    EXPECT_THROW(
+        downloadDirectory(QStringLiteral("/Docs"), progress.callback([&](const TransferProgress& report) {
+            if (report.completedFiles == 1)
+                stop.request_stop();
+        }),
+            stop.get_token()),
         OperationCancelled);
     EXPECT_EQ(treeOf(destination()), QStringList { QStringLiteral("a.txt=x") });
 }
@@ -381,10 +432,12 @@ TEST_F(AFCDirectoryTransferTest, DownloadCancelledInsideAFileLeavesNoPartOfIt)
     m_device.container->writeFile(QStringLiteral("/Docs/big.bin"), QByteArray(2 * AFCClient::chunkSize, 'b'));
     std::stop_source stop;
     ProgressLog progress;
-    EXPECT_THROW(downloadDirectory(QStringLiteral("/Docs"), progress.callback([&](const TransferProgress& report) {
-        if (report.currentFileBytes > 0 && report.completedFiles == 1) stop.request_stop();
-    }),
-                     stop.get_token()),
+    EXPECT_THROW(
+        downloadDirectory(QStringLiteral("/Docs"), progress.callback([&](const TransferProgress& report) {
+            if (report.currentFileBytes > 0 && report.completedFiles == 1)
+                stop.request_stop();
+        }),
+            stop.get_token()),
         OperationCancelled);
     EXPECT_EQ(treeOf(destination()), QStringList { QStringLiteral("a.txt=a") });
 }

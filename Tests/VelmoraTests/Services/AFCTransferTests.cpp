@@ -50,7 +50,8 @@ public:
                 pthread_getname_np(pthread_self(), name, sizeof name);
                 m_threadNames.emplace_back(name);
             }
-            if (onReport) onReport(bytes);
+            if (onReport)
+                onReport(bytes);
         };
     }
     std::vector<Report> reports() const
@@ -90,14 +91,16 @@ protected:
     std::optional<QByteArray> readLocal(const QString& name) const
     {
         QFile file(localPath(name));
-        if (!file.open(QIODevice::ReadOnly)) return std::nullopt;
+        if (!file.open(QIODevice::ReadOnly))
+            return std::nullopt;
         return file.readAll();
     }
 
     // The entries of the local folder, to see that nothing but the expected files was left behind.
     QStringList localEntries() const
     {
-        return QDir(m_local.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+        return QDir(m_local.path())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
     void upload(const QString& name, const QString& remotePath, AFCClient::ByteProgress progress = {},
@@ -109,7 +112,8 @@ protected:
     void download(const QString& remotePath, const QString& name, qint64 fileSize,
         AFCClient::ByteProgress progress = {}, std::stop_token stopToken = {})
     {
-        offMainThread([&] { m_client->downloadFile(remotePath, localPath(name), fileSize, progress, stopToken); });
+        offMainThread(
+            [&] { m_client->downloadFile(remotePath, localPath(name), fileSize, progress, stopToken); });
     }
 
     QString errorOf(const std::function<void()>& work)
@@ -154,9 +158,11 @@ TEST_F(AFCTransferTest, UploadSendsWholeChunksAndReportsAfterEach)
     upload(QStringLiteral("song.m4a"), QStringLiteral("/Documents/song.m4a"), progress.callback());
 
     EXPECT_EQ(m_device.container->readFile(QStringLiteral("/Documents/song.m4a")), std::optional(content));
-    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), (std::vector<qint64> { chunk, chunk, threeChunks - 2 * chunk }));
+    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")),
+        (std::vector<qint64> { chunk, chunk, threeChunks - 2 * chunk }));
     EXPECT_EQ(progress.reports(),
-        (std::vector<Report> { { chunk, threeChunks }, { 2 * chunk, threeChunks }, { threeChunks, threeChunks } }));
+        (std::vector<Report> {
+            { chunk, threeChunks }, { 2 * chunk, threeChunks }, { threeChunks, threeChunks } }));
     // Opened read-write, created or truncated.
     EXPECT_EQ(requestLengths(QStringLiteral("FileOpen")), std::vector<qint64> { 4 });
     EXPECT_EQ(m_device.container->requests(QStringLiteral("FileClose")).size(), 1);
@@ -175,13 +181,14 @@ TEST_F(AFCTransferTest, ProgressArrivesInOrderOnTheClientsQueueBeforeTheCallRetu
     };
     offMainThread([&] {
         m_client->uploadFile(localPath(QStringLiteral("a.bin")), QStringLiteral("/a.bin"), progress);
-        m_client->downloadFile(QStringLiteral("/a.bin"), localPath(QStringLiteral("b.bin")), 2 * chunk, progress);
+        m_client->downloadFile(
+            QStringLiteral("/a.bin"), localPath(QStringLiteral("b.bin")), 2 * chunk, progress);
         const std::lock_guard lock(eventsMutex);
         events.push_back("returned");
     });
     EXPECT_EQ(events,
-        (std::vector<std::string> { "com.velmora.afc 1048576", "com.velmora.afc 2097152", "com.velmora.afc 1048576",
-            "com.velmora.afc 2097152", "returned" }));
+        (std::vector<std::string> { "com.velmora.afc 1048576", "com.velmora.afc 2097152",
+            "com.velmora.afc 1048576", "com.velmora.afc 2097152", "returned" }));
 }
 
 TEST_F(AFCTransferTest, AnEmptyFileUploadsInOnePassWithoutReports)
@@ -215,7 +222,8 @@ TEST_F(AFCTransferTest, AnUploadCancelledBeforeItStartsTouchesNothing)
     writeLocal(QStringLiteral("a.txt"), "a");
     std::stop_source stop;
     stop.request_stop();
-    EXPECT_THROW(upload(QStringLiteral("a.txt"), QStringLiteral("/a.txt"), {}, stop.get_token()), OperationCancelled);
+    EXPECT_THROW(
+        upload(QStringLiteral("a.txt"), QStringLiteral("/a.txt"), {}, stop.get_token()), OperationCancelled);
     EXPECT_TRUE(m_device.container->requests().isEmpty());
 }
 
@@ -241,7 +249,8 @@ TEST_F(AFCTransferTest, ADeviceThatStopsTakingBytesEndsTheUploadWithAWriteError)
     writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
     setFaults([](Faults& faults) { faults.writeCapacity = chunk + chunk / 2; });
     ProgressRecorder progress;
-    EXPECT_EQ(errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), progress.callback()); }),
+    EXPECT_EQ(
+        errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), progress.callback()); }),
         QStringLiteral("AFC Error: writeError (code 5)"));
     // The refused chunk ends the loop and is not reported; what the device stored stays.
     EXPECT_EQ(progress.reports(), (std::vector<Report> { { chunk, threeChunks } }));
@@ -265,7 +274,8 @@ struct OpenFailureCase {
     friend void PrintTo(const OpenFailureCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
-class AFCTransferOpenFailureTest : public AFCTransferTest, public ::testing::WithParamInterface<OpenFailureCase> { };
+class AFCTransferOpenFailureTest : public AFCTransferTest,
+                                   public ::testing::WithParamInterface<OpenFailureCase> { };
 
 TEST_P(AFCTransferOpenFailureTest, ARefusedRemoteOpenReportsItsCode)
 {
@@ -275,9 +285,12 @@ TEST_P(AFCTransferOpenFailureTest, ARefusedRemoteOpenReportsItsCode)
         faults.pathStatuses[QStringLiteral("/a.txt")] = GetParam().status;
         faults.pathStatuses[QStringLiteral("/b.txt")] = GetParam().status;
     });
-    EXPECT_EQ(errorOf([&] { upload(QStringLiteral("a.txt"), QStringLiteral("/a.txt")); }), GetParam().expected);
-    EXPECT_EQ(errorOf([&] { download(QStringLiteral("/b.txt"), QStringLiteral("b.txt"), 1); }), GetParam().expected);
-    EXPECT_EQ(errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/b.txt"), 4096); }); }),
+    EXPECT_EQ(
+        errorOf([&] { upload(QStringLiteral("a.txt"), QStringLiteral("/a.txt")); }), GetParam().expected);
+    EXPECT_EQ(errorOf([&] { download(QStringLiteral("/b.txt"), QStringLiteral("b.txt"), 1); }),
+        GetParam().expected);
+    EXPECT_EQ(
+        errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/b.txt"), 4096); }); }),
         GetParam().expected);
     EXPECT_EQ(localEntries(), QStringList { QStringLiteral("a.txt") });
 }
@@ -297,12 +310,15 @@ TEST_F(AFCTransferTest, DownloadReadsWholeChunksUntilAnEmptyRead)
     const QByteArray content = pattern(threeChunks);
     m_device.container->writeFile(QStringLiteral("/Documents/movie.mov"), content);
     ProgressRecorder progress;
-    download(QStringLiteral("/Documents/movie.mov"), QStringLiteral("movie.mov"), threeChunks, progress.callback());
+    download(QStringLiteral("/Documents/movie.mov"), QStringLiteral("movie.mov"), threeChunks,
+        progress.callback());
 
     EXPECT_EQ(readLocal(QStringLiteral("movie.mov")), std::optional(content));
     EXPECT_EQ(progress.reports(),
-        (std::vector<Report> { { chunk, threeChunks }, { 2 * chunk, threeChunks }, { threeChunks, threeChunks } }));
-    EXPECT_EQ(requestLengths(QStringLiteral("FileRead")), (std::vector<qint64> { chunk, chunk, chunk, chunk }));
+        (std::vector<Report> {
+            { chunk, threeChunks }, { 2 * chunk, threeChunks }, { threeChunks, threeChunks } }));
+    EXPECT_EQ(
+        requestLengths(QStringLiteral("FileRead")), (std::vector<qint64> { chunk, chunk, chunk, chunk }));
     EXPECT_EQ(requestLengths(QStringLiteral("FileOpen")), std::vector<qint64> { 1 });
     EXPECT_EQ(localEntries(), QStringList { QStringLiteral("movie.mov") });
 }
@@ -314,7 +330,8 @@ struct DownloadSizeCase {
     friend void PrintTo(const DownloadSizeCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
-class AFCTransferDownloadSizeTest : public AFCTransferTest, public ::testing::WithParamInterface<DownloadSizeCase> { };
+class AFCTransferDownloadSizeTest : public AFCTransferTest,
+                                    public ::testing::WithParamInterface<DownloadSizeCase> { };
 
 TEST_P(AFCTransferDownloadSizeTest, TheReportedTotalIsNeverBelowTheBytesReceived)
 {
@@ -328,7 +345,8 @@ TEST_P(AFCTransferDownloadSizeTest, TheReportedTotalIsNeverBelowTheBytesReceived
 
 const DownloadSizeCase downloadSizeCases[] = {
     { "UnknownSize", 0, { { chunk, chunk }, { 2 * chunk, 2 * chunk }, { threeChunks, threeChunks } } },
-    { "LongerThanExpected", chunk + 1, { { chunk, chunk + 1 }, { 2 * chunk, 2 * chunk }, { threeChunks, threeChunks } } },
+    { "LongerThanExpected", chunk + 1,
+        { { chunk, chunk + 1 }, { 2 * chunk, 2 * chunk }, { threeChunks, threeChunks } } },
     { "ShorterThanExpected", 4 * chunk,
         { { chunk, 4 * chunk }, { 2 * chunk, 4 * chunk }, { threeChunks, 4 * chunk } } },
 };
@@ -390,7 +408,8 @@ class AFCTransferInterruptedDownloadTest : public AFCTransferTest,
 TEST_P(AFCTransferInterruptedDownloadTest, LeavesNoPartialFileAndKeepsTheOldOne)
 {
     m_device.container->writeFile(QStringLiteral("/big.bin"), pattern(threeChunks));
-    if (GetParam().fault) setFaults(GetParam().fault);
+    if (GetParam().fault)
+        setFaults(GetParam().fault);
     for (const bool replacing : { false, true }) {
         SCOPED_TRACE(replacing ? "over an existing file" : "to a new file");
         if (!m_device.simulator.isAttached(SimulatedAppDevice::udid)) {
@@ -398,12 +417,18 @@ TEST_P(AFCTransferInterruptedDownloadTest, LeavesNoPartialFileAndKeepsTheOldOne)
             m_device.simulator.attach(SimulatedDeviceProfile::withUdid(SimulatedAppDevice::udid));
             m_client = m_device.connect();
         }
-        if (replacing) writeLocal(QStringLiteral("big.bin"), "the old contents");
+        if (replacing)
+            writeLocal(QStringLiteral("big.bin"), "the old contents");
         std::stop_source stop;
         ProgressRecorder progress;
-        const AFCClient::ByteProgress callback
-            = progress.callback([&](qint64) { if (GetParam().cancelAfterFirstChunk) stop.request_stop(); });
-        const auto run = [&] { download(QStringLiteral("/big.bin"), QStringLiteral("big.bin"), threeChunks, callback, stop.get_token()); };
+        const AFCClient::ByteProgress callback = progress.callback([&](qint64) {
+            if (GetParam().cancelAfterFirstChunk)
+                stop.request_stop();
+        });
+        const auto run = [&] {
+            download(QStringLiteral("/big.bin"), QStringLiteral("big.bin"), threeChunks, callback,
+                stop.get_token());
+        };
         if (GetParam().expectedError)
             EXPECT_EQ(errorOf(run), *GetParam().expectedError);
         else
@@ -420,17 +445,24 @@ TEST_P(AFCTransferInterruptedDownloadTest, LeavesNoPartialFileAndKeepsTheOldOne)
 const InterruptedDownloadCase interruptedDownloadCases[] = {
     { "CancelledAfterTheFirstChunk", {}, true, std::nullopt },
     { "DeviceReadFails",
-        [](Faults& faults) { faults.readFailures[QStringLiteral("/big.bin")] = { chunk, Faults::ioError }; }, false,
-        QStringLiteral("AFC Error: ioError (code 20)") },
+        [](Faults& faults) {
+            faults.readFailures[QStringLiteral("/big.bin")] = { chunk, Faults::ioError };
+        },
+        false, QStringLiteral("AFC Error: ioError (code 20)") },
     { "DeviceReadFailsWithACodeWithoutCase",
-        [](Faults& faults) { faults.readFailures[QStringLiteral("/big.bin")] = { 0, 25 }; }, false,
-        QStringLiteral("AFC Error: readError (code 4)") },
+        [](Faults& faults) {
+            faults.readFailures[QStringLiteral("/big.bin")] = { 0, 25 };
+        },
+        false, QStringLiteral("AFC Error: readError (code 4)") },
     { "DeviceVanishes", [](Faults& faults) { faults.vanishAfterBytes = chunk; }, false,
         QStringLiteral("AFC Error: muxError (code 30)") },
 };
 
-INSTANTIATE_TEST_SUITE_P(Interruptions, AFCTransferInterruptedDownloadTest, ::testing::ValuesIn(interruptedDownloadCases),
-    [](const ::testing::TestParamInfo<InterruptedDownloadCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Interruptions, AFCTransferInterruptedDownloadTest,
+    ::testing::ValuesIn(interruptedDownloadCases),
+    [](const ::testing::TestParamInfo<InterruptedDownloadCase>& info) {
+        return std::string(info.param.name);
+    });
 
 TEST_F(AFCTransferTest, ACancelledDownloadClosesTheRemoteFile)
 {
@@ -473,10 +505,11 @@ TEST_P(AFCTransferSampleTest, ReturnsTheFirstBytesFromOneRead)
 {
     const QByteArray content = pattern(GetParam().fileSize);
     m_device.container->writeFile(QStringLiteral("/sample.bin"), content);
-    const QByteArray sample
-        = offMainThread([&] { return m_client->readSampleBytes(QStringLiteral("/sample.bin"), GetParam().maxBytes); });
+    const QByteArray sample = offMainThread(
+        [&] { return m_client->readSampleBytes(QStringLiteral("/sample.bin"), GetParam().maxBytes); });
     EXPECT_EQ(sample, content.left(GetParam().expectedSize));
-    EXPECT_EQ(requestLengths(QStringLiteral("FileRead")), std::vector<qint64> { qint64(GetParam().maxBytes) });
+    EXPECT_EQ(
+        requestLengths(QStringLiteral("FileRead")), std::vector<qint64> { qint64(GetParam().maxBytes) });
     EXPECT_EQ(m_device.container->requests().last().operation, QStringLiteral("FileClose"));
 }
 
@@ -498,11 +531,14 @@ TEST_F(AFCTransferTest, AFailedSampleReadReportsItsCode)
         faults.readFailures[QStringLiteral("/a.bin")] = { 0, Faults::ioError };
         faults.readFailures[QStringLiteral("/b.bin")] = { 0, 25 };
     });
-    EXPECT_EQ(errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/a.bin"), 4096); }); }),
+    EXPECT_EQ(
+        errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/a.bin"), 4096); }); }),
         QStringLiteral("AFC Error: ioError (code 20)"));
-    EXPECT_EQ(errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/b.bin"), 4096); }); }),
+    EXPECT_EQ(
+        errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/b.bin"), 4096); }); }),
         QStringLiteral("AFC Error: unknownError (code 1)"));
-    EXPECT_EQ(errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/c.bin"), 4096); }); }),
+    EXPECT_EQ(
+        errorOf([&] { offMainThread([&] { m_client->readSampleBytes(QStringLiteral("/c.bin"), 4096); }); }),
         QStringLiteral("AFC Error: objectNotFound (code 8)"));
 }
 

@@ -25,9 +25,12 @@ QVariantMap app(const QString& identifier, const QVariant& displayName, const QV
 {
     QVariantMap attributes { { QStringLiteral("CFBundleIdentifier"), identifier },
         { QStringLiteral("CFBundleVersion"), QStringLiteral("1.0") } };
-    if (displayName.isValid()) attributes.insert(QStringLiteral("CFBundleDisplayName"), displayName);
-    if (bundleName.isValid()) attributes.insert(QStringLiteral("CFBundleName"), bundleName);
-    if (sharing.isValid()) attributes.insert(QStringLiteral("UIFileSharingEnabled"), sharing);
+    if (displayName.isValid())
+        attributes.insert(QStringLiteral("CFBundleDisplayName"), displayName);
+    if (bundleName.isValid())
+        attributes.insert(QStringLiteral("CFBundleName"), bundleName);
+    if (sharing.isValid())
+        attributes.insert(QStringLiteral("UIFileSharingEnabled"), sharing);
     return attributes;
 }
 
@@ -100,15 +103,17 @@ TEST_F(AppListerTest, AsksForUserAppsAndTheFourAttributesItReads)
 
 TEST_F(AppListerTest, AnAppWithoutAnIdentifierIsListedUnderAnEmptyOne)
 {
-    QVariantMap nameless { { QStringLiteral("CFBundleIdentifier"), 12 }, { QStringLiteral("UIFileSharingEnabled"), true } };
+    QVariantMap nameless { { QStringLiteral("CFBundleIdentifier"), 12 },
+        { QStringLiteral("UIFileSharingEnabled"), true } };
     m_device.installationProxy.setApps({ nameless });
     EXPECT_EQ(listApps(), QList<AppInfo> { sharing(QString(), QString()) });
 }
 
 TEST_F(AppListerTest, NoSharingAppsGiveAnEmptyList)
 {
-    m_device.installationProxy.setApps({ app(QStringLiteral("com.example.a"), QStringLiteral("A"), QVariant()),
-        app(QStringLiteral("com.example.b"), QStringLiteral("B"), false) });
+    m_device.installationProxy.setApps(
+        { app(QStringLiteral("com.example.a"), QStringLiteral("A"), QVariant()),
+            app(QStringLiteral("com.example.b"), QStringLiteral("B"), false) });
     EXPECT_TRUE(listApps().isEmpty());
     m_device.installationProxy.setApps({});
     EXPECT_TRUE(listApps().isEmpty());
@@ -161,10 +166,14 @@ const FailureCase failureCases[] = {
         },
         QStringLiteral("InstProxy error: Client creation failed: -3") },
     { "DeviceReportsAnError",
-        [](SimulatedAppDevice& device) { device.installationProxy.setBrowseError(QStringLiteral("APIInternalError")); },
+        [](SimulatedAppDevice& device) {
+            device.installationProxy.setBrowseError(QStringLiteral("APIInternalError"));
+        },
         QStringLiteral("InstProxy error: Browse failed: -8") },
     { "DeviceReportsAnUnknownError",
-        [](SimulatedAppDevice& device) { device.installationProxy.setBrowseError(QStringLiteral("SomethingNew")); },
+        [](SimulatedAppDevice& device) {
+            device.installationProxy.setBrowseError(QStringLiteral("SomethingNew"));
+        },
         QStringLiteral("InstProxy error: Browse failed: -256") },
     { "RequestCannotBeSent",
         [](SimulatedAppDevice& device) {
