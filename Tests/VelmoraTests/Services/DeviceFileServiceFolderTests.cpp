@@ -92,7 +92,7 @@ TEST_F(DeviceFileServiceFolderTest, CreatesTheFolderInTheResolvedParent)
 
 TEST_F(DeviceFileServiceFolderTest, NamesAreSentUnchanged)
 {
-    for (const QString name : { QStringLiteral("it's"), QStringLiteral("two  spaces"),
+    for (const QString& name : { QStringLiteral("it's"), QStringLiteral("two  spaces"),
              QStringLiteral("Fotos ü"), QStringLiteral(" lead"), QStringLiteral("$(rm -rf x)") }) {
         SCOPED_TRACE(name.toStdString());
         EXPECT_EQ(failureOf([&] { service.createFolder(name, "/sdcard/DCIM", device); }), nullptr);
@@ -102,7 +102,7 @@ TEST_F(DeviceFileServiceFolderTest, NamesAreSentUnchanged)
 
 TEST_F(DeviceFileServiceFolderTest, MissingParentIsAnErrorAndNothingIsMadeInTheRoot)
 {
-    for (const QString parent : { QStringLiteral("/sdcard/Nope"), QStringLiteral("/sdcard/DCIM/Nope/Deeper"),
+    for (const QString& parent : { QStringLiteral("/sdcard/Nope"), QStringLiteral("/sdcard/DCIM/Nope/Deeper"),
              QStringLiteral("/sdcard/DCIM/Camera/IMG_0001.jpg") }) {
         SCOPED_TRACE(parent.toStdString());
         const std::exception_ptr failure = failureOf([&] { service.createFolder("New", parent, device); });

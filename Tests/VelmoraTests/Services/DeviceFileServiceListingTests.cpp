@@ -222,8 +222,9 @@ TEST_F(DeviceFileServiceListingTest, FailuresGiveAnEmptyListAndOneNotice)
         ASSERT_EQ(notices.size(), 1);
         EXPECT_EQ(notices.front(), row.notice);
         EXPECT_TRUE(allTransportsReleased());
-        if (row.operation != MTPOperationCode::openSession)
+        if (row.operation != MTPOperationCode::openSession) {
             EXPECT_TRUE(phone.isSessionOpen()) << "a failed call lets go of the session without closing it";
+        }
     }
     // The session left open is closed and opened anew by the next call.
     EXPECT_EQ(pathsOf(list("/sdcard")).size(), 3);

@@ -1,5 +1,7 @@
 #include "DeviceFileServiceTestSupport.h"
 
+#include <OstraMTP/USBMTPTransport.h>
+
 #include <QFile>
 #include <QFileInfo>
 
@@ -110,6 +112,20 @@ TEST(DeviceFileServiceShared, IsOneInstanceWithItsStagingFolderInThePerUserTempo
     EXPECT_EQ(*shared.stagingDirectory(),
         QDir::tempPath() + "/velmora-" + QString::number(::getuid()) + "/VelmoraAndroidStaging");
     EXPECT_EQ(modeOf(QDir::tempPath() + "/velmora-" + QString::number(::getuid())), 0700u);
+}
+
+} // namespace
+
+namespace {
+
+TEST(MTPTransportFactory, RealFactoryMakesAUSBTransportForTheDevicesIdentifiers)
+{
+    const std::shared_ptr<MTPTransportProtocol> transport = usbMTPTransportFactory()(androidDevice());
+    const auto usb = std::dynamic_pointer_cast<USBMTPTransport>(transport);
+    ASSERT_TRUE(usb);
+    EXPECT_EQ(usb->vendorID(), 0x18D1u);
+    EXPECT_EQ(usb->productID(), 0x4EE1u);
+    EXPECT_FALSE(usb->isOpen()) << "nothing is opened before the client opens its session";
 }
 
 } // namespace
