@@ -129,7 +129,7 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     }
 }
 
-// MARK: - Devices and routing
+// ---- Devices and routing ----
 
 bool DeviceFileService::isUsableDevice(const DeviceInfo& device)
 {
@@ -196,7 +196,7 @@ QList<FileItem> DeviceFileService::fetchViaAdb(const QString& adbPath, const QSt
     return ADBDirectoryLister::fetchViaAdb(adbPath, path);
 }
 
-// MARK: - Paths and handles
+// ---- Paths and handles ----
 
 QString DeviceFileService::normalizePath(const QString& path)
 {
@@ -253,7 +253,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     return current;
 }
 
-// MARK: - Listing
+// ---- Listing ----
 
 QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device)
 {
@@ -322,7 +322,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
     return items;
 }
 
-// MARK: - Folder creation, deletion and renaming
+// ---- Folder creation, deletion and renaming ----
 
 void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device)
 {
@@ -388,7 +388,7 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     closeQuietly(*client);
 }
 
-// MARK: - Device details
+// ---- Device details ----
 
 LiveDeviceInfo DeviceFileService::fetchLiveDeviceInfo(const DeviceInfo& device)
 {
