@@ -155,6 +155,11 @@ SimulatedDeviceRegistry::ConnectTarget SimulatedDeviceRegistry::connect(
         if (service == m_servicePorts.end() || service->second.udid != target.udid) return target;
         const auto handler = m_handlers.find(service->second.service);
         if (handler == m_handlers.end()) return target;
+        const auto failure = device->faults.serviceFailures.find(service->second.service);
+        if (failure != device->faults.serviceFailures.end()) {
+            if (failure->second == SimulatedDeviceFaults::ServiceFailure::connectionRefused) return target;
+            target.refusesRequests = true;
+        }
         target.service = service->second.service;
         target.handler = handler->second;
     }

@@ -33,6 +33,8 @@ public:
         // Empty for the lockdown port.
         QString service;
         SimulatedServiceHandler handler;
+        // The device stops reading before it answers the Connect, and the handler is not run.
+        bool refusesRequests = false;
     };
 
     // Adds a device (throws std::invalid_argument for a duplicate UDID or device id, or an id of 0) and

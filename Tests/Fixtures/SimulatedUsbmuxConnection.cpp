@@ -62,10 +62,14 @@ void SimulatedUsbmuxConnection::connect(plist_t request, quint32 tag)
     const quint16 port = qFromBigEndian(
         quint16(PlistVariant::fromPlist(plist_dict_get_item(request, "PortNumber")).toUInt()));
     const SimulatedDeviceRegistry::ConnectTarget target = m_registry.connect(deviceId, port, m_stream);
+    // Before the answer, so that the client's first send after it fails for certain.
+    if (target.refusesRequests) m_stream->stopReading();
     const bool sent
         = UsbmuxFrameCodec::write(*m_stream, UsbmuxFrameCodec::result(int(target.result)).get(), tag);
     if (target.result != SimulatedDeviceRegistry::ConnectResult::connected) return;
-    if (sent) {
+    // A refusing device then hangs up, or a client waiting for an answer would wait for ever.
+    if (target.refusesRequests) m_stream->shutdown();
+    if (sent && !target.refusesRequests) {
         if (port == SimulatedDeviceRegistry::lockdownPort) {
             SimulatedLockdownService(m_registry, target.udid).serve(*m_stream);
         } else {

@@ -52,3 +52,8 @@ void SocketStream::shutdown()
 {
     ::shutdown(m_fd, SHUT_RDWR);
 }
+
+void SocketStream::stopReading()
+{
+    ::shutdown(m_fd, SHUT_RD);
+}

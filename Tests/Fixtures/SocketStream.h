@@ -24,6 +24,8 @@ public:
     // The descriptor itself stays open until the stream is destroyed, so its number is never reused
     // while another thread may still use it.
     void shutdown();
+    // Ends the reading direction only: the peer can still read what was written, but its sends fail.
+    void stopReading();
 
 private:
     int m_fd;

@@ -112,17 +112,10 @@ bool isIsoDateField(QStringView field)
 
 // The fields of line from first to the end joined by single spaces, which is the rest of the line
 // with its runs of spaces made single (the line is trimmed, so it ends in a field).
-QString joinFieldsFrom(QStringView line, QStringView first)
+// The name is the rest of the line exactly as listed: runs of blanks inside a name are part of it.
+QString restOfLine(QStringView line, QStringView first)
 {
-    const QStringView rest = line.sliced(first.data() - line.data());
-    if (!rest.contains(QLatin1String("  "))) return rest.toString();
-    QString joined;
-    joined.reserve(rest.size());
-    for (QStringView field : rest.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts)) {
-        if (!joined.isEmpty()) joined.append(QLatin1Char(' '));
-        joined.append(field);
-    }
-    return joined;
+    return line.sliced(first.data() - line.data()).toString();
 }
 
 // The last component of a path, trailing slashes ignored; empty when there is nothing but slashes.
@@ -227,9 +220,12 @@ QList<FileItem> ADBListingParser::parseLsOutput(
         if (nameStart < 0) nameStart = count - 1;
         if (nameStart >= count) return;
 
-        QString name = joinFieldsFrom(line, fields[nameStart]);
-        const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
-        if (arrow >= 0) name.truncate(arrow);
+        QString name = restOfLine(line, fields[nameStart]);
+        // Only a symbolic link is listed as "name -> target"; any other name may hold " -> " itself.
+        if (fields[0].startsWith(QLatin1Char('l'))) {
+            const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
+            if (arrow >= 0) name.truncate(arrow);
+        }
         if (name.contains(QLatin1Char('/'))) name = lastPathComponent(name).toString();
         if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
 

@@ -56,7 +56,7 @@ const QByteArray toyboxSdcard
 const QList<FileItem> toyboxSdcardItems {
     folder("/sdcard/Alarms", local(2023, 12, 24, 18, 30)),
     folder("/sdcard/DCIM", local(2024, 3, 1, 9, 15)),
-    file("/sdcard/my photo.jpg", 1048576, local(2024, 3, 1, 9, 15, 42)),
+    file("/sdcard/my  photo.jpg", 1048576, local(2024, 3, 1, 9, 15, 42)),
     folder("/sdcard/link", local(2024, 3, 1, 9, 15)),
 };
 
@@ -104,7 +104,7 @@ const ListingCase listingCases[] = {
             folder(QString::fromUtf8("/sdcard/Fotos f\xc3\xbcr Oma"), local(2024, 3, 1, 9, 15)),
             file(QString::fromUtf8("/sdcard/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"), 12,
                 local(2024, 3, 1, 9, 15)),
-            file(QString::fromUtf8("/sdcard/\xf0\x9f\x98\x80 smile .png"), 13, local(2024, 3, 1, 9, 15)),
+            file(QString::fromUtf8("/sdcard/\xf0\x9f\x98\x80  smile   .png"), 13, local(2024, 3, 1, 9, 15)),
             file("/sdcard/$(rm -rf x);`y`", 14, local(2024, 3, 1, 9, 15)),
         } },
     { "LinksAreFoldersWithoutTargets",
@@ -113,6 +113,16 @@ const ListingCase listingCases[] = {
         "/sdcard",
         { folder("/sdcard/latest.jpg", local(2024, 3, 1, 9, 15)),
             folder("/sdcard/two words", local(2024, 3, 1, 9, 15)) } },
+    { "NamesKeptExactlyAsListed",
+        "-rw-rw---- 1 u0_a1 media_rw 3 2024-03-01 09:15 two  blanks   inside.txt\n"
+        "-rw-rw---- 1 u0_a1 media_rw 4 2024-03-01 09:15 a -> b.txt\n"
+        "drwxrwx--x 2 u0_a1 media_rw 3452 2024-03-01 09:15 from -> to\n",
+        "/sdcard",
+        {
+            file("/sdcard/two  blanks   inside.txt", 3, local(2024, 3, 1, 9, 15)),
+            file("/sdcard/a -> b.txt", 4, local(2024, 3, 1, 9, 15)),
+            folder("/sdcard/from -> to", local(2024, 3, 1, 9, 15)),
+        } },
     { "MonthNameDates",
         "-rw-r--r-- 1 root root 1234 Mar 1 09:15 notes.txt\n"
         "-rw-r--r-- 1 root root 1234 Mar  1  2023 old notes.txt\n"

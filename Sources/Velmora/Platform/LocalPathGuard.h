@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Keeps names that come from a device (outside input) from choosing where a file lands on this
+// computer: a device may list "..", names holding "/" or NUL, or absolute paths.
+class LocalPathGuard {
+public:
+    // True for a name that is one plain path component: not empty, not "." or "..", no "/" or NUL.
+    static bool isSafeName(const QString& name);
+    // folder joined with relativePath ("a/b.txt", cleaned) when no component is ".." or holds NUL and
+    // the result lies strictly inside folder; absent otherwise. A leading "/" does not make the path
+    // absolute: it stays below folder.
+    static std::optional<QString> resolveInside(const QString& folder, const QString& relativePath);
+};

@@ -1,0 +1,454 @@
+#include "DeviceFileService.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/MainThread.h"
+#include "Platform/PrivateFolder.h"
+#include "Services/ADBDeviceDetailsParser.h"
+#include "Services/ADBDirectoryLister.h"
+#include "Services/DiagnosticsLogger.h"
+
+#include <OstraMTP/MTPClient.h>
+
+#include <QDateTime>
+#include <QDir>
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr quint32 rootHandle = MTPHandleCache::rootHandle;
+
+// A name that would make a command act on another path than the one it names is refused before anything
+// reaches the phone: "mkdir -p '<parent>/'" on an empty name, a "/" that reaches into another folder, or
+// "." and ".." that name the folder itself or its parent.
+void requireValidName(const QString& name)
+{
+    if (name.isEmpty())
+        throw VelmoraError::fileIOError(QStringLiteral("A name cannot be empty"));
+    if (name == QLatin1String(".") || name == QLatin1String(".."))
+        throw VelmoraError::fileIOError(QStringLiteral("\"%1\" cannot be used as a name").arg(name));
+    if (name.contains(QLatin1Char('/')))
+        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain \"/\": %1").arg(name));
+    if (name.contains(QChar(u'\0')))
+        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain a null character"));
+}
+
+// A folder path from the caller that goes into a shell command line: a "." or ".." component (a phone may
+// report such a name, and the browser builds paths from names) would make the command act elsewhere.
+void requireUsablePath(const QString& path)
+{
+    for (QStringView component : QStringView(path).tokenize(QLatin1Char('/'))) {
+        if (component == QLatin1String(".") || component == QLatin1String("..")
+            || component.contains(QChar(u'\0')))
+            throw VelmoraError::fileIOError(QStringLiteral("Not a usable path on the device: %1").arg(path));
+    }
+}
+
+// The path of an item to delete or rename: usable, and never a storage root ("rm -rf '/sdcard/DCIM/..'"
+// or "rm -rf '/sdcard'" would empty the whole storage).
+void requireItemPath(const QString& path)
+{
+    if (DeviceFileService::normalizePath(path) == QLatin1String("/"))
+        throw VelmoraError::fileIOError(QStringLiteral("The storage root cannot be changed: %1").arg(path));
+    requireUsablePath(path);
+}
+
+// The parent by the usual rule for dropping the last component of a path: trailing slashes do not count,
+// the parent of "/DCIM" is "/", and a single relative component has the empty parent.
+QString parentPath(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == QLatin1Char('/'))
+        --end;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
+    if (slash < 0)
+        return QString();
+    qsizetype parentEnd = slash;
+    while (parentEnd > 0 && path[parentEnd - 1] == QLatin1Char('/'))
+        --parentEnd;
+    return parentEnd == 0 ? QStringLiteral("/") : path.left(parentEnd);
+}
+
+QDateTime dateTime(std::chrono::system_clock::time_point time)
+{
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds.count(), Qt::UTC);
+}
+
+// A size of 2^63 bytes or more is beyond the signed size of a record; it shows as the largest one.
+qint64 signedSize(quint64 size)
+{
+    return size > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                              : qint64(size);
+}
+
+// Failures of closing after the work is done change nothing for the caller.
+void closeQuietly(MTPClient& client)
+{
+    try {
+        client.closeSession();
+    } catch (const std::exception&) {
+    }
+}
+
+StorageVolume volumeFrom(const MTPStorageInfo& storage)
+{
+    const QString description = QString::fromStdString(storage.storageDescription);
+    return StorageVolume { QString::number(storage.id),
+        description.isEmpty() ? QStringLiteral("Internal Storage") : description, storage.maxCapacity,
+        storage.freeSpaceInBytes, storage.storageType == 4 };
+}
+
+} // namespace
+
+DeviceFileService& DeviceFileService::shared()
+{
+    static DeviceFileService instance(Dependencies {
+        usbMTPTransportFactory(),
+        ADBToolLocator(),
+        ConflictingAppChecker(),
+        PrivateFolder::perUserTemporaryRoot(),
+    });
+    return instance;
+}
+
+DeviceFileService::DeviceFileService(Dependencies dependencies)
+    : m_transportFactory(std::move(dependencies.transportFactory))
+    , m_toolLocator(std::move(dependencies.toolLocator))
+    , m_conflictChecker(std::move(dependencies.conflictChecker))
+{
+    try {
+        PrivateFolder::ensure(dependencies.privateRoot);
+        const QString staging
+            = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(stagingFolderName);
+        PrivateFolder::ensure(staging);
+        m_stagingDirectory = staging;
+    } catch (const VelmoraError& error) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "No staging folder: %s", error.what());
+    }
+}
+
+// ---- Devices and routing ----
+
+bool DeviceFileService::isUsableDevice(const DeviceInfo& device)
+{
+    return device.platform == DevicePlatform::android && !device.udid.isEmpty() && device.vendorId != 0
+        && device.productId != 0;
+}
+
+void DeviceFileService::requireDevice(const DeviceInfo& device)
+{
+    if (isUsableDevice(device))
+        return;
+    if (device.udid.isEmpty() || device.platform != DevicePlatform::android)
+        throw VelmoraError::deviceNotFound(QStringLiteral("No Android device was given for this operation"));
+    throw VelmoraError::deviceNotFound(
+        QStringLiteral("The device %1 has no USB vendor and product identifiers").arg(device.udid));
+}
+
+std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device) const
+{
+    if (device.protocolMode != ProtocolMode::adbTurbo)
+        return std::nullopt;
+    return findAdbBinary();
+}
+
+bool DeviceFileService::runShellCommand(const QString& adbPath, const QString& commandLine)
+{
+    return ADBCommandRunner(adbPath)
+        .runShell(commandLine, ADBCommandRunner::Output::discarded, fileCommandTimeLimit)
+        .succeeded();
+}
+
+std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& device) const
+{
+    std::shared_ptr<MTPTransportProtocol> transport = m_transportFactory(device);
+    if (!transport)
+        throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
+    auto client = std::make_unique<MTPClient>(std::move(transport));
+    client->openSession(sessionID);
+    return client;
+}
+
+std::optional<QString> DeviceFileService::findAdbBinary() const
+{
+    return m_toolLocator.findAdbBinary();
+}
+
+bool DeviceFileService::isAdbDeviceConnected(const std::optional<QString>& serial) const
+{
+    return m_toolLocator.isAdbDeviceConnected(serial);
+}
+
+bool DeviceFileService::isConflictingAppRunning() const
+{
+    return m_conflictChecker.isConflictingAppRunning();
+}
+
+void DeviceFileService::killConflictingAgents() const
+{
+    m_conflictChecker.killConflictingAgents();
+}
+
+QList<FileItem> DeviceFileService::fetchViaAdb(const QString& adbPath, const QString& path) const
+{
+    return ADBDirectoryLister::fetchViaAdb(adbPath, path);
+}
+
+// ---- Paths and handles ----
+
+QString DeviceFileService::normalizePath(const QString& path)
+{
+    QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("/") || trimmed == QLatin1String("/sdcard")
+        || trimmed == QLatin1String("/storage/emulated/0"))
+        return QStringLiteral("/");
+    if (trimmed.startsWith(QLatin1String("/sdcard/")))
+        trimmed.remove(0, 7);
+    else if (trimmed.startsWith(QLatin1String("/storage/emulated/0/")))
+        trimmed.remove(0, 19);
+    if (!trimmed.startsWith(QLatin1Char('/')))
+        trimmed.prepend(QLatin1Char('/'));
+    return trimmed;
+}
+
+quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPClient& client,
+    quint32 storageID, const DeviceInfo& device, const QString& shownPath)
+{
+    if (normalizedPath.isEmpty() || normalizedPath == QLatin1String("/"))
+        return rootHandle;
+    if (const auto cached = m_handleCache.lookup(device.udid, storageID, normalizedPath))
+        return *cached;
+
+    quint32 current = rootHandle;
+    QString walked;
+    for (QStringView component : QStringView(normalizedPath).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/');
+        walked += component;
+        if (const auto cached = m_handleCache.lookup(device.udid, storageID, walked)) {
+            current = *cached;
+            continue;
+        }
+        const std::string name = component.toString().toStdString();
+        std::optional<quint32> match;
+        for (const std::uint32_t child : client.getObjectHandles(storageID, current)) {
+            try {
+                const MTPObjectInfo info = client.getObjectInfo(child);
+                if (info.isDirectory() && info.filename == name) {
+                    match = child;
+                    break;
+                }
+            } catch (const std::exception&) {
+                // An object the phone cannot describe is passed over like any other non-match.
+            }
+        }
+        // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
+        if (!match)
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
+        m_handleCache.insert(device.udid, storageID, walked, *match);
+        current = *match;
+    }
+    return current;
+}
+
+// ---- Listing ----
+
+QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    if (!isUsableDevice(device)) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
+            qUtf8Printable(path));
+        return {};
+    }
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        QList<FileItem> items = fetchViaAdb(*adbPath, path);
+        if (!items.isEmpty())
+            return items;
+    }
+    try {
+        return listOverMTP(path, device);
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
+        return {};
+    }
+}
+
+QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const DeviceInfo& device)
+{
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const std::vector<std::uint32_t> storages = client->getStorageIDs();
+    if (storages.empty()) {
+        closeQuietly(*client);
+        return {};
+    }
+    const quint32 storageID = storages.front();
+    const QString normalized = normalizePath(path);
+    const quint32 parent = resolveMTPHandle(normalized, *client, storageID, device, path);
+    const std::vector<std::uint32_t> handles = client->getObjectHandles(storageID, parent);
+
+    // The caller's view of the phone is kept: entries of "/sdcard/DCIM" are "/sdcard/DCIM/<name>".
+    const QString prefix = path.startsWith(QLatin1String("/storage/")) ? QStringLiteral("/storage")
+                                                                       : QStringLiteral("/sdcard");
+    const bool atRoot = normalized == QLatin1String("/");
+    QList<FileItem> items;
+    items.reserve(qsizetype(handles.size()));
+    for (const std::uint32_t handle : handles) {
+        std::optional<MTPObjectInfo> info;
+        try {
+            info = client->getObjectInfo(handle);
+        } catch (const std::exception&) {
+            continue; // an object the phone cannot describe is left out
+        }
+        FileItem item;
+        item.name = QString::fromStdString(info->filename);
+        item.isDirectory = info->isDirectory();
+        const QString relative = (atRoot ? QString() : normalized) + QLatin1Char('/') + item.name;
+        item.path = prefix + relative;
+        if (item.isDirectory) {
+            m_handleCache.insert(device.udid, storageID, relative, handle);
+            m_handleCache.insert(device.udid, storageID, item.path, handle);
+        }
+        item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
+        item.modifiedDate
+            = info->dateModified ? dateTime(*info->dateModified) : QDateTime::currentDateTimeUtc();
+        item.handle = handle;
+        item.customId = QString::number(handle);
+        items.append(std::move(item));
+    }
+    closeQuietly(*client);
+    return items;
+}
+
+// ---- Folder creation, deletion and renaming ----
+
+void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireValidName(name);
+    requireUsablePath(parentPath);
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        const QString fullPath = parentPath == QLatin1String("/") ? QStringLiteral("/sdcard/") + name
+                                                                  : parentPath + QLatin1Char('/') + name;
+        if (runShellCommand(
+                *adbPath, QStringLiteral("mkdir -p ") + ADBCommandRunner::quotePhonePath(fullPath)))
+            return;
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const std::vector<std::uint32_t> storages = client->getStorageIDs();
+    if (storages.empty()) {
+        closeQuietly(*client);
+        throw VelmoraError::fileIOError(QStringLiteral("No storage available"));
+    }
+    const quint32 storageID = storages.front();
+    const quint32 parent
+        = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
+    client->createFolder(name.toStdString(), parent, storageID);
+    closeQuietly(*client);
+}
+
+void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (runShellCommand(
+                *adbPath, QStringLiteral("rm -rf ") + ADBCommandRunner::quotePhonePath(item.path)))
+            return;
+    }
+    if (!item.handle)
+        return;
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    client->deleteObject(*item.handle);
+    // Here a failure to close counts: the caller is told that the deletion may not have gone through.
+    client->closeSession();
+}
+
+void DeviceFileService::renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    requireValidName(newName);
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        const QString newPath = parentPath(item.path) + QLatin1Char('/') + newName;
+        const QString commandLine = QStringLiteral("mv ") + ADBCommandRunner::quotePhonePath(item.path)
+            + QLatin1Char(' ') + ADBCommandRunner::quotePhonePath(newPath);
+        if (runShellCommand(*adbPath, commandLine))
+            return;
+    }
+    if (!item.handle)
+        return;
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    client->renameObject(*item.handle, newName.toStdString());
+    closeQuietly(*client);
+}
+
+// ---- Device details ----
+
+LiveDeviceInfo DeviceFileService::fetchLiveDeviceInfo(const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    LiveDeviceInfo details;
+    if (!isUsableDevice(device)) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "Device details asked without an Android device");
+        return details;
+    }
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        readDetailsViaAdb(*adbPath, details);
+        if (!details.volumes.isEmpty())
+            return details;
+    }
+    readDetailsOverMTP(device, details);
+    return details;
+}
+
+void DeviceFileService::readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const
+{
+    const ADBCommandRunner runner(adbPath);
+    const auto outputOf = [&](const QStringList& arguments) {
+        return ADBCommandRunner::outputText(
+            runner.run(arguments, ADBCommandRunner::Output::captured, detailsCommandTimeLimit));
+    };
+    // The exit status is not looked at: what was printed counts.
+    if (const std::optional<QString> text
+        = outputOf({ QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("battery") }))
+        details.battery = ADBDeviceDetailsParser::batteryLevel(*text);
+    const std::optional<QString> text = outputOf(
+        { QStringLiteral("shell"), QStringLiteral("df"), QStringLiteral("-k"), QStringLiteral("/sdcard") });
+    if (!text)
+        return;
+    if (const std::optional<StorageVolume> volume = ADBDeviceDetailsParser::internalVolume(*text))
+        details.volumes = { *volume };
+}
+
+void DeviceFileService::readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const
+{
+    std::unique_ptr<MTPClient> client;
+    std::vector<std::uint32_t> storages;
+    try {
+        client = openMTPSession(device);
+        if (!details.battery) {
+            try {
+                details.battery = client->getBatteryLevel();
+            } catch (const std::exception&) {
+            }
+        }
+        storages = client->getStorageIDs();
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().mtp, "Storage stats fetch notice: %s", error.what());
+        return;
+    }
+    for (const std::uint32_t storageID : storages) {
+        try {
+            details.volumes.append(volumeFrom(client->getStorageInfo(storageID)));
+        } catch (const std::exception&) {
+            // A storage that cannot be read is left out; the others still count.
+        }
+    }
+    closeQuietly(*client);
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <mutex>
+#include <optional>
+
+// Handles of folders that listings and path walks have found, so that a path walked once is not walked
+// again. A handle means something only on the phone and storage it came from, so entries are kept per
+// phone (its udid) and storage: after one phone is replaced by another, the new phone's paths are walked
+// afresh instead of being answered with the first phone's handles.
+//
+// Entries are added or overwritten and never removed. Every call takes the lock for that one lookup or
+// insertion only.
+class MTPHandleCache {
+public:
+    // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
+    static constexpr quint32 rootHandle = 0xFFFFFFFF;
+
+    std::optional<quint32> lookup(const QString& deviceID, quint32 storageID, const QString& path) const;
+    void insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle);
+    qsizetype size() const;
+
+private:
+    struct Key {
+        QString deviceID;
+        quint32 storageID;
+        QString path;
+
+        bool operator==(const Key&) const = default;
+    };
+    friend size_t qHash(const Key& key, size_t seed)
+    {
+        return qHashMulti(seed, key.deviceID, key.storageID, key.path);
+    }
+
+    mutable std::mutex m_mutex;
+    QHash<Key, quint32> m_handles;
+};

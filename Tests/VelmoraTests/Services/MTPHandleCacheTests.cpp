@@ -1,0 +1,51 @@
+#include "Services/MTPHandleCache.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+TEST(MTPHandleCache, EntriesBelongToOnePhoneAndStorage)
+{
+    MTPHandleCache cache;
+    cache.insert("PHONE1", 0x10001, "/DCIM", 7);
+    EXPECT_EQ(cache.lookup("PHONE1", 0x10001, "/DCIM"), 7u);
+    EXPECT_FALSE(cache.lookup("PHONE2", 0x10001, "/DCIM"));
+    EXPECT_FALSE(cache.lookup("PHONE1", 0x20001, "/DCIM"));
+    EXPECT_FALSE(cache.lookup("PHONE1", 0x10001, "/dcim"));
+    EXPECT_FALSE(cache.lookup("PHONE1", 0x10001, "/DCIM/"));
+}
+
+TEST(MTPHandleCache, LaterEntriesReplaceEarlierOnes)
+{
+    MTPHandleCache cache;
+    cache.insert("PHONE1", 1, "/DCIM", 7);
+    cache.insert("PHONE1", 1, "/DCIM", 9);
+    EXPECT_EQ(cache.lookup("PHONE1", 1, "/DCIM"), 9u);
+    EXPECT_EQ(cache.size(), 1);
+}
+
+TEST(MTPHandleCache, RootHandleCountsAsNoEntry)
+{
+    MTPHandleCache cache;
+    cache.insert("PHONE1", 1, "/", MTPHandleCache::rootHandle);
+    EXPECT_FALSE(cache.lookup("PHONE1", 1, "/"));
+}
+
+TEST(MTPHandleCache, ManyThreadsAtOnce)
+{
+    MTPHandleCache cache;
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&cache, t] {
+            for (quint32 i = 0; i < 500; ++i) {
+                cache.insert(QString::number(t), 1, "/f" + QString::number(i), i);
+                cache.lookup(QString::number((t + 1) % 4), 1, "/f" + QString::number(i));
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(cache.size(), 2000);
+    EXPECT_EQ(cache.lookup("3", 1, "/f499"), 499u);
+}
