@@ -38,8 +38,7 @@ std::optional<DeviceManagerDependencies::IOSDetails> fetchIOS(
     return dependencies.fetchIOSDetails(udid, wantName, wantStorage);
 }
 
-DeviceManagerDependencies::AndroidDetails fetchAndroid(
-    const DeviceManagerDependencies& dependencies, const DeviceInfo& device)
+LiveDeviceInfo fetchAndroid(const DeviceManagerDependencies& dependencies, const DeviceInfo& device)
 {
     if (!dependencies.fetchAndroidDetails)
         return {};
@@ -376,9 +375,9 @@ std::optional<DeviceManager::FetchedDetails> DeviceManager::fetchMissingDetails(
         }
         if (!forceStorageRefresh && !device.volumes.isEmpty() && device.batteryLevel)
             return std::nullopt;
-        const DeviceManagerDependencies::AndroidDetails answer = fetchAndroid(dependencies, device);
+        const LiveDeviceInfo answer = fetchAndroid(dependencies, device);
         details.androidFetched = true;
-        details.batteryLevel = answer.batteryLevel;
+        details.batteryLevel = answer.battery;
         details.volumes = answer.volumes;
         // Runs the adb tool once more, here off the GUI thread.
         const bool turbo
@@ -403,9 +402,9 @@ std::optional<DeviceManager::FetchedDetails> DeviceManager::fetchFigures(
             figures.storage = answer->storage;
             return figures;
         }
-        const DeviceManagerDependencies::AndroidDetails answer = fetchAndroid(dependencies, device);
+        const LiveDeviceInfo answer = fetchAndroid(dependencies, device);
         figures.androidFetched = true;
-        figures.batteryLevel = answer.batteryLevel;
+        figures.batteryLevel = answer.battery;
         figures.volumes = answer.volumes;
         return figures;
     } catch (const std::exception& error) {

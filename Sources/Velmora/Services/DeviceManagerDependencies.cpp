@@ -1,7 +1,6 @@
 #include "DeviceManagerDependencies.h"
 
-#include "Services/ADBToolLocator.h"
-#include "Services/ConflictingAppChecker.h"
+#include "Services/DeviceFileService.h"
 #include "Services/DeviceScanner.h"
 #include "Services/LibUSBDeviceSource.h"
 #include "Services/LibUSBHotplugMonitor.h"
@@ -10,15 +9,18 @@
 
 DeviceManagerDependencies DeviceManagerDependencies::defaults()
 {
+    // The file service is made on first use, not here.
     DeviceManagerDependencies dependencies;
-    const auto probe
-        = [](const std::optional<QString>& serial) { return ADBToolLocator().isAdbDeviceConnected(serial); };
-    dependencies.scanner = std::make_shared<DeviceScanner>(
-        std::make_shared<LibUSBDeviceSource>(), [probe](const QString& serial) { return probe(serial); });
-    dependencies.isConflictingAppRunning = [] { return ConflictingAppChecker().isConflictingAppRunning(); };
-    dependencies.isAdbDeviceConnected = probe;
+    dependencies.scanner = std::make_shared<DeviceScanner>(std::make_shared<LibUSBDeviceSource>(),
+        [](const QString& serial) { return DeviceFileService::shared().isAdbDeviceConnected(serial); });
+    dependencies.isConflictingAppRunning
+        = [] { return DeviceFileService::shared().isConflictingAppRunning(); };
+    dependencies.isAdbDeviceConnected = [](const std::optional<QString>& serial) {
+        return DeviceFileService::shared().isAdbDeviceConnected(serial);
+    };
     dependencies.fetchIOSDetails = &fetchIOSDetailsOverLockdown;
-    dependencies.fetchAndroidDetails = &fetchAndroidDetailsFromFileService;
+    dependencies.fetchAndroidDetails
+        = [](const DeviceInfo& device) { return DeviceFileService::shared().fetchLiveDeviceInfo(device); };
     dependencies.hotplugMonitor = std::make_shared<LibUSBHotplugMonitor>();
     return dependencies;
 }
@@ -38,13 +40,4 @@ std::optional<DeviceManagerDependencies::IOSDetails> DeviceManagerDependencies::
         // A device that cannot be reached keeps what is known; the next refresh tries again.
         return std::nullopt;
     }
-}
-
-DeviceManagerDependencies::AndroidDetails DeviceManagerDependencies::fetchAndroidDetailsFromFileService(
-    const DeviceInfo& device)
-{
-    // TODO: return DeviceFileService::shared().fetchLiveDeviceInfo(device) once the Android file
-    // service is in; until then phones get no battery level and no volumes.
-    Q_UNUSED(device);
-    return {};
 }

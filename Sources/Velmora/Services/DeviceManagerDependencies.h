@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Models/DeviceInfo.h"
-#include "Models/StorageVolume.h"
+#include "Models/LiveDeviceInfo.h"
 #include "Services/LockdownSession.h"
 
 #include <QList>
@@ -26,18 +26,11 @@ struct DeviceManagerDependencies {
         std::optional<LockdownSession::StorageInfo> storage;
         bool operator==(const IOSDetails&) const = default;
     };
-    // An Android phone's live figures; absent level and no volumes when they could not be read.
-    struct AndroidDetails {
-        std::optional<int> batteryLevel;
-        QList<StorageVolume> volumes;
-        bool operator==(const AndroidDetails&) const = default;
-    };
-
     // Absent when no lockdown session could be opened with the device.
     using IOSDetailsFetcher
         = std::function<std::optional<IOSDetails>(const QString& udid, bool wantName, bool wantStorage)>;
-    // Never fails: what could not be read is left out.
-    using AndroidDetailsFetcher = std::function<AndroidDetails(const DeviceInfo& device)>;
+    // An Android phone's battery level and volumes. Never fails: what could not be read is left out.
+    using AndroidDetailsFetcher = std::function<LiveDeviceInfo(const DeviceInfo& device)>;
 
     std::shared_ptr<const DeviceScanner> scanner;
     std::function<bool()> isConflictingAppRunning;
@@ -53,12 +46,10 @@ struct DeviceManagerDependencies {
     // Storage figures change slowly, and outside Turbo Mode each refresh opens an MTP session.
     std::chrono::milliseconds storageRefreshInterval { 5000 };
 
-    // The real ones: usbmuxd and libusb scans, pgrep, the adb tool, lockdown sessions, libusb hot-plug.
-    // Making them touches no device.
+    // The real ones: usbmuxd and libusb scans, lockdown sessions, libusb hot-plug, and the Android file
+    // service for pgrep, the adb tool and the phones' details. Making them touches no device.
     static DeviceManagerDependencies defaults();
     // Name and storage through a lockdown session (the session retries its handshake).
     static std::optional<IOSDetails> fetchIOSDetailsOverLockdown(
         const QString& udid, bool wantName, bool wantStorage);
-    // Battery level and volumes from the Android file service.
-    static AndroidDetails fetchAndroidDetailsFromFileService(const DeviceInfo& device);
 };
