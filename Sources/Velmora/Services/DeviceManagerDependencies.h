@@ -14,7 +14,7 @@
 class DeviceScanner;
 class USBHotplugMonitor;
 
-// Everything the device manager asks of the world outside it, each piece replaceable so that tests
+// Everything the device manager asks of the world outside it, each replaceable so that tests
 // drive the manager with simulated devices and fake tools. All but the hot-plug monitor are called on
 // background threads, one call at a time per task; an empty function answers "nothing" (no conflict,
 // not in Turbo Mode, no details).

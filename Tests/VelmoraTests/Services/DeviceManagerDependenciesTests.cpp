@@ -7,7 +7,7 @@ namespace {
 
 const QString udid = QStringLiteral("00008030-001A2B3C4D5E6F70");
 
-TEST(DeviceManagerDependencies, DefaultsProvideEveryPiece)
+TEST(DeviceManagerDependencies, DefaultsFillEveryField)
 {
     const DeviceManagerDependencies dependencies = DeviceManagerDependencies::defaults();
     EXPECT_TRUE(dependencies.scanner);
