@@ -19,6 +19,8 @@ struct TransferJob {
     TransferStatus status = TransferStatus::queued;
     TransferProgress progress;
     std::optional<QString> error; // description of the error that ended a failed job
+
+    bool operator==(const TransferJob&) const = default;
 };
 
 QString rawValue(TransferJob::TransferType type);

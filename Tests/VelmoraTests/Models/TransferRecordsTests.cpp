@@ -1,3 +1,4 @@
+#include "Fixtures/TransferPrinting.h"
 #include "Models/TransferJob.h"
 
 #include <gtest/gtest.h>

@@ -2,6 +2,7 @@
 
 #include "Fixtures/DeviceInfoPrinting.h"
 #include "Fixtures/FedUSBDeviceSource.h"
+#include "Fixtures/Gate.h"
 #include "Fixtures/QtPrinters.h"
 #include "Fixtures/SimulatedIOSDevice.h"
 #include "Services/ADBToolLocator.h"
@@ -56,41 +57,6 @@ inline DeviceInfo record(const QString& udid, DevicePlatform platform)
     device.protocolMode = platform == DevicePlatform::iOS ? ProtocolMode::afc : ProtocolMode::mtp;
     return device;
 }
-
-// Where a background call waits until the test lets it go on.
-class Gate {
-public:
-    void pass()
-    {
-        std::unique_lock lock(m_mutex);
-        ++m_arrivals;
-        m_changed.notify_all();
-        m_changed.wait(lock, [this] { return m_open; });
-    }
-    // True once a call waits at the gate (or went through it); the GUI thread goes on handling events
-    // meanwhile, since the call may depend on them.
-    bool waitForArrival()
-    {
-        return QTest::qWaitFor(
-            [this] {
-                const std::lock_guard lock(m_mutex);
-                return m_arrivals > 0;
-            },
-            10000);
-    }
-    void open()
-    {
-        const std::lock_guard lock(m_mutex);
-        m_open = true;
-        m_changed.notify_all();
-    }
-
-private:
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    int m_arrivals = 0;
-    bool m_open = false;
-};
 
 // Stands in for libusb's hot-plug callbacks: trigger() reports a change from a thread of its own.
 class FakeHotplugMonitor : public USBHotplugMonitor {

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QTest>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+
+// Where a background call waits until the test lets it go on.
+class Gate {
+public:
+    // Waits until open(); after half a minute it goes on by itself, so a test that fails before opening
+    // cannot hang the run.
+    void pass()
+    {
+        std::unique_lock lock(m_mutex);
+        ++m_arrivals;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+    }
+    // True once a call waits at the gate (or went through it); the GUI thread goes on handling events
+    // meanwhile, since the call may depend on them.
+    bool waitForArrival(int arrivals = 1)
+    {
+        return QTest::qWaitFor(
+            [this, arrivals] {
+                const std::lock_guard lock(m_mutex);
+                return m_arrivals >= arrivals;
+            },
+            10000);
+    }
+    int arrivals() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_arrivals;
+    }
+    void open()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+    }
+
+private:
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    int m_arrivals = 0;
+    bool m_open = false;
+};
