@@ -7,9 +7,9 @@
 // Readable GoogleTest failure messages for transfer records.
 inline void PrintTo(const TransferProgress& progress, std::ostream* out)
 {
-    *out << '{' << progress.completedFiles << '/' << progress.totalFiles << " files, " << progress.completedBytes
-         << '/' << progress.totalBytes << " bytes, current " << progress.currentFileBytes << '/'
-         << progress.currentFileTotal << '}';
+    *out << '{' << progress.completedFiles << '/' << progress.totalFiles << " files, "
+         << progress.completedBytes << '/' << progress.totalBytes << " bytes, current "
+         << progress.currentFileBytes << '/' << progress.currentFileTotal << '}';
 }
 
 inline void PrintTo(TransferJob::TransferStatus status, std::ostream* out)

@@ -22,8 +22,8 @@ public:
     virtual ~AndroidTransferBackend() = default;
 
     // Sends a local file into the phone folder remoteParentPath, under its own name.
-    virtual void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress, std::stop_token stopToken)
+    virtual void uploadFile(const QString& localPath, const QString& remoteParentPath,
+        const DeviceInfo& device, const ByteProgress& progress, std::stop_token stopToken)
         = 0;
     // Copies a listed phone file to localPath (the new file's own path).
     virtual void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,

@@ -13,8 +13,8 @@ std::shared_ptr<TransferEngine> TransferEngine::create()
     return std::shared_ptr<TransferEngine>(new TransferEngine());
 }
 
-void TransferEngine::enqueue(
-    const QUuid& id, Work work, StartHandler onStart, ProgressHandler onProgress, CompletionHandler onComplete)
+void TransferEngine::enqueue(const QUuid& id, Work work, StartHandler onStart, ProgressHandler onProgress,
+    CompletionHandler onComplete)
 {
     auto wrapped = [work = std::move(work), onStart = std::move(onStart), onProgress = std::move(onProgress),
                        onComplete = std::move(onComplete)](std::stop_token stopToken) {
@@ -64,7 +64,8 @@ void TransferEngine::enqueueUpload(const QUuid& id, std::shared_ptr<AFCClient> a
                     .currentFileTotal = knownTotal });
             },
             stopToken);
-        progress({ .totalFiles = 1, .completedFiles = 1, .totalBytes = knownTotal, .completedBytes = knownTotal });
+        progress(
+            { .totalFiles = 1, .completedFiles = 1, .totalBytes = knownTotal, .completedBytes = knownTotal });
     };
     enqueue(id, std::move(work), std::move(onStart), std::move(onProgress), std::move(onComplete));
 }

@@ -48,8 +48,7 @@ QString describe(const std::exception_ptr& error)
 // Posts fn to the GUI thread. The application object, not the view model, is the context, so a job's
 // onFinished still runs after the view model is gone; all notices share the one context, which keeps
 // them in the order they were posted.
-template <typename Fn>
-void postToMainThread(Fn&& fn)
+template <typename Fn> void postToMainThread(Fn&& fn)
 {
     runOnThreadOf(QCoreApplication::instance(), std::forward<Fn>(fn));
 }
@@ -88,7 +87,8 @@ QUuid TransferViewModel::enqueueUpload(const QString& localPath, const QString& 
     job.id = QUuid::createUuid();
     job.type = TransferJob::TransferType::upload;
     job.sourcePath = name;
-    job.destinationPath = remotePath == QLatin1String("/") ? QLatin1Char('/') + name : remotePath + QLatin1Char('/') + name;
+    job.destinationPath
+        = remotePath == QLatin1String("/") ? QLatin1Char('/') + name : remotePath + QLatin1Char('/') + name;
     if (isDirectory) {
         const DirectoryStats stats = calculateLocalDirectoryStats(localPath);
         job.progress.totalFiles = stats.totalFiles;
@@ -100,7 +100,8 @@ QUuid TransferViewModel::enqueueUpload(const QString& localPath, const QString& 
     const QUuid jobId = job.id;
     const QString destinationPath = job.destinationPath;
     if (isAndroid ? !device.has_value() : afc == nullptr) {
-        appendFailedJob(std::move(job), VelmoraError::fileIOError(QStringLiteral("No device connected for upload")));
+        appendFailedJob(
+            std::move(job), VelmoraError::fileIOError(QStringLiteral("No device connected for upload")));
         return jobId;
     }
     appendJob(std::move(job));
@@ -128,7 +129,8 @@ QUuid TransferViewModel::enqueueDownload(const FileItem& item, const QString& lo
     }
     const QUuid jobId = job.id;
     if (isAndroid ? !device.has_value() : afc == nullptr) {
-        const VelmoraError error = VelmoraError::fileIOError(QStringLiteral("No device connected for download"));
+        const VelmoraError error
+            = VelmoraError::fileIOError(QStringLiteral("No device connected for download"));
         appendFailedJob(std::move(job), error);
         // Like every other outcome, after the caller's own call has returned.
         if (onFinished)
@@ -244,7 +246,8 @@ TransferEngine::ProgressHandler TransferViewModel::progressNotice(const QUuid& j
     };
 }
 
-TransferEngine::CompletionHandler TransferViewModel::completionNotice(const QUuid& jobId, FinishedHandler onFinished)
+TransferEngine::CompletionHandler TransferViewModel::completionNotice(
+    const QUuid& jobId, FinishedHandler onFinished)
 {
     return [self = QPointer(this), jobId, onFinished = std::move(onFinished)](std::exception_ptr error) {
         postToMainThread([self, jobId, onFinished, error] {
@@ -365,7 +368,8 @@ TransferEngine::Work TransferViewModel::downloadWork(const FileItem& item, const
             android->downloadFile(item, localPath, device, byteProgress, stopToken);
         else
             afc->downloadFile(item.path, localPath, item.size, byteProgress, stopToken);
-        progress({ .totalFiles = 1, .completedFiles = 1, .totalBytes = item.size, .completedBytes = item.size });
+        progress(
+            { .totalFiles = 1, .completedFiles = 1, .totalBytes = item.size, .completedBytes = item.size });
     };
 }
 
@@ -408,8 +412,8 @@ TransferViewModel::DirectoryStats TransferViewModel::calculateLocalDirectoryStat
         return stats;
     // The same entries as the folder upload sends: hidden ones too, links as the files they point to,
     // never followed into folders; FIFOs, sockets and device nodes are left out.
-    QDirIterator iterator(
-        path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator iterator(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
     while (iterator.hasNext()) {
         iterator.next();
         const QFileInfo entry = iterator.fileInfo();

@@ -61,6 +61,9 @@ public:
     const QList<TransferJob>& jobs() const { return m_jobs; }
     // The row of that job, if listed.
     std::optional<TransferJob> job(const QUuid& jobId) const;
+    // A job's work runs or waits to run (also one whose row shows Cancelled or was cleared); its
+    // notices may still be on their way to the GUI thread when this turns false.
+    bool isBusy() const { return m_engine->isProcessing(); }
 
     // Called on the GUI thread after each job that ends Completed, after its row was updated. The
     // browser shown last sets it, replacing the one before.
@@ -108,8 +111,8 @@ private:
     void updateProgress(const QUuid& jobId, const TransferProgress& progress);
     void completeJob(const QUuid& jobId, std::exception_ptr error);
 
-    TransferEngine::Work androidUploadWork(const QString& localPath, const QString& remotePath, bool isDirectory,
-        const DeviceInfo& device) const;
+    TransferEngine::Work androidUploadWork(const QString& localPath, const QString& remotePath,
+        bool isDirectory, const DeviceInfo& device) const;
     TransferEngine::Work downloadWork(const FileItem& item, const QString& localPath,
         std::shared_ptr<AFCClient> afc, bool isAndroid, const std::optional<DeviceInfo>& device) const;
 

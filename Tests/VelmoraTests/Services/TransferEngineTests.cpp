@@ -136,8 +136,8 @@ TEST_F(TransferEngineTest, JobsRunOneAtATimeInArrivalOrder)
     ASSERT_TRUE(log.waitFor("complete C: success"));
     // Each job starts only after the one before has reported its end.
     EXPECT_EQ(log.events(),
-        QStringList({ "start A", "work A", "progress A", "complete A: success", "start B", "work B", "progress B",
-            "complete B: success", "start C", "work C", "progress C", "complete C: success" }));
+        QStringList({ "start A", "work A", "progress A", "complete A: success", "start B", "work B",
+            "progress B", "complete B: success", "start C", "work C", "progress C", "complete C: success" }));
     EXPECT_EQ(maxRunning, 1);
 }
 
