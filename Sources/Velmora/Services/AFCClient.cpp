@@ -1,6 +1,7 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
 #include "Platform/MainThread.h"
@@ -10,14 +11,12 @@
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -409,51 +408,11 @@ QByteArray AFCClient::readSampleBytes(const QString& remotePath, quint32 maxByte
     });
 }
 
-QList<AFCClient::LocalEntry> AFCClient::collectLocalFiles(const QString& folder)
-{
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir() || !folderInfo.isReadable())
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot enumerate %1").arg(folder));
-    const QDir root(folder);
-    QList<LocalEntry> entries;
-    // Hidden entries are sent like any other. Links are not followed into folders: a link is sent as
-    // the file it points to. FIFOs, sockets and device nodes are left out, as reading one could block
-    // the transfer for ever.
-    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        iterator.next();
-        const QFileInfo info = iterator.fileInfo();
-        const bool isDirectory = info.isDir() && !info.isSymLink();
-        if (!isDirectory && !info.isSymLink() && !info.isFile())
-            continue;
-        entries.append({ root.relativeFilePath(iterator.filePath()), isDirectory });
-    }
-    // Code point order of the canonical form: a folder sorts before everything inside it.
-    struct Keyed {
-        QList<uint> key;
-        LocalEntry entry;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(std::size_t(entries.size()));
-    for (LocalEntry& entry : entries)
-        keyed.push_back(
-            { entry.relativePath.normalized(QString::NormalizationForm_C).toUcs4(), std::move(entry) });
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
-        return std::lexicographical_compare(
-            left.key.begin(), left.key.end(), right.key.begin(), right.key.end());
-    });
-    entries.clear();
-    for (Keyed& item : keyed)
-        entries.append(std::move(item.entry));
-    return entries;
-}
-
 void AFCClient::uploadDirectory(const QString& localPath, const QString& remotePath,
     const DirectoryProgress& progress, std::stop_token stopToken)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    const QList<LocalEntry> entries = collectLocalFiles(localPath);
+    const QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
     const QDir localRoot(localPath);
     const auto report = [&progress](const TransferProgress& record) {
         if (progress)
@@ -461,7 +420,7 @@ void AFCClient::uploadDirectory(const QString& localPath, const QString& remoteP
     };
 
     TransferProgress record;
-    for (const LocalEntry& entry : entries) {
+    for (const LocalFileTree::Entry& entry : entries) {
         if (entry.isDirectory)
             continue;
         ++record.totalFiles;
@@ -470,7 +429,7 @@ void AFCClient::uploadDirectory(const QString& localPath, const QString& remoteP
     report(record);
 
     createDirectory(remotePath);
-    for (const LocalEntry& entry : entries) {
+    for (const LocalFileTree::Entry& entry : entries) {
         if (stopToken.stop_requested())
             throw OperationCancelled();
         const QString remoteEntry = remotePath + QLatin1Char('/') + entry.relativePath;

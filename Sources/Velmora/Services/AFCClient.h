@@ -101,10 +101,6 @@ public:
         const DirectoryProgress& progress = {}, std::stop_token stopToken = {});
 
 private:
-    struct LocalEntry {
-        QString relativePath; // "/"-separated, no leading "/"
-        bool isDirectory = false;
-    };
     struct Failure {
         QString path;
         QString reason;
@@ -120,7 +116,6 @@ private:
     static void recursiveDeleteSync(afc_client_t afc, const QString& path);
     void setWorkingRootPath(const QString& path);
 
-    static QList<LocalEntry> collectLocalFiles(const QString& folder);
     RemoteWalk collectRemoteFiles(const QString& path);
     void walkRemote(const QString& path, RemoteWalk& walk);
 

@@ -117,6 +117,8 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     : m_transportFactory(std::move(dependencies.transportFactory))
     , m_toolLocator(std::move(dependencies.toolLocator))
     , m_conflictChecker(std::move(dependencies.conflictChecker))
+    , m_clock(std::move(dependencies.clock))
+    , m_stagingWait(dependencies.stagingWait)
 {
     try {
         PrivateFolder::ensure(dependencies.privateRoot);
