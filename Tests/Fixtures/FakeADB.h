@@ -40,6 +40,9 @@ public:
     void setBatteryLevel(int level);
     // df -k figures in KiB.
     void setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKiB);
+    // "push" and "pull" write afterBytes of file contents, then sleep, then exit with exitStatus,
+    // leaving what they wrote; absent: they copy everything.
+    void setTransferInterruption(std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
 
     // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
     bool writeFile(const QString& relativePath, const QByteArray& content = {});
@@ -72,4 +75,10 @@ private:
     QList<Response> m_responses;
     std::optional<int> m_batteryLevel;
     std::optional<std::array<qint64, 3>> m_diskFigures;
+    struct Interruption {
+        qint64 afterBytes = 0;
+        double sleepSeconds = 0;
+        int exitStatus = 1;
+    };
+    std::optional<Interruption> m_interruption;
 };

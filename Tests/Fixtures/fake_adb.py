@@ -10,6 +10,9 @@ its settings to "fake-adb.json" beside it:
              canned answers to exact argument lists, checked before anything else
   battery    the level that "dumpsys battery" reports
   df         [total, used, available] in KiB for "df -k"
+  interruption  {"after": bytes, "sleep": seconds, "exit": status}: "push" and "pull" write that many
+             bytes of file contents, then wait that long (as a tool held up by the phone), then end
+             with that status, leaving what they wrote
 
 Every invocation appends its argument list as one JSON line to "fake-adb.log" beside it.
 
@@ -270,11 +273,34 @@ def command_shell(args):
 
 # --- "adb push" and "adb pull" ---------------------------------------------------------------------
 
+WRITTEN = [0]
+
+
+def copy_file(source, target, *args, **kwargs):
+    """Copies a chunk at a time, flushing each, so that a watcher sees the file grow; a configured
+    interruption cuts the copy short."""
+    interruption = CONFIG.get("interruption")
+    with open(source, "rb") as reader, open(target, "wb") as writer:
+        while True:
+            chunk = reader.read(65536)
+            if not chunk:
+                break
+            if interruption is not None and WRITTEN[0] + len(chunk) >= interruption["after"]:
+                writer.write(chunk[:max(0, interruption["after"] - WRITTEN[0])])
+                writer.flush()
+                time.sleep(interruption.get("sleep", 0))
+                raise Failure("adb: error: connection lost", interruption.get("exit", 1))
+            writer.write(chunk)
+            writer.flush()
+            WRITTEN[0] += len(chunk)
+    return target
+
+
 def copy_any(source, target):
     if os.path.isdir(source):
-        shutil.copytree(source, target, dirs_exist_ok=True)
+        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file)
     else:
-        shutil.copyfile(source, target)
+        copy_file(source, target)
 
 
 def command_pull(args):
