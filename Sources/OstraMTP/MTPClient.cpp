@@ -359,7 +359,8 @@ std::uint32_t MTPClient::sendObject(std::span<const std::uint8_t> data, const st
     std::size_t offset = 0;
     const ObjectSource source = [&](std::span<std::uint8_t> buffer) {
         const std::size_t count = std::min(buffer.size(), data.size() - offset);
-        std::memcpy(buffer.data(), data.data() + offset, count);
+        // copy_n, unlike memcpy, may be handed the null data() of an empty object.
+        std::copy_n(data.data() + offset, count, buffer.data());
         offset += count;
         return count;
     };
