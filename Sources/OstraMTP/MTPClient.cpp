@@ -163,6 +163,9 @@ std::vector<std::uint32_t> MTPClient::getStorageIDs()
     if (header.type == MTPContainerType::data) {
         const std::uint16_t code = m_transport->receivePacket().header.code;
         if (code != okCode) fail("GetStorageIDs failed: 0x" + hex(code));
+        // A cut list would read as "no storage" and hide the phone's data.
+        if (!MTPPacketCodec::isCompleteUInt32List(first.payload))
+            fail("Truncated storage list in GetStorageIDs (" + std::to_string(first.payload.size()) + " bytes)");
         return MTPPacketCodec::decodeStorageIDs(first.payload);
     }
     std::cout << "Received unexpected packet instead of DATA: length=" << header.length
@@ -211,6 +214,9 @@ std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, 
     const MTPPacket data = receiveData("GetObjectHandles");
     const std::uint16_t code = m_transport->receivePacket().header.code;
     if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
+    // A cut list would read as an empty folder.
+    if (!MTPPacketCodec::isCompleteUInt32List(data.payload))
+        fail("Truncated handle list in GetObjectHandles (" + std::to_string(data.payload.size()) + " bytes)");
     return MTPPacketCodec::decodeObjectHandles(data.payload);
 }
 

@@ -386,6 +386,11 @@ std::vector<std::uint32_t> MTPPacketCodec::decodeObjectHandles(std::span<const s
     return decodeUInt32List(bytes);
 }
 
+bool MTPPacketCodec::isCompleteUInt32List(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 4 && bytes.size() >= 4 + 4 * std::uint64_t(readUInt32(bytes, 0));
+}
+
 std::optional<MTPStorageInfo> MTPPacketCodec::decodeStorageInfo(
     std::span<const std::uint8_t> bytes, std::uint32_t storageID)
 {

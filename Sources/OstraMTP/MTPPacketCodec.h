@@ -52,6 +52,8 @@ public:
 
     static std::vector<std::uint32_t> decodeStorageIDs(std::span<const std::uint8_t> bytes);
     static std::vector<std::uint32_t> decodeObjectHandles(std::span<const std::uint8_t> bytes);
+    // True when the bytes hold a whole list: a count and that many values.
+    static bool isCompleteUInt32List(std::span<const std::uint8_t> bytes);
     static std::optional<MTPStorageInfo> decodeStorageInfo(
         std::span<const std::uint8_t> bytes, std::uint32_t storageID);
     static std::optional<MTPObjectInfo> decodeObjectInfo(

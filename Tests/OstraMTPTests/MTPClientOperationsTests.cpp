@@ -448,10 +448,12 @@ TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
             handleCount, "MTP Transport error: MTP container ended after 20 of 40 bytes" },
         { "handles: length below a header", { lying(0x1007, 11, hexBytes("01 00 00 00 05 00 00 00")) },
             handleCount, "Received invalid MTP container packet header." },
-        // A list whose count the bytes cannot back reads as no list at all, never as part of one.
+        // A list whose count the bytes cannot back is an error, never an empty folder or part of one.
         { "handles: count past the values",
             { dataBytes(0x1007, 2, hexBytes("03 00 00 00 05 00 00 00")), responseBytes(0x2001) }, handleCount,
-            "0" },
+            "MTP Transport error: Truncated handle list in GetObjectHandles (8 bytes)" },
+        { "handles: no count", { dataBytes(0x1007, 2, hexBytes("03 00")), responseBytes(0x2001) }, handleCount,
+            "MTP Transport error: Truncated handle list in GetObjectHandles (2 bytes)" },
         { "handles: as a response", { responseBytes(0x2001, 2, { 1, 5 }) }, handleCount,
             "MTP Transport error: Expected data packet for GetObjectHandles (got type response, code "
             "0x2001)" },
@@ -462,6 +464,9 @@ TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
         { "storage IDs: response cut to 5 bytes",
             { dataBytes(0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")), hexBytes("0C 00 00 00 03") },
             idCount, "Received invalid MTP container packet header." },
+        { "storage IDs: count past the values",
+            { dataBytes(0x1004, 2, hexBytes("02 00 00 00 01 00 01 00")), responseBytes(0x2001) }, idCount,
+            "MTP Transport error: Truncated storage list in GetStorageIDs (8 bytes)" },
     };
     for (const Row& row : rows) {
         m_transport->close();
