@@ -1,4 +1,5 @@
 #include "Fixtures/FakeADB.h"
+#include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/SimulatedIOSDevice.h"
 #include "Services/ADBToolLocator.h"
 #include "Services/DeviceScanner.h"
@@ -9,18 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-class RecordedUSBDevices : public USBDeviceSource {
-public:
-    explicit RecordedUSBDevices(QList<USBDeviceRecord> records)
-        : m_records(std::move(records))
-    {
-    }
-    QList<USBDeviceRecord> attachedDevices() override { return m_records; }
-
-private:
-    QList<USBDeviceRecord> m_records;
-};
 
 USBDeviceRecord usb(quint32 vendorId, quint32 productId, std::optional<QString> manufacturer,
     std::optional<QString> product, std::optional<QString> serial,
@@ -122,7 +111,7 @@ TEST(DeviceScanner, TablesHoldTheirEntries)
 TEST(DeviceScanner, ProbesOnlyRecognisedPhonesForTurboMode)
 {
     QStringList probed;
-    const auto source = std::make_shared<RecordedUSBDevices>(QList<USBDeviceRecord> {
+    const auto source = std::make_shared<FedUSBDeviceSource>(QList<USBDeviceRecord> {
         usb(0x046D, 0xC52B, "Logitech", "USB Receiver", std::nullopt),
         usb(0x18D1, 0x4EE1, "Google", "Pixel 7", "TURBO1"),
         usb(0x05AC, 0x12A8, "Apple Inc.", "iPhone", "IPHONE"),
@@ -145,7 +134,7 @@ TEST(DeviceScanner, ProbesOnlyRecognisedPhonesForTurboMode)
 
 TEST(DeviceScanner, KeepsTheListOrderAndDoesNotMerge)
 {
-    const auto source = std::make_shared<RecordedUSBDevices>(QList<USBDeviceRecord> {
+    const auto source = std::make_shared<FedUSBDeviceSource>(QList<USBDeviceRecord> {
         usb(0x18D1, 0x4EE1, "Google", "Pixel 7", std::nullopt),
         usb(0x04E8, 0x6860, "Samsung", "Galaxy", "B"),
         usb(0x18D1, 0x4EE1, "Google", "Pixel 7", std::nullopt),
@@ -161,7 +150,7 @@ TEST(DeviceScanner, KeepsTheListOrderAndDoesNotMerge)
 TEST(DeviceScanner, WithoutUSBListNoPhones)
 {
     EXPECT_TRUE(DeviceScanner(nullptr, nullptr).scanAndroidDevices().isEmpty());
-    const auto empty = std::make_shared<RecordedUSBDevices>(QList<USBDeviceRecord> {});
+    const auto empty = std::make_shared<FedUSBDeviceSource>(QList<USBDeviceRecord> {});
     EXPECT_TRUE(DeviceScanner(empty, nullptr).scanAndroidDevices().isEmpty());
 }
 
@@ -170,7 +159,7 @@ TEST(DeviceScanner, TurboModeFromTheAdbTool)
     FakeADB fake;
     ASSERT_TRUE(fake.isValid());
     fake.setDevices({ { "28161FDH2000CV", "device" }, { "R58M123ABC", "unauthorized" } });
-    const auto source = std::make_shared<RecordedUSBDevices>(QList<USBDeviceRecord> {
+    const auto source = std::make_shared<FedUSBDeviceSource>(QList<USBDeviceRecord> {
         usb(0x18D1, 0x4EE1, "Google", "Pixel 7", "28161FDH2000CV"),
         usb(0x04E8, 0x6860, "Samsung", "Galaxy A52", "R58M123ABC"),
         usb(0x046D, 0xC52B, "Logitech", "USB Receiver", std::nullopt),
