@@ -135,6 +135,8 @@ protected:
             return QStringLiteral("(no failure)");
         try {
             std::rethrow_exception(failure);
+        } catch (const VelmoraError& error) {
+            return error.description(); // all of it, also past a NUL character
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }
