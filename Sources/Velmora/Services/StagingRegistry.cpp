@@ -25,14 +25,23 @@ StagedItem StagingRegistry::stage(
     m_running.insert(key, item);
     ++m_runningCount;
     runInBackground([this, key, promise, copy = std::move(copy), stop = m_stop.get_token()] {
+        std::exception_ptr failure;
         try {
             copy(stop);
-            promise->set_value();
         } catch (...) {
-            promise->set_exception(std::current_exception());
+            failure = std::current_exception();
         }
+        // Out of the list before anyone learns the outcome, so that whoever asks next, having seen it,
+        // gets a fresh look at the staged item rather than this ended copy.
+        {
+            std::lock_guard ending(m_mutex);
+            m_running.remove(key);
+        }
+        if (failure)
+            promise->set_exception(failure);
+        else
+            promise->set_value();
         std::lock_guard ending(m_mutex);
-        m_running.remove(key);
         --m_runningCount;
         m_ended.notify_all();
     });
