@@ -42,7 +42,8 @@ public:
     void setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKiB);
     // "push" and "pull" write afterBytes of file contents, then sleep, then exit with exitStatus,
     // leaving what they wrote; absent: they copy everything.
-    void setTransferInterruption(std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
+    void setTransferInterruption(
+        std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
 
     // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
     bool writeFile(const QString& relativePath, const QByteArray& content = {});

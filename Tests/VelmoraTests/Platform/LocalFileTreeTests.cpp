@@ -41,15 +41,8 @@ TEST_F(LocalFileTreeTest, CollectsEveryEntryFoldersBeforeTheirContents)
 
     EXPECT_EQ(LocalFileTree::collect(folder.path()),
         QList<Entry>({
-            { ".hidden", false },
-            { "B.txt", false },
-            { "a", true },
-            { "a.txt", false },
-            { "a/inner", true },
-            { "a/inner/deep.txt", false },
-            { "b", true },
-            { "b/z.txt", false },
-            { "empty", true },
+            { ".hidden", false }, { "B.txt", false }, { "a", true }, { "a.txt", false }, { "a/inner", true },
+            { "a/inner/deep.txt", false }, { "b", true }, { "b/z.txt", false }, { "empty", true },
             { "link-to-a", false }, // a link is not walked into
         }));
 }

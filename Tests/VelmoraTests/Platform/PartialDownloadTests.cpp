@@ -142,7 +142,8 @@ TEST_F(PartialDownloadTest, MergeNeverFollowsALinkOrMixesKinds)
         bool isFolder;
         QString description;
     } cases[] = {
-        { "folder onto a link", "linked", true, "File I/O error: Cannot replace " + path("dest/linked") + " with a folder" },
+        { "folder onto a link", "linked", true,
+            "File I/O error: Cannot replace " + path("dest/linked") + " with a folder" },
         { "file onto a folder", "folder", false,
             "File I/O error: Cannot replace the folder " + path("dest/folder") + " with a file" },
     };

@@ -55,8 +55,8 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadRecreatesTheTreeFoldersFirs
         nullptr);
 
     EXPECT_EQ(phoneObjectsInOrder(),
-        std::vector<std::string>({ "DCIM", "DCIM/Photos", "DCIM/Photos/a", "DCIM/Photos/a/b.jpg",
-            "DCIM/Photos/c.jpg" }));
+        std::vector<std::string>(
+            { "DCIM", "DCIM/Photos", "DCIM/Photos/a", "DCIM/Photos/a/b.jpg", "DCIM/Photos/c.jpg" }));
     EXPECT_EQ(phoneContent("DCIM/Photos/a/b.jpg"), pattern(100));
     EXPECT_EQ(phoneContent("DCIM/Photos/c.jpg"), pattern(50));
 
@@ -64,7 +64,8 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadRecreatesTheTreeFoldersFirs
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front(), progress(2, 0, 150, 0));
     // Whatever the file's own reports, each finished file is reported with the counts of the files so far.
-    const auto at = [&](const TransferProgress& record) { return std::find(seen.begin(), seen.end(), record); };
+    const auto at
+        = [&](const TransferProgress& record) { return std::find(seen.begin(), seen.end(), record); };
     EXPECT_NE(at(progress(2, 0, 150, 0, 100, 100)), seen.end());
     EXPECT_LT(at(progress(2, 1, 150, 100)), at(progress(2, 1, 150, 100, 50, 50)));
     EXPECT_EQ(seen.back(), progress(2, 2, 150, 150));
@@ -87,7 +88,9 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadOfEmptyFoldersAndHiddenFile
     ASSERT_TRUE(QDir().mkpath(local.filePath("Empty/x/y")));
     ASSERT_TRUE(QDir().mkpath(local.filePath("Empty/z")));
     FolderReports reports;
-    EXPECT_EQ(failureOf([&] { service().uploadDirectory(local.filePath("Empty"), "/sdcard/DCIM/", mtp, reports.callback()); }),
+    EXPECT_EQ(failureOf([&] {
+        service().uploadDirectory(local.filePath("Empty"), "/sdcard/DCIM/", mtp, reports.callback());
+    }),
         nullptr);
     EXPECT_EQ(reports.reports(), std::vector<TransferProgress>({ progress(0, 0, 0, 0) }));
     EXPECT_TRUE(phone.find(storage, "DCIM/Empty/x/y"));
@@ -95,7 +98,9 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadOfEmptyFoldersAndHiddenFile
 
     localFile("Hidden/.config", "secret-ish");
     localFile("Hidden/y/x/z.txt", "deep");
-    EXPECT_EQ(failureOf([&] { service().uploadDirectory(local.filePath("Hidden"), "/sdcard/DCIM", mtp, {}); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadDirectory(local.filePath("Hidden"), "/sdcard/DCIM", mtp, {}); }),
+        nullptr);
     EXPECT_EQ(phoneContent("DCIM/Hidden/.config"), "secret-ish");
     EXPECT_EQ(phoneContent("DCIM/Hidden/y/x/z.txt"), "deep");
 }
@@ -104,7 +109,8 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadFileGivenAFolderReportsByte
 {
     ByteReports reports;
     const QString folder = photosFolder();
-    EXPECT_EQ(failureOf([&] { service().uploadFile(folder, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(folder, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
     EXPECT_EQ(phoneContent("DCIM/Photos/c.jpg"), pattern(50));
     const std::vector<ByteReports::Report> seen = reports.reports();
     ASSERT_FALSE(seen.empty());
@@ -114,7 +120,9 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadFileGivenAFolderReportsByte
     // A folder without files reports against a total of 1.
     ASSERT_TRUE(QDir().mkpath(local.filePath("Nothing")));
     reports.clear();
-    EXPECT_EQ(failureOf([&] { service().uploadFile(local.filePath("Nothing"), "/sdcard/DCIM", mtp, reports.callback()); }),
+    EXPECT_EQ(failureOf([&] {
+        service().uploadFile(local.filePath("Nothing"), "/sdcard/DCIM", mtp, reports.callback());
+    }),
         nullptr);
     EXPECT_EQ(reports.reports(), std::vector<ByteReports::Report>({ { 0, 1 } }));
 }
@@ -132,7 +140,8 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadFailures)
     } cases[] = {
         { "local folder missing", local.filePath("Nope"), "/sdcard/DCIM", [] {},
             "File I/O error: Cannot enumerate " + local.filePath("Nope"), false },
-        { "phone folder missing", folder, "/sdcard/Nope", [] {}, "File I/O error: Folder not found: /sdcard/Nope", true },
+        { "phone folder missing", folder, "/sdcard/Nope", [] {},
+            "File I/O error: Folder not found: /sdcard/Nope", true },
         { "first file refused", folder, "/sdcard/DCIM",
             [&] { phone.injectFault(MTPOperationCode::sendObject, Fault::errorResponse); },
             "MTP Transport error: SendObject failed: 0x2002", true },
@@ -141,8 +150,9 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadFailures)
         SCOPED_TRACE(row.name);
         row.setUp();
         FolderReports reports;
-        EXPECT_EQ(descriptionOf(failureOf(
-                      [&] { service().uploadDirectory(row.localPath, row.parent, mtp, reports.callback()); })),
+        EXPECT_EQ(descriptionOf(failureOf([&] {
+            service().uploadDirectory(row.localPath, row.parent, mtp, reports.callback());
+        })),
             row.description);
         const std::vector<TransferProgress> seen = reports.reports();
         EXPECT_EQ(seen.empty(), !row.reportsFirst);
@@ -162,8 +172,7 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, CancellingBetweenFilesStopsBefore
     std::stop_source stop;
     FolderReports reports;
     const std::exception_ptr failure = failureOf([&] {
-        service().uploadDirectory(
-            folder, "/sdcard/DCIM", mtp,
+        service().uploadDirectory(folder, "/sdcard/DCIM", mtp,
             reports.callback([&](const TransferProgress& record) {
                 if (record.completedFiles == 1)
                     stop.request_stop();
@@ -218,12 +227,14 @@ TEST_F(DeviceFileServiceFolderDownloadTest, ItemByItemCopiesTheTreeAndReportsEac
 {
     FolderReports reports;
     const QString destination = local.filePath("Here");
-    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), destination, mtp, reports.callback()); }),
+    EXPECT_EQ(
+        failureOf([&] { service().downloadDirectory(albumItem(), destination, mtp, reports.callback()); }),
         nullptr);
     EXPECT_EQ(treeOf(destination), QStringList({ "a=0123456789", "b/", "b/c.txt=inside b" }));
     // The subfolder is copied without reports of its own.
     EXPECT_EQ(reports.reports(),
-        std::vector<TransferProgress>({ progress(2, 0, 10, 0), progress(2, 1, 10, 10), progress(2, 2, 10, 10) }));
+        std::vector<TransferProgress>(
+            { progress(2, 0, 10, 0), progress(2, 1, 10, 10), progress(2, 2, 10, 10) }));
 }
 
 TEST_F(DeviceFileServiceFolderDownloadTest, ItemByItemMergesIntoWhatIsThere)
@@ -231,7 +242,8 @@ TEST_F(DeviceFileServiceFolderDownloadTest, ItemByItemMergesIntoWhatIsThere)
     localFile("Here/a", "old");
     localFile("Here/keep.txt", "mine");
     localFile("Here/b/mine.txt", "also mine");
-    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), mtp, {}); }), nullptr);
+    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), mtp, {}); }),
+        nullptr);
     EXPECT_EQ(treeOf(local.filePath("Here")),
         QStringList({ "a=0123456789", "b/", "b/c.txt=inside b", "b/mine.txt=also mine", "keep.txt=mine" }));
 }
@@ -241,8 +253,8 @@ TEST_F(DeviceFileServiceFolderDownloadTest, EmptyFolderReportsZerosAndSucceeds)
     phone.addFolder(storage, dcim, "Empty");
     FolderReports reports;
     EXPECT_EQ(failureOf([&] {
-        service().downloadDirectory(phoneItem("/sdcard/DCIM/Empty", 0, std::nullopt, true), local.filePath("E"), mtp,
-            reports.callback());
+        service().downloadDirectory(phoneItem("/sdcard/DCIM/Empty", 0, std::nullopt, true),
+            local.filePath("E"), mtp, reports.callback());
     }),
         nullptr);
     EXPECT_EQ(reports.reports(), std::vector<TransferProgress>({ progress(0, 0, 0, 0) }));
@@ -252,7 +264,8 @@ TEST_F(DeviceFileServiceFolderDownloadTest, EmptyFolderReportsZerosAndSucceeds)
 TEST_F(DeviceFileServiceFolderDownloadTest, ListingThatFailsFailsTheDownload)
 {
     const std::exception_ptr failure = failureOf([&] {
-        service().downloadDirectory(phoneItem("/sdcard/DCIM/Gone", 0, std::nullopt, true), local.filePath("G"), mtp, {});
+        service().downloadDirectory(
+            phoneItem("/sdcard/DCIM/Gone", 0, std::nullopt, true), local.filePath("G"), mtp, {});
     });
     EXPECT_EQ(descriptionOf(failure), "File I/O error: Folder not found: /sdcard/DCIM/Gone");
 }
@@ -260,7 +273,8 @@ TEST_F(DeviceFileServiceFolderDownloadTest, ListingThatFailsFailsTheDownload)
 // Names come from the phone: none may place a file outside the chosen folder.
 TEST_F(DeviceFileServiceFolderDownloadTest, UnsafeNamesFromThePhoneAreRefused)
 {
-    const std::string names[] = { "..", ".", "", "x/../../escaped", "../escaped", std::string("nul\0name", 8) };
+    const std::string names[]
+        = { "..", ".", "", "x/../../escaped", "../escaped", std::string("nul\0name", 8) };
     for (const std::string& name : names) {
         SCOPED_TRACE(name);
         SimulatedMTPResponder evil;
@@ -294,8 +308,10 @@ TEST_F(DeviceFileServiceFolderDownloadTest, FailingFileEndsTheDownloadAndKeepsWh
 
     // Now "a" arrives, and "c.txt" in b cannot be put in place: a stays, and no partial file is left.
     localFile("Here/b/c.txt/x", "a folder where the file goes");
-    EXPECT_EQ(descriptionOf(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), mtp, {}); })),
-        "File I/O error: Cannot move the download into place: " + local.filePath("Here/b/c.txt") + " (Is a directory)");
+    EXPECT_EQ(descriptionOf(failureOf(
+                  [&] { service().downloadDirectory(albumItem(), local.filePath("Here"), mtp, {}); })),
+        "File I/O error: Cannot move the download into place: " + local.filePath("Here/b/c.txt")
+            + " (Is a directory)");
     EXPECT_EQ(treeOf(local.filePath("Here")),
         QStringList({ "a=0123456789", "b/", "b/c.txt/", "b/c.txt/x=a folder where the file goes" }));
 }
@@ -304,7 +320,8 @@ TEST_F(DeviceFileServiceFolderDownloadTest, CancellingBetweenChildren)
 {
     std::stop_source stop;
     const std::exception_ptr failure = failureOf([&] {
-        service().downloadDirectory(albumItem(), local.filePath("Here"), mtp,
+        service().downloadDirectory(
+            albumItem(), local.filePath("Here"), mtp,
             [&](const TransferProgress& record) {
                 if (record.completedFiles == 1)
                     stop.request_stop();
@@ -348,7 +365,8 @@ protected:
         Invocations result;
         for (QStringList invocation : fake.invocations()) {
             if (invocation.value(0) == "pull" && invocation.size() == 3)
-                invocation[2] = invocation[2].contains(PartialDownload::folderPrefix) ? "<private>" : invocation[2];
+                invocation[2]
+                    = invocation[2].contains(PartialDownload::folderPrefix) ? "<private>" : invocation[2];
             result.append(invocation);
         }
         return result;
@@ -370,7 +388,9 @@ TEST_F(DeviceFileServiceFolderPullTest, OnePullOfTheContentsMovedIntoPlace)
         FolderReports reports;
         const QString destination = local.filePath("Here");
         QDir(destination).removeRecursively();
-        EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(row.path), destination, turbo, reports.callback()); }),
+        EXPECT_EQ(failureOf([&] {
+            service().downloadDirectory(albumItem(row.path), destination, turbo, reports.callback());
+        }),
             nullptr);
         EXPECT_EQ(treeOf(destination),
             QStringList({ "a.jpg=aaaaaaaaaa", "sub/", "sub/b.jpg=bbbbbbbbbb", "sub/c.jpg=cccccccccc" }));
@@ -392,7 +412,8 @@ TEST_F(DeviceFileServiceFolderPullTest, PullMergesIntoWhatIsThereWithoutFollowin
     const std::exception_ptr failure
         = failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); });
     // The link is neither followed nor replaced: the folder of that name cannot go in.
-    EXPECT_EQ(descriptionOf(failure), "File I/O error: Cannot replace " + local.filePath("Here/linked") + " with a folder");
+    EXPECT_EQ(descriptionOf(failure),
+        "File I/O error: Cannot replace " + local.filePath("Here/linked") + " with a folder");
     EXPECT_EQ(treeOf(local.filePath("Elsewhere")), QStringList());
     EXPECT_EQ(contentOf(local.filePath("Here/keep.txt")), "mine");
     EXPECT_EQ(contentOf(local.filePath("Here/sub/mine.txt")), "also mine");
@@ -401,10 +422,12 @@ TEST_F(DeviceFileServiceFolderPullTest, PullMergesIntoWhatIsThereWithoutFollowin
 TEST_F(DeviceFileServiceFolderPullTest, FileWhereAFolderIsFails)
 {
     localFile("Here/sub", "a file");
-    EXPECT_EQ(descriptionOf(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); })),
+    EXPECT_EQ(descriptionOf(failureOf(
+                  [&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); })),
         "File I/O error: Cannot replace " + local.filePath("Here/sub") + " with a folder");
     localFile("There/a.jpg/inner.txt", "a folder");
-    EXPECT_EQ(descriptionOf(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("There"), turbo, {}); })),
+    EXPECT_EQ(descriptionOf(failureOf(
+                  [&] { service().downloadDirectory(albumItem(), local.filePath("There"), turbo, {}); })),
         "File I/O error: Cannot replace the folder " + local.filePath("There/a.jpg") + " with a file");
     EXPECT_EQ(contentOf(local.filePath("There/a.jpg/inner.txt")), "a folder");
 }
@@ -414,7 +437,9 @@ TEST_F(DeviceFileServiceFolderPullTest, ProgressCountsWhatHasArrived)
     // The tool writes 15 bytes (a.jpg and half of b.jpg), waits, and says it is done.
     fake.setTransferInterruption(15, 0.6, 0);
     FolderReports reports;
-    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, reports.callback()); }),
+    EXPECT_EQ(failureOf([&] {
+        service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, reports.callback());
+    }),
         nullptr);
     const std::vector<TransferProgress> seen = reports.reports();
     ASSERT_GE(seen.size(), 2u);
@@ -432,7 +457,9 @@ TEST_F(DeviceFileServiceFolderPullTest, FailedPullGoesItemByItemThroughTheTool)
     // of single 10-byte files go through. Nothing of a failed pull is kept.
     fake.setTransferInterruption(15, 0, 1);
     FolderReports reports;
-    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, reports.callback()); }),
+    EXPECT_EQ(failureOf([&] {
+        service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, reports.callback());
+    }),
         nullptr);
     EXPECT_EQ(treeOf(local.filePath("Here")),
         QStringList({ "a.jpg=aaaaaaaaaa", "sub/", "sub/b.jpg=bbbbbbbbbb", "sub/c.jpg=cccccccccc" }));
@@ -456,7 +483,8 @@ TEST_F(DeviceFileServiceFolderPullTest, FailedPullGoesItemByItemThroughTheTool)
 TEST_F(DeviceFileServiceFolderPullTest, FileWhosePullAlsoFailsHasNoHandleToFallBackTo)
 {
     fake.setTransferInterruption(5, 0, 1);
-    EXPECT_EQ(descriptionOf(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); })),
+    EXPECT_EQ(descriptionOf(failureOf(
+                  [&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); })),
         "File I/O error: No MTP handle for file a.jpg");
     EXPECT_EQ(treeOf(local.filePath("Here")), QStringList());
 }
@@ -467,7 +495,8 @@ TEST_F(DeviceFileServiceFolderPullTest, StalledPullGoesItemByItem)
     // ended. The single files then come through.
     fake.setTransferInterruption(15, 30, 0);
     clock = SteppingClock(100s);
-    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); }), nullptr);
+    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); }),
+        nullptr);
     EXPECT_EQ(treeOf(local.filePath("Here")),
         QStringList({ "a.jpg=aaaaaaaaaa", "sub/", "sub/b.jpg=bbbbbbbbbb", "sub/c.jpg=cccccccccc" }));
 }
@@ -478,7 +507,8 @@ TEST_F(DeviceFileServiceFolderPullTest, CancellingAPullEndsTheToolAndKeepsNothin
     std::stop_source stop;
     const auto started = std::chrono::steady_clock::now();
     const std::exception_ptr failure = failureOf([&] {
-        service().downloadDirectory(albumItem(), local.filePath("Here"), turbo,
+        service().downloadDirectory(
+            albumItem(), local.filePath("Here"), turbo,
             [&](const TransferProgress& record) {
                 if (record.completedBytes > 0)
                     stop.request_stop();

@@ -53,7 +53,8 @@ public:
     void send(std::span<const std::uint8_t> data, const MTPProgressHandler& progress) override
     {
         // Bytes 6 and 7 of a container hold its operation code.
-        if (data.size() >= 8 && std::uint16_t(data[6] | (data[7] << 8)) == rawValue(MTPOperationCode::getObject))
+        if (data.size() >= 8
+            && std::uint16_t(data[6] | (data[7] << 8)) == rawValue(MTPOperationCode::getObject))
             m_gate->pass();
         MockMTPTransport::send(data, progress);
     }
@@ -93,7 +94,8 @@ protected:
             return service();
         if (!m_gatedService) {
             DeviceFileService::Dependencies result = transferDependencies();
-            result.transportFactory = [this](const DeviceInfo& device) -> std::shared_ptr<MTPTransportProtocol> {
+            result.transportFactory
+                = [this](const DeviceInfo& device) -> std::shared_ptr<MTPTransportProtocol> {
                 ++transportsMade;
                 auto transport = std::make_shared<GatedTransport>(gate);
                 phones.at(device.udid)->attach(transport);
@@ -105,7 +107,10 @@ protected:
         return *m_gatedService;
     }
 
-    FileItem photoItem(qint64 size = 11) const { return phoneItem("/sdcard/DCIM/Camera/IMG_1.jpg", size, photo); }
+    FileItem photoItem(qint64 size = 11) const
+    {
+        return phoneItem("/sdcard/DCIM/Camera/IMG_1.jpg", size, photo);
+    }
 
     QString stagingFolder() { return *service().stagingDirectory(); }
 
@@ -145,7 +150,8 @@ TEST_F(DeviceFileServiceStageItemTest, FileCopiedWithinTheWaitIsReadyAtAPathOfIt
 TEST_F(DeviceFileServiceStageItemTest, CopiesAreKeptApartByPhoneAndPath)
 {
     const std::uint32_t other = phone.addFile(storage, dcim, "IMG_1.jpg", toBytes("another photo"));
-    const std::uint32_t onSecond = second.addFile(0x00010001, root, "IMG_1.jpg", toBytes("on the second phone"));
+    const std::uint32_t onSecond
+        = second.addFile(0x00010001, root, "IMG_1.jpg", toBytes("on the second phone"));
     const struct {
         FileItem item;
         DeviceInfo device;
@@ -154,8 +160,8 @@ TEST_F(DeviceFileServiceStageItemTest, CopiesAreKeptApartByPhoneAndPath)
         { photoItem(), mtp, "photo bytes" },
         { phoneItem("/sdcard/DCIM/IMG_1.jpg", 13, other), mtp, "another photo" },
         // The same path on another phone is another file.
-        { phoneItem("/sdcard/DCIM/Camera/IMG_1.jpg", 19, onSecond), androidDevice(ProtocolMode::mtp, "PHONE0002"),
-            "on the second phone" },
+        { phoneItem("/sdcard/DCIM/Camera/IMG_1.jpg", 19, onSecond),
+            androidDevice(ProtocolMode::mtp, "PHONE0002"), "on the second phone" },
     };
     QStringList paths;
     for (const auto& row : cases) {
@@ -239,8 +245,7 @@ TEST_F(DeviceFileServiceStageItemTest, FailuresShowInTheItemAndLeaveNothingThere
             "MTP Transport error: GetObject failed: 0x2002" },
         { "parent name", phoneItem("/sdcard/DCIM/..", 1, 99), mtp, [] {},
             "File I/O error: Unsafe name from the device: .." },
-        { "empty name", unnamed, mtp, [] {},
-            "File I/O error: Unsafe name from the device: " },
+        { "empty name", unnamed, mtp, [] {}, "File I/O error: Unsafe name from the device: " },
         { "no Android device", photoItem(), iPhone, [] {},
             "Device not found: No Android device was given for this operation" },
     };
@@ -284,7 +289,8 @@ TEST_F(DeviceFileServiceStageItemTest, FolderIsCopiedWithItsContentsAndReplacedW
     const StagedItem second = stagingService().stageItemForDrag(folder, mtp);
     ASSERT_EQ(second.state(), StagedItem::State::ready) << descriptionOfItem(second).toStdString();
     EXPECT_EQ(second.path(), first.path());
-    EXPECT_EQ(treeOf(second.path()), QStringList({ "IMG_1.jpg=photo bytes", "Sub/", "Sub/IMG_2.jpg=second photo" }));
+    EXPECT_EQ(treeOf(second.path()),
+        QStringList({ "IMG_1.jpg=photo bytes", "Sub/", "Sub/IMG_2.jpg=second photo" }));
     EXPECT_EQ(leftovers(stagingFolder()), QStringList());
 }
 

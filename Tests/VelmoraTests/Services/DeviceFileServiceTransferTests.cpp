@@ -66,7 +66,8 @@ TEST_F(DeviceFileServiceTransferTest, MTPUploadStreamsTheFileIntoTheFolder)
     const QByteArray content = pattern(300);
     const QString path = localFile("photo one.jpg", content);
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { chunked().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { chunked().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
 
     EXPECT_EQ(phoneContent("DCIM/photo one.jpg"), content);
     expectOrderedUpTo(reports.reports(), 300);
@@ -145,7 +146,8 @@ TEST_F(DeviceFileServiceTransferTest, MTPUploadOfAnEmptyFile)
 {
     const QString path = localFile("empty.txt", {});
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); }), nullptr);
     EXPECT_EQ(phoneContent("DCIM/empty.txt"), QByteArray());
     EXPECT_EQ(reports.reports().back(), Report(0, 0));
 }
@@ -156,9 +158,8 @@ TEST_F(DeviceFileServiceTransferTest, CancelledMTPUploadLeavesNothingOnThePhone)
     std::stop_source stop;
     ByteReports reports;
     const std::exception_ptr failure = failureOf([&] {
-        chunked().uploadFile(
-            path, "/sdcard/DCIM", mtp, reports.callback([&](const Report&) { stop.request_stop(); }),
-            stop.get_token());
+        chunked().uploadFile(path, "/sdcard/DCIM", mtp,
+            reports.callback([&](const Report&) { stop.request_stop(); }), stop.get_token());
     });
     EXPECT_TRUE(isCancellation(failure)) << descriptionOf(failure).toStdString();
     EXPECT_EQ(reports.reports().size(), 1u);
@@ -187,11 +188,12 @@ TEST_F(DeviceFileServiceTransferTest, StopRequestedBeforeTheStartTouchesNothing)
 TEST_F(DeviceFileServiceTransferTest, MTPDownloadWritesTheWholeFileAndReportsEachChunk)
 {
     const QByteArray content = pattern(500);
-    const FileItem item
-        = phoneItem("/sdcard/DCIM/IMG 1.jpg", 500, phone.addFile(storage, dcim, "IMG 1.jpg", toBytes(content)));
+    const FileItem item = phoneItem(
+        "/sdcard/DCIM/IMG 1.jpg", 500, phone.addFile(storage, dcim, "IMG 1.jpg", toBytes(content)));
     const QString destination = local.filePath("new/folders/IMG 1.jpg");
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { chunked().downloadFile(item, destination, mtp, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { chunked().downloadFile(item, destination, mtp, reports.callback()); }), nullptr);
 
     EXPECT_EQ(contentOf(destination), content);
     expectOrderedUpTo(reports.reports(), 500);
@@ -203,7 +205,8 @@ TEST_F(DeviceFileServiceTransferTest, MTPDownloadWritesTheWholeFileAndReportsEac
 
 TEST_F(DeviceFileServiceTransferTest, MTPDownloadReplacesTheFileThereAndNeverWritesThroughALink)
 {
-    const FileItem item = phoneItem("/sdcard/DCIM/a.txt", 3, phone.addFile(storage, dcim, "a.txt", toBytes("new")));
+    const FileItem item
+        = phoneItem("/sdcard/DCIM/a.txt", 3, phone.addFile(storage, dcim, "a.txt", toBytes("new")));
     const QString elsewhere = localFile("elsewhere.txt", "keep");
     ASSERT_TRUE(QFile::link(elsewhere, local.filePath("link.txt")));
     localFile("a.txt", "old content");
@@ -233,8 +236,8 @@ TEST_F(DeviceFileServiceTransferTest, FailedMTPDownloadsLeaveTheDestinationAsItW
     } cases[] = {
         { "no handle", [] {}, phoneItem("/sdcard/DCIM/a.bin", 1000), {},
             "File I/O error: No MTP handle for file a.bin" },
-        { "phone refuses", [&] { phone.injectFault(MTPOperationCode::getObject, Fault::errorResponse); }, item, {},
-            "MTP Transport error: GetObject failed: 0x2002" },
+        { "phone refuses", [&] { phone.injectFault(MTPOperationCode::getObject, Fault::errorResponse); },
+            item, {}, "MTP Transport error: GetObject failed: 0x2002" },
         { "object cut short",
             [&] { phone.injectFault(MTPOperationCode::getObject, Fault::truncatedContainer); }, item, {},
             "MTP Transport error: MTP container ended after 1012 of 1020 bytes" },
@@ -269,7 +272,8 @@ TEST_F(DeviceFileServiceTransferTest, TransfersNeedAnAndroidDevice)
     } devices[] = {
         { "none", DeviceInfo(), "Device not found: No Android device was given for this operation" },
         { "iOS", iPhone, "Device not found: No Android device was given for this operation" },
-        { "no USB identifiers", noUSB, "Device not found: The device PHONE0001 has no USB vendor and product identifiers" },
+        { "no USB identifiers", noUSB,
+            "Device not found: The device PHONE0001 has no USB vendor and product identifiers" },
     };
     for (const auto& row : devices) {
         SCOPED_TRACE(row.name);
@@ -330,7 +334,8 @@ TEST(DeviceFileServiceUploadEstimate, FollowsTheRateAndStopsShortOfTheSize)
 TEST(DeviceFileServiceUploadEstimate, PushTimeLimitGrowsWithTheSize)
 {
     EXPECT_EQ(DeviceFileService::pushTimeLimit(0), DeviceFileService::transferStallLimit);
-    EXPECT_EQ(DeviceFileService::pushTimeLimit(256 * 1'048'576), DeviceFileService::transferStallLimit + 256s);
+    EXPECT_EQ(
+        DeviceFileService::pushTimeLimit(256 * 1'048'576), DeviceFileService::transferStallLimit + 256s);
 }
 
 TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
@@ -339,7 +344,8 @@ TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
     const QByteArray content = pattern(5000);
     const QString path = localFile("it's a file.jpg", content);
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM/", turbo, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(path, "/sdcard/DCIM/", turbo, reports.callback()); }), nullptr);
 
     EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/it's a file.jpg")), content);
     const Invocations invocations = fake.invocations();
@@ -347,7 +353,8 @@ TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
     EXPECT_EQ(invocations.front(), QStringList({ "push", path, "/sdcard/DCIM/it's a file.jpg" }));
     // Polls (if the copy took long enough for one) ask for the size with the path quoted for the shell.
     for (const QStringList& invocation : invocations.mid(1))
-        EXPECT_EQ(invocation, QStringList({ "shell", "stat", "-c", "%s", "'/sdcard/DCIM/it'\\''s a file.jpg'" }));
+        EXPECT_EQ(
+            invocation, QStringList({ "shell", "stat", "-c", "%s", "'/sdcard/DCIM/it'\\''s a file.jpg'" }));
     EXPECT_EQ(reports.reports().back(), Report(5000, 5000));
     EXPECT_EQ(transportsMade, 0);
 }
@@ -381,7 +388,8 @@ TEST_F(DeviceFileServiceTransferTest, PushProgressComesFromTheSizeOnThePhone)
     fake.setResponse({ "push", path, target }, "", 0, 0.35);
     fake.setResponse({ "shell", "stat", "-c", "%s", "'" + target + "'" }, "123\n", 0);
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
 
     // Every poll reports the phone's size, capped at the file's; the end reports the whole file.
     const std::vector<Report> seen = reports.reports();
@@ -420,7 +428,8 @@ TEST_F(DeviceFileServiceTransferTest, PushProgressIsEstimatedWhenThePhoneGivesNo
         ASSERT_GE(seen.size(), 2u);
         for (std::size_t index = 0; index + 1 < seen.size(); ++index) {
             const auto elapsed = 100ms * (long long)(index + 1);
-            EXPECT_EQ(seen[index], Report(DeviceFileService::estimatedPushedBytes(1'048'576, elapsed), 1'048'576));
+            EXPECT_EQ(
+                seen[index], Report(DeviceFileService::estimatedPushedBytes(1'048'576, elapsed), 1'048'576));
         }
         EXPECT_EQ(seen.front(), Report(209'715, 1'048'576));
         EXPECT_EQ(seen.back(), Report(1'048'576, 1'048'576));
@@ -432,7 +441,8 @@ TEST_F(DeviceFileServiceTransferTest, PushOfAnEmptyFileReportsOnlyTheEnd)
     const QString path = localFile("empty.txt", {});
     fake.setResponse({ "push", path, "/sdcard/DCIM/empty.txt" }, "", 0, 0.3);
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
     EXPECT_EQ(reports.reports(), std::vector<Report>({ { 0, 0 } }));
     EXPECT_EQ(fake.invocations(), Invocations({ { "push", path, "/sdcard/DCIM/empty.txt" } }));
 }
@@ -458,7 +468,9 @@ TEST_F(DeviceFileServiceTransferTest, FailedPushGoesOnOverMTPInTheSameCall)
         std::function<void(const QString& path)> setUp;
     } cases[] = {
         { "tool ends with status 1", "a1.bin",
-            [&](const QString& path) { fake.setResponse({ "push", path, "/sdcard/DCIM/a1.bin" }, "", 1, 0.3); } },
+            [&](const QString& path) {
+                fake.setResponse({ "push", path, "/sdcard/DCIM/a1.bin" }, "", 1, 0.3);
+            } },
         { "tool breaks off", "a2.bin", [&](const QString&) { fake.setTransferInterruption(100, 0, 1); } },
         { "tool stops moving", "a3.bin",
             [&](const QString&) {
@@ -494,7 +506,8 @@ TEST_F(DeviceFileServiceTransferTest, ToolThatCannotStartFailsWithoutMTP)
     const QString path = localFile("a.txt", "abc");
     const FileItem item = phoneItem("/sdcard/DCIM/b.txt", 3, phone.addFile(storage, dcim, "b.txt", bytes(3)));
 
-    const QString upload = descriptionOf(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo); }));
+    const QString upload
+        = descriptionOf(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo); }));
     const QString download
         = descriptionOf(failureOf([&] { service().downloadFile(item, local.filePath("b.txt"), turbo); }));
     EXPECT_TRUE(upload.startsWith("File I/O error: Cannot run adb: ")) << upload.toStdString();
@@ -511,8 +524,8 @@ TEST_F(DeviceFileServiceTransferTest, CancellingAPushEndsTheTool)
     ByteReports reports;
     const auto started = std::chrono::steady_clock::now();
     const std::exception_ptr failure = failureOf([&] {
-        service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback([&](const Report&) { stop.request_stop(); }),
-            stop.get_token());
+        service().uploadFile(path, "/sdcard/DCIM", turbo,
+            reports.callback([&](const Report&) { stop.request_stop(); }), stop.get_token());
     });
     EXPECT_TRUE(isCancellation(failure)) << descriptionOf(failure).toStdString();
     // Far below the minute the tool would have taken: it was ended, not waited for.
@@ -530,7 +543,8 @@ TEST_F(DeviceFileServiceTransferTest, PullWritesIntoAPrivateFolderAndMovesTheFil
     const QString destination = local.filePath("sub/it's.jpg");
     localFile("sub/it's.jpg", "earlier");
     ByteReports reports;
-    EXPECT_EQ(failureOf([&] { service().downloadFile(item, destination, turbo, reports.callback()); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().downloadFile(item, destination, turbo, reports.callback()); }), nullptr);
 
     EXPECT_EQ(contentOf(destination), content);
     EXPECT_EQ(reports.reports().back(), Report(5000, 5000));
@@ -578,7 +592,8 @@ TEST_F(DeviceFileServiceTransferTest, FailedPullGoesOnOverMTPAndLeavesNoPartialF
         std::string file;
         std::function<void()> setUp;
     } cases[] = {
-        { "tool breaks off after part of the file", "a1.bin", [&] { fake.setTransferInterruption(70'000, 0, 1); } },
+        { "tool breaks off after part of the file", "a1.bin",
+            [&] { fake.setTransferInterruption(70'000, 0, 1); } },
         // What the tool finds there is a folder: it copies that and says it is done, but no file came.
         { "tool brings no file", "a2.bin", [&] { fake.writeFile("DCIM/a2.bin/inside.txt", "x"); } },
         { "tool stops moving", "a3.bin",
@@ -614,8 +629,9 @@ TEST_F(DeviceFileServiceTransferTest, FailedPullOfAnItemWithoutHandleKeepsTheDes
     ASSERT_TRUE(fake.writeFile("DCIM/a.bin", pattern(200'000)));
     fake.setTransferInterruption(70'000, 0, 1);
     const QString destination = localFile("a.bin", "earlier");
-    EXPECT_EQ(descriptionOf(failureOf(
-                  [&] { service().downloadFile(phoneItem("/sdcard/DCIM/a.bin", 200'000), destination, turbo); })),
+    EXPECT_EQ(descriptionOf(failureOf([&] {
+        service().downloadFile(phoneItem("/sdcard/DCIM/a.bin", 200'000), destination, turbo);
+    })),
         "File I/O error: No MTP handle for file a.bin");
     EXPECT_EQ(treeOf(local.path()), QStringList({ "a.bin=earlier" }));
 }
@@ -628,7 +644,8 @@ TEST_F(DeviceFileServiceTransferTest, CancellingAPullEndsTheToolAndLeavesNoParti
     std::stop_source stop;
     const auto started = std::chrono::steady_clock::now();
     const std::exception_ptr failure = failureOf([&] {
-        service().downloadFile(phoneItem("/sdcard/DCIM/a.bin", 200'000, handle), local.filePath("a.bin"), turbo,
+        service().downloadFile(
+            phoneItem("/sdcard/DCIM/a.bin", 200'000, handle), local.filePath("a.bin"), turbo,
             [&](qint64 done, qint64) {
                 if (done > 0)
                     stop.request_stop();
