@@ -5,6 +5,7 @@
 #include "Platform/LocalizedCompare.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
+#include "Platform/ReplacingFile.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
 
@@ -13,7 +14,6 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
@@ -360,8 +360,8 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
 
         QDir().mkpath(QFileInfo(localPath).absolutePath());
         // Written beside the destination and renamed over it only when complete; dropped otherwise.
-        QSaveFile destination(localPath);
-        if (!destination.open(QIODevice::WriteOnly)) {
+        ReplacingFile destination(localPath);
+        if (!destination.open()) {
             remote.close();
             throw VelmoraError::fileIOError(
                 QStringLiteral("Cannot open local file for writing: %1").arg(localPath));
@@ -382,7 +382,7 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
             }
             if (count == 0)
                 break;
-            if (destination.write(buffer.constData(), count) != qint64(count)) {
+            if (!destination.write(buffer.constData(), count)) {
                 localWriteFailed = true;
                 break;
             }
@@ -394,7 +394,7 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
         remote.close();
 
         if (cancelled || stopToken.stop_requested()) {
-            destination.cancelWriting();
+            destination.discard();
             throw OperationCancelled();
         }
         if (readFailure)
