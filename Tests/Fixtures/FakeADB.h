@@ -13,7 +13,8 @@
 // made the process's HOME for the fixture's life, and the tool (a script) sits at
 // $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, mv, dumpsys battery, df -k,
-// stat -c %s, head -c), "push" and "pull", and records every invocation's arguments.
+// stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and "pull",
+// and records every invocation's arguments.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state

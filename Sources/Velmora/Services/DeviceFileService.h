@@ -21,6 +21,9 @@
 #include <memory>
 #include <optional>
 #include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
 
 class MTPClient;
 
@@ -54,6 +57,9 @@ public:
     // dumpsys and df answer at once; the device manager waits for them on every refresh.
     static constexpr std::chrono::milliseconds detailsCommandTimeLimit { 15000 };
     static constexpr quint32 sessionID = 1;
+    // The exit status by which the rename command line says that the new name is taken (EEXIST); mv
+    // itself ends with 1 on its failures.
+    static constexpr int nameTakenStatus = 17;
 
     // The process-wide service: USB transports, the tool at its install locations, and the staging folder
     // under the per-user folder in the system's temporary directory. Made once, on first use.
@@ -63,18 +69,25 @@ public:
     DeviceFileService(const DeviceFileService&) = delete;
     DeviceFileService& operator=(const DeviceFileService&) = delete;
 
-    // The entries of a folder, in the order the tool or the phone gives them. Never fails: any failure
-    // (also an unusable device record or a folder that does not exist) gives an empty list; MTP failures
-    // are logged as "MTP fetch notice: %s".
+    // The entries of a folder, in the order the tool or the phone gives them, with paths that keep the
+    // caller's folder path as their prefix ("/" and "" stand for "/sdcard"). No device (or a record that
+    // names no Android phone) gives an empty list and touches nothing. A folder that cannot be read
+    // throws VelmoraError: "Folder not found: <path>", "No storage available", or "Could not read the
+    // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
+    // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
+    // Entries whose phone-given names are not one plain component are left out.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device);
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws VelmoraError for a refused
     // device or name, a phone without storage or a parent folder that does not exist, and the MTP library's
     // errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
-    // Deletes a file or a folder with its contents. Over MTP an item without a handle is left alone.
+    // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
+    // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
     void deleteFile(const FileItem& item, const DeviceInfo& device);
-    // Gives the item a new name in its folder. Over MTP an item without a handle is left alone.
+    // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
+    // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
+    // instead of replacing that item.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty.
@@ -86,6 +99,9 @@ public:
     void killConflictingAgents() const;
     // The tool's listing of a folder; empty on any failure.
     QList<FileItem> fetchViaAdb(const QString& adbPath, const QString& path) const;
+    // The shell command line that renames oldPath to newPath unless newPath names another item, in
+    // which case it ends with nameTakenStatus and changes nothing.
+    static QString renameCommandLine(const QString& oldPath, const QString& newPath);
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
@@ -173,15 +189,32 @@ public:
     const MTPHandleCache& handleCache() const { return m_handleCache; }
 
 private:
+    // Where an item is on the phone: its handle, its storage and its folder's handle, and the names in
+    // that folder when they had to be read to find it.
+    struct LocatedItem {
+        quint32 handle = 0;
+        quint32 storageID = 0;
+        quint32 parent = 0;
+        std::optional<std::vector<std::pair<quint32, std::string>>> siblings;
+    };
+
     // Throws VelmoraError::deviceNotFound unless the record names one Android phone.
     static void requireDevice(const DeviceInfo& device);
     static bool isUsableDevice(const DeviceInfo& device);
     // The tool's path when the call is to go through it first.
     std::optional<QString> turboToolPath(const DeviceInfo& device) const;
-    // Runs one shell command line in the status form; true when it exited with status 0.
-    static bool runShellCommand(const QString& adbPath, const QString& commandLine);
+    // Runs one shell command line in the status form.
+    static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open.
     std::unique_ptr<MTPClient> openMTPSession(const DeviceInfo& device) const;
+    // The phone's first storage; a phone without one has its session closed and throws "No storage
+    // available".
+    static quint32 firstStorage(MTPClient& client);
+    // The item by its handle, or, for an item without one, by its path: its folder is resolved and the
+    // entry of its name looked up there. Throws "Not found: <path>" when there is no such entry.
+    LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
+    static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
 
     QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;

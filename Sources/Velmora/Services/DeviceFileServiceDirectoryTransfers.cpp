@@ -175,10 +175,7 @@ void DeviceFileService::downloadItemByItem(const FileItem& item, const QString& 
     for (const FileItem& child : children) {
         throwIfStopped(stop);
         // The phone names the entries: a name that is not one plain component could lead elsewhere.
-        if (!LocalPathGuard::isSafeName(child.name))
-            throw VelmoraError::fileIOError(
-                QStringLiteral("Unsafe name from the device: %1").arg(child.name));
-        const QString childPath = localPath + QLatin1Char('/') + child.name;
+        const QString childPath = LocalPathGuard::requireChild(localPath, child.name);
         if (child.isDirectory)
             downloadDirectory(
                 child, childPath, device, [](const TransferProgress&) {}, stop);

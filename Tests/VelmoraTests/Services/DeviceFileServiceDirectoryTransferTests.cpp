@@ -270,8 +270,9 @@ TEST_F(DeviceFileServiceFolderDownloadTest, ListingThatFailsFailsTheDownload)
     EXPECT_EQ(descriptionOf(failure), "File I/O error: Folder not found: /sdcard/DCIM/Gone");
 }
 
-// Names come from the phone: none may place a file outside the chosen folder.
-TEST_F(DeviceFileServiceFolderDownloadTest, UnsafeNamesFromThePhoneAreRefused)
+// Names come from the phone: none may place a file outside the chosen folder. The listing leaves such
+// entries out, and the rest of the folder is copied.
+TEST_F(DeviceFileServiceFolderDownloadTest, UnsafeNamesFromThePhoneGoNowhere)
 {
     const std::string names[]
         = { "..", ".", "", "x/../../escaped", "../escaped", std::string("nul\0name", 8) };
@@ -281,16 +282,21 @@ TEST_F(DeviceFileServiceFolderDownloadTest, UnsafeNamesFromThePhoneAreRefused)
         const std::uint32_t evilStorage = evil.addStorage("Internal shared storage", 1'000'000, 1'000'000);
         const std::uint32_t folder = evil.addFolder(evilStorage, root, "Folder");
         evil.addFile(evilStorage, folder, name, toBytes("evil"));
+        evil.addFile(evilStorage, folder, "good.txt", toBytes("good"));
         phones["EVIL"] = &evil;
         const QString destination = local.filePath("inner/target");
-        const std::exception_ptr failure = failureOf([&] {
+        FolderReports reports;
+        EXPECT_EQ(failureOf([&] {
             service().downloadDirectory(phoneItem("/sdcard/Folder", 0, std::nullopt, true), destination,
-                androidDevice(ProtocolMode::mtp, "EVIL"), {});
-        });
-        EXPECT_EQ(descriptionOf(failure),
-            "File I/O error: Unsafe name from the device: " + QString::fromStdString(name));
-        EXPECT_EQ(treeOf(local.path()), QStringList({ "inner/", "inner/target/" }));
+                androidDevice(ProtocolMode::mtp, "EVIL"), reports.callback());
+        }),
+            nullptr);
+        EXPECT_EQ(
+            treeOf(local.path()), QStringList({ "inner/", "inner/target/", "inner/target/good.txt=good" }));
+        ASSERT_FALSE(reports.reports().empty());
+        EXPECT_EQ(reports.reports().back(), progress(1, 1, 4, 4));
         phones.erase("EVIL");
+        QDir(local.filePath("inner")).removeRecursively();
     }
 }
 
