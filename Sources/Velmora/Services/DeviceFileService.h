@@ -124,9 +124,9 @@ public:
     //
     // Cancellation: a stop request ends a running push or pull (its child process is killed) and is
     // looked at between the chunks of an MTP transfer and between the entries of a folder; the call then
-    // throws OperationCancelled. A download writes into a private folder beside its destination and moves
-    // the finished file (or folder contents) into place, so a failed or cancelled download leaves no
-    // partial file and keeps what was at the destination.
+    // throws OperationCancelled. A download writes into a private folder beside its destination (inside
+    // it, for a folder pull) and moves the finished file (or folder contents) into place, so a failed or
+    // cancelled download leaves no partial file and keeps what was at the destination.
 
     // (bytes moved so far, bytes in total)
     using ByteProgress = std::function<void(qint64, qint64)>;
@@ -161,9 +161,10 @@ public:
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
-    // replace files of their name, folders merge. Item by item, a listing that fails, a name that could
-    // lead out of localPath ("Unsafe name from the device: <name>") or a file that fails ends it; files
-    // copied before stay.
+    // replace files of their name, folders merge. Item by item, a listing that fails (listDirectory()'s
+    // errors) or a file that fails ends it, and the files copied before stay; entries whose names could
+    // lead out of localPath are left out by the listing, and refused should one come through ("Unsafe
+    // name from the device: <name>").
     void downloadDirectory(const FileItem& item, const QString& localPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
 
