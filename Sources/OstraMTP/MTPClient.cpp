@@ -163,6 +163,9 @@ std::vector<std::uint32_t> MTPClient::getStorageIDs()
     if (header.type == MTPContainerType::data) {
         const std::uint16_t code = m_transport->receivePacket().header.code;
         if (code != okCode) fail("GetStorageIDs failed: 0x" + hex(code));
+        // A cut list would read as "no storage" and hide the phone's data.
+        if (!MTPPacketCodec::isCompleteUInt32List(first.payload))
+            fail("Truncated storage list in GetStorageIDs (" + std::to_string(first.payload.size()) + " bytes)");
         return MTPPacketCodec::decodeStorageIDs(first.payload);
     }
     std::cout << "Received unexpected packet instead of DATA: length=" << header.length
@@ -211,6 +214,9 @@ std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, 
     const MTPPacket data = receiveData("GetObjectHandles");
     const std::uint16_t code = m_transport->receivePacket().header.code;
     if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
+    // A cut list would read as an empty folder.
+    if (!MTPPacketCodec::isCompleteUInt32List(data.payload))
+        fail("Truncated handle list in GetObjectHandles (" + std::to_string(data.payload.size()) + " bytes)");
     return MTPPacketCodec::decodeObjectHandles(data.payload);
 }
 
@@ -291,9 +297,11 @@ std::uint64_t MTPClient::getObject(std::uint32_t handle, const std::filesystem::
 
 std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char* failurePrefix)
 {
+    // Encoded first: a name MTP cannot carry is refused before the phone sees any part of the transaction.
+    const std::vector<std::uint8_t> dataset = MTPPacketCodec::encodeObjectInfo(record);
     const std::uint32_t transactionID
         = sendCommand(MTPOperationCode::sendObjectInfo, { record.storageID, record.parentObject });
-    sendData(MTPOperationCode::sendObjectInfo, transactionID, MTPPacketCodec::encodeObjectInfo(record));
+    sendData(MTPOperationCode::sendObjectInfo, transactionID, dataset);
     const MTPPacket response = m_transport->receivePacket();
     if (response.header.code != okCode)
         fail(std::string(failurePrefix) + " failed: 0x" + hex(response.header.code));
@@ -357,7 +365,8 @@ std::uint32_t MTPClient::sendObject(std::span<const std::uint8_t> data, const st
     std::size_t offset = 0;
     const ObjectSource source = [&](std::span<std::uint8_t> buffer) {
         const std::size_t count = std::min(buffer.size(), data.size() - offset);
-        std::memcpy(buffer.data(), data.data() + offset, count);
+        // copy_n, unlike memcpy, may be handed the null data() of an empty object.
+        std::copy_n(data.data() + offset, count, buffer.data());
         offset += count;
         return count;
     };
@@ -404,9 +413,10 @@ std::uint32_t MTPClient::createFolder(
 void MTPClient::renameObject(std::uint32_t handle, const std::string& newName)
 {
     std::lock_guard lock(m_mutex);
+    const std::vector<std::uint8_t> name = MTPPacketCodec::encodeString(newName);
     const std::uint32_t transactionID = sendCommand(
         MTPOperationCode::setObjectPropValue, { handle, rawValue(MTPObjectProperty::objectFileName) });
-    sendData(MTPOperationCode::setObjectPropValue, transactionID, MTPPacketCodec::encodeString(newName));
+    sendData(MTPOperationCode::setObjectPropValue, transactionID, name);
     const std::uint16_t code = m_transport->receivePacket().header.code;
     if (code != okCode) fail("RenameObject failed: 0x" + hex(code));
 }

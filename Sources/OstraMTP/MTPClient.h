@@ -78,7 +78,8 @@ public:
 
     // Each form sends SendObjectInfo, then SendObject with the bytes streamed chunk by chunk; progress is
     // (bytes of the object sent, object size). Returns the new object's handle, or 0 when the phone's
-    // SendObjectInfo response does not name it. An object over maxSendableObjectSize is refused before
+    // SendObjectInfo response does not name it. An object over maxSendableObjectSize, and a name that MTP
+    // cannot carry (not UTF-8, or over MTPPacketCodec::maxStringUnits UTF-16 units), are refused before
     // anything is sent.
     std::uint32_t sendObject(std::span<const std::uint8_t> data, const std::string& filename,
         std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress = {});
@@ -89,7 +90,8 @@ public:
         std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress = {},
         std::stop_token stop = {});
 
-    // Returns the new folder's handle, or 0 when the phone's response does not name it.
+    // Returns the new folder's handle, or 0 when the phone's response does not name it. Like sendObject,
+    // createFolder and renameObject refuse a name MTP cannot carry before anything is sent.
     std::uint32_t createFolder(const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID);
     void renameObject(std::uint32_t handle, const std::string& newName);
     // Whether a folder goes with its contents is the phone's decision.

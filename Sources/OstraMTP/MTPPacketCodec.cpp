@@ -55,7 +55,16 @@ std::vector<std::uint32_t> decodeUInt32List(std::span<const std::uint8_t> bytes)
 
 constexpr char32_t replacementCharacter = 0xFFFD;
 
-// Malformed UTF-8 becomes U+FFFD, one per offending byte.
+std::string hexByte(std::uint8_t byte)
+{
+    char text[8];
+    std::snprintf(text, sizeof text, "0x%02x", unsigned(byte));
+    return text;
+}
+
+// Malformed UTF-8 (a stray or missing continuation byte, an overlong form, an encoded surrogate, a code
+// point past U+10FFFF) is refused rather than replaced: a name sent to the phone would otherwise differ
+// from the one the user chose, and two different local names could land on one name on the phone.
 std::vector<std::uint16_t> utf16Units(std::string_view text)
 {
     std::vector<std::uint16_t> units;
@@ -63,13 +72,10 @@ std::vector<std::uint16_t> utf16Units(std::string_view text)
     std::size_t i = 0;
     while (i < text.size()) {
         const auto lead = std::uint8_t(text[i]);
-        char32_t codePoint = replacementCharacter;
-        std::size_t length = 1;
-        if (lead < 0x80) {
-            codePoint = lead;
-        } else {
-            std::size_t extra = 0;
-            char32_t minimum = 0;
+        char32_t codePoint = lead;
+        std::size_t extra = 0;
+        char32_t minimum = 0;
+        if (lead >= 0x80) {
             if ((lead & 0xE0) == 0xC0) {
                 extra = 1, codePoint = lead & 0x1F, minimum = 0x80;
             } else if ((lead & 0xF0) == 0xE0) {
@@ -84,11 +90,11 @@ std::vector<std::uint16_t> utf16Units(std::string_view text)
                 else
                     codePoint = (codePoint << 6) | (std::uint8_t(text[i + k]) & 0x3F);
             }
-            if (valid && codePoint >= minimum && codePoint <= 0x10FFFF
-                && (codePoint < 0xD800 || codePoint > 0xDFFF))
-                length = 1 + extra;
-            else
-                codePoint = replacementCharacter;
+            if (!valid || codePoint < minimum || codePoint > 0x10FFFF
+                || (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+                throw MTPTransportError::underlying(
+                    "Name is not valid UTF-8 (byte " + hexByte(lead) + " at offset " + std::to_string(i) + ")");
+            }
         }
         if (codePoint >= 0x10000) {
             codePoint -= 0x10000;
@@ -97,7 +103,7 @@ std::vector<std::uint16_t> utf16Units(std::string_view text)
         } else {
             units.push_back(std::uint16_t(codePoint));
         }
-        i += length;
+        i += 1 + extra;
     }
     return units;
 }
@@ -380,6 +386,11 @@ std::vector<std::uint32_t> MTPPacketCodec::decodeObjectHandles(std::span<const s
     return decodeUInt32List(bytes);
 }
 
+bool MTPPacketCodec::isCompleteUInt32List(std::span<const std::uint8_t> bytes)
+{
+    return bytes.size() >= 4 && bytes.size() >= 4 + 4 * std::uint64_t(readUInt32(bytes, 0));
+}
+
 std::optional<MTPStorageInfo> MTPPacketCodec::decodeStorageInfo(
     std::span<const std::uint8_t> bytes, std::uint32_t storageID)
 {
@@ -486,9 +497,13 @@ std::vector<std::uint8_t> MTPPacketCodec::encodeObjectInfo(const MTPObjectInfo& 
 std::vector<std::uint8_t> MTPPacketCodec::encodeString(std::string_view text)
 {
     if (text.empty()) return { 0x00 };
-    std::vector<std::uint16_t> units = utf16Units(text);
-    // The count byte must hold the units and the terminator; the cut counts units, not characters.
-    if (units.size() > maxStringUnits) units.resize(maxStringUnits);
+    const std::vector<std::uint16_t> units = utf16Units(text);
+    // The count byte holds the units and the terminator. A longer name is refused, not cut: a cut would
+    // give the phone's object another name than the one asked for, possibly ending in half a surrogate pair.
+    if (units.size() > maxStringUnits) {
+        throw MTPTransportError::underlying("Name is too long for MTP: " + std::to_string(units.size())
+            + " UTF-16 units, at most " + std::to_string(maxStringUnits));
+    }
     std::vector<std::uint8_t> out;
     out.reserve(1 + 2 * (units.size() + 1));
     out.push_back(std::uint8_t(units.size() + 1));

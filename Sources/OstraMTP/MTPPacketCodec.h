@@ -17,7 +17,8 @@
 
 // Turns the MTP records into the little-endian bytes of the USB bulk pipes and back. Stateless: every
 // operation is a pure function. Decoders answer no value (or an empty list) for input they cannot read
-// instead of raising; only framing a payload too large for a 32-bit length raises.
+// instead of raising; only the encoders raise, for what MTP cannot carry: a payload too large for a 32-bit
+// length, and a string that is not UTF-8 or too long for its count byte.
 class MTPPacketCodec {
 public:
     struct DecodedString {
@@ -51,15 +52,21 @@ public:
 
     static std::vector<std::uint32_t> decodeStorageIDs(std::span<const std::uint8_t> bytes);
     static std::vector<std::uint32_t> decodeObjectHandles(std::span<const std::uint8_t> bytes);
+    // True when the bytes hold a whole list: a count and that many values.
+    static bool isCompleteUInt32List(std::span<const std::uint8_t> bytes);
     static std::optional<MTPStorageInfo> decodeStorageInfo(
         std::span<const std::uint8_t> bytes, std::uint32_t storageID);
     static std::optional<MTPObjectInfo> decodeObjectInfo(
         std::span<const std::uint8_t> bytes, std::uint32_t handle);
-    // The dataset carries both dates empty whatever the record holds: phones set them themselves.
+    // The dataset carries both dates empty whatever the record holds: phones set them themselves. Throws
+    // as encodeString does for the file name or the keywords.
     static std::vector<std::uint8_t> encodeObjectInfo(const MTPObjectInfo& info);
 
-    // UTF-8 text in, MTP string out: a unit count, UTF-16LE units cut to maxStringUnits, a terminator.
+    // UTF-8 text in, MTP string out: a unit count, the UTF-16LE units, a terminator. Throws
+    // MTPTransportError (underlying) for text that is not valid UTF-8 or has over maxStringUnits units.
     static std::vector<std::uint8_t> encodeString(std::string_view text);
+    // The string is always valid UTF-8: unpaired surrogates read as U+FFFD, each one unit as it was, so
+    // whatever a phone sends can be encoded again.
     static std::optional<DecodedString> decodeString(
         std::span<const std::uint8_t> bytes, std::ptrdiff_t offset);
 

@@ -5,7 +5,6 @@
 #include "MTPTransportError.h"
 
 #include <algorithm>
-#include <cstring>
 
 void MockMTPTransport::open()
 {
@@ -89,7 +88,8 @@ MTPTransportProtocol::TransferRead MockMTPTransport::receiveInto(std::span<std::
     if (m_incomingPackets.empty()) throw MTPTransportError::timeout();
     std::vector<std::uint8_t>& item = m_incomingPackets.front();
     const std::size_t count = std::min(buffer.size(), item.size());
-    std::memcpy(buffer.data(), item.data(), count);
+    // copy_n, unlike memcpy, may be handed the null data() of an empty item.
+    std::copy_n(item.data(), count, buffer.data());
     if (count == item.size()) {
         m_incomingPackets.pop_front();
         return { count, true };

@@ -125,6 +125,14 @@ void FakeADB::setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKi
     writeConfig();
 }
 
+void FakeADB::setTransferInterruption(std::optional<qint64> afterBytes, double sleepSeconds, int exitStatus)
+{
+    m_interruption.reset();
+    if (afterBytes)
+        m_interruption = Interruption { *afterBytes, sleepSeconds, exitStatus };
+    writeConfig();
+}
+
 bool FakeADB::writeFile(const QString& relativePath, const QByteArray& content)
 {
     const QString path = storageFilePath(relativePath);
@@ -192,6 +200,14 @@ void FakeADB::writeConfig() const
     if (m_diskFigures) {
         config.insert(QStringLiteral("df"),
             QJsonArray { (*m_diskFigures)[0], (*m_diskFigures)[1], (*m_diskFigures)[2] });
+    }
+    if (m_interruption) {
+        config.insert(QStringLiteral("interruption"),
+            QJsonObject {
+                { QStringLiteral("after"), m_interruption->afterBytes },
+                { QStringLiteral("sleep"), m_interruption->sleepSeconds },
+                { QStringLiteral("exit"), m_interruption->exitStatus },
+            });
     }
     QFile file(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.json"));
     if (file.open(QIODevice::WriteOnly))

@@ -13,7 +13,8 @@
 // made the process's HOME for the fixture's life, and the tool (a script) sits at
 // $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, mv, dumpsys battery, df -k,
-// stat -c %s, head -c), "push" and "pull", and records every invocation's arguments.
+// stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and "pull",
+// and records every invocation's arguments.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state
@@ -40,6 +41,10 @@ public:
     void setBatteryLevel(int level);
     // df -k figures in KiB.
     void setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKiB);
+    // "push" and "pull" write afterBytes of file contents, then sleep, then exit with exitStatus,
+    // leaving what they wrote; absent: they copy everything.
+    void setTransferInterruption(
+        std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
 
     // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
     bool writeFile(const QString& relativePath, const QByteArray& content = {});
@@ -72,4 +77,10 @@ private:
     QList<Response> m_responses;
     std::optional<int> m_batteryLevel;
     std::optional<std::array<qint64, 3>> m_diskFigures;
+    struct Interruption {
+        qint64 afterBytes = 0;
+        double sleepSeconds = 0;
+        int exitStatus = 1;
+    };
+    std::optional<Interruption> m_interruption;
 };

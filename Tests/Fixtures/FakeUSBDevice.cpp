@@ -208,7 +208,7 @@ USBDeviceHandle::TransferResult FakeUSBDevice::read(std::uint8_t endpoint, std::
     if (transfer.failure) {
         const int status = *transfer.failure;
         const std::size_t count = std::min(transfer.bytes.size(), buffer.size());
-        std::memcpy(buffer.data(), transfer.bytes.data(), count);
+        std::copy_n(transfer.bytes.data(), count, buffer.data());
         queue.pop_front();
         if (status == LIBUSB_ERROR_PIPE)
             halt(endpoint);

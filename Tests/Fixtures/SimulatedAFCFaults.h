@@ -37,6 +37,13 @@ struct SimulatedAFCFaults {
         quint64 status = ioError;
     };
     std::map<QString, ReadFailure> readFailures;
+    // FileWrite on a file opened from the path answers status, storing nothing, once afterBytes have
+    // been written to it.
+    struct WriteFailure {
+        qint64 afterBytes = 0;
+        quint64 status = ioError;
+    };
+    std::map<QString, WriteFailure> writeFailures;
     // The bytes that the container takes in all, over every FileWrite: a write that does not fit stores
     // what fits and answers noSpaceLeft.
     std::optional<qint64> writeCapacity;

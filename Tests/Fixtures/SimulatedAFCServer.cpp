@@ -144,6 +144,7 @@ private:
         QString path; // as sent
         QString key; // cleaned
         qint64 bytesRead = 0;
+        qint64 bytesWritten = 0;
     };
 
     bool sendStatus(quint64 number, quint64 status)
@@ -393,13 +394,19 @@ private:
             return sendStatus(number, invalidArgument);
         if (vanishes())
             return false;
+        OpenFile& open = found->second;
         std::unique_lock lock(m_server.m_mutex);
+        const auto failure = m_server.m_faults.writeFailures.find(open.key);
+        if (failure != m_server.m_faults.writeFailures.end()
+            && open.bytesWritten >= failure->second.afterBytes)
+            return unlockAndSendStatus(lock, number, failure->second.status);
         qint64 accepted = data.size();
         if (m_server.m_faults.writeCapacity)
             accepted = std::clamp<qint64>(
                 *m_server.m_faults.writeCapacity - m_server.m_bytesStored, 0, data.size());
-        const qint64 written = found->second.file->write(data.constData(), accepted);
-        found->second.file->flush();
+        const qint64 written = open.file->write(data.constData(), accepted);
+        open.file->flush();
+        open.bytesWritten += std::max<qint64>(written, 0);
         m_server.m_bytesStored += std::max<qint64>(written, 0);
         m_server.m_bytesMoved += data.size();
         const quint64 status = written != accepted ? SimulatedAFCFaults::ioError

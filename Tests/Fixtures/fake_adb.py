@@ -10,12 +10,17 @@ its settings to "fake-adb.json" beside it:
              canned answers to exact argument lists, checked before anything else
   battery    the level that "dumpsys battery" reports
   df         [total, used, available] in KiB for "df -k"
+  interruption  {"after": bytes, "sleep": seconds, "exit": status}: "push" and "pull" write that many
+             bytes of file contents, then wait that long (as a tool held up by the phone), then end
+             with that status, leaving what they wrote
 
 Every invocation appends its argument list as one JSON line to "fake-adb.log" beside it.
 
 "shell" joins its arguments with spaces and parses the result the way the phone's sh would (shlex in
-POSIX mode); an unquoted operator (; & | < > ( ) ` $ or a line break) is refused rather than run, so a
-test notices a path that was not quoted.
+POSIX mode). Simple commands may be joined by ";", "&&" and "||" and negated by "!", with the builtins
+"[" / "test" (-e, -d, -f, and -ef between two paths) and "exit"; any other unquoted operator (a lone
+& or |, < > ( ) ` $ or a line break) is refused rather than run, so a test notices a path that was not
+quoted.
 """
 
 import base64
@@ -87,11 +92,24 @@ def require_one_device():
 OPERATORS = set(";&|<>()`$\n")
 
 
-def unquoted_operator(line):
-    """The first shell operator outside quotes, or None."""
+class ShellExit(Exception):
+    def __init__(self, status):
+        super().__init__(status)
+        self.status = status
+
+
+def split_commands(line):
+    """The simple commands of a line with the operator before each: [(None, "a"), ("&&", "b"), ...].
+
+    Operators are looked for outside quotes only; an operator that is not played is refused."""
+    parts = []
+    pending = None
+    start = 0
     quote = None
     escaped = False
-    for char in line:
+    i = 0
+    while i < len(line):
+        char = line[i]
         if escaped:
             escaped = False
         elif quote == "'":
@@ -103,14 +121,23 @@ def unquoted_operator(line):
             elif char == '"':
                 quote = None
             elif char in "`$":
-                return char
+                raise Failure("fake adb: unquoted shell operator %r in: %s" % (char, line), 2)
         elif char == "\\":
             escaped = True
         elif char in "'\"":
             quote = char
+        elif line.startswith("&&", i) or line.startswith("||", i) or char == ";":
+            operator = line[i:i + 2] if char != ";" else ";"
+            parts.append((pending, line[start:i]))
+            pending = operator
+            i += len(operator)
+            start = i
+            continue
         elif char in OPERATORS:
-            return char
-    return None
+            raise Failure("fake adb: unquoted shell operator %r in: %s" % (char, line), 2)
+        i += 1
+    parts.append((pending, line[start:]))
+    return parts
 
 
 def mode_text(mode):
@@ -244,10 +271,63 @@ def shell_head(words):
     return 0
 
 
+def existing_local_path(phone_path):
+    """The local path of a phone path that exists, or None (also for a path outside the storage)."""
+    try:
+        path = local_path(phone_path)
+    except Failure:
+        return None
+    return path if os.path.lexists(path) else None
+
+
+def shell_test(words):
+    if words[0] == "[":
+        if words[-1] != "]":
+            raise Failure("[: missing ]", 2)
+        words = words[:-1]
+    operands = words[1:]
+    if len(operands) == 2 and operands[0] in ("-e", "-d", "-f"):
+        path = existing_local_path(operands[1])
+        found = path is not None and {"-e": os.path.exists, "-d": os.path.isdir, "-f": os.path.isfile}[operands[0]](path)
+    elif len(operands) == 3 and operands[1] == "-ef":
+        first, second = existing_local_path(operands[0]), existing_local_path(operands[2])
+        found = first is not None and second is not None and os.path.samefile(first, second)
+    else:
+        raise Failure("fake adb: only '[ -e|-d|-f <path> ]' and '[ <path> -ef <path> ]' are played", 2)
+    return 0 if found else 1
+
+
+def shell_exit(words):
+    raise ShellExit(int(words[1]) if len(words) > 1 else 0)
+
+
 SHELL_COMMANDS = {
     "ls": shell_ls, "mkdir": shell_mkdir, "rm": shell_rm, "mv": shell_mv, "dumpsys": shell_dumpsys,
-    "df": shell_df, "stat": shell_stat, "head": shell_head,
+    "df": shell_df, "stat": shell_stat, "head": shell_head, "[": shell_test, "test": shell_test,
+    "exit": shell_exit,
 }
+
+
+def run_simple_command(text):
+    try:
+        words = shlex.split(text, posix=True)
+    except ValueError:
+        raise Failure("/system/bin/sh: syntax error: unterminated quoted string", 2)
+    negated = bool(words) and words[0] == "!"
+    if negated:
+        words = words[1:]
+    if not words:
+        raise Failure("/system/bin/sh: syntax error: a command is missing", 2)
+    handler = SHELL_COMMANDS.get(words[0])
+    if handler is None:
+        raise Failure("/system/bin/sh: %s: inaccessible or not found" % words[0], 127)
+    try:
+        status = handler(words)
+    except Failure as failure:
+        # A command that fails sets the status, and the line goes on as sh's would.
+        err(str(failure))
+        status = failure.status
+    return (0 if status else 1) if negated else status
 
 
 def command_shell(args):
@@ -255,26 +335,50 @@ def command_shell(args):
     line = " ".join(args[1:])
     if not line:
         raise Failure("fake adb: an interactive shell is not played")
-    operator = unquoted_operator(line)
-    if operator is not None:
-        raise Failure("fake adb: unquoted shell operator %r in: %s" % (operator, line), 2)
+    parts = split_commands(line)
+    if len(parts) > 1 and not parts[-1][1].strip() and parts[-1][0] == ";":
+        parts = parts[:-1]  # a line may end with ";"
+    status = 0
     try:
-        words = shlex.split(line, posix=True)
-    except ValueError:
-        raise Failure("/system/bin/sh: syntax error: unterminated quoted string", 2)
-    handler = SHELL_COMMANDS.get(words[0])
-    if handler is None:
-        raise Failure("/system/bin/sh: %s: inaccessible or not found" % words[0], 127)
-    return handler(words)
+        for operator, text in parts:
+            if (operator == "&&" and status != 0) or (operator == "||" and status == 0):
+                continue
+            status = run_simple_command(text)
+    except ShellExit as done:
+        return done.status
+    return status
 
 
 # --- "adb push" and "adb pull" ---------------------------------------------------------------------
 
+WRITTEN = [0]
+
+
+def copy_file(source, target, *args, **kwargs):
+    """Copies a chunk at a time, flushing each, so that a watcher sees the file grow; a configured
+    interruption cuts the copy short."""
+    interruption = CONFIG.get("interruption")
+    with open(source, "rb") as reader, open(target, "wb") as writer:
+        while True:
+            chunk = reader.read(65536)
+            if not chunk:
+                break
+            if interruption is not None and WRITTEN[0] + len(chunk) >= interruption["after"]:
+                writer.write(chunk[:max(0, interruption["after"] - WRITTEN[0])])
+                writer.flush()
+                time.sleep(interruption.get("sleep", 0))
+                raise Failure("adb: error: connection lost", interruption.get("exit", 1))
+            writer.write(chunk)
+            writer.flush()
+            WRITTEN[0] += len(chunk)
+    return target
+
+
 def copy_any(source, target):
     if os.path.isdir(source):
-        shutil.copytree(source, target, dirs_exist_ok=True)
+        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file)
     else:
-        shutil.copyfile(source, target)
+        copy_file(source, target)
 
 
 def command_pull(args):

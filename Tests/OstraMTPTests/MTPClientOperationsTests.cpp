@@ -388,3 +388,100 @@ TEST_F(MTPClientOperationsTests, randomlyDamagedAnswersGiveTransportErrors)
     }
     testing::internal::GetCapturedStdout();
 }
+
+// Malformed answers to each reading operation: containers cut short or with lengths that lie either
+// way, the wrong container type, datasets cut short and bad UTF-16. Each gives an MTPTransportError with
+// a text that says what went wrong, or, where the codec reads past the damage, the readable rest.
+TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
+{
+    const MTPObjectInfo record { 0, 0x10001, MTPObjectFormat::png, 0, 2048, std::nullopt, 0, 0, 0, 0, 640,
+        480, 24, 0, 0, 0, 0, "x.png", std::nullopt, std::nullopt, "" };
+    const Bytes objectInfo = MTPPacketCodec::encodeObjectInfo(record);
+    const Bytes storageInfo = concat(Bytes(26, 1), MTPPacketCodec::encodeString("Internal"));
+    // A data container whose length field says `length` while the transfer holds `payload`.
+    const auto lying = [](std::uint16_t code, std::uint32_t length, const Bytes& payload) {
+        return concat(MTPPacketCodec::encodeHeader({ length, MTPContainerType::data, code, 2 }), payload);
+    };
+    struct Row {
+        const char* name;
+        std::vector<Bytes> answers;
+        std::function<std::string()> action;
+        std::string expected;
+    };
+    const auto infoName = [&] { return m_client->getObjectInfo(1).filename; };
+    const auto storageName = [&] { return m_client->getStorageInfo(1).storageDescription; };
+    const auto handleCount = [&] { return std::to_string(m_client->getObjectHandles(1, 2).size()); };
+    const auto idCount = [&] { return std::to_string(m_client->getStorageIDs().size()); };
+    const Row rows[] = {
+        { "ObjectInfo: 7 bytes", { hexBytes("3C 00 00 00 02 00 08") }, infoName,
+            "Received invalid MTP container packet header." },
+        { "ObjectInfo: length 0", { lying(0x1008, 0, objectInfo) }, infoName,
+            "Received invalid MTP container packet header." },
+        { "ObjectInfo: length past the bytes", { lying(0x1008, 200, objectInfo) }, infoName,
+            "MTP Transport error: MTP container ended after 80 of 200 bytes" },
+        { "ObjectInfo: length short of the bytes", { lying(0x1008, 12 + 40, objectInfo) }, infoName,
+            "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
+        { "ObjectInfo: 51 bytes", { dataBytes(0x1008, 2, Bytes(51, 0)), responseBytes(0x2001) }, infoName,
+            "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
+        { "ObjectInfo: as an event", { containerBytes(MTPContainerType::event, 0x1008, 2, objectInfo) },
+            infoName, "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
+        { "ObjectInfo: name cut short",
+            { dataBytes(0x1008, 2, concat(Bytes(52, 0), hexBytes("06 61 00 2E 00"))), responseBytes(0x2001) },
+            infoName, "" },
+        { "ObjectInfo: lone surrogate in the name",
+            { dataBytes(0x1008, 2, concat(Bytes(52, 0), hexBytes("03 61 00 3D D8 00 00"))),
+                responseBytes(0x2001) },
+            infoName, "a\xEF\xBF\xBD" },
+        // The fixed part is read; the name's bytes left in the transfer are then taken for the response.
+        { "ObjectInfo: length short, rest read as the response", { lying(0x1008, 12 + 52, objectInfo) },
+            infoName, "MTP Transport error: MTP container ended after 16 of 771782662 bytes" },
+        { "StorageInfo: 25 bytes", { dataBytes(0x1005, 2, Bytes(25, 0)), responseBytes(0x2001) }, storageName,
+            "MTP Transport error: Failed to parse StorageInfo" },
+        { "StorageInfo: length past the bytes", { lying(0x1005, 100, storageInfo) }, storageName,
+            "MTP Transport error: MTP container ended after 57 of 100 bytes" },
+        { "StorageInfo: description cut short",
+            { dataBytes(0x1005, 2, concat(Bytes(26, 0), hexBytes("09 49 00"))), responseBytes(0x2001) },
+            storageName, "Internal Storage" },
+        { "StorageInfo: as a command", { containerBytes(MTPContainerType::command, 0x1005, 2, storageInfo) },
+            storageName, "MTP Transport error: Failed to parse StorageInfo" },
+        { "handles: length past the bytes", { lying(0x1007, 40, hexBytes("01 00 00 00 05 00 00 00")) },
+            handleCount, "MTP Transport error: MTP container ended after 20 of 40 bytes" },
+        { "handles: length below a header", { lying(0x1007, 11, hexBytes("01 00 00 00 05 00 00 00")) },
+            handleCount, "Received invalid MTP container packet header." },
+        // A list whose count the bytes cannot back is an error, never an empty folder or part of one.
+        { "handles: count past the values",
+            { dataBytes(0x1007, 2, hexBytes("03 00 00 00 05 00 00 00")), responseBytes(0x2001) }, handleCount,
+            "MTP Transport error: Truncated handle list in GetObjectHandles (8 bytes)" },
+        { "handles: no count", { dataBytes(0x1007, 2, hexBytes("03 00")), responseBytes(0x2001) }, handleCount,
+            "MTP Transport error: Truncated handle list in GetObjectHandles (2 bytes)" },
+        { "handles: as a response", { responseBytes(0x2001, 2, { 1, 5 }) }, handleCount,
+            "MTP Transport error: Expected data packet for GetObjectHandles (got type response, code "
+            "0x2001)" },
+        { "storage IDs: as an undefined container",
+            { containerBytes(MTPContainerType::undefined, 0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")) },
+            idCount,
+            "MTP Transport error: Expected data packet for GetStorageIDs (got type undefined, code 0x1004)" },
+        { "storage IDs: response cut to 5 bytes",
+            { dataBytes(0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")), hexBytes("0C 00 00 00 03") },
+            idCount, "Received invalid MTP container packet header." },
+        { "storage IDs: count past the values",
+            { dataBytes(0x1004, 2, hexBytes("02 00 00 00 01 00 01 00")), responseBytes(0x2001) }, idCount,
+            "MTP Transport error: Truncated storage list in GetStorageIDs (8 bytes)" },
+    };
+    for (const Row& row : rows) {
+        m_transport->close();
+        m_transport->open();
+        for (const Bytes& answer : row.answers)
+            queue(answer);
+        std::string outcome;
+        // GetStorageIDs writes a diagnostic line for a container that is not data.
+        testing::internal::CaptureStdout();
+        try {
+            outcome = row.action();
+        } catch (const MTPTransportError& error) {
+            outcome = error.what();
+        }
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(outcome, row.expected) << row.name;
+    }
+}

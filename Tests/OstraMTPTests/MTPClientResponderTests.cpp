@@ -3,7 +3,10 @@
 #include <Fixtures/SimulatedMTPResponder.h>
 #include <OstraMTP/MTPOperationCode.h>
 #include <atomic>
+#include <filesystem>
+#include <fstream>
 #include <thread>
+#include <unistd.h>
 
 using Bytes = std::vector<std::uint8_t>;
 using Fault = SimulatedMTPResponder::Fault;
@@ -197,6 +200,76 @@ TEST_F(MTPClientResponderTests, renamesAndDeletes)
     EXPECT_FALSE(m_phone.object(m_camera));
     EXPECT_FALSE(m_phone.object(m_photo));
     EXPECT_EQ(childNames(root), (std::vector<std::string> { "Download", "Music" }));
+}
+
+TEST_F(MTPClientResponderTests, namesOfUpTo254UnitsArriveWhole)
+{
+    m_client->openSession(1);
+    const std::string emoji = "\xF0\x9F\x98\x80";
+    const std::string letters = std::string(254, 'a');
+    const std::string withPair = std::string(252, 'b') + emoji;
+
+    const std::uint32_t file = m_client->sendObject(Bytes { 1, 2 }, letters, root, m_internal);
+    EXPECT_EQ(m_phone.object(file)->name, letters);
+    EXPECT_EQ(m_client->getObjectInfo(file).filename, letters);
+    const std::uint32_t folder = m_client->createFolder(withPair, root, m_internal);
+    EXPECT_EQ(m_phone.object(folder)->name, withPair);
+    EXPECT_EQ(m_client->getObjectInfo(folder).filename, withPair);
+    m_client->renameObject(m_readme, std::string(252, 'c') + emoji);
+    EXPECT_EQ(m_phone.object(m_readme)->name, std::string(252, 'c') + emoji);
+}
+
+// A name MTP cannot carry is refused with a clear text before the phone sees anything of the transaction,
+// so the session stays usable and no transaction id is spent.
+TEST_F(MTPClientResponderTests, namesMTPCannotCarryAreRefusedBeforeAnythingIsSent)
+{
+    m_client->openSession(1);
+    const auto folder = std::filesystem::temp_directory_path() / ("mtp-names-" + std::to_string(::getpid()));
+    std::filesystem::create_directories(folder);
+    const auto localFile = folder / "local.bin";
+    std::ofstream(localFile, std::ios::binary) << "abc";
+
+    struct Name {
+        const char* label;
+        std::string name;
+        const char* text;
+    };
+    const Name names[] = {
+        { "255 letters", std::string(255, 'x'),
+            "MTP Transport error: Name is too long for MTP: 255 UTF-16 units, at most 254" },
+        { "pair at units 254 and 255", std::string(253, 'x') + "\xF0\x9F\x98\x80",
+            "MTP Transport error: Name is too long for MTP: 255 UTF-16 units, at most 254" },
+        { "malformed UTF-8", "photo\xFF.jpg",
+            "MTP Transport error: Name is not valid UTF-8 (byte 0xff at offset 5)" },
+    };
+    struct Operation {
+        const char* label;
+        std::function<void(const std::string&)> action;
+    };
+    const MTPClient::ObjectSource emptySource = [](std::span<std::uint8_t>) { return std::size_t(0); };
+    const Operation operations[] = {
+        { "sendObject of bytes",
+            [&](const std::string& name) { m_client->sendObject(Bytes { 1 }, name, root, m_internal); } },
+        { "sendObject from a source",
+            [&](const std::string& name) { m_client->sendObject(emptySource, 1, name, root, m_internal); } },
+        { "sendObject of a file",
+            [&](const std::string& name) { m_client->sendObject(localFile, name, root, m_internal); } },
+        { "createFolder", [&](const std::string& name) { m_client->createFolder(name, root, m_internal); } },
+        { "renameObject", [&](const std::string& name) { m_client->renameObject(m_readme, name); } },
+    };
+    for (const Operation& operation : operations) {
+        for (const Name& name : names) {
+            const std::size_t commandsBefore = m_phone.commands().size();
+            const std::uint32_t nextID = m_client->transactionIDCounter();
+            EXPECT_EQ(errorText([&] { operation.action(name.name); }), name.text)
+                << operation.label << ", " << name.label;
+            EXPECT_EQ(m_phone.commands().size(), commandsBefore) << operation.label << ", " << name.label;
+            EXPECT_EQ(m_client->transactionIDCounter(), nextID) << operation.label << ", " << name.label;
+        }
+    }
+    EXPECT_EQ(m_phone.object(m_readme)->name, "readme.txt");
+    EXPECT_EQ(childNames(root), (std::vector<std::string> { "DCIM", "Download", "Music" }));
+    std::filesystem::remove_all(folder);
 }
 
 TEST_F(MTPClientResponderTests, phoneRefusalsGiveTheirTexts)

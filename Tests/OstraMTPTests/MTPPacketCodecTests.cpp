@@ -111,29 +111,130 @@ TEST(MTPPacketCodecTests, stringEncoding)
     // "é" is one unit, "😀" a surrogate pair.
     EXPECT_EQ(MTPPacketCodec::encodeString("\xC3\xA9"), hexBytes("02 E9 00 00 00"));
     EXPECT_EQ(MTPPacketCodec::encodeString("\xF0\x9F\x98\x80"), hexBytes("03 3D D8 00 DE 00 00"));
+}
 
-    const Bytes long300 = MTPPacketCodec::encodeString(std::string(300, 'x'));
-    ASSERT_EQ(long300.size(), 511u);
-    EXPECT_EQ(long300[0], 0xFF);
-    EXPECT_EQ(long300[1], 'x');
-    EXPECT_EQ(long300[508], 0x00);
-    EXPECT_EQ(long300[507], 'x');
-    EXPECT_EQ(long300[509], 0x00);
-    EXPECT_EQ(long300[510], 0x00);
+namespace {
 
-    // The cut counts units: 253 letters and an emoji keep the emoji's first half only.
-    const Bytes cutPair = MTPPacketCodec::encodeString(std::string(253, 'x') + "\xF0\x9F\x98\x80");
-    ASSERT_EQ(cutPair.size(), 511u);
-    EXPECT_EQ(cutPair[507], 0x3D);
-    EXPECT_EQ(cutPair[508], 0xD8);
+// The text of the MTPTransportError that encoding `text` throws, or a failure.
+std::string encodingError(const std::string& text)
+{
+    try {
+        const Bytes encoded = MTPPacketCodec::encodeString(text);
+        ADD_FAILURE() << "encoded to " << encoded.size() << " bytes";
+    } catch (const MTPTransportError& error) {
+        EXPECT_EQ(error.kind(), MTPTransportError::Kind::underlying);
+        return error.text();
+    }
+    return {};
+}
 
-    // Malformed UTF-8 is sent as U+FFFD rather than dropped.
-    EXPECT_EQ(MTPPacketCodec::encodeString("a\xFF"), hexBytes("03 61 00 FD FF 00 00"));
+const std::string emoji = "\xF0\x9F\x98\x80"; // U+1F600, a surrogate pair
+const std::string euro = "\xE2\x82\xAC"; // U+20AC, three bytes and one unit
+
+std::string repeated(const std::string& piece, int count)
+{
+    std::string text;
+    for (int i = 0; i < count; ++i)
+        text += piece;
+    return text;
+}
+
+} // namespace
+
+TEST(MTPPacketCodecTests, stringsOfUpTo254UnitsFit)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        std::size_t units;
+    };
+    const Row rows[] = {
+        { "254 letters", std::string(254, 'x'), 254 },
+        { "252 letters and a pair", std::string(252, 'x') + emoji, 254 },
+        { "127 pairs", repeated(emoji, 127), 254 },
+        { "254 three-byte characters", repeated(euro, 254), 254 },
+    };
+    for (const Row& row : rows) {
+        const Bytes encoded = MTPPacketCodec::encodeString(row.text);
+        ASSERT_EQ(encoded.size(), 1 + 2 * (row.units + 1)) << row.name;
+        EXPECT_EQ(encoded[0], 0xFF) << row.name;
+        EXPECT_EQ(encoded[encoded.size() - 2], 0x00) << row.name;
+        EXPECT_EQ(encoded[encoded.size() - 1], 0x00) << row.name;
+        const auto decoded = MTPPacketCodec::decodeString(encoded, 0);
+        ASSERT_TRUE(decoded) << row.name;
+        EXPECT_EQ(decoded->string, row.text) << row.name;
+        EXPECT_EQ(decoded->bytesRead, encoded.size()) << row.name;
+    }
+}
+
+TEST(MTPPacketCodecTests, longerStringsAreRefusedNotCut)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Row rows[] = {
+        { "255 letters", std::string(255, 'x'), "Name is too long for MTP: 255 UTF-16 units, at most 254" },
+        { "300 letters", std::string(300, 'x'), "Name is too long for MTP: 300 UTF-16 units, at most 254" },
+        // A cut would have fallen between the two halves of the pair.
+        { "pair as units 254 and 255", std::string(253, 'x') + emoji,
+            "Name is too long for MTP: 255 UTF-16 units, at most 254" },
+        { "pair as units 255 and 256", std::string(254, 'x') + emoji,
+            "Name is too long for MTP: 256 UTF-16 units, at most 254" },
+        // 200 characters, but 400 units.
+        { "200 pairs", repeated(emoji, 200), "Name is too long for MTP: 400 UTF-16 units, at most 254" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(encodingError(row.text), row.error) << row.name;
+}
+
+TEST(MTPPacketCodecTests, malformedUTF8IsRefused)
+{
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* error;
+    };
+    const Row rows[] = {
+        { "stray byte", "a\xFF", "Name is not valid UTF-8 (byte 0xff at offset 1)" },
+        { "lone continuation byte", "\x80xyz", "Name is not valid UTF-8 (byte 0x80 at offset 0)" },
+        { "lead byte at the end", "ab\xC3", "Name is not valid UTF-8 (byte 0xc3 at offset 2)" },
+        { "lead byte before ASCII", "\xC3(", "Name is not valid UTF-8 (byte 0xc3 at offset 0)" },
+        { "cut four-byte form", "x\xF0\x9F\x98", "Name is not valid UTF-8 (byte 0xf0 at offset 1)" },
+        { "overlong slash", "\xC0\xAF", "Name is not valid UTF-8 (byte 0xc0 at offset 0)" },
+        { "overlong three-byte form", "\xE0\x80\xAF", "Name is not valid UTF-8 (byte 0xe0 at offset 0)" },
+        { "encoded high surrogate", "a\xED\xA0\xBD", "Name is not valid UTF-8 (byte 0xed at offset 1)" },
+        { "encoded low surrogate", "\xED\xB8\x80", "Name is not valid UTF-8 (byte 0xed at offset 0)" },
+        { "past U+10FFFF", "\xF4\x90\x80\x80", "Name is not valid UTF-8 (byte 0xf4 at offset 0)" },
+        { "five-byte form", "\xF8\x88\x80\x80\x80", "Name is not valid UTF-8 (byte 0xf8 at offset 0)" },
+        // Malformed text is refused whatever its length, before the units are counted.
+        { "long and malformed", std::string(300, 'x') + "\xFF",
+            "Name is not valid UTF-8 (byte 0xff at offset 300)" },
+    };
+    for (const Row& row : rows)
+        EXPECT_EQ(encodingError(row.text), row.error) << row.name;
+
+    // The edges of what is valid still encode.
+    EXPECT_EQ(MTPPacketCodec::encodeString("\xF4\x8F\xBF\xBF"), hexBytes("03 FF DB FF DF 00 00"));
+    EXPECT_EQ(MTPPacketCodec::encodeString("\xEF\xBF\xBD"), hexBytes("02 FD FF 00 00"));
+    EXPECT_EQ(MTPPacketCodec::encodeString("\xED\x9F\xBF"), hexBytes("02 FF D7 00 00"));
+}
+
+TEST(MTPPacketCodecTests, objectInfoWithANameMTPCannotCarryIsRefused)
+{
+    MTPObjectInfo info { 0, 1, MTPObjectFormat::undefined, 0, 0, std::nullopt, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+        0, std::string(255, 'n'), std::nullopt, std::nullopt, "" };
+    EXPECT_THROW(MTPPacketCodec::encodeObjectInfo(info), MTPTransportError);
+    info.filename = "ok";
+    info.keywords = "\xFF";
+    EXPECT_THROW(MTPPacketCodec::encodeObjectInfo(info), MTPTransportError);
 }
 
 TEST(MTPPacketCodecTests, stringDecoding)
 {
     using Decoded = MTPPacketCodec::DecodedString;
+    const std::string replacement = "\xEF\xBF\xBD"; // U+FFFD
     struct Row {
         const char* name;
         Bytes bytes;
@@ -150,7 +251,18 @@ TEST(MTPPacketCodecTests, stringDecoding)
         { "terminator not looked at", hexBytes("02 41 00 41 00"), 0, Decoded { "A", 5 } },
         { "at an offset", hexBytes("FF 02 42 00 00 00"), 1, Decoded { "B", 5 } },
         { "surrogate pair", hexBytes("03 3D D8 00 DE 00 00"), 0, Decoded { "\xF0\x9F\x98\x80", 7 } },
+        // Unpaired surrogates read as U+FFFD, one for each unit, and the rest of the string is kept.
         { "unpaired surrogate", hexBytes("02 3D D8 00 00"), 0, Decoded { "\xEF\xBF\xBD", 5 } },
+        { "lone low surrogate", hexBytes("03 00 DE 41 00 00 00"), 0, Decoded { replacement + "A", 7 } },
+        { "high before a letter", hexBytes("03 3D D8 41 00 00 00"), 0, Decoded { replacement + "A", 7 } },
+        { "pair reversed", hexBytes("03 00 DE 3D D8 00 00"), 0, Decoded { replacement + replacement, 7 } },
+        { "two highs then a low", hexBytes("04 3D D8 3D D8 00 DE 00 00"), 0,
+            Decoded { replacement + emoji, 9 } },
+        // The terminator slot never completes a pair.
+        { "high before the terminator", hexBytes("02 3D D8 00 DE"), 0, Decoded { "\xEF\xBF\xBD", 5 } },
+        { "zero unit inside", hexBytes("04 41 00 00 00 42 00 00 00"), 0,
+            Decoded { std::string("A\0B", 3), 9 } },
+        { "one byte short of the terminator", hexBytes("02 41 00 00"), 0, std::nullopt },
     };
     for (const Row& row : rows)
         EXPECT_EQ(MTPPacketCodec::decodeString(row.bytes, row.offset), row.expected) << row.name;

@@ -1,5 +1,7 @@
 #include "LocalPathGuard.h"
 
+#include "Bridge/VelmoraError.h"
+
 #include <QDir>
 #include <QStringList>
 
@@ -26,4 +28,13 @@ std::optional<QString> LocalPathGuard::resolveInside(const QString& folder, cons
     if (!joined.startsWith(prefix) || joined.size() <= prefix.size())
         return std::nullopt;
     return joined;
+}
+
+QString LocalPathGuard::requireChild(const QString& folder, const QString& name)
+{
+    if (isSafeName(name)) {
+        if (std::optional<QString> path = resolveInside(folder, name))
+            return *path;
+    }
+    throw VelmoraError::fileIOError(QStringLiteral("Unsafe name from the device: %1").arg(name));
 }

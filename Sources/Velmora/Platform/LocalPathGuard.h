@@ -14,4 +14,8 @@ public:
     // the result lies strictly inside folder; absent otherwise. A leading "/" does not make the path
     // absolute: it stays below folder.
     static std::optional<QString> resolveInside(const QString& folder, const QString& relativePath);
+    // The local path for an entry that a device named `name` inside folder: folder joined with the name
+    // when it is one plain component (isSafeName) and the result lies inside folder. Otherwise throws
+    // VelmoraError::fileIOError "Unsafe name from the device: <name>", before anything is written.
+    static QString requireChild(const QString& folder, const QString& name);
 };

@@ -38,23 +38,32 @@ ProcessRunner::Result ProcessRunner::run(
 
     // waitForFinished keeps draining the output pipe while it waits, so a child with a large listing
     // never stalls on a full pipe.
+    const auto killChild = [&process] {
+        process.kill();
+        process.waitForFinished(toWaitMilliseconds(killGrace));
+    };
     while (process.state() != QProcess::NotRunning) {
+        if (options.stop.stop_requested()) {
+            result.stopped = true;
+            killChild();
+            break;
+        }
         auto slice
             = std::chrono::duration_cast<std::chrono::milliseconds>(deadline.remainingTimeAsDuration());
-        if (options.whileRunning) slice = std::min(slice, options.pollInterval);
+        if (options.whileRunning || options.stop.stop_possible())
+            slice = std::min(slice, options.pollInterval);
         if (process.waitForFinished(toWaitMilliseconds(slice)) || process.state() == QProcess::NotRunning)
             break;
         if (deadline.hasExpired()) {
             result.timedOut = true;
-            process.kill();
-            process.waitForFinished(toWaitMilliseconds(killGrace));
+            killChild();
             break;
         }
         if (options.whileRunning) options.whileRunning();
     }
 
     if (options.output == Output::captured) result.standardOutput = process.readAllStandardOutput();
-    if (!result.timedOut && process.state() == QProcess::NotRunning
+    if (!result.timedOut && !result.stopped && process.state() == QProcess::NotRunning
         && process.exitStatus() == QProcess::NormalExit)
         result.exitStatus = process.exitCode();
     return result;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 // Runs one child process from an executable path and an argument list, never through a shell, and
 // waits for it with a time limit. The child inherits the environment and working directory; its
@@ -23,11 +24,15 @@ public:
         // Called every pollInterval while the child runs, for callers that report progress meanwhile.
         std::function<void()> whileRunning;
         std::chrono::milliseconds pollInterval { 100 };
+        // A stop request kills the child (looked at at least every pollInterval); the result then says
+        // stopped. Long transfers use it both for cancellation and for ending a child that stalls.
+        std::stop_token stop;
     };
 
     struct Result {
         bool started = false; // false: the program could not be started (see errorText)
         bool timedOut = false; // the child outlived the time limit and was killed
+        bool stopped = false; // a stop request came while the child ran, and it was killed
         std::optional<int> exitStatus; // present only when the child exited by itself
         QByteArray standardOutput; // the captured form only
         QString errorText; // why the child could not start

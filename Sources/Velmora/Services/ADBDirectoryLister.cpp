@@ -10,7 +10,7 @@ QString ADBDirectoryLister::listCommandLine(const QString& folder)
     return QStringLiteral("ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
 }
 
-QList<FileItem> ADBDirectoryLister::fetchViaAdb(
+ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(
     const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
@@ -28,5 +28,15 @@ QList<FileItem> ADBDirectoryLister::fetchViaAdb(
             static_cast<long long>(timeLimit.count()));
         return {};
     }
-    return ADBListingParser::parseLsOutput(QByteArrayView(result.standardOutput), folder);
+    Listing listing;
+    listing.items = ADBListingParser::parseLsOutput(QByteArrayView(result.standardOutput), folder);
+    listing.complete
+        = result.succeeded() && !result.standardOutput.isEmpty() && result.standardOutput.isValidUtf8();
+    return listing;
+}
+
+QList<FileItem> ADBDirectoryLister::fetchViaAdb(
+    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit)
+{
+    return listFolder(adbPath, path, timeLimit).items;
 }

@@ -10,9 +10,22 @@
 // Lists a folder of the phone with "adb shell ls -la". Blocking: call it from a background task.
 class ADBDirectoryLister {
 public:
-    // The entries of path ("/" and "" stand for "/sdcard"), with paths under that folder; empty on
-    // any failure (the tool cannot start or times out, its output is empty or not UTF-8), which the
-    // caller takes as a sign to list the folder another way. The exit status is not looked at.
+    struct Listing {
+        // The entries, with paths under the folder listed.
+        QList<FileItem> items;
+        // The tool ran to its end with exit status 0 and printed text: an empty list then stands for
+        // an empty folder, not for a listing that failed.
+        bool complete = false;
+    };
+
+    // The listing of path ("/" and "" stand for "/sdcard"). Entries come from whatever the tool printed,
+    // whatever its exit status (ls ends with 1 when it could not read some entries, yet lists the rest);
+    // no entries on any failure (the tool cannot start or times out, its output is not UTF-8).
+    static Listing listFolder(const QString& adbPath, const QString& path,
+        std::chrono::milliseconds timeLimit = ADBCommandRunner::defaultTimeLimit);
+
+    // The entries of listFolder() alone; empty on any failure, which the caller takes as a sign to list
+    // the folder another way.
     static QList<FileItem> fetchViaAdb(const QString& adbPath, const QString& path,
         std::chrono::milliseconds timeLimit = ADBCommandRunner::defaultTimeLimit);
 

@@ -1,23 +1,22 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
+#include "Platform/ReplacingFile.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -76,6 +75,23 @@ OpenRemoteFile openRemoteFile(afc_client_t afc, const QString& path, afc_file_mo
     if (status != AFC_E_SUCCESS)
         throw afcFailure(status);
     return OpenRemoteFile(afc, handle);
+}
+
+// Sends all of data: afc_file_write may report fewer bytes than it was given, and the rest follows in
+// further writes. Any status fails, as does a write that takes nothing (it would be repeated for ever)
+// or reports more than it was given (the count of a request that never went out whole).
+void writeWhole(afc_client_t afc, uint64_t handle, const char* data, uint32_t length)
+{
+    uint32_t done = 0;
+    while (done < length) {
+        uint32_t sent = 0;
+        const afc_error_t status = afc_file_write(afc, handle, data + done, length - done, &sent);
+        if (status != AFC_E_SUCCESS)
+            throw afcFailure(status);
+        if (sent == 0 || sent > length - done)
+            throw VelmoraError::afcError(AFCError::writeError);
+        done += sent;
+    }
 }
 
 QString childPath(const QString& base, const char* name)
@@ -296,42 +312,38 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
         if (stopToken.stop_requested())
             throw OperationCancelled();
         OpenRemoteFile remote = openRemoteFile(afc, remotePath, AFC_FOPEN_WR);
-        const QByteArray remotePathBytes = remotePath.toUtf8();
-
-        QByteArray chunk(chunkSize, Qt::Uninitialized);
-        qint64 written = 0;
-        bool localReadFailed = false;
-        // An empty or unsized file is read to its end; any other stops at the size it had at the start.
-        while (expectedSize == 0 || written < expectedSize) {
-            if (stopToken.stop_requested()) {
-                remote.close();
-                afc_remove_path(afc, remotePathBytes.constData());
+        try {
+            QByteArray chunk(chunkSize, Qt::Uninitialized);
+            qint64 written = 0;
+            // An empty or unsized file is read to its end; any other stops at the size it had at the start.
+            while (expectedSize == 0 || written < expectedSize) {
+                if (stopToken.stop_requested())
+                    throw OperationCancelled();
+                const qint64 read = localFile.read(chunk.data(), chunkSize);
+                if (read < 0)
+                    throw VelmoraError::fileIOError(
+                        QStringLiteral("Cannot read local file: %1").arg(localPath));
+                if (read == 0)
+                    break;
+                writeWhole(afc, remote.handle(), chunk.constData(), uint32_t(read));
+                written += read;
+                if (progress)
+                    progress(written, expectedSize);
+            }
+            remote.close();
+            if (stopToken.stop_requested())
                 throw OperationCancelled();
-            }
-            const qint64 read = localFile.read(chunk.data(), chunkSize);
-            if (read <= 0) {
-                localReadFailed = read < 0;
-                break;
-            }
-            uint32_t sent = 0;
-            // A refused chunk ends the loop; the short count below tells it.
-            if (afc_file_write(afc, remote.handle(), chunk.constData(), uint32_t(read), &sent)
-                != AFC_E_SUCCESS)
-                break;
-            written += sent;
-            if (progress)
-                progress(written, expectedSize);
+            // The file changed size while it was being sent: what arrived is not the file.
+            if (written != expectedSize)
+                throw VelmoraError::afcError(AFCError::writeError);
+        } catch (...) {
+            // Half a file on the device would pass for the whole one, so it goes, whatever went wrong.
+            remote.close();
+            afc_remove_path(afc, remotePath.toUtf8().constData());
+            if (stopToken.stop_requested())
+                throw OperationCancelled();
+            throw;
         }
-        remote.close();
-
-        if (stopToken.stop_requested()) {
-            afc_remove_path(afc, remotePathBytes.constData());
-            throw OperationCancelled();
-        }
-        if (localReadFailed)
-            throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
-        if (written != expectedSize)
-            throw VelmoraError::afcError(AFCError::writeError);
     });
 }
 
@@ -347,8 +359,8 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
 
         QDir().mkpath(QFileInfo(localPath).absolutePath());
         // Written beside the destination and renamed over it only when complete; dropped otherwise.
-        QSaveFile destination(localPath);
-        if (!destination.open(QIODevice::WriteOnly)) {
+        ReplacingFile destination(localPath);
+        if (!destination.open()) {
             remote.close();
             throw VelmoraError::fileIOError(
                 QStringLiteral("Cannot open local file for writing: %1").arg(localPath));
@@ -369,7 +381,7 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
             }
             if (count == 0)
                 break;
-            if (destination.write(buffer.constData(), count) != qint64(count)) {
+            if (!destination.write(buffer.constData(), count)) {
                 localWriteFailed = true;
                 break;
             }
@@ -381,7 +393,7 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
         remote.close();
 
         if (cancelled || stopToken.stop_requested()) {
-            destination.cancelWriting();
+            destination.discard();
             throw OperationCancelled();
         }
         if (readFailure)
@@ -409,51 +421,11 @@ QByteArray AFCClient::readSampleBytes(const QString& remotePath, quint32 maxByte
     });
 }
 
-QList<AFCClient::LocalEntry> AFCClient::collectLocalFiles(const QString& folder)
-{
-    const QFileInfo folderInfo(folder);
-    if (!folderInfo.isDir() || !folderInfo.isReadable())
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot enumerate %1").arg(folder));
-    const QDir root(folder);
-    QList<LocalEntry> entries;
-    // Hidden entries are sent like any other. Links are not followed into folders: a link is sent as
-    // the file it points to. FIFOs, sockets and device nodes are left out, as reading one could block
-    // the transfer for ever.
-    QDirIterator iterator(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        iterator.next();
-        const QFileInfo info = iterator.fileInfo();
-        const bool isDirectory = info.isDir() && !info.isSymLink();
-        if (!isDirectory && !info.isSymLink() && !info.isFile())
-            continue;
-        entries.append({ root.relativeFilePath(iterator.filePath()), isDirectory });
-    }
-    // Code point order of the canonical form: a folder sorts before everything inside it.
-    struct Keyed {
-        QList<uint> key;
-        LocalEntry entry;
-    };
-    std::vector<Keyed> keyed;
-    keyed.reserve(std::size_t(entries.size()));
-    for (LocalEntry& entry : entries)
-        keyed.push_back(
-            { entry.relativePath.normalized(QString::NormalizationForm_C).toUcs4(), std::move(entry) });
-    std::stable_sort(keyed.begin(), keyed.end(), [](const Keyed& left, const Keyed& right) {
-        return std::lexicographical_compare(
-            left.key.begin(), left.key.end(), right.key.begin(), right.key.end());
-    });
-    entries.clear();
-    for (Keyed& item : keyed)
-        entries.append(std::move(item.entry));
-    return entries;
-}
-
 void AFCClient::uploadDirectory(const QString& localPath, const QString& remotePath,
     const DirectoryProgress& progress, std::stop_token stopToken)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    const QList<LocalEntry> entries = collectLocalFiles(localPath);
+    const QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
     const QDir localRoot(localPath);
     const auto report = [&progress](const TransferProgress& record) {
         if (progress)
@@ -461,7 +433,7 @@ void AFCClient::uploadDirectory(const QString& localPath, const QString& remoteP
     };
 
     TransferProgress record;
-    for (const LocalEntry& entry : entries) {
+    for (const LocalFileTree::Entry& entry : entries) {
         if (entry.isDirectory)
             continue;
         ++record.totalFiles;
@@ -470,7 +442,7 @@ void AFCClient::uploadDirectory(const QString& localPath, const QString& remoteP
     report(record);
 
     createDirectory(remotePath);
-    for (const LocalEntry& entry : entries) {
+    for (const LocalFileTree::Entry& entry : entries) {
         if (stopToken.stop_requested())
             throw OperationCancelled();
         const QString remoteEntry = remotePath + QLatin1Char('/') + entry.relativePath;

@@ -75,9 +75,11 @@ public:
     // An existing target is not removed first.
     void renamePath(const QString& from, const QString& to);
 
-    // Sends a local file to remotePath (created or replaced) in chunks, reporting (written, the local
-    // file's size) after each. A cancelled upload removes the remote file. A device that takes fewer
-    // bytes than the file holds ends with afcError(writeError), the partial remote file left in place.
+    // Sends a local file to remotePath (created or replaced) in chunks, each written to its end,
+    // reporting (written, the local file's size) after each. A write that the device refuses ends the
+    // upload with afcError of its status, a write that takes nothing with afcError(writeError), and a
+    // local file that changed size on the way with afcError(writeError) too. A failed or cancelled
+    // upload removes the partial remote file (when the device is still there to do it).
     void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress = {},
         std::stop_token stopToken = {});
     // Copies remotePath to localPath (folders on the way created), reporting (received, the larger of
@@ -101,10 +103,6 @@ public:
         const DirectoryProgress& progress = {}, std::stop_token stopToken = {});
 
 private:
-    struct LocalEntry {
-        QString relativePath; // "/"-separated, no leading "/"
-        bool isDirectory = false;
-    };
     struct Failure {
         QString path;
         QString reason;
@@ -120,7 +118,6 @@ private:
     static void recursiveDeleteSync(afc_client_t afc, const QString& path);
     void setWorkingRootPath(const QString& path);
 
-    static QList<LocalEntry> collectLocalFiles(const QString& folder);
     RemoteWalk collectRemoteFiles(const QString& path);
     void walkRemote(const QString& path, RemoteWalk& walk);
 

@@ -1,6 +1,7 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/ADBDeviceDetailsParser.h"
@@ -70,6 +71,75 @@ QString parentPath(const QString& path)
     return parentEnd == 0 ? QStringLiteral("/") : path.left(parentEnd);
 }
 
+// A path joined with a name by one slash: a parent of "/" gives "/<name>", not "//<name>".
+QString joinPath(const QString& parent, const QString& name)
+{
+    return parent.endsWith(QLatin1Char('/')) ? parent + name : parent + QLatin1Char('/') + name;
+}
+
+// A normalised path in the one form the handle cache keeps: no doubled or trailing slashes, so that
+// "/DCIM//Camera/" and "/DCIM/Camera" are one folder, and a renamed folder's entries can all be found.
+QString canonicalPath(const QString& normalizedPath)
+{
+    QString canonical;
+    for (QStringView component : QStringView(normalizedPath).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        canonical += QLatin1Char('/');
+        canonical += component;
+    }
+    return canonical.isEmpty() ? QStringLiteral("/") : canonical;
+}
+
+// The prefix of the paths a listing returns: the caller's folder path as given, trimmed and without
+// trailing slashes, so "/storage/emulated/0/DCIM" lists "/storage/emulated/0/DCIM/<name>"; the storage
+// root asked for as "/" or "" lists as "/sdcard", as the tool lists it.
+QString listingPrefix(const QString& path)
+{
+    QString prefix = path.trimmed();
+    while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    return prefix.isEmpty() || prefix == QLatin1String("/") ? QStringLiteral("/sdcard") : prefix;
+}
+
+// Names come from the phone: one that is not a single plain component ("..", "a/b", a NUL) would give
+// an entry whose path names another item, which a later deletion or copy would act on.
+bool isUsableName(const QString& name, const QLoggingCategory& category)
+{
+    if (LocalPathGuard::isSafeName(name))
+        return true;
+    qCWarning(category, "Skipped an entry with an unusable name: %s", qUtf8Printable(name));
+    return false;
+}
+
+VelmoraError nameTaken(const QString& name)
+{
+    return VelmoraError::fileIOError(QStringLiteral("An item named \"%1\" already exists").arg(name));
+}
+
+// Takes the entries of the given paths and everything below them out of the handle cache when the
+// operation that changes them ends, however it ends: a deletion or renaming that failed halfway may
+// have changed the tree all the same, and a dropped entry only costs a walk.
+class ForgetOnExit {
+public:
+    ForgetOnExit(MTPHandleCache& cache, QString deviceID, QStringList paths)
+        : m_cache(cache)
+        , m_deviceID(std::move(deviceID))
+        , m_paths(std::move(paths))
+    {
+    }
+    ForgetOnExit(const ForgetOnExit&) = delete;
+    ForgetOnExit& operator=(const ForgetOnExit&) = delete;
+    ~ForgetOnExit()
+    {
+        for (const QString& path : m_paths)
+            m_cache.removeTree(m_deviceID, path);
+    }
+
+private:
+    MTPHandleCache& m_cache;
+    QString m_deviceID;
+    QStringList m_paths;
+};
+
 QDateTime dateTime(std::chrono::system_clock::time_point time)
 {
     const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
@@ -117,6 +187,8 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     : m_transportFactory(std::move(dependencies.transportFactory))
     , m_toolLocator(std::move(dependencies.toolLocator))
     , m_conflictChecker(std::move(dependencies.conflictChecker))
+    , m_clock(std::move(dependencies.clock))
+    , m_stagingWait(dependencies.stagingWait)
 {
     try {
         PrivateFolder::ensure(dependencies.privateRoot);
@@ -154,11 +226,11 @@ std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device
     return findAdbBinary();
 }
 
-bool DeviceFileService::runShellCommand(const QString& adbPath, const QString& commandLine)
+ADBCommandRunner::Result DeviceFileService::runShellCommand(
+    const QString& adbPath, const QString& commandLine)
 {
-    return ADBCommandRunner(adbPath)
-        .runShell(commandLine, ADBCommandRunner::Output::discarded, fileCommandTimeLimit)
-        .succeeded();
+    return ADBCommandRunner(adbPath).runShell(
+        commandLine, ADBCommandRunner::Output::discarded, fileCommandTimeLimit);
 }
 
 std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& device) const
@@ -169,6 +241,16 @@ std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& d
     auto client = std::make_unique<MTPClient>(std::move(transport));
     client->openSession(sessionID);
     return client;
+}
+
+quint32 DeviceFileService::firstStorage(MTPClient& client)
+{
+    const std::vector<std::uint32_t> storages = client.getStorageIDs();
+    if (storages.empty()) {
+        closeQuietly(client);
+        throw VelmoraError::fileIOError(QStringLiteral("No storage available"));
+    }
+    return storages.front();
 }
 
 std::optional<QString> DeviceFileService::findAdbBinary() const
@@ -196,6 +278,17 @@ QList<FileItem> DeviceFileService::fetchViaAdb(const QString& adbPath, const QSt
     return ADBDirectoryLister::fetchViaAdb(adbPath, path);
 }
 
+QString DeviceFileService::renameCommandLine(const QString& oldPath, const QString& newPath)
+{
+    const QString from = ADBCommandRunner::quotePhonePath(oldPath);
+    const QString to = ADBCommandRunner::quotePhonePath(newPath);
+    // mv would replace an existing file, or move the item into an existing folder of that name. "-ef"
+    // lets a change of letter case through on storage that does not tell case apart, where the new
+    // name "exists" as the item itself.
+    return QStringLiteral("[ -e %2 ] && ! [ %1 -ef %2 ] && exit %3; mv %1 %2")
+        .arg(from, to, QString::number(nameTakenStatus));
+}
+
 // ---- Paths and handles ----
 
 QString DeviceFileService::normalizePath(const QString& path)
@@ -216,14 +309,15 @@ QString DeviceFileService::normalizePath(const QString& path)
 quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPClient& client,
     quint32 storageID, const DeviceInfo& device, const QString& shownPath)
 {
-    if (normalizedPath.isEmpty() || normalizedPath == QLatin1String("/"))
+    const QString canonical = canonicalPath(normalizedPath);
+    if (canonical == QLatin1String("/"))
         return rootHandle;
-    if (const auto cached = m_handleCache.lookup(device.udid, storageID, normalizedPath))
+    if (const auto cached = m_handleCache.lookup(device.udid, storageID, canonical))
         return *cached;
 
     quint32 current = rootHandle;
     QString walked;
-    for (QStringView component : QStringView(normalizedPath).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/');
         walked += component;
         if (const auto cached = m_handleCache.lookup(device.udid, storageID, walked)) {
@@ -263,36 +357,39 @@ QList<FileItem> DeviceFileService::listDirectory(const QString& path, const Devi
             qUtf8Printable(path));
         return {};
     }
+    // An empty folder that the tool listed completely stays empty when MTP cannot be reached after it.
+    bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        QList<FileItem> items = fetchViaAdb(*adbPath, path);
-        if (!items.isEmpty())
-            return items;
+        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
+        listing.items.removeIf(
+            [](const FileItem& item) { return !isUsableName(item.name, DiagnosticsLogger::shared().adb); });
+        if (!listing.items.isEmpty())
+            return listing.items;
+        toolFoundAnEmptyFolder = listing.complete;
     }
     try {
         return listOverMTP(path, device);
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
-        return {};
+        if (toolFoundAnEmptyFolder)
+            return {};
+        if (dynamic_cast<const VelmoraError*>(&error))
+            throw;
+        throw VelmoraError::fileIOError(QStringLiteral("Could not read the folder %1: %2")
+                                            .arg(path.trimmed(), QString::fromUtf8(error.what())));
     }
 }
 
 QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const DeviceInfo& device)
 {
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    const std::vector<std::uint32_t> storages = client->getStorageIDs();
-    if (storages.empty()) {
-        closeQuietly(*client);
-        return {};
-    }
-    const quint32 storageID = storages.front();
-    const QString normalized = normalizePath(path);
-    const quint32 parent = resolveMTPHandle(normalized, *client, storageID, device, path);
+    const quint32 storageID = firstStorage(*client);
+    const QString folder = canonicalPath(normalizePath(path));
+    const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path);
     const std::vector<std::uint32_t> handles = client->getObjectHandles(storageID, parent);
 
-    // The caller's view of the phone is kept: entries of "/sdcard/DCIM" are "/sdcard/DCIM/<name>".
-    const QString prefix = path.startsWith(QLatin1String("/storage/")) ? QStringLiteral("/storage")
-                                                                       : QStringLiteral("/sdcard");
-    const bool atRoot = normalized == QLatin1String("/");
+    const QString prefix = listingPrefix(path);
+    const bool atRoot = folder == QLatin1String("/");
     QList<FileItem> items;
     items.reserve(qsizetype(handles.size()));
     for (const std::uint32_t handle : handles) {
@@ -304,13 +401,14 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         }
         FileItem item;
         item.name = QString::fromStdString(info->filename);
+        if (!isUsableName(item.name, DiagnosticsLogger::shared().mtp))
+            continue;
         item.isDirectory = info->isDirectory();
-        const QString relative = (atRoot ? QString() : normalized) + QLatin1Char('/') + item.name;
-        item.path = prefix + relative;
-        if (item.isDirectory) {
-            m_handleCache.insert(device.udid, storageID, relative, handle);
-            m_handleCache.insert(device.udid, storageID, item.path, handle);
-        }
+        item.path = prefix + QLatin1Char('/') + item.name;
+        // Every path that a listing returns leads back to this storage path, so one entry serves them all.
+        if (item.isDirectory)
+            m_handleCache.insert(
+                device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
         item.modifiedDate
             = info->dateModified ? dateTime(*info->dateModified) : QDateTime::currentDateTimeUtc();
@@ -334,20 +432,82 @@ void DeviceFileService::createFolder(const QString& name, const QString& parentP
         const QString fullPath = parentPath == QLatin1String("/") ? QStringLiteral("/sdcard/") + name
                                                                   : parentPath + QLatin1Char('/') + name;
         if (runShellCommand(
-                *adbPath, QStringLiteral("mkdir -p ") + ADBCommandRunner::quotePhonePath(fullPath)))
+                *adbPath, QStringLiteral("mkdir -p ") + ADBCommandRunner::quotePhonePath(fullPath))
+                .succeeded())
             return;
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    const std::vector<std::uint32_t> storages = client->getStorageIDs();
-    if (storages.empty()) {
-        closeQuietly(*client);
-        throw VelmoraError::fileIOError(QStringLiteral("No storage available"));
-    }
-    const quint32 storageID = storages.front();
+    const quint32 storageID = firstStorage(*client);
     const quint32 parent
         = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
     client->createFolder(name.toStdString(), parent, storageID);
     closeQuietly(*client);
+}
+
+DeviceFileService::LocatedItem DeviceFileService::locateItem(
+    const FileItem& item, MTPClient& client, const DeviceInfo& device)
+{
+    if (item.handle) {
+        const MTPObjectInfo info = client.getObjectInfo(*item.handle);
+        // Objects at the top of a storage name 0 as their parent, which asks for every object of the
+        // storage when used as one; the top level is asked for by the root handle.
+        return LocatedItem { *item.handle, info.storageID,
+            info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt };
+    }
+    LocatedItem located;
+    located.storageID = firstStorage(client);
+    const QString canonical = canonicalPath(normalizePath(item.path));
+    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
+    const std::string name = canonical.mid(slash + 1).toStdString();
+    located.parent = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), client,
+        located.storageID, device, parentPath(item.path));
+    located.siblings.emplace();
+    std::optional<quint32> match;
+    for (const std::uint32_t child : client.getObjectHandles(located.storageID, located.parent)) {
+        try {
+            std::string childName = client.getObjectInfo(child).filename;
+            if (!match && childName == name)
+                match = child;
+            located.siblings->emplace_back(child, std::move(childName));
+        } catch (const std::exception&) {
+            // An object the phone cannot describe is passed over like any other non-match.
+        }
+    }
+    if (!match) {
+        closeQuietly(client);
+        throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
+    }
+    located.handle = *match;
+    return located;
+}
+
+void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
+{
+    const std::string name = newName.toStdString();
+    const auto taken = [&](quint32 handle, const std::string& childName) {
+        return handle != item.handle && childName == name;
+    };
+    if (item.siblings) {
+        for (const auto& [handle, childName] : *item.siblings) {
+            if (taken(handle, childName)) {
+                closeQuietly(client);
+                throw nameTaken(newName);
+            }
+        }
+        return;
+    }
+    for (const std::uint32_t child : client.getObjectHandles(item.storageID, item.parent)) {
+        std::string childName;
+        try {
+            childName = client.getObjectInfo(child).filename;
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (taken(child, childName)) {
+            closeQuietly(client);
+            throw nameTaken(newName);
+        }
+    }
 }
 
 void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device)
@@ -355,15 +515,15 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
     requireItemPath(item.path);
+    const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(item.path)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        if (runShellCommand(
-                *adbPath, QStringLiteral("rm -rf ") + ADBCommandRunner::quotePhonePath(item.path)))
+        if (runShellCommand(*adbPath, QStringLiteral("rm -rf ") + ADBCommandRunner::quotePhonePath(item.path))
+                .succeeded())
             return;
     }
-    if (!item.handle)
-        return;
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    client->deleteObject(*item.handle);
+    const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;
+    client->deleteObject(handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();
 }
@@ -374,17 +534,22 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     requireDevice(device);
     requireItemPath(item.path);
     requireValidName(newName);
+    const QString parent = parentPath(item.path);
+    const QString newPath = joinPath(parent.isEmpty() ? QStringLiteral("/") : parent, newName);
+    const ForgetOnExit forget(m_handleCache, device.udid,
+        { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        const QString newPath = parentPath(item.path) + QLatin1Char('/') + newName;
-        const QString commandLine = QStringLiteral("mv ") + ADBCommandRunner::quotePhonePath(item.path)
-            + QLatin1Char(' ') + ADBCommandRunner::quotePhonePath(newPath);
-        if (runShellCommand(*adbPath, commandLine))
+        const ADBCommandRunner::Result result
+            = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
+        if (result.succeeded())
             return;
+        if (result.exitStatus == nameTakenStatus)
+            throw nameTaken(newName);
     }
-    if (!item.handle)
-        return;
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    client->renameObject(*item.handle, newName.toStdString());
+    const LocatedItem located = locateItem(item, *client, device);
+    requireFreeName(*client, located, newName);
+    client->renameObject(located.handle, newName.toStdString());
     closeQuietly(*client);
 }
 

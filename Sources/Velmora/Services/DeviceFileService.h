@@ -3,18 +3,27 @@
 #include "Models/DeviceInfo.h"
 #include "Models/FileItem.h"
 #include "Models/LiveDeviceInfo.h"
+#include "Models/TransferProgress.h"
 #include "Services/ADBCommandRunner.h"
 #include "Services/ADBToolLocator.h"
+#include "Services/ADBTransferProcess.h"
 #include "Services/ConflictingAppChecker.h"
 #include "Services/MTPHandleCache.h"
 #include "Services/MTPTransportFactory.h"
+#include "Services/StagedItem.h"
+#include "Services/StagingRegistry.h"
 
 #include <QList>
 #include <QString>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
 
 class MTPClient;
 
@@ -35,6 +44,10 @@ public:
         ConflictingAppChecker conflictChecker;
         // The private per-user folder in which the staging folder is made.
         QString privateRoot;
+        // Time as transfers see it (upload estimates, the watch on adb push and pull).
+        ADBTransferProcess::Clock clock = [] { return std::chrono::steady_clock::now(); };
+        // How long stageItemForDrag() waits for its copy before it answers with an item still copying.
+        std::chrono::milliseconds stagingWait { 2000 };
     };
 
     // The name of the folder for files staged for dragging and previewing.
@@ -44,6 +57,9 @@ public:
     // dumpsys and df answer at once; the device manager waits for them on every refresh.
     static constexpr std::chrono::milliseconds detailsCommandTimeLimit { 15000 };
     static constexpr quint32 sessionID = 1;
+    // The exit status by which the rename command line says that the new name is taken (EEXIST); mv
+    // itself ends with 1 on its failures.
+    static constexpr int nameTakenStatus = 17;
 
     // The process-wide service: USB transports, the tool at its install locations, and the staging folder
     // under the per-user folder in the system's temporary directory. Made once, on first use.
@@ -53,18 +69,25 @@ public:
     DeviceFileService(const DeviceFileService&) = delete;
     DeviceFileService& operator=(const DeviceFileService&) = delete;
 
-    // The entries of a folder, in the order the tool or the phone gives them. Never fails: any failure
-    // (also an unusable device record or a folder that does not exist) gives an empty list; MTP failures
-    // are logged as "MTP fetch notice: %s".
+    // The entries of a folder, in the order the tool or the phone gives them, with paths that keep the
+    // caller's folder path as their prefix ("/" and "" stand for "/sdcard"). No device (or a record that
+    // names no Android phone) gives an empty list and touches nothing. A folder that cannot be read
+    // throws VelmoraError: "Folder not found: <path>", "No storage available", or "Could not read the
+    // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
+    // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
+    // Entries whose phone-given names are not one plain component are left out.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device);
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws VelmoraError for a refused
     // device or name, a phone without storage or a parent folder that does not exist, and the MTP library's
     // errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
-    // Deletes a file or a folder with its contents. Over MTP an item without a handle is left alone.
+    // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
+    // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
     void deleteFile(const FileItem& item, const DeviceInfo& device);
-    // Gives the item a new name in its folder. Over MTP an item without a handle is left alone.
+    // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
+    // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
+    // instead of replacing that item.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty.
@@ -76,6 +99,9 @@ public:
     void killConflictingAgents() const;
     // The tool's listing of a folder; empty on any failure.
     QList<FileItem> fetchViaAdb(const QString& adbPath, const QString& path) const;
+    // The shell command line that renames oldPath to newPath unless newPath names another item, in
+    // which case it ends with nameTakenStatus and changes nothing.
+    static QString renameCommandLine(const QString& oldPath, const QString& newPath);
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
@@ -88,29 +114,142 @@ public:
     quint32 resolveMTPHandle(const QString& normalizedPath, MTPClient& client, quint32 storageID,
         const DeviceInfo& device, const QString& shownPath = {});
 
+    // ---- Transfers ----
+    //
+    // Each transfer tries the adb tool first when the phone is in Turbo Mode and the tool is found
+    // ("push" and "pull", watched every filePollInterval, or folderPollInterval for a folder pull), and
+    // goes on over MTP in the same call when the tool does not succeed (a folder pull goes on item by
+    // item). Progress callbacks run synchronously on the calling thread, in order, never after the call
+    // has returned or thrown; they must be quick and must not call the service.
+    //
+    // Cancellation: a stop request ends a running push or pull (its child process is killed) and is
+    // looked at between the chunks of an MTP transfer and between the entries of a folder; the call then
+    // throws OperationCancelled. A download writes into a private folder beside its destination (inside
+    // it, for a folder pull) and moves the finished file (or folder contents) into place, so a failed or
+    // cancelled download leaves no partial file and keeps what was at the destination.
+
+    // (bytes moved so far, bytes in total)
+    using ByteProgress = std::function<void(qint64, qint64)>;
+    using DirectoryProgress = std::function<void(const TransferProgress&)>;
+
+    static constexpr std::chrono::milliseconds filePollInterval { 100 };
+    static constexpr std::chrono::milliseconds folderPollInterval { 250 };
+    // The upload estimate, used while the phone does not answer "stat": this rate, no less than
+    // minimumEstimatedDuration for the whole file, and never beyond estimateCap of it.
+    static constexpr qint64 estimatedPushRate = 20'971'520;
+    static constexpr std::chrono::milliseconds minimumEstimatedDuration { 500 };
+    static constexpr double estimateCap = 0.9;
+    // A pull is ended when nothing more has arrived for this long: longer than the tool needs to list
+    // a large tree on the phone before the first byte comes.
+    static constexpr std::chrono::milliseconds transferStallLimit { 120000 };
+    // A push cannot be measured for sure (the phone may not answer "stat"), so it is given the stall
+    // limit plus its size at this rate, far below what USB carries.
+    static constexpr qint64 slowestPushRate = 1'048'576;
+    static constexpr std::chrono::milliseconds statTimeLimit { 10000 };
+
+    // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
+    // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
+    // total or 1). Over MTP the folder must exist ("Folder not found: <path>").
+    void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const ByteProgress& progress = {}, std::stop_token stop = {});
+    // Copies a listed phone file to localPath (its own name included; missing folders on the way are
+    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
+    void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const ByteProgress& progress = {}, std::stop_token stop = {});
+    // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
+    // before their contents; the first file that fails ends it (what was sent stays).
+    void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, std::stop_token stop = {});
+    // Copies the contents of a phone folder into the local folder localPath (made when missing): files
+    // replace files of their name, folders merge. Item by item, a listing that fails (listDirectory()'s
+    // errors) or a file that fails ends it, and the files copied before stay; entries whose names could
+    // lead out of localPath are left out by the listing, and refused should one come through ("Unsafe
+    // name from the device: <name>").
+    void downloadDirectory(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, std::stop_token stop = {});
+
+    // Bytes of a push of `size` bytes reported after `elapsed` while the phone gives no size: below the
+    // size, at most estimateCap of it.
+    static qint64 estimatedPushedBytes(qint64 size, std::chrono::steady_clock::duration elapsed);
+    static std::chrono::milliseconds pushTimeLimit(qint64 size);
+
+    // ---- Staging for drag and preview ----
+
+    // Copies a phone file (or a folder with its contents) into the staging folder, at a path of its own
+    // for this phone and path (a folder named by a hash of both, holding the item under its name), and
+    // waits for the copy at most stagingWait (2 s by default). Never throws: the returned item is ready,
+    // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
+    // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
+    // size and date still match the item is handed out without copying again; a copy that is running is
+    // shared. May be called on the GUI thread: the copy runs on the background pool.
+    StagedItem stageItemForDrag(const FileItem& item, const DeviceInfo& device);
+
     // The folder for staged files, made with mode 0700 under the private root; absent when the private
     // root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
 
 private:
+    // Where an item is on the phone: its handle, its storage and its folder's handle, and the names in
+    // that folder when they had to be read to find it.
+    struct LocatedItem {
+        quint32 handle = 0;
+        quint32 storageID = 0;
+        quint32 parent = 0;
+        std::optional<std::vector<std::pair<quint32, std::string>>> siblings;
+    };
+
     // Throws VelmoraError::deviceNotFound unless the record names one Android phone.
     static void requireDevice(const DeviceInfo& device);
     static bool isUsableDevice(const DeviceInfo& device);
     // The tool's path when the call is to go through it first.
     std::optional<QString> turboToolPath(const DeviceInfo& device) const;
-    // Runs one shell command line in the status form; true when it exited with status 0.
-    static bool runShellCommand(const QString& adbPath, const QString& commandLine);
+    // Runs one shell command line in the status form.
+    static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open.
     std::unique_ptr<MTPClient> openMTPSession(const DeviceInfo& device) const;
+    // The phone's first storage; a phone without one has its session closed and throws "No storage
+    // available".
+    static quint32 firstStorage(MTPClient& client);
+    // The item by its handle, or, for an item without one, by its path: its folder is resolved and the
+    // entry of its name looked up there. Throws "Not found: <path>" when there is no such entry.
+    LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
+    static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
 
     QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
     void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;
+
+    // Transfers.
+    // The phone folder that receives an upload: one trailing "/" is dropped from a path that has more.
+    static QString uploadParent(const QString& remoteParentPath);
+    // The phone path of an item named `name` uploaded into that folder ("/" stands for "/sdcard").
+    static QString uploadTarget(const QString& parent, const QString& name);
+    void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const ByteProgress& progress, const std::stop_token& stop);
+    bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target, qint64 size,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
+        const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
+    bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    bool pullFolderViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
+        const DirectoryProgress& progress, const std::stop_token& stop) const;
+    void downloadItemByItem(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, const std::stop_token& stop);
+    void copyForStaging(const FileItem& item, const DeviceInfo& device, const QString& stagedPath,
+        const std::stop_token& stop);
 
     MTPTransportFactory m_transportFactory;
     ADBToolLocator m_toolLocator;
     ConflictingAppChecker m_conflictChecker;
     MTPHandleCache m_handleCache;
     std::optional<QString> m_stagingDirectory;
+    ADBTransferProcess::Clock m_clock;
+    std::chrono::milliseconds m_stagingWait;
+    // Last, so that it goes first: its running copies use the members above.
+    StagingRegistry m_staging;
 };

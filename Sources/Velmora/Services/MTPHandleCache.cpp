@@ -16,6 +16,16 @@ void MTPHandleCache::insert(const QString& deviceID, quint32 storageID, const QS
     m_handles.insert(Key { deviceID, storageID, path }, handle);
 }
 
+void MTPHandleCache::removeTree(const QString& deviceID, const QString& path)
+{
+    const QString below = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
+    std::lock_guard lock(m_mutex);
+    m_handles.removeIf([&](const QHash<Key, quint32>::iterator& entry) {
+        const Key& key = entry.key();
+        return key.deviceID == deviceID && (key.path == path || key.path.startsWith(below));
+    });
+}
+
 qsizetype MTPHandleCache::size() const
 {
     std::lock_guard lock(m_mutex);

@@ -11,8 +11,10 @@
 // phone (its udid) and storage: after one phone is replaced by another, the new phone's paths are walked
 // afresh instead of being answered with the first phone's handles.
 //
-// Entries are added or overwritten and never removed. Every call takes the lock for that one lookup or
-// insertion only.
+// Paths are storage-relative and canonical ("/DCIM/Camera": no doubled or trailing slashes). A folder
+// that is renamed or deleted takes its entry and the entries of everything below it out (removeTree),
+// so that a new folder of the old name is walked afresh instead of being answered with a handle that
+// names another object or none. Every call takes the lock for that one operation only.
 class MTPHandleCache {
 public:
     // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
@@ -20,6 +22,9 @@ public:
 
     std::optional<quint32> lookup(const QString& deviceID, quint32 storageID, const QString& path) const;
     void insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle);
+    // Drops the phone's entries for path and every path below it, in all of its storages (an item's
+    // storage is not always known, and a dropped entry only costs a walk). "/" drops all of them.
+    void removeTree(const QString& deviceID, const QString& path);
     qsizetype size() const;
 
 private:

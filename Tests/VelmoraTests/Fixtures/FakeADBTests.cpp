@@ -111,6 +111,53 @@ TEST_F(FakeADBTest, FolderCommands)
     EXPECT_EQ(shell("rm -rf '/sdcard/Renamed'").exitStatus, 0);
 }
 
+TEST_F(FakeADBTest, CommandListsTestsAndExit)
+{
+    ASSERT_TRUE(fake.writeFile("a.txt", "a"));
+    ASSERT_TRUE(fake.makeFolder("Folder"));
+    const struct {
+        QString line;
+        int exitStatus;
+    } cases[] = {
+        { "[ -e '/sdcard/a.txt' ]", 0 },
+        { "[ -e '/sdcard/none' ]", 1 },
+        { "[ -e '/elsewhere' ]", 1 },
+        { "[ -d '/sdcard/Folder' ]", 0 },
+        { "[ -f '/sdcard/Folder' ]", 1 },
+        { "test -f '/sdcard/a.txt'", 0 },
+        { "[ '/sdcard/a.txt' -ef '/storage/emulated/0/a.txt' ]", 0 },
+        { "[ '/sdcard/a.txt' -ef '/sdcard/Folder' ]", 1 },
+        { "! [ -e '/sdcard/a.txt' ]", 1 },
+        { "[ -e '/sdcard/a.txt' ] && exit 17; exit 3", 17 },
+        { "[ -e '/sdcard/none' ] && exit 17; exit 3", 3 },
+        { "[ -e '/sdcard/none' ] || exit 5", 5 },
+        { "[ -e '/sdcard/a.txt' ] || exit 5", 0 },
+        { "[ -e '/sdcard/none' ] && exit 17 || exit 4", 4 },
+        { "exit 9;", 9 },
+        { "[ -e '/sdcard/a.txt' ", 2 },
+        { "[ -x '/sdcard/a.txt' ]", 2 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.line.toStdString());
+        EXPECT_EQ(shell(row.line).exitStatus, row.exitStatus);
+    }
+}
+
+TEST_F(FakeADBTest, OperatorsInsideQuotesAreText)
+{
+    EXPECT_EQ(shell("mkdir -p '/sdcard/a && b; c || d'").exitStatus, 0);
+    EXPECT_TRUE(QDir(fake.storageFilePath("a && b; c || d")).exists());
+    EXPECT_EQ(shell("mkdir -p \"/sdcard/e;f\"").exitStatus, 0);
+    EXPECT_TRUE(QDir(fake.storageFilePath("e;f")).exists());
+    for (const char* line : { "mkdir -p /sdcard/x & mkdir -p /sdcard/y", "ls -la '/sdcard/' | head -c 1 '/x'",
+             "mkdir -p /sdcard/$(id)", "mkdir -p \"/sdcard/$x\"", "mkdir -p /sdcard/x > /sdcard/y" }) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(shell(line).exitStatus, 2);
+    }
+    EXPECT_FALSE(QDir(fake.storageFilePath("x")).exists());
+    EXPECT_FALSE(QDir(fake.storageFilePath("y")).exists());
+}
+
 TEST_F(FakeADBTest, FileQueries)
 {
     ASSERT_TRUE(fake.writeFile("Download/report.pdf", "0123456789"));
@@ -152,6 +199,24 @@ TEST_F(FakeADBTest, PushAndPull)
     EXPECT_EQ(read(back + "/DCIM/photo one.jpg"), "jpeg");
 
     EXPECT_EQ(run({ "pull", "/sdcard/none", back }).exitStatus, 1);
+}
+
+TEST_F(FakeADBTest, InterruptedTransfersLeaveWhatTheyWrote)
+{
+    const QByteArray content(200'000, 'p');
+    ASSERT_TRUE(fake.writeFile("big.bin", content));
+    const QString local = fake.writeScratchFile("big.bin", content);
+    ASSERT_FALSE(local.isEmpty());
+    fake.setTransferInterruption(70'000, 0, 3);
+
+    EXPECT_EQ(run({ "pull", "/sdcard/big.bin", fake.scratchPath() + "/back.bin" }).exitStatus, 3);
+    EXPECT_EQ(read(fake.scratchPath() + "/back.bin"), content.left(70'000));
+    EXPECT_EQ(run({ "push", local, "/sdcard/sent.bin" }).exitStatus, 3);
+    EXPECT_EQ(read(fake.storageFilePath("sent.bin")), content.left(70'000));
+
+    fake.setTransferInterruption(std::nullopt);
+    EXPECT_EQ(run({ "pull", "/sdcard/big.bin", fake.scratchPath() + "/back.bin" }).exitStatus, 0);
+    EXPECT_EQ(read(fake.scratchPath() + "/back.bin"), content);
 }
 
 TEST_F(FakeADBTest, UnplayedCommandsFail)

@@ -1,3 +1,4 @@
+#include "Bridge/VelmoraError.h"
 #include "Fixtures/QtPrinters.h"
 #include "Platform/LocalPathGuard.h"
 
@@ -23,6 +24,25 @@ class LocalPathGuardNameTest : public ::testing::TestWithParam<NameCase> { };
 TEST_P(LocalPathGuardNameTest, AcceptsOnlyOnePlainComponent)
 {
     EXPECT_EQ(LocalPathGuard::isSafeName(GetParam().text), GetParam().safe);
+}
+
+TEST_P(LocalPathGuardNameTest, RequireChildJoinsSafeNamesAndRefusesTheRest)
+{
+    const QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString root = QDir::cleanPath(folder.path());
+    if (GetParam().safe) {
+        EXPECT_EQ(LocalPathGuard::requireChild(folder.path(), GetParam().text), root + "/" + GetParam().text);
+        return;
+    }
+    try {
+        LocalPathGuard::requireChild(folder.path(), GetParam().text);
+        ADD_FAILURE() << "an unsafe name was joined";
+    } catch (const VelmoraError& error) {
+        EXPECT_EQ(error.kind(), VelmoraError::Kind::fileIOError);
+        EXPECT_EQ(error.description(), "File I/O error: Unsafe name from the device: " + GetParam().text);
+    }
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 const NameCase nameCases[] = {

@@ -195,6 +195,37 @@ TEST_F(ADBCommandRunnerTest, WhileRunningIsCalledUntilTheToolExits)
     EXPECT_GT(polls, 0);
 }
 
+TEST_F(ADBCommandRunnerTest, StopRequestKillsTheTool)
+{
+    fake.setResponse({ "pull", "/sdcard/slow", "/tmp/x" }, "", 0, 60);
+    std::stop_source stop;
+    ProcessRunner::Options options;
+    options.pollInterval = 20ms;
+    options.stop = stop.get_token();
+    options.whileRunning = [&stop] { stop.request_stop(); };
+    const auto started = std::chrono::steady_clock::now();
+
+    const ADBCommandRunner::Result result = runner.run({ "pull", "/sdcard/slow", "/tmp/x" }, options);
+
+    EXPECT_TRUE(result.started);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.timedOut);
+    EXPECT_EQ(result.exitStatus, std::nullopt);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+TEST_F(ADBCommandRunnerTest, StopRequestedBeforeTheStartEndsTheToolAtOnce)
+{
+    std::stop_source stop;
+    stop.request_stop();
+    ProcessRunner::Options options;
+    options.stop = stop.get_token();
+    fake.setResponse({ "pull", "/sdcard/slow", "/tmp/x" }, "", 0, 60);
+    const ADBCommandRunner::Result result = runner.run({ "pull", "/sdcard/slow", "/tmp/x" }, options);
+    EXPECT_TRUE(result.stopped);
+    EXPECT_FALSE(result.succeeded());
+}
+
 TEST(ADBCommandRunnerOutput, TextOnlyWhenValidUTF8)
 {
     ADBCommandRunner::Result result;

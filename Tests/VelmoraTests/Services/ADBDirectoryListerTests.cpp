@@ -6,6 +6,8 @@
 #include <QFile>
 #include <algorithm>
 #include <gtest/gtest.h>
+#include <optional>
+#include <utility>
 
 using namespace std::chrono_literals;
 
@@ -135,6 +137,45 @@ TEST_F(ADBDirectoryListerTest, ExitStatusIsNotLookedAt)
 
     EXPECT_EQ(
         paths(list("/sdcard/Android")), QStringList({ "/sdcard/Android/data", "/sdcard/Android/media" }));
+}
+
+TEST_F(ADBDirectoryListerTest, CompleteOnlyWhenTheToolEndedWellAndPrintedText)
+{
+    ASSERT_TRUE(fake.makeFolder("Empty"));
+    ASSERT_TRUE(fake.writeFile("Full/a.txt", "a"));
+    const QByteArray line = "-rw-r--r-- 1 root root 5 2024-03-01 09:15 ok.txt\n";
+    const struct {
+        const char* name;
+        QString path;
+        std::optional<std::pair<QByteArray, int>> canned;
+        qsizetype entries;
+        bool complete;
+    } cases[] = {
+        { "an empty folder", "/sdcard/Empty", std::nullopt, 0, true },
+        { "a folder with entries", "/sdcard/Full", std::nullopt, 1, true },
+        { "a missing folder", "/sdcard/None", std::nullopt, 0, false },
+        { "entries, status 1", "/sdcard/X", std::pair { "total 8\n" + line, 1 }, 1, false },
+        { "no output, status 0", "/sdcard/X", std::pair { QByteArray(), 0 }, 0, false },
+        { "not UTF-8, status 0", "/sdcard/X", std::pair { QByteArray("total 0\n\xff"), 0 }, 0, false },
+        { "only a total, status 0", "/sdcard/X", std::pair { QByteArray("total 0\n"), 0 }, 0, true },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        if (row.canned)
+            fake.setResponse({ "shell", "ls -la '/sdcard/X/'" }, row.canned->first, row.canned->second);
+        const ADBDirectoryLister::Listing listing
+            = offMainThread([&] { return ADBDirectoryLister::listFolder(fake.adbPath(), row.path); });
+        EXPECT_EQ(listing.items.size(), row.entries);
+        EXPECT_EQ(listing.complete, row.complete);
+    }
+
+    const ADBDirectoryLister::Listing notStarted = offMainThread(
+        [&] { return ADBDirectoryLister::listFolder(fake.scratchPath() + "/no-such-adb", "/sdcard"); });
+    EXPECT_FALSE(notStarted.complete);
+    fake.setResponse({ "shell", "ls -la '/sdcard/'" }, "total 0\n", 0, 60);
+    const ADBDirectoryLister::Listing timedOut
+        = offMainThread([&] { return ADBDirectoryLister::listFolder(fake.adbPath(), "/sdcard", 200ms); });
+    EXPECT_FALSE(timedOut.complete);
 }
 
 TEST_F(ADBDirectoryListerTest, ToolThatCannotStartIsLogged)

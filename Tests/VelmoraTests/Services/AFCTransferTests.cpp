@@ -1,3 +1,4 @@
+#include "AFCWriteOverride.h"
 #include "Bridge/VelmoraError.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
+#include <atomic>
 #include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
@@ -244,27 +246,155 @@ TEST_F(AFCTransferTest, AnUploadCancelledInTheMiddleRemovesTheRemoteFile)
     EXPECT_EQ(requests.last().operation, QStringLiteral("RemovePath"));
 }
 
-TEST_F(AFCTransferTest, ADeviceThatStopsTakingBytesEndsTheUploadWithAWriteError)
+// An upload that fails after the remote file was opened closes it and removes it: half a file on the
+// device would pass for the whole one.
+struct FailedUploadCase {
+    const char* name;
+    std::function<void(Faults&)> fault;
+    QString expectedError;
+    std::vector<qint64> expectedWrites; // the lengths of the FileWrite requests the device got
+    std::vector<Report> expectedReports;
+    friend void PrintTo(const FailedUploadCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class AFCTransferFailedUploadTest : public AFCTransferTest,
+                                    public ::testing::WithParamInterface<FailedUploadCase> { };
+
+TEST_P(AFCTransferFailedUploadTest, EndsWithTheDevicesStatusAndRemovesThePartialFile)
 {
     writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
-    setFaults([](Faults& faults) { faults.writeCapacity = chunk + chunk / 2; });
+    setFaults(GetParam().fault);
     ProgressRecorder progress;
     EXPECT_EQ(
         errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), progress.callback()); }),
-        QStringLiteral("AFC Error: writeError (code 5)"));
-    // The refused chunk ends the loop and is not reported; what the device stored stays.
-    EXPECT_EQ(progress.reports(), (std::vector<Report> { { chunk, threeChunks } }));
-    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), (std::vector<qint64> { chunk, chunk }));
-    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/big.bin"))->size(), chunk + chunk / 2);
+        GetParam().expectedError);
+    EXPECT_FALSE(m_device.container->exists(QStringLiteral("/big.bin")));
+    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), GetParam().expectedWrites);
+    // The refused chunk is not reported.
+    EXPECT_EQ(progress.reports(), GetParam().expectedReports);
+    const QList<SimulatedAFCServer::Request> requests = m_device.container->requests();
+    ASSERT_GE(requests.size(), 2);
+    EXPECT_EQ(requests[requests.size() - 2].operation, QStringLiteral("FileClose"));
+    EXPECT_EQ(requests.last(),
+        (SimulatedAFCServer::Request { QStringLiteral("RemovePath"), QStringLiteral("/big.bin"), 0, {} }));
 }
 
-TEST_F(AFCTransferTest, ADeviceThatVanishesDuringAnUploadEndsItWithAWriteError)
+const FailedUploadCase failedUploadCases[] = {
+    // The device keeps what fits of the second chunk and answers noSpaceLeft.
+    { "DeviceRunsOutOfSpace", [](Faults& faults) { faults.writeCapacity = chunk + chunk / 2; },
+        QStringLiteral("AFC Error: noSpaceLeft (code 18)"), { chunk, chunk }, { { chunk, threeChunks } } },
+    { "FirstWriteRefused",
+        [](Faults& faults) {
+            faults.writeFailures[QStringLiteral("/big.bin")] = { 0, Faults::ioError };
+        },
+        QStringLiteral("AFC Error: ioError (code 20)"), { chunk }, {} },
+    { "LastWriteRefused",
+        [](Faults& faults) {
+            faults.writeFailures[QStringLiteral("/big.bin")] = { 2 * chunk, Faults::permissionDenied };
+        },
+        QStringLiteral("AFC Error: permDenied (code 10)"), { chunk, chunk, threeChunks - 2 * chunk },
+        { { chunk, threeChunks }, { 2 * chunk, threeChunks } } },
+    { "StatusWithoutCaseIsUnknown",
+        [](Faults& faults) {
+            faults.writeFailures[QStringLiteral("/big.bin")] = { chunk, 25 };
+        },
+        QStringLiteral("AFC Error: unknownError (code 1)"), { chunk, chunk }, { { chunk, threeChunks } } },
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, AFCTransferFailedUploadTest, ::testing::ValuesIn(failedUploadCases),
+    [](const ::testing::TestParamInfo<FailedUploadCase>& info) { return std::string(info.param.name); });
+
+// What afc_file_write reports when a socket fails halfway through a request: the simulated device cannot
+// bring it about through the real library, so the library's answer is stood in for.
+struct ShortWriteCase {
+    const char* name;
+    // Answers the first write of the upload; later ones go to the device unchanged.
+    AFCWriteOverride::Answer firstWrite;
+    std::optional<QString> expectedError; // absent: the upload succeeds
+    std::vector<qint64> expectedWrites;
+    friend void PrintTo(const ShortWriteCase& testCase, std::ostream* out) { *out << testCase.name; }
+};
+
+class AFCTransferShortWriteTest : public AFCTransferTest,
+                                  public ::testing::WithParamInterface<ShortWriteCase> { };
+
+TEST_P(AFCTransferShortWriteTest, TheRestOfAChunkIsWrittenAndAWriteThatTakesNothingFails)
+{
+    const QByteArray content = pattern(threeChunks);
+    writeLocal(QStringLiteral("big.bin"), content);
+    std::atomic<int> writes = 0;
+    const AFCWriteOverride override(
+        [&](afc_client_t afc, uint64_t handle, const char* data, uint32_t length, uint32_t* written) {
+            if (writes++ == 0)
+                return GetParam().firstWrite(afc, handle, data, length, written);
+            return AFCWriteOverride::libraryWrite(afc, handle, data, length, written);
+        });
+    ProgressRecorder progress;
+    const auto run
+        = [&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), progress.callback()); };
+    if (GetParam().expectedError) {
+        EXPECT_EQ(errorOf(run), *GetParam().expectedError);
+        EXPECT_FALSE(m_device.container->exists(QStringLiteral("/big.bin")));
+        EXPECT_TRUE(progress.reports().empty());
+        EXPECT_EQ(m_device.container->requests().last().operation, QStringLiteral("RemovePath"));
+    } else {
+        run();
+        EXPECT_EQ(m_device.container->readFile(QStringLiteral("/big.bin")), std::optional(content));
+        // One report per chunk, however many writes it took.
+        EXPECT_EQ(progress.reports(),
+            (std::vector<Report> {
+                { chunk, threeChunks }, { 2 * chunk, threeChunks }, { threeChunks, threeChunks } }));
+    }
+    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), GetParam().expectedWrites);
+}
+
+const ShortWriteCase shortWriteCases[] = {
+    { "HalfTakenThenTheRest",
+        [](afc_client_t afc, uint64_t handle, const char* data, uint32_t length, uint32_t* written) {
+            return AFCWriteOverride::libraryWrite(afc, handle, data, length / 2, written);
+        },
+        std::nullopt, { chunk / 2, chunk / 2, chunk, threeChunks - 2 * chunk } },
+    { "NothingTaken",
+        [](afc_client_t, uint64_t, const char*, uint32_t, uint32_t* written) {
+            *written = 0;
+            return AFC_E_SUCCESS;
+        },
+        QStringLiteral("AFC Error: writeError (code 5)"), {} },
+    // The library's count of a request whose header did not go out whole: less than nothing, wrapped.
+    { "MoreThanAsked",
+        [](afc_client_t, uint64_t, const char*, uint32_t, uint32_t* written) {
+            *written = uint32_t(-48);
+            return AFC_E_SUCCESS;
+        },
+        QStringLiteral("AFC Error: writeError (code 5)"), {} },
+};
+
+INSTANTIATE_TEST_SUITE_P(Counts, AFCTransferShortWriteTest, ::testing::ValuesIn(shortWriteCases),
+    [](const ::testing::TestParamInfo<ShortWriteCase>& info) { return std::string(info.param.name); });
+
+TEST_F(AFCTransferTest, ALocalFileThatShrinksOnTheWayFailsAndIsRemovedFromTheDevice)
+{
+    writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
+    ProgressRecorder progress;
+    // Cut short after the first chunk went: the next read finds the end of the file.
+    const AFCClient::ByteProgress callback
+        = progress.callback([&](qint64) { QFile::resize(localPath(QStringLiteral("big.bin")), chunk); });
+    EXPECT_EQ(errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), callback); }),
+        QStringLiteral("AFC Error: writeError (code 5)"));
+    EXPECT_FALSE(m_device.container->exists(QStringLiteral("/big.bin")));
+    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), std::vector<qint64> { chunk });
+}
+
+// The partial file cannot be removed from a device that is gone; the upload reports the lost connection
+// rather than a write error, and a new connection finds the device usable.
+TEST_F(AFCTransferTest, ADeviceThatVanishesDuringAnUploadEndsItWithTheLostConnection)
 {
     writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
     setFaults([](Faults& faults) { faults.vanishAfterBytes = chunk; });
     EXPECT_EQ(errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin")); }),
-        QStringLiteral("AFC Error: writeError (code 5)"));
+        QStringLiteral("AFC Error: muxError (code 30)"));
     EXPECT_FALSE(m_device.simulator.isAttached(SimulatedAppDevice::udid));
+    EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), (std::vector<qint64> { chunk, chunk }));
 }
 
 struct OpenFailureCase {

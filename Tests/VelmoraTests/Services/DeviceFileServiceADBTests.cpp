@@ -4,6 +4,7 @@
 #include "Fixtures/FakeADB.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 
 using namespace DeviceFileServiceTesting;
@@ -29,18 +30,6 @@ protected:
 
     template <typename Fn> auto off(Fn fn) { return offMainThread(fn); }
 
-    std::exception_ptr failureOf(const std::function<void()>& fn)
-    {
-        return offMainThread([&]() -> std::exception_ptr {
-            try {
-                fn();
-            } catch (...) {
-                return std::current_exception();
-            }
-            return nullptr;
-        });
-    }
-
     static FileItem itemAt(const QString& path, std::optional<quint32> handle = std::nullopt)
     {
         FileItem item;
@@ -62,6 +51,12 @@ protected:
 };
 
 using Invocations = QList<QStringList>;
+
+// The rename command line for two paths already quoted for the phone's shell.
+QString guardedMove(const QString& from, const QString& to)
+{
+    return "[ -e " + to + " ] && ! [ " + from + " -ef " + to + " ] && exit 17; mv " + from + " " + to;
+}
 
 TEST_F(DeviceFileServiceADBTest, ToolLocatorAndChecksAreTheInjectedOnes)
 {
@@ -111,6 +106,58 @@ TEST_F(DeviceFileServiceADBTest, EmptyToolListingIsListedOverMTPInTheSameCall)
     EXPECT_TRUE(items[0].handle);
     EXPECT_EQ(fake.invocations(), Invocations({ { "shell", "ls -la '/sdcard/DCIM/'" } }));
     EXPECT_EQ(transportsMade, 1);
+}
+
+TEST_F(DeviceFileServiceADBTest, EmptyFolderListedByTheToolStaysEmptyWhenMTPFails)
+{
+    ASSERT_TRUE(fake.makeFolder("DCIM"));
+    phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse);
+    MessageCapture capture;
+    EXPECT_EQ(descriptionOf(
+                  failureOf([&] { EXPECT_TRUE(service.listDirectory("/sdcard/DCIM", turbo).isEmpty()); })),
+        "(no failure)");
+    EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp"),
+        QStringList { "MTP fetch notice: MTP Transport error: OpenSession failed with code 0x2002" });
+    EXPECT_EQ(transportsMade, 1);
+}
+
+TEST_F(DeviceFileServiceADBTest, FailedToolListingWithMTPFailingIsAnError)
+{
+    const struct {
+        const char* name;
+        QByteArray output;
+        int exitStatus;
+    } cases[] = {
+        { "ls failed", "", 1 },
+        { "not UTF-8", "\xff\xfe not text", 0 },
+        { "no output at all", "", 0 },
+        { "only errors, status 1", "total 0\n", 1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, row.output, row.exitStatus);
+        phone.injectFault(MTPOperationCode::getStorageIDs, Fault::errorResponse);
+        EXPECT_EQ(descriptionOf(failureOf([&] { service.listDirectory("/sdcard/DCIM", turbo); })),
+            "File I/O error: Could not read the folder /sdcard/DCIM: MTP Transport error: Expected data "
+            "packet for GetStorageIDs (got type response, code 0x2002)");
+    }
+    // A folder that the tool cannot find and MTP does not have either.
+    EXPECT_EQ(descriptionOf(failureOf([&] { service.listDirectory("/sdcard/Nope", turbo); })),
+        "File I/O error: Folder not found: /sdcard/Nope");
+}
+
+TEST_F(DeviceFileServiceADBTest, ToolEntriesWithUnusableNamesAreLeftOut)
+{
+    static const char output[] = "total 8\n-rw-r--r-- 1 root root 5 2024-03-01 09:15 a\0b\n"
+                                 "-rw-r--r-- 1 root root 5 2024-03-01 09:15 ok.txt\n";
+    fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, QByteArray(output, sizeof(output) - 1), 0);
+    MessageCapture capture;
+    EXPECT_EQ(pathsOf(off([&] { return service.listDirectory("/sdcard/DCIM", turbo); })),
+        QStringList({ "/sdcard/DCIM/ok.txt" }));
+    ASSERT_EQ(capture.texts("com.brantholm.velmora.adb").size(), 1);
+    EXPECT_TRUE(
+        capture.texts("com.brantholm.velmora.adb")[0].startsWith("Skipped an entry with an unusable name: "));
+    EXPECT_EQ(transportsMade, 0);
 }
 
 TEST_F(DeviceFileServiceADBTest, FailingToolListingIsListedOverMTP)
@@ -206,16 +253,22 @@ TEST_F(DeviceFileServiceADBTest, DeletesWithRmRf)
     EXPECT_EQ(transportsMade, 0);
 }
 
-TEST_F(DeviceFileServiceADBTest, FailedRmDeletesOverMTPOrLeavesAnItemWithoutHandle)
+TEST_F(DeviceFileServiceADBTest, FailedRmDeletesOverMTPFindingAnItemWithoutHandleByItsPath)
 {
+    const std::uint32_t music = phone.addFolder(storage, root, "Music");
     fake.setResponse({ "shell", "rm -rf '/sdcard/DCIM'" }, {}, 1);
+    fake.setResponse({ "shell", "rm -rf '/sdcard/Music'" }, {}, 1);
     EXPECT_EQ(failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM"), turbo); }), nullptr);
-    EXPECT_EQ(transportsMade, 0) << "an item listed by the tool has no handle to delete over MTP";
-    EXPECT_TRUE(phone.object(dcim));
-
-    EXPECT_EQ(failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM", dcim), turbo); }), nullptr);
-    EXPECT_FALSE(phone.object(dcim));
+    EXPECT_FALSE(phone.object(dcim)) << "an item listed by the tool is found by its path";
     EXPECT_EQ(transportsMade, 1);
+
+    EXPECT_EQ(failureOf([&] { service.deleteFile(itemAt("/sdcard/Music", music), turbo); }), nullptr);
+    EXPECT_FALSE(phone.object(music));
+    EXPECT_EQ(transportsMade, 2);
+
+    fake.setResponse({ "shell", "rm -rf '/sdcard/Gone'" }, {}, 1);
+    EXPECT_EQ(descriptionOf(failureOf([&] { service.deleteFile(itemAt("/sdcard/Gone"), turbo); })),
+        "File I/O error: Not found: /sdcard/Gone");
 }
 
 TEST_F(DeviceFileServiceADBTest, RenamesWithMv)
@@ -229,13 +282,21 @@ TEST_F(DeviceFileServiceADBTest, RenamesWithMv)
         QString commandLine;
         QString renamed;
     } cases[] = {
-        { "/sdcard/DCIM", "Camera", "mv '/sdcard/DCIM' '/sdcard/Camera'", "Camera" },
+        { "/sdcard/DCIM", "Camera",
+            "[ -e '/sdcard/Camera' ] && ! [ '/sdcard/DCIM' -ef '/sdcard/Camera' ] && exit 17; "
+            "mv '/sdcard/DCIM' '/sdcard/Camera'",
+            "Camera" },
         { "/sdcard/Music/it's.mp3", "that's.mp3",
-            "mv '/sdcard/Music/it'\\''s.mp3' '/sdcard/Music/that'\\''s.mp3'", "Music/that's.mp3" },
-        { "/sdcard/Music/song.mp3/", "tune.mp3", "mv '/sdcard/Music/song.mp3/' '/sdcard/Music/tune.mp3'",
-            "Music/tune.mp3" },
-        { "/sdcard/Music/tune.mp3", "a `b` $c", "mv '/sdcard/Music/tune.mp3' '/sdcard/Music/a `b` $c'",
-            "Music/a `b` $c" },
+            guardedMove("'/sdcard/Music/it'\\''s.mp3'", "'/sdcard/Music/that'\\''s.mp3'"),
+            "Music/that's.mp3" },
+        { "/sdcard/Music/song.mp3/", "tune.mp3",
+            guardedMove("'/sdcard/Music/song.mp3/'", "'/sdcard/Music/tune.mp3'"), "Music/tune.mp3" },
+        { "/sdcard/Music/tune.mp3", "a `b` $c",
+            guardedMove("'/sdcard/Music/tune.mp3'", "'/sdcard/Music/a `b` $c'"), "Music/a `b` $c" },
+        { "/sdcard/Music/a `b` $c", "x && y; z",
+            guardedMove("'/sdcard/Music/a `b` $c'", "'/sdcard/Music/x && y; z'"), "Music/x && y; z" },
+        { "/sdcard/Music/x && y; z", "x && y; z",
+            guardedMove("'/sdcard/Music/x && y; z'", "'/sdcard/Music/x && y; z'"), "Music/x && y; z" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.commandLine.toStdString());
@@ -247,11 +308,72 @@ TEST_F(DeviceFileServiceADBTest, RenamesWithMv)
     EXPECT_EQ(transportsMade, 0);
 }
 
-TEST_F(DeviceFileServiceADBTest, TopLevelRenameTargetsADoubleSlashAndFallsBackToMTP)
+TEST_F(DeviceFileServiceADBTest, TopLevelRenameTargetsOneSlashAndFallsBackToMTP)
 {
+    // "/DCIM" is no path of the phone's file system, so mv fails there and MTP renames the folder.
     EXPECT_EQ(failureOf([&] { service.renameItem(itemAt("/DCIM", dcim), "Camera", turbo); }), nullptr);
-    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", "mv '/DCIM' '//Camera'" } }));
+    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", guardedMove("'/DCIM'", "'/Camera'") } }));
     EXPECT_EQ(phone.object(dcim)->name, "Camera");
+}
+
+TEST_F(DeviceFileServiceADBTest, RenamingOntoAnExistingNameIsRefusedWithoutMTP)
+{
+    ASSERT_TRUE(fake.writeFile("Music/song.mp3", "song"));
+    ASSERT_TRUE(fake.writeFile("Music/tune.mp3", "tune"));
+    ASSERT_TRUE(fake.makeFolder("Music/Albums"));
+    const struct {
+        QString path;
+        QString newName;
+    } cases[] = {
+        { "/sdcard/Music/song.mp3", "tune.mp3" },
+        { "/sdcard/Music/song.mp3", "Albums" }, // mv would move it into the folder
+        { "/sdcard/Music/Albums", "song.mp3" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.newName.toStdString());
+        EXPECT_EQ(descriptionOf(failureOf([&] { service.renameItem(itemAt(row.path), row.newName, turbo); })),
+            "File I/O error: An item named \"" + row.newName + "\" already exists");
+    }
+    EXPECT_EQ(transportsMade, 0) << "the refusal is final; MTP is not asked to try again";
+    EXPECT_EQ(fake.invocations().size(), 3);
+    QFile song(fake.storageFilePath("Music/song.mp3"));
+    ASSERT_TRUE(song.open(QIODevice::ReadOnly));
+    EXPECT_EQ(song.readAll(), "song");
+    QFile tune(fake.storageFilePath("Music/tune.mp3"));
+    ASSERT_TRUE(tune.open(QIODevice::ReadOnly));
+    EXPECT_EQ(tune.readAll(), "tune");
+    EXPECT_TRUE(QDir(fake.storageFilePath("Music/Albums")).isEmpty());
+}
+
+TEST_F(DeviceFileServiceADBTest, FailedMvIsRefusedOverMTPWhenTheNameIsTaken)
+{
+    phone.addFolder(storage, root, "Camera");
+    fake.setResponse({ "shell", guardedMove("'/sdcard/DCIM'", "'/sdcard/Camera'") }, {}, 1);
+    EXPECT_EQ(descriptionOf(failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM"), "Camera", turbo); })),
+        "File I/O error: An item named \"Camera\" already exists");
+    EXPECT_EQ(phone.object(dcim)->name, "DCIM");
+    EXPECT_EQ(countOf(phone, MTPOperationCode::setObjectPropValue), 0u);
+}
+
+TEST_F(DeviceFileServiceADBTest, ChangesThroughTheToolLeaveTheHandleCache)
+{
+    const std::uint32_t camera = phone.addFolder(storage, dcim, "Camera");
+    const std::uint32_t music = phone.addFolder(storage, root, "Music");
+    const DeviceInfo mtp = androidDevice(ProtocolMode::mtp);
+    off([&] { return service.listDirectory("/sdcard/DCIM", mtp); });
+    off([&] { return service.listDirectory("/sdcard", mtp); });
+    const MTPHandleCache& cache = service.handleCache();
+    ASSERT_EQ(cache.lookup(mtp.udid, storage, "/DCIM/Camera"), camera);
+    ASSERT_EQ(cache.lookup(mtp.udid, storage, "/Music"), music);
+
+    ASSERT_TRUE(fake.makeFolder("DCIM/Camera"));
+    ASSERT_TRUE(fake.makeFolder("Music"));
+    EXPECT_EQ(failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM"), "Pictures", turbo); }), nullptr);
+    EXPECT_FALSE(cache.lookup(mtp.udid, storage, "/DCIM"));
+    EXPECT_FALSE(cache.lookup(mtp.udid, storage, "/DCIM/Camera"));
+    EXPECT_EQ(failureOf([&] { service.deleteFile(itemAt("/storage/emulated/0/Music"), turbo); }), nullptr);
+    EXPECT_FALSE(cache.lookup(mtp.udid, storage, "/Music"));
+    EXPECT_EQ(transportsMade, 2) << "only the two listings went over MTP";
 }
 
 TEST_F(DeviceFileServiceADBTest, RefusedInputRunsNoCommand)

@@ -23,30 +23,6 @@ protected:
         EXPECT_TRUE(phone.violations().empty());
     }
 
-    // Runs fn off the GUI thread and hands back what it threw, if anything.
-    template <typename Fn> std::exception_ptr failureOf(Fn fn)
-    {
-        return offMainThread([&]() -> std::exception_ptr {
-            try {
-                fn();
-            } catch (...) {
-                return std::current_exception();
-            }
-            return nullptr;
-        });
-    }
-
-    static QString descriptionOf(const std::exception_ptr& failure)
-    {
-        if (!failure)
-            return QStringLiteral("(no failure)");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(error.what());
-        }
-    }
-
     FileItem itemAt(const QString& path, std::optional<quint32> handle)
     {
         FileItem item;
@@ -170,14 +146,145 @@ TEST_F(DeviceFileServiceFolderTest, RenamesByHandle)
     EXPECT_EQ(countOf(phone, MTPOperationCode::getStorageIDs), 0u);
 }
 
-TEST_F(DeviceFileServiceFolderTest, ItemsWithoutAHandleAreLeftAloneOverMTP)
+TEST_F(DeviceFileServiceFolderTest, ItemsWithoutAHandleAreFoundByTheirPathOverMTP)
 {
-    const FileItem listedByTheTool = itemAt("/sdcard/DCIM/Camera", std::nullopt);
-    EXPECT_EQ(failureOf([&] { service.deleteFile(listedByTheTool, device); }), nullptr);
-    EXPECT_EQ(failureOf([&] { service.renameItem(listedByTheTool, "Other", device); }), nullptr);
-    EXPECT_TRUE(phone.object(camera));
+    // Items listed by the tool carry no handle.
+    const std::uint32_t top = phone.addFile(storage, root, "top.txt", bytes(3));
+    const struct {
+        QString path;
+        QString newName;
+        std::uint32_t handle;
+    } cases[] = {
+        { "/sdcard/DCIM/Camera", "Photos", camera },
+        { "/sdcard/DCIM/Photos/IMG_0001.jpg", "beach.jpg", photo },
+        { "/storage/emulated/0/top.txt", "renamed.txt", top },
+        { "/sdcard//DCIM/Photos/", "Camera", camera },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(descriptionOf(failureOf(
+                      [&] { service.renameItem(itemAt(row.path, std::nullopt), row.newName, device); })),
+            "(no failure)");
+        EXPECT_EQ(phone.object(row.handle)->name, row.newName.toStdString());
+        EXPECT_FALSE(phone.isSessionOpen());
+    }
+    EXPECT_EQ(
+        failureOf([&] { service.deleteFile(itemAt("/sdcard/renamed.txt", std::nullopt), device); }), nullptr);
+    EXPECT_FALSE(phone.object(top));
+    EXPECT_EQ(
+        failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM/Camera", std::nullopt), device); }), nullptr);
+    EXPECT_FALSE(phone.object(camera));
+    EXPECT_FALSE(phone.object(photo));
+    EXPECT_TRUE(phone.object(dcim));
+    EXPECT_FALSE(phone.isSessionOpen());
+}
+
+TEST_F(DeviceFileServiceFolderTest, ItemsWithoutAHandleThatAreNotThereAreErrors)
+{
+    const struct {
+        QString path;
+        QString description;
+    } cases[] = {
+        { "/sdcard/DCIM/Camera/none.jpg", "File I/O error: Not found: /sdcard/DCIM/Camera/none.jpg" },
+        { "/sdcard/DCIM/camera", "File I/O error: Not found: /sdcard/DCIM/camera" },
+        { "/sdcard/Nope/x.jpg", "File I/O error: Folder not found: /sdcard/Nope" },
+        { "/sdcard/DCIM/Camera/IMG_0001.jpg/x",
+            "File I/O error: Folder not found: /sdcard/DCIM/Camera/IMG_0001.jpg" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.path.toStdString());
+        EXPECT_EQ(
+            descriptionOf(failureOf([&] { service.deleteFile(itemAt(row.path, std::nullopt), device); })),
+            row.description);
+        EXPECT_EQ(descriptionOf(failureOf(
+                      [&] { service.renameItem(itemAt(row.path, std::nullopt), "Other", device); })),
+            row.description);
+        EXPECT_TRUE(allTransportsReleased());
+    }
+    EXPECT_EQ(countOf(phone, MTPOperationCode::deleteObject), 0u);
+    EXPECT_EQ(countOf(phone, MTPOperationCode::setObjectPropValue), 0u);
     EXPECT_EQ(phone.object(camera)->name, "Camera");
-    EXPECT_EQ(transportsMade, 0);
+    EXPECT_TRUE(phone.object(photo));
+}
+
+TEST_F(DeviceFileServiceFolderTest, ItemWithoutAHandleOnAPhoneWithoutStorageIsAnError)
+{
+    SimulatedMTPResponder empty;
+    phones["EMPTY"] = &empty;
+    const DeviceInfo emptyPhone = androidDevice(ProtocolMode::mtp, "EMPTY");
+    EXPECT_EQ(descriptionOf(
+                  failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM", std::nullopt), emptyPhone); })),
+        "File I/O error: No storage available");
+    EXPECT_EQ(descriptionOf(failureOf(
+                  [&] { service.renameItem(itemAt("/sdcard/DCIM", std::nullopt), "X", emptyPhone); })),
+        "File I/O error: No storage available");
+    EXPECT_FALSE(empty.isSessionOpen());
+}
+
+TEST_F(DeviceFileServiceFolderTest, RenamingOntoAnExistingNameIsRefused)
+{
+    const std::uint32_t other = phone.addFile(storage, camera, "IMG_0002.jpg", bytes(10));
+    const std::uint32_t topFile = phone.addFile(storage, root, "Pictures", bytes(1));
+    const struct {
+        FileItem item;
+        QString newName;
+        QString description;
+    } cases[] = {
+        { itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", photo), "IMG_0002.jpg",
+            "File I/O error: An item named \"IMG_0002.jpg\" already exists" },
+        { itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", std::nullopt), "IMG_0002.jpg",
+            "File I/O error: An item named \"IMG_0002.jpg\" already exists" },
+        { itemAt("/sdcard/DCIM", dcim), "Pictures",
+            "File I/O error: An item named \"Pictures\" already exists" },
+        { itemAt("/sdcard/DCIM", std::nullopt), "Pictures",
+            "File I/O error: An item named \"Pictures\" already exists" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.item.path.toStdString());
+        EXPECT_EQ(descriptionOf(failureOf([&] { service.renameItem(row.item, row.newName, device); })),
+            row.description);
+        EXPECT_FALSE(phone.isSessionOpen()) << "a refusal ends the session in order";
+    }
+    EXPECT_EQ(countOf(phone, MTPOperationCode::setObjectPropValue), 0u);
+    EXPECT_EQ(phone.object(photo)->name, "IMG_0001.jpg");
+    EXPECT_EQ(phone.object(other)->name, "IMG_0002.jpg");
+    EXPECT_EQ(phone.object(dcim)->name, "DCIM");
+    EXPECT_EQ(phone.object(topFile)->name, "Pictures");
+
+    // The same name in another folder, its own name and a change of letter case are no conflict.
+    EXPECT_EQ(
+        failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM/Camera", camera), "Pictures", device); }),
+        nullptr);
+    EXPECT_EQ(failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM", dcim), "DCIM", device); }), nullptr);
+    EXPECT_EQ(failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM", std::nullopt), "dcim", device); }),
+        nullptr);
+    EXPECT_EQ(phone.object(camera)->name, "Pictures");
+    EXPECT_EQ(phone.object(dcim)->name, "dcim");
+}
+
+TEST_F(DeviceFileServiceFolderTest, ItemThatCannotBeReadIsNotRenamed)
+{
+    phone.injectFault(MTPOperationCode::getObjectInfo, Fault::errorResponse);
+    EXPECT_EQ(descriptionOf(failureOf([&] {
+        service.renameItem(itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", photo), "beach.jpg", device);
+    })),
+        QString("MTP Transport error: Failed to parse ObjectInfo for handle %1").arg(photo));
+    EXPECT_EQ(phone.object(photo)->name, "IMG_0001.jpg");
+    EXPECT_EQ(countOf(phone, MTPOperationCode::setObjectPropValue), 0u);
+}
+
+TEST_F(DeviceFileServiceFolderTest, AnUnreadableNeighbourDoesNotStopARename)
+{
+    const std::uint32_t second = phone.addFile(storage, camera, "IMG_0002.jpg", bytes(10));
+    // With the folders cached, the first object-info read is that of IMG_0001.jpg, listed before it.
+    offMainThread([&] { return service.listDirectory("/sdcard/DCIM", device); });
+    phone.injectFault(MTPOperationCode::getObjectInfo, Fault::errorResponse);
+    EXPECT_EQ(failureOf([&] {
+        service.renameItem(itemAt("/sdcard/DCIM/Camera/IMG_0002.jpg", std::nullopt), "beach.jpg", device);
+    }),
+        nullptr);
+    EXPECT_EQ(phone.object(second)->name, "beach.jpg");
+    EXPECT_EQ(phone.object(photo)->name, "IMG_0001.jpg");
 }
 
 TEST_F(DeviceFileServiceFolderTest, DeletionAndRenamingFailuresReachTheCaller)
@@ -216,12 +323,47 @@ TEST_F(DeviceFileServiceFolderTest, FailingCloseFailsOnlyTheDeletion)
     EXPECT_FALSE(phone.object(*created)) << "the object went; only the end of the session failed";
 }
 
-TEST_F(DeviceFileServiceFolderTest, RenamedFolderKeepsItsOldPathInTheCache)
+TEST_F(DeviceFileServiceFolderTest, RenamedOrDeletedFoldersLeaveTheCacheWithEverythingBelowThem)
 {
-    offMainThread([&] { return service.listDirectory("/sdcard/DCIM", device); });
+    const std::uint32_t trip = phone.addFolder(storage, camera, "Trip");
+    offMainThread([&] { return service.listDirectory("/sdcard/DCIM/Camera", device); });
+    const MTPHandleCache& cache = service.handleCache();
+    ASSERT_EQ(cache.lookup(device.udid, storage, "/DCIM/Camera"), camera);
+    ASSERT_EQ(cache.lookup(device.udid, storage, "/DCIM/Camera/Trip"), trip);
+
     EXPECT_EQ(failureOf([&] { service.renameItem(itemAt("/sdcard/DCIM/Camera", camera), "Photos", device); }),
         nullptr);
-    EXPECT_EQ(service.handleCache().lookup(device.udid, storage, "/DCIM/Camera"), camera);
+    EXPECT_FALSE(cache.lookup(device.udid, storage, "/DCIM/Camera"));
+    EXPECT_FALSE(cache.lookup(device.udid, storage, "/DCIM/Camera/Trip"));
+    EXPECT_EQ(cache.lookup(device.udid, storage, "/DCIM"), dcim) << "the folder around it is unchanged";
+
+    // A new folder of the old name is found as itself, not as the renamed one.
+    EXPECT_EQ(failureOf([&] { service.createFolder("Camera", "/sdcard/DCIM", device); }), nullptr);
+    const std::uint32_t newCamera = *phone.find(storage, "DCIM/Camera");
+    EXPECT_TRUE(
+        offMainThread([&] { return service.listDirectory("/sdcard/DCIM/Camera", device); }).isEmpty());
+    EXPECT_EQ(cache.lookup(device.udid, storage, "/DCIM/Camera"), newCamera);
+    EXPECT_EQ(descriptionOf(failureOf([&] { service.listDirectory("/sdcard/DCIM/Camera/Trip", device); })),
+        "File I/O error: Folder not found: /sdcard/DCIM/Camera/Trip");
+
+    // Deleting it takes it out again, and a listing of its path is then an error, not another folder.
+    EXPECT_EQ(
+        failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM/Camera", newCamera), device); }), nullptr);
+    EXPECT_FALSE(cache.lookup(device.udid, storage, "/DCIM/Camera"));
+    EXPECT_EQ(descriptionOf(failureOf([&] { service.listDirectory("/sdcard/DCIM/Camera", device); })),
+        "File I/O error: Folder not found: /sdcard/DCIM/Camera");
+}
+
+TEST_F(DeviceFileServiceFolderTest, FailedChangesLeaveTheCacheToo)
+{
+    offMainThread([&] { return service.listDirectory("/sdcard/DCIM", device); });
+    ASSERT_EQ(service.handleCache().lookup(device.udid, storage, "/DCIM/Camera"), camera);
+    phone.injectFault(MTPOperationCode::deleteObject, Fault::errorResponse);
+    EXPECT_TRUE(failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM/Camera", camera), device); }));
+    EXPECT_FALSE(service.handleCache().lookup(device.udid, storage, "/DCIM/Camera"))
+        << "the phone may have deleted part of it";
+    EXPECT_EQ(pathsOf(offMainThread([&] { return service.listDirectory("/sdcard/DCIM/Camera", device); })),
+        QStringList({ "/sdcard/DCIM/Camera/IMG_0001.jpg" }));
 }
 
 TEST_F(DeviceFileServiceFolderTest, RefusedNamesReachNeitherPhoneNorTool)

@@ -1,5 +1,7 @@
 #include "DeviceFileServiceTestSupport.h"
 
+#include "Bridge/VelmoraError.h"
+
 using namespace DeviceFileServiceTesting;
 
 namespace {
@@ -46,7 +48,12 @@ TEST_F(DeviceFileServiceListingTest, RootsListTheFirstStorageUnderTheCallersPref
         { "", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "/sdcard", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "  /sdcard/  ", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
-        { "/storage/emulated/0", { "/storage/DCIM", "/storage/Download", "/storage/notes.txt" } },
+        { "/sdcard//", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
+        { "//", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
+        { "/storage/emulated/0",
+            { "/storage/emulated/0/DCIM", "/storage/emulated/0/Download", "/storage/emulated/0/notes.txt" } },
+        { "/storage/emulated/0/",
+            { "/storage/emulated/0/DCIM", "/storage/emulated/0/Download", "/storage/emulated/0/notes.txt" } },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
@@ -93,29 +100,46 @@ TEST_F(DeviceFileServiceListingTest, KeepsThePhonesOrder)
     EXPECT_EQ(items[2].handle, mango);
 }
 
-TEST_F(DeviceFileServiceListingTest, ListedFoldersAreCachedUnderBothTheirPaths)
+TEST_F(DeviceFileServiceListingTest, ListedFoldersAreCachedUnderTheirStoragePath)
 {
     const DeviceInfo device = androidDevice();
     list("/sdcard/DCIM");
     const MTPHandleCache& cache = service.handleCache();
     EXPECT_EQ(cache.lookup(device.udid, storage, "/DCIM/Camera"), camera);
-    EXPECT_EQ(cache.lookup(device.udid, storage, "/sdcard/DCIM/Camera"), camera);
     EXPECT_EQ(cache.lookup(device.udid, storage, "/DCIM/Screenshots"), screenshots);
     EXPECT_FALSE(cache.lookup(device.udid, storage, "/DCIM/Camera/IMG_0001.jpg")) << "files are not cached";
+    // Every path a listing returns normalises to the storage path, so no entry is kept under another.
+    EXPECT_FALSE(cache.lookup(device.udid, storage, "/sdcard/DCIM/Camera"));
+    EXPECT_EQ(cache.size(), 3) << "/DCIM, found by the walk, and its two subfolders";
 
-    list("/storage/emulated/0/DCIM");
-    EXPECT_EQ(cache.lookup(device.udid, storage, "/storage/DCIM/Camera"), camera);
+    list("/storage/emulated/0/DCIM/");
+    list("/sdcard//DCIM");
+    EXPECT_EQ(cache.size(), 3) << "other spellings of the same folder add nothing";
+}
+
+TEST_F(DeviceFileServiceListingTest, AFolderNamedSdcardIsNotTakenForTheStorageRoot)
+{
+    // "/sdcard/sdcard/Download" normalises to "/sdcard/Download", the spelling that the top-level
+    // Download folder is shown under: the cache must not answer one with the other.
+    const std::uint32_t sdcardFolder = phone.addFolder(storage, root, "sdcard");
+    const std::uint32_t innerDownload = phone.addFolder(storage, sdcardFolder, "Download");
+    phone.addFile(storage, innerDownload, "inner.txt", bytes(1));
+    phone.addFile(storage, download, "outer.txt", bytes(1));
+
+    EXPECT_EQ(pathsOf(list("/sdcard/Download")), QStringList({ "/sdcard/Download/outer.txt" }));
+    EXPECT_EQ(pathsOf(list("/sdcard")).size(), 4);
+    EXPECT_EQ(pathsOf(list("/sdcard/sdcard/Download")), QStringList({ "/sdcard/sdcard/Download/inner.txt" }));
 }
 
 TEST_F(DeviceFileServiceListingTest, ListingUnderStoragePathsIsResolvedFromTheCache)
 {
     const QList<FileItem> dcimEntries = list("/storage/emulated/0/DCIM");
-    EXPECT_EQ(pathsOf(dcimEntries), QStringList({ "/storage/DCIM/Camera", "/storage/DCIM/Screenshots" }));
+    EXPECT_EQ(pathsOf(dcimEntries),
+        QStringList({ "/storage/emulated/0/DCIM/Camera", "/storage/emulated/0/DCIM/Screenshots" }));
 
     const std::size_t before = phone.commands().size();
-    const QList<FileItem> photos = list("/storage/DCIM/Camera");
-    // The prefix "/storage" goes before the path as given, which "/storage/" does not leave.
-    EXPECT_EQ(pathsOf(photos), QStringList({ "/storage/storage/DCIM/Camera/IMG_0001.jpg" }));
+    const QList<FileItem> photos = list(dcimEntries[0].path);
+    EXPECT_EQ(pathsOf(photos), QStringList({ "/storage/emulated/0/DCIM/Camera/IMG_0001.jpg" }));
     std::vector<Command> commands = phone.commands();
     commands.erase(commands.begin(), commands.begin() + std::ptrdiff_t(before));
     // No walk: the one GetObjectHandles asks for the cached folder's children at once.
@@ -154,26 +178,37 @@ TEST_F(DeviceFileServiceListingTest, DoubledAndTrailingSlashesDoNotCountInTheWal
     const QList<FileItem> photos = list("/sdcard//DCIM/Camera/");
     ASSERT_EQ(photos.size(), 1);
     EXPECT_EQ(photos[0].handle, photo);
-    EXPECT_EQ(photos[0].path, "/sdcard//DCIM/Camera//IMG_0001.jpg") << "the caller's path is kept as given";
+    EXPECT_EQ(photos[0].path, "/sdcard//DCIM/Camera/IMG_0001.jpg")
+        << "the caller's path is kept as given, without its trailing slash";
 }
 
-TEST_F(DeviceFileServiceListingTest, MissingFolderGivesAnEmptyListAndANoticeNotTheRoot)
+TEST_F(DeviceFileServiceListingTest, PathsThatNameNoFolderOfThePhoneAreErrors)
 {
-    const struct {
-        QString path;
-        QString notice;
-    } cases[] = {
-        { "/sdcard/DCIM/Nope", "MTP fetch notice: File I/O error: Folder not found: /sdcard/DCIM/Nope" },
-        { "/sdcard/Nope/Camera", "MTP fetch notice: File I/O error: Folder not found: /sdcard/Nope/Camera" },
-        { "/sdcard/notes.txt", "MTP fetch notice: File I/O error: Folder not found: /sdcard/notes.txt" },
-        { "/sdcard/Download/x", "MTP fetch notice: File I/O error: Folder not found: /sdcard/Download/x" },
-        { "/sdcard/dcim", "MTP fetch notice: File I/O error: Folder not found: /sdcard/dcim" },
-    };
-    for (const auto& row : cases) {
-        SCOPED_TRACE(row.path.toStdString());
+    // "/storage/DCIM" was once made up by listings of "/storage/emulated/0/DCIM"; it is no folder.
+    for (const QString& path : { QStringLiteral("/storage/DCIM/Camera"), QStringLiteral("/storage/DCIM") }) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_EQ(descriptionOf(failureOf([&] { list(path); })), "File I/O error: Folder not found: " + path);
+    }
+}
+
+TEST_F(DeviceFileServiceListingTest, MissingFolderIsAnErrorAndANoticeNotTheRoot)
+{
+    for (const QString& path : { QStringLiteral("/sdcard/DCIM/Nope"), QStringLiteral("/sdcard/Nope/Camera"),
+             QStringLiteral("/sdcard/notes.txt"), QStringLiteral("/sdcard/Download/x"),
+             QStringLiteral("/sdcard/dcim") }) {
+        SCOPED_TRACE(path.toStdString());
         MessageCapture capture;
-        EXPECT_TRUE(list(row.path).isEmpty());
-        EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp"), QStringList { row.notice });
+        const std::exception_ptr failure = failureOf([&] { list(path); });
+        EXPECT_EQ(descriptionOf(failure), "File I/O error: Folder not found: " + path);
+        EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp"),
+            QStringList { "MTP fetch notice: File I/O error: Folder not found: " + path });
+        try {
+            std::rethrow_exception(failure);
+        } catch (const VelmoraError& error) {
+            EXPECT_EQ(error.kind(), VelmoraError::Kind::fileIOError);
+        } catch (...) {
+            ADD_FAILURE() << "not a VelmoraError";
+        }
     }
 }
 
@@ -183,44 +218,55 @@ TEST_F(DeviceFileServiceListingTest, UnreadableObjectIsLeftOut)
     EXPECT_EQ(pathsOf(list("/sdcard")), QStringList({ "/sdcard/Download", "/sdcard/notes.txt" }));
 }
 
-TEST_F(DeviceFileServiceListingTest, PhoneWithoutStorageGivesAnEmptyListAndClosesItsSession)
+TEST_F(DeviceFileServiceListingTest, PhoneWithoutStorageIsAnErrorAndClosesItsSession)
 {
     SimulatedMTPResponder empty;
     phones["EMPTY"] = &empty;
-    EXPECT_TRUE(list("/sdcard", androidDevice(ProtocolMode::mtp, "EMPTY")).isEmpty());
+    MessageCapture capture;
+    EXPECT_EQ(descriptionOf(failureOf([&] { list("/sdcard", androidDevice(ProtocolMode::mtp, "EMPTY")); })),
+        "File I/O error: No storage available");
+    EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp"),
+        QStringList { "MTP fetch notice: File I/O error: No storage available" });
     EXPECT_FALSE(empty.isSessionOpen());
     EXPECT_EQ(commandCodes(empty),
         (std::vector<std::uint16_t> { rawValue(MTPOperationCode::openSession),
             rawValue(MTPOperationCode::getStorageIDs), rawValue(MTPOperationCode::closeSession) }));
 }
 
-TEST_F(DeviceFileServiceListingTest, FailuresGiveAnEmptyListAndOneNotice)
+TEST_F(DeviceFileServiceListingTest, FailuresAreErrorsWithTheirDescriptionAndOneNotice)
 {
     const struct {
         const char* name;
         MTPOperationCode operation;
         QString path;
-        QString notice;
+        QString mtpError;
     } cases[] = {
         { "opening the session", MTPOperationCode::openSession, "/sdcard",
-            "MTP fetch notice: MTP Transport error: OpenSession failed with code 0x2002" },
+            "MTP Transport error: OpenSession failed with code 0x2002" },
         { "reading the storages", MTPOperationCode::getStorageIDs, "/sdcard",
-            "MTP fetch notice: MTP Transport error: Expected data packet for GetStorageIDs (got type "
-            "response, "
-            "code 0x2002)" },
+            "MTP Transport error: Expected data packet for GetStorageIDs (got type response, code 0x2002)" },
         { "resolving the folder", MTPOperationCode::getObjectHandles, "/sdcard/DCIM",
-            "MTP fetch notice: MTP Transport error: GetObjectHandles failed: 0x2002" },
+            "MTP Transport error: GetObjectHandles failed: 0x2002" },
         { "reading the children", MTPOperationCode::getObjectHandles, "/sdcard",
-            "MTP fetch notice: MTP Transport error: GetObjectHandles failed: 0x2002" },
+            "MTP Transport error: GetObjectHandles failed: 0x2002" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         phone.injectFault(row.operation, Fault::errorResponse);
         MessageCapture capture;
-        EXPECT_TRUE(list(row.path).isEmpty());
+        const std::exception_ptr failure = failureOf([&] { list(row.path); });
+        EXPECT_EQ(descriptionOf(failure),
+            "File I/O error: Could not read the folder " + row.path + ": " + row.mtpError);
+        try {
+            std::rethrow_exception(failure);
+        } catch (const VelmoraError& error) {
+            EXPECT_EQ(error.kind(), VelmoraError::Kind::fileIOError);
+        } catch (...) {
+            ADD_FAILURE() << "not a VelmoraError";
+        }
         const QStringList notices = capture.texts("com.brantholm.velmora.mtp");
         ASSERT_EQ(notices.size(), 1);
-        EXPECT_EQ(notices.front(), row.notice);
+        EXPECT_EQ(notices.front(), "MTP fetch notice: " + row.mtpError);
         EXPECT_TRUE(allTransportsReleased());
         if (row.operation != MTPOperationCode::openSession) {
             EXPECT_TRUE(phone.isSessionOpen()) << "a failed call lets go of the session without closing it";
@@ -230,12 +276,31 @@ TEST_F(DeviceFileServiceListingTest, FailuresGiveAnEmptyListAndOneNotice)
     EXPECT_EQ(pathsOf(list("/sdcard")).size(), 3);
 }
 
-TEST_F(DeviceFileServiceListingTest, DamagedAnswerGivesAnEmptyList)
+TEST_F(DeviceFileServiceListingTest, DamagedAnswerIsAnError)
 {
     phone.injectFault(MTPOperationCode::getObjectHandles, Fault::truncatedContainer);
     MessageCapture capture;
-    EXPECT_TRUE(list("/sdcard").isEmpty());
+    const QString description = descriptionOf(failureOf([&] { list("/sdcard"); }));
+    EXPECT_TRUE(description.startsWith("File I/O error: Could not read the folder /sdcard: MTP"))
+        << description.toStdString();
     EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp").size(), 1);
+}
+
+TEST_F(DeviceFileServiceListingTest, NamesThatAreNoPlainComponentAreLeftOut)
+{
+    // A phone that names objects like this would make entries whose paths name other items.
+    const std::uint32_t box = phone.addFolder(storage, root, "Box");
+    phone.addFile(storage, box, "kept.txt", bytes(1));
+    for (const char* name : { "..", ".", "", "a/b", "../../etc" })
+        phone.addFolder(storage, box, name);
+    phone.addFile(storage, box, std::string("nul\0name", 8), bytes(1));
+
+    MessageCapture capture;
+    EXPECT_EQ(pathsOf(list("/sdcard/Box")), QStringList({ "/sdcard/Box/kept.txt" }));
+    EXPECT_EQ(capture.texts("com.brantholm.velmora.mtp").size(), 6);
+    for (const QString& text : capture.texts("com.brantholm.velmora.mtp"))
+        EXPECT_TRUE(text.startsWith("Skipped an entry with an unusable name: ")) << text.toStdString();
+    EXPECT_EQ(service.handleCache().size(), 1) << "only /Box, found by the walk";
 }
 
 TEST_F(DeviceFileServiceListingTest, HandlesOfOnePhoneAreNeverUsedOnAnother)

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
 #include <map>
 #include <memory>
 #include <vector>
@@ -103,6 +104,30 @@ protected:
         for (const Command& command : responder.commands())
             codes.push_back(command.code);
         return codes;
+    }
+
+    // Runs fn off the GUI thread and hands back what it threw, if anything.
+    template <typename Fn> std::exception_ptr failureOf(Fn fn)
+    {
+        return offMainThread([&]() -> std::exception_ptr {
+            try {
+                fn();
+            } catch (...) {
+                return std::current_exception();
+            }
+            return nullptr;
+        });
+    }
+
+    static QString descriptionOf(const std::exception_ptr& failure)
+    {
+        if (!failure)
+            return QStringLiteral("(no failure)");
+        try {
+            std::rethrow_exception(failure);
+        } catch (const std::exception& error) {
+            return QString::fromUtf8(error.what());
+        }
     }
 
     std::size_t countOf(const SimulatedMTPResponder& responder, MTPOperationCode operation) const

@@ -32,6 +32,37 @@ TEST(MTPHandleCache, RootHandleCountsAsNoEntry)
     EXPECT_FALSE(cache.lookup("PHONE1", 1, "/"));
 }
 
+TEST(MTPHandleCache, RemoveTreeDropsAFolderAndEverythingBelowItOnOnePhone)
+{
+    MTPHandleCache cache;
+    for (const quint32 storage : { 1u, 2u }) {
+        cache.insert("PHONE1", storage, "/DCIM", 10);
+        cache.insert("PHONE1", storage, "/DCIM/Camera", 11);
+        cache.insert("PHONE1", storage, "/DCIM/Camera/Trip", 12);
+        cache.insert("PHONE1", storage, "/DCIM2", 13);
+        cache.insert("PHONE1", storage, "/Music", 14);
+    }
+    cache.insert("PHONE2", 1, "/DCIM/Camera", 21);
+
+    cache.removeTree("PHONE1", "/DCIM/Camera");
+    for (const quint32 storage : { 1u, 2u }) {
+        SCOPED_TRACE(storage);
+        EXPECT_EQ(cache.lookup("PHONE1", storage, "/DCIM"), 10u);
+        EXPECT_FALSE(cache.lookup("PHONE1", storage, "/DCIM/Camera"));
+        EXPECT_FALSE(cache.lookup("PHONE1", storage, "/DCIM/Camera/Trip"));
+    }
+    EXPECT_EQ(cache.lookup("PHONE2", 1, "/DCIM/Camera"), 21u) << "another phone's entries stay";
+
+    cache.removeTree("PHONE1", "/DCIM");
+    EXPECT_FALSE(cache.lookup("PHONE1", 1, "/DCIM"));
+    EXPECT_EQ(cache.lookup("PHONE1", 1, "/DCIM2"), 13u) << "a name that only begins alike stays";
+    EXPECT_EQ(cache.lookup("PHONE1", 2, "/Music"), 14u);
+
+    cache.removeTree("PHONE1", "/");
+    EXPECT_EQ(cache.size(), 1);
+    EXPECT_EQ(cache.lookup("PHONE2", 1, "/DCIM/Camera"), 21u);
+}
+
 TEST(MTPHandleCache, ManyThreadsAtOnce)
 {
     MTPHandleCache cache;

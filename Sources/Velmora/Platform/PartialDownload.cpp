@@ -1,0 +1,93 @@
+#include "PartialDownload.h"
+
+#include "Bridge/VelmoraError.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char* itemName = "item";
+
+void renameOver(const QString& source, const QString& destination)
+{
+    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0) {
+        const int error = errno;
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot move the download into place: %1 (%2)")
+                                            .arg(destination, QString::fromLocal8Bit(std::strerror(error))));
+    }
+}
+
+bool isRealFolder(const QFileInfo& info)
+{
+    return info.isDir() && !info.isSymLink();
+}
+
+void merge(const QString& sourceFolder, const QString& destinationFolder)
+{
+    const QFileInfoList entries
+        = QDir(sourceFolder)
+              .entryInfoList(
+                  QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QFileInfo& entry : entries) {
+        const QString target = destinationFolder + QLatin1Char('/') + entry.fileName();
+        const QFileInfo targetInfo(target);
+        const bool targetExists = targetInfo.exists() || targetInfo.isSymLink();
+        if (isRealFolder(entry)) {
+            if (isRealFolder(targetInfo))
+                merge(entry.filePath(), target);
+            else if (!targetExists)
+                renameOver(entry.filePath(), target);
+            else
+                throw VelmoraError::fileIOError(
+                    QStringLiteral("Cannot replace %1 with a folder").arg(target));
+            continue;
+        }
+        if (isRealFolder(targetInfo))
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Cannot replace the folder %1 with a file").arg(target));
+        renameOver(entry.filePath(), target);
+    }
+}
+
+} // namespace
+
+PartialDownload::PartialDownload(const QString& folder)
+    : m_folder(folder + QLatin1Char('/') + QLatin1String(folderPrefix) + QStringLiteral("XXXXXX"))
+{
+    if (!m_folder.isValid())
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot create a download folder in %1").arg(folder));
+}
+
+QString PartialDownload::itemPath() const
+{
+    return m_folder.filePath(QLatin1String(itemName));
+}
+
+void PartialDownload::makeItemFolder() const
+{
+    if (!QDir().mkdir(itemPath()))
+        throw VelmoraError::fileIOError(
+            QStringLiteral("Cannot create a download folder in %1").arg(m_folder.path()));
+}
+
+bool PartialDownload::hasFile() const
+{
+    const QFileInfo info(itemPath());
+    return info.isFile() && !info.isSymLink();
+}
+
+void PartialDownload::moveItemTo(const QString& destination) const
+{
+    renameOver(itemPath(), destination);
+}
+
+void PartialDownload::mergeInto(const QString& destinationFolder) const
+{
+    merge(itemPath(), destinationFolder);
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QFile>
+#include <QString>
+
+// A local file written under a temporary name beside its destination ("<name>.XXXXXX") and renamed over
+// the destination only by commit(): nobody sees it half written, and a write that fails or is given up
+// never costs the file that was there. The temporary file goes unless committed. A replaced file's
+// permissions carry over; a new file gets 0666 less the umask. A link at the destination is replaced
+// itself, never written through.
+//
+// Unlike QSaveFile it does not wait for the data to reach the disk before the rename: that wait costs a
+// large download a third of its time, and copying tools do not make it per file either. (ext4 writes out
+// a file that is renamed over another before the rename takes effect.)
+class ReplacingFile {
+public:
+    explicit ReplacingFile(const QString& destination);
+    ~ReplacingFile();
+    ReplacingFile(const ReplacingFile&) = delete;
+    ReplacingFile& operator=(const ReplacingFile&) = delete;
+
+    // Creates the temporary file in the destination's folder; false when it cannot be made.
+    bool open();
+    // Writes all of data, or returns false.
+    bool write(const char* data, qint64 length);
+    // Closes the temporary file and renames it over the destination; false, with the temporary file
+    // removed and the destination as it was, when either fails.
+    bool commit();
+    // Closes and removes the temporary file; the destination stays as it was.
+    void discard();
+
+    // Empty until open() succeeded.
+    QString temporaryPath() const;
+
+private:
+    QString m_destination;
+    QFile m_file;
+    bool m_pending = false; // the temporary file exists and is not yet committed or discarded
+};

@@ -1,0 +1,101 @@
+// Staging of DeviceFileService: copies of phone items in the private staging folder, for dragging them out
+// of the file browser and previewing them.
+
+#include "DeviceFileService.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
+#include "Platform/PartialDownload.h"
+#include "Platform/PrivateFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <filesystem>
+#include <system_error>
+
+namespace {
+
+// The phone's udid and the item's path, hashed: one folder per phone and path, with a name that nothing
+// from the phone can shape.
+QString stagingKey(const DeviceInfo& device, const FileItem& item)
+{
+    QByteArray identity = device.udid.toUtf8();
+    identity.append('\0');
+    identity.append(item.path.toUtf8());
+    return QString::fromLatin1(
+        QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(32));
+}
+
+// A finished copy stands for the item while its size and date are the item's: the phone's file has
+// not changed since. A folder is copied afresh every time, as its contents cannot be compared cheaply.
+bool isCurrentCopy(const FileItem& item, const QString& stagedPath)
+{
+    const QFileInfo staged(stagedPath);
+    if (item.isDirectory || !staged.isFile() || staged.isSymLink() || staged.size() != item.size)
+        return false;
+    return !item.modifiedDate
+        || staged.lastModified().toMSecsSinceEpoch() == item.modifiedDate->toMSecsSinceEpoch();
+}
+
+void setModificationDate(const QString& path, const QDateTime& date)
+{
+    const std::chrono::sys_time<std::chrono::milliseconds> time { std::chrono::milliseconds(
+        date.toMSecsSinceEpoch()) };
+    std::error_code error; // a copy whose date cannot be set is only copied again next time
+    std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(path).toStdString()),
+        std::chrono::file_clock::from_sys(time), error);
+}
+
+} // namespace
+
+StagedItem DeviceFileService::stageItemForDrag(const FileItem& item, const DeviceInfo& device)
+{
+    QString stagedPath;
+    try {
+        requireDevice(device);
+        if (!m_stagingDirectory)
+            throw VelmoraError::fileIOError(QStringLiteral("No staging folder"));
+        if (!LocalPathGuard::isSafeName(item.name))
+            throw VelmoraError::fileIOError(QStringLiteral("Unsafe name from the device: %1").arg(item.name));
+        const QString key = stagingKey(device, item);
+        const QString folder = *m_stagingDirectory + QLatin1Char('/') + key;
+        PrivateFolder::ensure(folder);
+        stagedPath = folder + QLatin1Char('/') + item.name;
+
+        const StagedItem staged = m_staging.stage(
+            key, stagedPath, [&] { return isCurrentCopy(item, stagedPath); },
+            [this, item, device, stagedPath](
+                std::stop_token stop) { copyForStaging(item, device, stagedPath, stop); });
+        staged.wait(m_stagingWait);
+        return staged;
+    } catch (...) {
+        return StagedItem::failure(stagedPath, std::current_exception());
+    }
+}
+
+void DeviceFileService::copyForStaging(
+    const FileItem& item, const DeviceInfo& device, const QString& stagedPath, const std::stop_token& stop)
+{
+    if (!item.isDirectory) {
+        downloadFile(item, stagedPath, device, {}, stop);
+        if (item.modifiedDate)
+            setModificationDate(stagedPath, *item.modifiedDate);
+        return;
+    }
+    // A folder arrives whole beside the earlier copy, which it then replaces.
+    const QString folder = QFileInfo(stagedPath).absolutePath();
+    const PartialDownload partial(folder);
+    partial.makeItemFolder();
+    downloadDirectory(
+        item, partial.itemPath(), device, [](const TransferProgress&) {}, stop);
+    if (QFileInfo(stagedPath).exists() || QFileInfo(stagedPath).isSymLink()) {
+        if (QFileInfo(stagedPath).isDir() && !QFileInfo(stagedPath).isSymLink())
+            QDir(stagedPath).removeRecursively();
+        else
+            QFile::remove(stagedPath);
+    }
+    partial.moveItemTo(stagedPath);
+}

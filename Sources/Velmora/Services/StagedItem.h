@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+
+#include <chrono>
+#include <exception>
+#include <future>
+#include <optional>
+
+// A phone file (or folder) copied into the staging folder for dragging or previewing, or on its way there.
+// Copies of a StagedItem share the one copy. Nothing is at path() until the copy has succeeded: the
+// finished item is moved there whole, so a caller never sees a placeholder or a half-written file.
+class StagedItem {
+public:
+    enum class State {
+        copying,
+        ready, // the finished item is at path()
+        failed, // waitForFile() throws why
+    };
+
+    // An item whose copy is done by whoever fulfils the promise behind `copy`.
+    StagedItem(QString path, std::shared_future<void> copy);
+    // An item that could not be staged at all, for the given reason.
+    static StagedItem failure(QString path, std::exception_ptr reason);
+    // An item whose finished copy is at path already.
+    static StagedItem ready(QString path);
+
+    // Where the finished item is placed; may be empty for an item that could not be staged.
+    const QString& path() const { return m_path; }
+    // Does not wait.
+    State state() const;
+    // Waits for the copy to end, at most `limit`; true when it has ended (successfully or not).
+    bool wait(std::chrono::milliseconds limit) const;
+    // Waits for the copy to end and returns the path of the finished item, or throws the copy's error
+    // (VelmoraError, OperationCancelled, or the MTP library's errors as they came).
+    QString waitForFile() const;
+
+private:
+    QString m_path;
+    std::shared_future<void> m_copy;
+};
