@@ -4,6 +4,8 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Services/AFCClient.h"
+#include "Services/DeviceFileService.h"
+#include "Services/DeviceFileTransferBackend.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -54,6 +56,11 @@ template <typename Fn> void postToMainThread(Fn&& fn)
 }
 
 } // namespace
+
+TransferViewModel::TransferViewModel(QObject* parent)
+    : TransferViewModel(std::make_shared<DeviceFileTransferBackend>(DeviceFileService::shared()), parent)
+{
+}
 
 TransferViewModel::TransferViewModel(std::shared_ptr<AndroidTransferBackend> android, QObject* parent)
     : QAbstractListModel(parent)

@@ -54,6 +54,8 @@ public:
     // Called with nullptr when the job's work returned, else with what it threw.
     using FinishedHandler = std::function<void(std::exception_ptr error)>;
 
+    // Android jobs go through the shared Android file service.
+    explicit TransferViewModel(QObject* parent = nullptr);
     // android carries out the Android jobs; it is shared with the jobs, which may outlive the view model.
     explicit TransferViewModel(std::shared_ptr<AndroidTransferBackend> android, QObject* parent = nullptr);
     ~TransferViewModel() override;
