@@ -1,6 +1,7 @@
 #include "TransferViewModel.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalFileTree.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Services/AFCClient.h"
@@ -9,7 +10,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QDirIterator>
 #include <QFileInfo>
 #include <QPointer>
 
@@ -97,9 +97,10 @@ QUuid TransferViewModel::enqueueUpload(const QString& localPath, const QString& 
     job.destinationPath
         = remotePath == QLatin1String("/") ? QLatin1Char('/') + name : remotePath + QLatin1Char('/') + name;
     if (isDirectory) {
-        const DirectoryStats stats = calculateLocalDirectoryStats(localPath);
-        job.progress.totalFiles = stats.totalFiles;
-        job.progress.totalBytes = stats.totalBytes;
+        // On the GUI thread, before the row is shown: its cost grows with the tree.
+        const LocalFileTree::Stats stats = LocalFileTree::stats(localPath);
+        job.progress.totalFiles = stats.files;
+        job.progress.totalBytes = stats.bytes;
     } else {
         job.progress.totalFiles = 1;
         job.progress.totalBytes = info.size();
@@ -410,26 +411,4 @@ void TransferViewModel::rowChanged(int row)
     const QModelIndex changed = index(row);
     emit dataChanged(changed, changed);
     emit jobsChanged();
-}
-
-TransferViewModel::DirectoryStats TransferViewModel::calculateLocalDirectoryStats(const QString& path)
-{
-    DirectoryStats stats;
-    if (!QFileInfo(path).isDir())
-        return stats;
-    // The same entries as the folder upload sends: hidden ones too, links as the files they point to,
-    // never followed into folders; FIFOs, sockets and device nodes are left out.
-    QDirIterator iterator(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-        QDirIterator::Subdirectories);
-    while (iterator.hasNext()) {
-        iterator.next();
-        const QFileInfo entry = iterator.fileInfo();
-        if (entry.isDir() && !entry.isSymLink())
-            continue;
-        if (!entry.isSymLink() && !entry.isFile())
-            continue;
-        ++stats.totalFiles;
-        stats.totalBytes += entry.size();
-    }
-    return stats;
 }

@@ -99,11 +99,6 @@ signals:
     void jobsChanged();
 
 private:
-    struct DirectoryStats {
-        qint64 totalFiles = 0;
-        qint64 totalBytes = 0;
-    };
-
     // The notices a job hands to the engine: each posts itself to the GUI thread.
     TransferEngine::StartHandler startNotice(const QUuid& jobId);
     TransferEngine::ProgressHandler progressNotice(const QUuid& jobId);
@@ -123,9 +118,6 @@ private:
     void appendFailedJob(TransferJob job, const VelmoraError& error);
     int rowOf(const QUuid& jobId) const;
     void rowChanged(int row);
-
-    // Files (not folders) below a local folder and their bytes.
-    static DirectoryStats calculateLocalDirectoryStats(const QString& path);
 
     QList<TransferJob> m_jobs;
     std::shared_ptr<TransferEngine> m_engine = TransferEngine::create();
