@@ -68,7 +68,8 @@ public:
     // the next one start.
     CancelOutcome cancelJob(const QUuid& id);
 
-    // A job runs (from being taken out of the queue until its work has ended and it was let go).
+    // A job runs (from being taken out of the queue until its work has ended and it was let go). Jobs
+    // never wait while nothing runs, so false means the engine is idle.
     bool isProcessing() const;
     std::optional<QUuid> currentJobId() const;
     // The waiting jobs, oldest first.
