@@ -1,6 +1,7 @@
 #include "TransferEngine.h"
 
 #include "Platform/Background.h"
+#include "Platform/OperationCancelled.h"
 #include "Services/AFCClient.h"
 
 #include <QFileInfo>
@@ -16,8 +17,9 @@ std::shared_ptr<TransferEngine> TransferEngine::create()
 void TransferEngine::enqueue(const QUuid& id, Work work, StartHandler onStart, ProgressHandler onProgress,
     CompletionHandler onComplete)
 {
+    auto completion = std::make_shared<CompletionHandler>(std::move(onComplete));
     auto wrapped = [work = std::move(work), onStart = std::move(onStart), onProgress = std::move(onProgress),
-                       onComplete = std::move(onComplete)](std::stop_token stopToken) {
+                       completion](std::stop_token stopToken) {
         if (onStart)
             onStart();
         std::exception_ptr error;
@@ -31,11 +33,15 @@ void TransferEngine::enqueue(const QUuid& id, Work work, StartHandler onStart, P
         } catch (...) {
             error = std::current_exception();
         }
-        if (onComplete)
-            onComplete(error);
+        if (*completion)
+            (*completion)(error);
+    };
+    auto dropped = [completion] {
+        if (*completion)
+            (*completion)(std::make_exception_ptr(OperationCancelled()));
     };
     const std::lock_guard lock(m_mutex);
-    m_queue.push_back({ id, std::move(wrapped) });
+    m_queue.push_back({ id, std::move(wrapped), std::move(dropped) });
     processNextIfNeeded();
 }
 
@@ -72,13 +78,23 @@ void TransferEngine::enqueueUpload(const QUuid& id, std::shared_ptr<AFCClient> a
 
 TransferEngine::CancelOutcome TransferEngine::cancelJob(const QUuid& id)
 {
-    const std::lock_guard lock(m_mutex);
-    if (m_currentTask && m_currentTask->id == id) {
-        m_currentTask->stopSource.request_stop();
-        return CancelOutcome::stopRequested;
+    std::function<void()> dropped;
+    {
+        const std::lock_guard lock(m_mutex);
+        if (m_currentTask && m_currentTask->id == id) {
+            m_currentTask->stopSource.request_stop();
+            return CancelOutcome::stopRequested;
+        }
+        const auto found = std::find_if(
+            m_queue.begin(), m_queue.end(), [&id](const QueuedJob& job) { return job.id == id; });
+        if (found == m_queue.end())
+            return CancelOutcome::notFound;
+        dropped = std::move(found->dropped);
+        m_queue.erase(found);
     }
-    const auto removed = std::erase_if(m_queue, [&id](const QueuedJob& job) { return job.id == id; });
-    return removed > 0 ? CancelOutcome::removedFromQueue : CancelOutcome::notFound;
+    // Outside the lock: the completion handler may enqueue or cancel other jobs.
+    dropped();
+    return CancelOutcome::removedFromQueue;
 }
 
 bool TransferEngine::isProcessing() const

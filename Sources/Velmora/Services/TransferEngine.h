@@ -80,6 +80,8 @@ private:
         QUuid id;
         // The whole job: start notice, transfer, progress and completion notice. Never throws.
         std::function<void(std::stop_token)> work;
+        // Completes a job taken out of the queue with a cancellation, so whoever waits for it hears.
+        std::function<void()> dropped;
     };
     struct RunningJob {
         QUuid id;

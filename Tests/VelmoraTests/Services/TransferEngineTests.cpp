@@ -157,9 +157,10 @@ TEST_F(TransferEngineTest, CancelledWaitingJobNeverRunsAndTheOthersKeepTheirOrde
     ASSERT_TRUE(log.waitFor("complete D: success"));
     ASSERT_TRUE(waitUntilIdle());
     const QStringList events = log.events();
-    EXPECT_EQ(events.filter(" C").size(), 0) << events.join(", ").toStdString();
+    // C never starts; it is only completed, at once, as cancelled.
+    EXPECT_EQ(events.filter(" C"), QStringList({ "complete C: cancelled" })) << events.join(", ").toStdString();
     EXPECT_EQ(events.filter("complete"),
-        QStringList({ "complete A: success", "complete B: success", "complete D: success" }));
+        QStringList({ "complete C: cancelled", "complete A: success", "complete B: success", "complete D: success" }));
 }
 
 TEST_F(TransferEngineTest, CancelledRunningJobEndsAsItsWorkEnds)

@@ -531,10 +531,11 @@ TEST_F(TransferViewModelTest, CancelledWaitingJobNeverRuns)
     viewModel->cancelJob(second);
     EXPECT_EQ(statusOf(second), Status::cancelled);
     gate.open();
-    ASSERT_TRUE(finished.waitFor(2));
+    ASSERT_TRUE(finished.waitFor(3));
     drainNotices();
 
-    EXPECT_EQ(finished.outcomes, QStringList({ "first: success", "third: success" }));
+    // The waiting job never runs, but its caller still hears that it ended (a drag out waits for it).
+    EXPECT_EQ(finished.outcomes, QStringList({ "second: cancelled", "first: success", "third: success" }));
     EXPECT_EQ(android->operations(),
         QStringList({ "downloadFile /sdcard/first.txt", "downloadFile /sdcard/third.txt" }));
     EXPECT_EQ(statusOf(first), Status::completed);
@@ -791,10 +792,10 @@ TEST_F(TransferViewModelIOSTest, CancellingRunningAndWaitingJobs)
     EXPECT_EQ(statusOf(running), Status::cancelled);
     EXPECT_EQ(statusOf(waiting), Status::cancelled);
     device.container->releaseRead();
-    ASSERT_TRUE(finished.waitFor(2));
+    ASSERT_TRUE(finished.waitFor(3));
     drainNotices();
 
-    EXPECT_EQ(finished.outcomes, QStringList({ "running: cancelled", "last: success" }));
+    EXPECT_EQ(finished.outcomes, QStringList({ "waiting: cancelled", "running: cancelled", "last: success" }));
     EXPECT_EQ(jobOf(running).status, Status::cancelled);
     EXPECT_EQ(jobOf(running).error, std::nullopt);
     EXPECT_EQ(statusOf(waiting), Status::cancelled);
