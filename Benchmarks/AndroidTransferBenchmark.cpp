@@ -8,6 +8,8 @@
 // file would be 256 MiB each on their own and hide what the service holds. The bytes repeat a 1 MiB
 // block, and an upload's bytes are compared with it as they arrive.
 
+#include "Support/StreamedPatternObject.h"
+
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Services/DeviceFileService.h"
 
@@ -31,13 +33,7 @@ constexpr double peakMemoryLimitMiB = 64;
 
 const std::vector<std::uint8_t>& patternBlock()
 {
-    static const std::vector<std::uint8_t> block = [] {
-        std::vector<std::uint8_t> bytes(1024 * 1024);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = std::uint8_t(i * 31 % 251);
-        return bytes;
-    }();
-    return block;
+    return StreamedPatternObject::patternBlock();
 }
 
 // The in-memory transport of one call, answered by the simulated phone, except for the bytes of the one
@@ -65,10 +61,7 @@ public:
                 ? std::uint32_t(data[12] | data[13] << 8 | data[14] << 16 | std::uint32_t(data[15]) << 24)
                 : 0;
             if (header->code == rawValue(MTPOperationCode::getObject) && parameter == m_streamedHandle) {
-                m_header = MTPPacketCodec::buildDataHeader(
-                    MTPOperationCode::getObject, header->transactionID, fileSize);
-                m_containerSize = MTPContainerHeader::size + fileSize;
-                m_served = 0;
+                m_object.start(header->transactionID, fileSize);
                 respondOK(header->transactionID);
                 return;
             }
@@ -120,25 +113,9 @@ public:
 
     TransferRead receiveInto(std::span<std::uint8_t> buffer) override
     {
-        if (m_served >= m_containerSize)
+        if (!m_object.isServing())
             return MockMTPTransport::receiveInto(buffer);
-        const std::vector<std::uint8_t>& block = patternBlock();
-        std::size_t count = 0;
-        while (count < buffer.size() && m_served < m_containerSize) {
-            std::size_t n = 0;
-            if (m_served < MTPContainerHeader::size) {
-                n = std::min<std::size_t>(MTPContainerHeader::size - m_served, buffer.size() - count);
-                std::memcpy(buffer.data() + count, m_header.data() + m_served, n);
-            } else {
-                const std::size_t at = std::size_t((m_served - MTPContainerHeader::size) % block.size());
-                n = std::size_t(std::min<std::uint64_t>(
-                    { buffer.size() - count, block.size() - at, m_containerSize - m_served }));
-                std::memcpy(buffer.data() + count, block.data() + at, n);
-            }
-            count += n;
-            m_served += n;
-        }
-        return { count, m_served == m_containerSize };
+        return m_object.serve(buffer);
     }
 
 private:
@@ -150,9 +127,7 @@ private:
     }
 
     const std::uint32_t m_streamedHandle;
-    std::vector<std::uint8_t> m_header;
-    std::uint64_t m_containerSize = 0;
-    std::uint64_t m_served = 0;
+    StreamedPatternObject m_object;
     std::optional<std::uint32_t> m_sendObjectTransaction;
     Tally& m_tally;
 };

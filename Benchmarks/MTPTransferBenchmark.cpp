@@ -1,3 +1,5 @@
+#include "Support/StreamedPatternObject.h"
+
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPPacketCodec.h>
 #include <OstraMTP/MockMTPTransport.h>
@@ -34,13 +36,7 @@ constexpr std::uint32_t objectHandle = 7;
 // byte, as a queued buffer would.
 const std::vector<std::uint8_t>& patternBlock()
 {
-    static const std::vector<std::uint8_t> block = [] {
-        std::vector<std::uint8_t> bytes(1024 * 1024);
-        for (std::size_t i = 0; i < bytes.size(); ++i)
-            bytes[i] = std::uint8_t(i * 31 % 251);
-        return bytes;
-    }();
-    return block;
+    return StreamedPatternObject::patternBlock();
 }
 
 // The in-memory transport with a phone that answers every command at once; GetObject of objectHandle is
@@ -54,25 +50,9 @@ public:
 
     TransferRead receiveInto(std::span<std::uint8_t> buffer) override
     {
-        if (m_served >= m_containerSize)
+        if (!m_object.isServing())
             return MockMTPTransport::receiveInto(buffer);
-        const std::vector<std::uint8_t>& block = patternBlock();
-        std::size_t count = 0;
-        while (count < buffer.size() && m_served < m_containerSize) {
-            std::size_t n = 0;
-            if (m_served < MTPContainerHeader::size) {
-                n = std::min<std::size_t>(MTPContainerHeader::size - m_served, buffer.size() - count);
-                std::memcpy(buffer.data() + count, m_header.data() + m_served, n);
-            } else {
-                const std::size_t at = std::size_t((m_served - MTPContainerHeader::size) % block.size());
-                n = std::size_t(std::min<std::uint64_t>(
-                    { buffer.size() - count, block.size() - at, m_containerSize - m_served }));
-                std::memcpy(buffer.data() + count, block.data() + at, n);
-            }
-            count += n;
-            m_served += n;
-        }
-        return { count, m_served == m_containerSize };
+        return m_object.serve(buffer);
     }
 
 private:
@@ -82,19 +62,14 @@ private:
         if (!header || header->type != MTPContainerType::command)
             return;
         if (header->code == rawValue(MTPOperationCode::getObject)) {
-            m_containerSize = MTPContainerHeader::size + objectSize;
-            m_served = 0;
-            m_header = MTPPacketCodec::buildDataHeader(
-                MTPOperationCode::getObject, header->transactionID, objectSize);
+            m_object.start(header->transactionID, objectSize);
         }
         // Queued now, served once the streamed container has been read.
         enqueueIncoming(
             { { MTPContainerHeader::size, MTPContainerType::response, 0x2001, header->transactionID }, {} });
     }
 
-    std::vector<std::uint8_t> m_header;
-    std::uint64_t m_containerSize = 0;
-    std::uint64_t m_served = 0;
+    StreamedPatternObject m_object;
 };
 
 // A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
