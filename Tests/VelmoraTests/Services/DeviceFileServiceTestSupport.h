@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bridge/VelmoraError.h"
 #include "Fixtures/MessageCapture.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/QtPrinters.h"
@@ -125,6 +126,8 @@ protected:
             return QStringLiteral("(no failure)");
         try {
             std::rethrow_exception(failure);
+        } catch (const VelmoraError& error) {
+            return error.description(); // all of it, also past a NUL character
         } catch (const std::exception& error) {
             return QString::fromUtf8(error.what());
         }

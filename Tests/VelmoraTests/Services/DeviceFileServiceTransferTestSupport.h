@@ -116,32 +116,6 @@ protected:
     }
     void destroyService() { m_service.reset(); }
 
-    // Runs fn off the GUI thread and hands back what it threw, if anything.
-    template <typename Fn> std::exception_ptr failureOf(Fn fn)
-    {
-        return offMainThread([&]() -> std::exception_ptr {
-            try {
-                fn();
-            } catch (...) {
-                return std::current_exception();
-            }
-            return nullptr;
-        });
-    }
-
-    static QString descriptionOf(const std::exception_ptr& failure)
-    {
-        if (!failure)
-            return QStringLiteral("(no failure)");
-        try {
-            std::rethrow_exception(failure);
-        } catch (const VelmoraError& error) {
-            return error.description(); // all of it, also past a NUL character
-        } catch (const std::exception& error) {
-            return QString::fromUtf8(error.what());
-        }
-    }
-
     static bool isCancellation(const std::exception_ptr& failure)
     {
         try {
