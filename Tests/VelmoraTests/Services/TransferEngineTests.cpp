@@ -2,6 +2,7 @@
 #include "Fixtures/Gate.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TransferOutcome.h"
 #include "Fixtures/TransferPrinting.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
@@ -52,22 +53,6 @@ private:
     mutable std::mutex m_mutex;
     QStringList m_events;
 };
-
-// The outcome handed to onComplete: empty for success, else the error's text.
-QString outcomeText(const std::exception_ptr& error)
-{
-    if (!error)
-        return QStringLiteral("success");
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCancelled&) {
-        return QStringLiteral("cancelled");
-    } catch (const VelmoraError& failure) {
-        return failure.description();
-    } catch (...) {
-        return QStringLiteral("other");
-    }
-}
 
 class TransferEngineTest : public ::testing::Test {
 protected:

@@ -1,6 +1,7 @@
 #include "Bridge/VelmoraError.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TransferOutcome.h"
 #include "Fixtures/TransferPrinting.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
@@ -21,21 +22,6 @@
 namespace {
 
 using Status = TransferJob::TransferStatus;
-
-QString outcomeText(const std::exception_ptr& error)
-{
-    if (!error)
-        return QStringLiteral("success");
-    try {
-        std::rethrow_exception(error);
-    } catch (const OperationCancelled&) {
-        return QStringLiteral("cancelled");
-    } catch (const VelmoraError& failure) {
-        return failure.description();
-    } catch (...) {
-        return QStringLiteral("other");
-    }
-}
 
 // Stands in for the Android file service: records each call with the phone it was given and does what
 // the test asks, on the engine's thread.
