@@ -1,3 +1,5 @@
+#include "Support/ProcessMemory.h"
+
 #include "Bridge/CTypes.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/AFCClient.h"
@@ -246,36 +248,22 @@ void prepare(const TransferSetting& shared, const Transfer& transfer)
     ::sync();
 }
 
-// Peak resident memory, from /proc/self/status.
-
-qint64 statusKiB(const char* field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    const std::string prefix = std::string(field) + ":";
-    while (std::getline(status, line)) {
-        if (line.rfind(prefix, 0) == 0)
-            return std::stoll(line.substr(prefix.size()));
-    }
-    return 0;
-}
-
 // Measures how far the peak resident size rises above the resident size at the start.
 class PeakMemory {
 public:
     PeakMemory()
     {
-        // "5" resets the peak (VmHWM) to the present size; without it the peak of the whole run shows.
-        std::ofstream("/proc/self/clear_refs") << "5";
-        m_startKiB = statusKiB("VmRSS");
+        // Without the reset the peak of the whole run would show.
+        ProcessMemory::resetPeak();
+        m_startKiB = ProcessMemory::statusKiB("VmRSS");
     }
     void report(benchmark::State& state) const
     {
-        state.counters["peak_growth_MiB"] = double(statusKiB("VmHWM") - m_startKiB) / 1024.0;
+        state.counters["peak_growth_MiB"] = (ProcessMemory::statusKiB("VmHWM") - m_startKiB) / 1024.0;
     }
 
 private:
-    qint64 m_startKiB = 0;
+    double m_startKiB = 0;
 };
 
 void runAlone(benchmark::State& state, const Transfer& transfer)

@@ -8,6 +8,7 @@
 // file would be 256 MiB each on their own and hide what the service holds. The bytes repeat a 1 MiB
 // block, and an upload's bytes are compared with it as they arrive.
 
+#include "Support/ProcessMemory.h"
 #include "Support/StreamedPatternObject.h"
 
 #include "Fixtures/SimulatedMTPResponder.h"
@@ -132,28 +133,6 @@ private:
     Tally& m_tally;
 };
 
-// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
-double statusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1));
-    }
-    return 0;
-}
-
-// Sets the peak resident size back to the current one, so that the peak measured afterwards is this
-// benchmark's own. False when the kernel does not allow it.
-bool resetPeakMemory()
-{
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return bool(clearRefs);
-}
-
 // The phone, the service and the local folder, shared by both benchmarks of the run.
 struct TransferSetting {
     TransferSetting()
@@ -224,7 +203,7 @@ void report(benchmark::State& state, double baselineKiB, bool peakWasReset)
     state.SetBytesProcessed(std::int64_t(state.iterations() * fileSize));
     state.counters["MB/s"]
         = benchmark::Counter(double(state.iterations() * fileSize) / 1e6, benchmark::Counter::kIsRate);
-    const double peakMiB = statusKiB("VmHWM") / 1024;
+    const double peakMiB = ProcessMemory::statusKiB("VmHWM") / 1024;
     state.counters["baselineMiB"] = baselineKiB / 1024;
     state.counters["peakMiB"] = peakMiB;
     if (!peakWasReset)
@@ -238,8 +217,8 @@ void downloadLargeFile(benchmark::State& state)
     TransferSetting& shared = setting();
     const QString destination = shared.folder.filePath("download/large.bin");
     std::int64_t reports = 0;
-    const double baselineKiB = statusKiB("VmRSS");
-    const bool peakWasReset = resetPeakMemory();
+    const double baselineKiB = ProcessMemory::statusKiB("VmRSS");
+    const bool peakWasReset = ProcessMemory::resetPeak();
     for (auto _ : state) {
         shared.service->downloadFile(
             shared.largeItem(), destination, shared.device, [&reports](qint64, qint64) { ++reports; });
@@ -258,8 +237,8 @@ void uploadLargeFile(benchmark::State& state)
     const QString local = shared.localFile();
     std::int64_t reports = 0;
     shared.tally = {};
-    const double baselineKiB = statusKiB("VmRSS");
-    const bool peakWasReset = resetPeakMemory();
+    const double baselineKiB = ProcessMemory::statusKiB("VmRSS");
+    const bool peakWasReset = ProcessMemory::resetPeak();
     for (auto _ : state) {
         shared.service->uploadFile(
             local, QStringLiteral("/sdcard/DCIM"), shared.device, [&reports](qint64, qint64) { ++reports; });

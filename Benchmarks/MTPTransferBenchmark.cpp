@@ -1,3 +1,4 @@
+#include "Support/ProcessMemory.h"
 #include "Support/StreamedPatternObject.h"
 
 #include <OstraMTP/MTPClient.h>
@@ -72,29 +73,6 @@ private:
     StreamedPatternObject m_object;
 };
 
-// A field of /proc/self/status in KiB ("VmHWM", "VmRSS"); 0 when it cannot be read.
-double statusKiB(const std::string& field)
-{
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(field + ":", 0) == 0)
-            return std::stod(line.substr(field.size() + 1));
-    }
-    return 0;
-}
-
-// Sets the peak resident size back to the current one, so that the peak measured afterwards is this
-// benchmark's and not an earlier one's (the memcpy's buffers alone are 512 MiB). False when the kernel
-// does not allow it.
-bool resetPeakMemory()
-{
-    std::ofstream clearRefs("/proc/self/clear_refs");
-    clearRefs << "5";
-    clearRefs.flush();
-    return bool(clearRefs);
-}
-
 void reportRate(benchmark::State& state)
 {
     state.SetBytesProcessed(std::int64_t(state.iterations() * objectSize));
@@ -105,7 +83,7 @@ void reportRate(benchmark::State& state)
 void reportMemory(benchmark::State& state, double baselineKiB, bool peakWasReset)
 {
     state.counters["baselineMiB"] = baselineKiB / 1024;
-    state.counters["peakMiB"] = statusKiB("VmHWM") / 1024;
+    state.counters["peakMiB"] = ProcessMemory::statusKiB("VmHWM") / 1024;
     state.counters["peakReset"] = peakWasReset ? 1 : 0;
 }
 
@@ -140,8 +118,8 @@ void readObjectIntoFile(benchmark::State& state)
     const std::filesystem::path destination = folder / "object.bin";
     OpenClient open;
     std::int64_t reports = 0;
-    const double baselineKiB = statusKiB("VmRSS");
-    const bool peakWasReset = resetPeakMemory();
+    const double baselineKiB = ProcessMemory::statusKiB("VmRSS");
+    const bool peakWasReset = ProcessMemory::resetPeak();
     for (auto _ : state) {
         open.client.getObject(
             objectHandle, destination, [&reports](std::int64_t, std::int64_t) { ++reports; });
@@ -161,8 +139,8 @@ void readObjectIntoSink(benchmark::State& state)
 {
     OpenClient open;
     std::uint64_t checksum = 0;
-    const double baselineKiB = statusKiB("VmRSS");
-    const bool peakWasReset = resetPeakMemory();
+    const double baselineKiB = ProcessMemory::statusKiB("VmRSS");
+    const bool peakWasReset = ProcessMemory::resetPeak();
     for (auto _ : state) {
         const std::uint64_t size = open.client.getObject(objectHandle,
             [&checksum](std::span<const std::uint8_t> bytes) { checksum += bytes.front() + bytes.back(); });
