@@ -519,6 +519,12 @@ void SimulatedAFCServer::setFaults(const SimulatedAFCFaults& faults)
     m_faults = faults;
 }
 
+void SimulatedAFCServer::changeFaults(const std::function<void(SimulatedAFCFaults&)>& change)
+{
+    const std::lock_guard lock(m_mutex);
+    change(m_faults);
+}
+
 SimulatedAFCFaults SimulatedAFCServer::faults() const
 {
     const std::lock_guard lock(m_mutex);

@@ -53,6 +53,8 @@ public:
     bool exists(const QString& containerPath) const;
 
     void setFaults(const SimulatedAFCFaults& faults);
+    // Changes some faults and keeps the others, in one step.
+    void changeFaults(const std::function<void(SimulatedAFCFaults&)>& change);
     SimulatedAFCFaults faults() const;
 
     QList<Request> requests() const;

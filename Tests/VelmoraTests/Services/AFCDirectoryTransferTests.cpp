@@ -139,12 +139,7 @@ protected:
         return paths;
     }
 
-    void setFaults(const std::function<void(Faults&)>& change)
-    {
-        Faults faults = m_device.container->faults();
-        change(faults);
-        m_device.container->setFaults(faults);
-    }
+    void setFaults(const std::function<void(Faults&)>& change) { m_device.container->changeFaults(change); }
 
     SimulatedAppDevice m_device;
     QTemporaryDir m_local;

@@ -137,12 +137,7 @@ protected:
         return lengths;
     }
 
-    void setFaults(const std::function<void(Faults&)>& change)
-    {
-        Faults faults = m_device.container->faults();
-        change(faults);
-        m_device.container->setFaults(faults);
-    }
+    void setFaults(const std::function<void(Faults&)>& change) { m_device.container->changeFaults(change); }
 
     SimulatedAppDevice m_device;
     QTemporaryDir m_local;
