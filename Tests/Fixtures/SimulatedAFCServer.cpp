@@ -396,9 +396,11 @@ private:
             return false;
         OpenFile& open = found->second;
         std::unique_lock lock(m_server.m_mutex);
-        const auto failure = m_server.m_faults.writeFailures.find(open.key);
-        if (failure != m_server.m_faults.writeFailures.end()
-            && open.bytesWritten >= failure->second.afterBytes)
+        const std::map<QString, SimulatedAFCFaults::WriteFailure>& failures = m_server.m_faults.writeFailures;
+        auto failure = failures.find(open.key);
+        if (failure == failures.end())
+            failure = failures.find(open.key.left(open.key.lastIndexOf(QLatin1Char('/')) + 1));
+        if (failure != failures.end() && open.bytesWritten >= failure->second.afterBytes)
             return unlockAndSendStatus(lock, number, failure->second.status);
         qint64 accepted = data.size();
         if (m_server.m_faults.writeCapacity)
