@@ -374,9 +374,19 @@ def copy_file(source, target, *args, **kwargs):
     return target
 
 
-def copy_any(source, target):
+def refuse_folder_links(folder, names):
+    """adb pulls a link inside a folder as a file: reading one that leads to a folder fails on the phone
+    and ends the pull."""
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.islink(path) and os.path.isdir(path):
+            raise Failure("adb: error: failed to copy '%s': remote read failed: Is a directory" % path)
+    return []
+
+
+def copy_any(source, target, ignore=None):
     if os.path.isdir(source):
-        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file)
+        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file, ignore=ignore)
     else:
         copy_file(source, target)
 
@@ -394,7 +404,7 @@ def command_pull(args):
         target = local if contents_only or not os.path.isdir(local) else os.path.join(local, os.path.basename(source))
     else:
         target = os.path.join(local, os.path.basename(source)) if os.path.isdir(local) else local
-    copy_any(source, target)
+    copy_any(source, target, refuse_folder_links)
     out("%s: 1 file pulled, 0 skipped.\n" % remote)
     return 0
 

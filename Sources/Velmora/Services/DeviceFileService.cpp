@@ -342,6 +342,11 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
 QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
+    return listFolder(path, device).items;
+}
+
+DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device)
+{
     if (!isUsableDevice(device)) {
         qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
             qUtf8Printable(path));
@@ -351,14 +356,16 @@ QList<FileItem> DeviceFileService::listDirectory(const QString& path, const Devi
     bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
-        listing.items.removeIf(
-            [](const FileItem& item) { return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb); });
+        listing.items.removeIf([](const FileItem& item) {
+            return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
+        });
         if (!listing.items.isEmpty())
-            return listing.items;
+            return { std::move(listing.items), std::move(listing.linkPaths) };
         toolFoundAnEmptyFolder = listing.complete;
     }
     try {
-        return listOverMTP(path, device);
+        // MTP shows no links.
+        return { listOverMTP(path, device), {} };
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
         if (toolFoundAnEmptyFolder)
