@@ -423,7 +423,33 @@ TEST_F(DeviceManagerTest, RefreshesAskedForDuringARescanRunOnceAfterIt)
     EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 1) << "the queued rescan was the forced one";
 }
 
-// Late detail tasks
+// Detail tasks
+
+TEST_F(DeviceManagerTest, ADeviceHasOneDetailTaskAtATimeAndRequestsMeanwhileAreCoalesced)
+{
+    // A phone whose battery level cannot be read lacks details on every refresh.
+    usb->setRecords({ phone(QStringLiteral("P1")) });
+    setAndroidDetails(QStringLiteral("P1"), { std::nullopt, { internalVolume } });
+    DeviceManager manager(dependencies());
+
+    gateAndroidFetch(QStringLiteral("P1"));
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(androidGate.waitForArrival());
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        manager.refreshDeviceList(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+    }
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+    EXPECT_EQ(androidFetchesSoFar().size(), 1) << "nothing more while the first task runs";
+
+    androidGate.open();
+    ASSERT_TRUE(waitUntilIdle(manager));
+    // The four requests made meanwhile come to one more task.
+    EXPECT_EQ(androidFetchesSoFar(), QStringList({ QStringLiteral("P1"), QStringLiteral("P1") }));
+    EXPECT_EQ(manager.devices()[0].volumes, QList<StorageVolume>({ internalVolume }));
+}
+
 
 TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
 {
@@ -441,13 +467,12 @@ TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.devices().size() == 1 && manager.devices()[0].batteryLevel == 20; }, 10000));
 
-    setAndroidDetails(QStringLiteral("B1"), { 21, { internalVolume } });
     androidGate.open();
     ASSERT_TRUE(waitUntilIdle(manager));
 
     ASSERT_EQ(manager.devices().size(), 1);
     EXPECT_EQ(manager.devices()[0].udid, "B1");
-    EXPECT_EQ(manager.devices()[0].batteryLevel, 21) << "its own fetch of B1 began last";
+    EXPECT_EQ(manager.devices()[0].batteryLevel, 20);
 }
 
 TEST_F(DeviceManagerTest, LateFetchDoesNotPutBackOlderFigures)
