@@ -184,7 +184,7 @@ public:
     // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
     // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
     // size and date still match the item is handed out without copying again; a copy that is running is
-    // shared. May be called on the GUI thread: the copy runs on the background pool.
+    // shared. May be called on the GUI thread: the copy runs on the pool for long work.
     StagedItem stageItemForDrag(const FileItem& item, const DeviceInfo& device);
 
     // The folder for staged files, made with mode 0700 under the private root; absent when the private

@@ -1,6 +1,10 @@
 #include "DeviceManagerTestSupport.h"
 
+#include "Services/StagingRegistry.h"
+#include "Services/TransferEngine.h"
+
 #include <QSignalSpy>
+#include <QUuid>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -424,6 +428,54 @@ TEST_F(DeviceManagerTest, RefreshesAskedForDuringARescanRunOnceAfterIt)
 }
 
 // Detail tasks
+
+// The global pool as a two-core computer has it, restored when the test ends.
+class TwoGlobalThreads {
+public:
+    TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+    ~TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_previous); }
+
+private:
+    const int m_previous = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+// Transfers and staging copies run for minutes; they have threads of their own, so that a detail task
+// waiting on its phone and a rescan still find room in the global pool.
+TEST_F(DeviceManagerTest, RescansGoOnWhileTransfersAndStagingCopiesRunWithTwoThreads)
+{
+    const TwoGlobalThreads twoThreads;
+    usb->setRecords({ phone(QStringLiteral("P1")) });
+    setAndroidDetails(QStringLiteral("P1"), { 50, { internalVolume } });
+    DeviceManager manager(dependencies());
+
+    Gate longWork;
+    const std::shared_ptr<TransferEngine> engine = TransferEngine::create();
+    StagingRegistry staging;
+    // Declared last, so that it lets the long work go before the registry waits for its copy.
+    const struct Release {
+        Gate& gate;
+        ~Release() { gate.open(); }
+    } release { longWork };
+    engine->enqueue(
+        QUuid::createUuid(), [&](const TransferEngine::ProgressHandler&, std::stop_token) { longWork.pass(); },
+        {}, {}, {});
+    staging.stage(
+        QStringLiteral("P1:/sdcard/a.jpg"), QStringLiteral("/nowhere/a.jpg"), [] { return false; },
+        [&](std::stop_token) { longWork.pass(); });
+    ASSERT_TRUE(longWork.waitForArrival(2));
+
+    gateAndroidFetch(QStringLiteral("P1"));
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(androidGate.waitForArrival()) << "the detail task found a thread";
+    const int scansBefore = scans;
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000)) << "the rescan found a thread";
+    EXPECT_EQ(scans, scansBefore + 1);
+
+    androidGate.open();
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_EQ(manager.devices()[0].batteryLevel, 50);
+}
 
 TEST_F(DeviceManagerTest, ADeviceHasOneDetailTaskAtATimeAndRequestsMeanwhileAreCoalesced)
 {
