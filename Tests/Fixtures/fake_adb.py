@@ -12,7 +12,8 @@ its settings to "fake-adb.json" beside it:
   df         [total, used, available] in KiB for "df -k"
   interruption  {"after": bytes, "sleep": seconds, "exit": status}: "push" and "pull" write that many
              bytes of file contents, then wait that long (as a tool held up by the phone), then end
-             with that status, leaving what they wrote
+             with that status, leaving what they wrote. While they wait they hold a shared lock on
+             "fake-adb.hang" beside the script, which the test reads as "the tool hangs now"
 
 Every invocation appends its argument list as one JSON line to "fake-adb.log" beside it.
 
@@ -24,6 +25,7 @@ quoted.
 """
 
 import base64
+import fcntl
 import json
 import os
 import posixpath
@@ -352,6 +354,14 @@ def command_shell(args):
 # --- "adb push" and "adb pull" ---------------------------------------------------------------------
 
 WRITTEN = [0]
+HANG_LOCK = []
+
+
+def report_hanging():
+    """Holds a shared lock on "fake-adb.hang" for as long as this process lives."""
+    lock = open(os.path.join(HERE, "fake-adb.hang"), "a")
+    fcntl.flock(lock, fcntl.LOCK_SH)
+    HANG_LOCK.append(lock)
 
 
 def copy_file(source, target, *args, **kwargs):
@@ -366,6 +376,7 @@ def copy_file(source, target, *args, **kwargs):
             if interruption is not None and WRITTEN[0] + len(chunk) >= interruption["after"]:
                 writer.write(chunk[:max(0, interruption["after"] - WRITTEN[0])])
                 writer.flush()
+                report_hanging()
                 time.sleep(interruption.get("sleep", 0))
                 raise Failure("adb: error: connection lost", interruption.get("exit", 1))
             writer.write(chunk)

@@ -547,10 +547,16 @@ TEST_F(DeviceFileServiceFolderPullTest, FileWhosePullAlsoFailsHasNoHandleToFallB
 
 TEST_F(DeviceFileServiceFolderPullTest, StalledPullGoesItemByItem)
 {
-    // The folder pull stops after 15 bytes; the clock moves 100 s per reading, so two polls later it is
-    // ended. The single files then come through.
+    // The folder pull stops after 15 bytes. The clock stands still until the tool reports that it hangs,
+    // then moves 100 s per reading, so that a few polls later the pull is ended; the single files (10
+    // bytes each) never hang and come through however long they take.
     fake.setTransferInterruption(15, 30, 0);
-    clock = SteppingClock(100s);
+    const auto readings = std::make_shared<std::atomic<long long>>(0);
+    clock = [this, readings] {
+        if (fake.isHanging())
+            ++*readings;
+        return std::chrono::steady_clock::time_point(100s * readings->load());
+    };
     EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); }),
         nullptr);
     EXPECT_EQ(treeOf(local.filePath("Here")),
