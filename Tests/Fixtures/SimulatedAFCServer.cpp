@@ -276,6 +276,7 @@ private:
         if (const std::optional<quint64> fault = pathFault(key))
             return unlockAndSendStatus(lock, number, *fault);
         const QString local = m_server.localPath(key);
+        // Whether a folder or a file has the name: the device tells the two apart only on request.
         if (QFileInfo::exists(local))
             return unlockAndSendStatus(lock, number, objectExists);
         // The device makes missing parents too.
