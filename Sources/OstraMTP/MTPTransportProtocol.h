@@ -67,6 +67,12 @@ public:
     virtual std::pair<MTPContainerHeader, std::uint64_t> receiveContainer(
         const MTPHeaderCheck& check, const MTPPayloadSink& sink, std::stop_token stop);
 
+    // Stops the transaction whose data phase was broken off (a stopped or failed GetObject or SendObject)
+    // so that the next command is not taken for its data: tells the phone, waits until it is ready again
+    // and drops what it still sent for the transaction. Returns true when the phone had to be reset for
+    // that, which also ends its session. Never throws.
+    virtual bool cancelTransaction(std::uint32_t transactionID) noexcept = 0;
+
     // Size of the chunks in which a streamed container moves.
     virtual std::size_t transferChunkSize() const { return 0x40000; }
 };

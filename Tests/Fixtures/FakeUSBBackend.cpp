@@ -7,7 +7,9 @@ USBBackend::DeviceDescription FakeUSBBackend::phone(std::uint16_t vendorID, std:
 {
     return {
         vendorID, productID, busNumber, deviceAddress,
-        { { 0, 0, 6, 1, 1, { { 0x81, 0x02, packetSize }, { 0x02, 0x02, packetSize }, { 0x83, 0x03, 28 } } } }
+        { { 0, 0, 6, 1, 1, { { 0x81, 0x02, packetSize }, { 0x02, 0x02, packetSize }, { 0x83, 0x03, 28 } },
+            "MTP" } },
+        { deviceAddress }
     };
 }
 
