@@ -116,6 +116,18 @@ std::vector<std::uint32_t> MockMTPTransport::cancelledTransactions() const
     return m_cancelledTransactions;
 }
 
+std::string MockMTPTransport::attachment() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attachment;
+}
+
+void MockMTPTransport::setAttachment(std::string attachment)
+{
+    std::lock_guard lock(m_mutex);
+    m_attachment = std::move(attachment);
+}
+
 void MockMTPTransport::setCancelObserver(CancelObserver observer)
 {
     std::lock_guard lock(m_mutex);

@@ -31,6 +31,9 @@ public:
     // Drops every queued item, as the cancel's drain would, records the id and tells the observer.
     bool cancelTransaction(std::uint32_t transactionID) noexcept override;
     std::size_t transferChunkSize() const override;
+    std::string attachment() const override;
+    // What attachment() answers; a test plugs its phone in again by changing it.
+    void setAttachment(std::string attachment);
 
     // Queues one item: the header as encoded (its length field unchanged) followed by the payload.
     void enqueueIncoming(const MTPPacket& packet);
@@ -60,6 +63,7 @@ private:
     std::deque<std::vector<std::uint8_t>> m_incomingPackets;
     std::size_t m_chunkSize = 0x40000;
     SendObserver m_sendObserver;
+    std::string m_attachment;
     CancelObserver m_cancelObserver;
     std::vector<std::uint32_t> m_cancelledTransactions;
 };

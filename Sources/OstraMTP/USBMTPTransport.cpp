@@ -194,6 +194,12 @@ bool USBMTPTransport::isWanted(const USBBackend::DeviceDescription& description)
     return !isSkippedVendor(description.vendorID) && hasCandidate(description);
 }
 
+std::string USBMTPTransport::attachment() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attachment;
+}
+
 std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPInterface()
 {
     const USBBackend::DeviceList list = m_backend->listDevices();
@@ -211,8 +217,10 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPI
         USBBackend::OpenResult opened = m_backend->open(*description);
         if (opened.status != LIBUSB_SUCCESS || !opened.handle)
             continue;
-        if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, *description))
+        if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, *description)) {
+            m_attachment = std::to_string(description->busNumber) + "." + std::to_string(description->deviceAddress);
             return chosen;
+        }
         // Leaving the scope closes a device none of whose interfaces could be claimed.
     }
     return std::nullopt;

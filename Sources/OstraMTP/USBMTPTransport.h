@@ -78,6 +78,9 @@ public:
     // Reset when it does not within cancelStatusPolls), then the IN pipe drained.
     bool cancelTransaction(std::uint32_t transactionID) noexcept override;
 
+    // "<bus>.<address>" of the opened device: the kernel gives a device a new address each time it is
+    // plugged in.
+    std::string attachment() const override;
     const std::optional<USBDeviceLocation>& location() const { return m_location; }
     std::uint32_t vendorID() const { return m_vendorID; }
     std::uint32_t productID() const { return m_productID; }
@@ -153,6 +156,7 @@ private:
     std::uint32_t m_maxPacketSize = 512;
     std::uint32_t m_outMaxPacketSize = 512;
     std::uint8_t m_interfaceNumber = 0;
+    std::string m_attachment;
     // After the backend, so that the device goes before the backend that opened it.
     std::optional<OpenedInterface> m_interface;
     std::deque<Segment> m_incoming;
