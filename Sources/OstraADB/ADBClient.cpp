@@ -75,8 +75,8 @@ bool ADBClient::takeConnection(const ADBMessage& answer)
     parseFeatures(answer.payload);
     m_peerVersion = answer.arg0;
     // A peer announcing no maximum is taken at version 1's; ours is the ceiling in any case.
-    m_peerMaxPayload = answer.arg1 == 0 ? ADBConstants::maxPayloadV1
-                                        : std::min(answer.arg1, ADBConstants::maxPayloadV2);
+    m_peerMaxPayload
+        = answer.arg1 == 0 ? ADBConstants::maxPayloadV1 : std::min(answer.arg1, ADBConstants::maxPayloadV2);
     m_isConnected = true;
     return true;
 }
@@ -262,7 +262,8 @@ std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
             const uint32_t id = readUInt32LE(rest, 0);
             if (id != rawValue(ADBSyncCommand::dent) && id != rawValue(ADBSyncCommand::done)) {
                 endListing(localID, remoteID);
-                throw ADBError::protocolViolation("Sync listing sent an unexpected record instead of DENT or DONE");
+                throw ADBError::protocolViolation(
+                    "Sync listing sent an unexpected record instead of DENT or DONE");
             }
             if (id == rawValue(ADBSyncCommand::done) && rest.size() >= listingDoneSize) {
                 endListing(localID, remoteID);

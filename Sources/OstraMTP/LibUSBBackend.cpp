@@ -182,9 +182,9 @@ public:
     TransferResult controlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
         std::uint16_t index, std::span<std::uint8_t> data, std::chrono::milliseconds timeout) override
     {
-        const int result = libusb_control_transfer(m_handle.get(), requestType, request, value, index,
-            data.data(), std::uint16_t(std::min<std::size_t>(data.size(), 0xFFFF)),
-            timeoutMilliseconds(timeout));
+        const int result
+            = libusb_control_transfer(m_handle.get(), requestType, request, value, index, data.data(),
+                std::uint16_t(std::min<std::size_t>(data.size(), 0xFFFF)), timeoutMilliseconds(timeout));
         if (result < 0)
             return { result, 0 };
         return { LIBUSB_SUCCESS, std::size_t(result) };

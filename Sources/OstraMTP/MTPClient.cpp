@@ -114,13 +114,16 @@ std::pair<MTPContainerHeader, std::uint64_t> MTPClient::receiveFor(std::uint32_t
         auto received = m_transport->receiveContainer(
             [&](const MTPContainerHeader& header) {
                 isStale = header.transactionID != transactionID;
-                if (!isStale && check) check(header);
+                if (!isStale && check)
+                    check(header);
             },
             [&](std::span<const std::uint8_t> bytes) {
-                if (!isStale && sink) sink(bytes);
+                if (!isStale && sink)
+                    sink(bytes);
             },
             stop);
-        if (!isStale) return received;
+        if (!isStale)
+            return received;
         if (stale + 1 >= maxStaleContainers) {
             fail("No answer to transaction " + std::to_string(transactionID) + " among "
                 + std::to_string(maxStaleContainers) + " containers of other transactions");
@@ -139,7 +142,8 @@ MTPPacket MTPClient::receivePacketFor(std::uint32_t transactionID)
 
 void MTPClient::cancelOnPhone(std::uint32_t transactionID) noexcept
 {
-    if (!m_transport->cancelTransaction(transactionID)) return;
+    if (!m_transport->cancelTransaction(transactionID))
+        return;
     // A reset ends the phone's session; the client's goes on in a new one of the same id.
     try {
         const std::uint32_t openID = sendCommand(MTPOperationCode::openSession, { m_sessionID.load() });
@@ -153,7 +157,8 @@ void MTPClient::abandonUpload(std::uint32_t transactionID, std::uint32_t handle)
     // Without a cancel the phone would take the next command for the rest of the object; and the object
     // it made for the upload would stay behind, cut off, under the file's name.
     cancelOnPhone(transactionID);
-    if (handle == 0) return;
+    if (handle == 0)
+        return;
     try {
         const std::uint32_t deleteID = sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
         receivePacketFor(deleteID);
@@ -253,7 +258,8 @@ std::optional<int> MTPClient::getBatteryLevel()
         = sendCommand(MTPOperationCode::getDevicePropValue, { batteryLevelProperty });
     const MTPPacket data = receivePacketFor(transactionID);
     if (data.header.type == MTPContainerType::data && !data.payload.empty()) {
-        if (receivePacketFor(transactionID).header.code != okCode) return std::nullopt;
+        if (receivePacketFor(transactionID).header.code != okCode)
+            return std::nullopt;
         return int(data.payload.front());
     }
     try {
@@ -392,7 +398,7 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
     const std::uint32_t transactionID = sendCommand(MTPOperationCode::sendObject, {});
     const std::vector<std::uint8_t> header = large
         ? MTPPacketCodec::encodeHeader({ MTPContainerHeader::unknownLength, MTPContainerType::data,
-              rawValue(MTPOperationCode::sendObject), transactionID })
+            rawValue(MTPOperationCode::sendObject), transactionID })
         : MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
     std::uint64_t headerSent = 0;
     std::uint64_t objectSent = 0;
@@ -424,7 +430,8 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
     try {
         m_transport->sendStream(MTPContainerHeader::size + size, chunks, relay, stop);
     } catch (const MTPTransportError&) {
-        if (!sourceFailed) throw;
+        if (!sourceFailed)
+            throw;
         abandonUpload(transactionID, handle);
         throw;
     } catch (...) {

@@ -47,7 +47,8 @@ bool isCandidate(const USBBackend::InterfaceDescription& interface)
 {
     if (interface.interfaceClass == stillImageClass)
         return true;
-    if (interface.interfaceClass != vendorSpecificClass || interface.interfaceSubClass == androidToolsSubClass)
+    if (interface.interfaceClass != vendorSpecificClass
+        || interface.interfaceSubClass == androidToolsSubClass)
         return false;
     // Phones with the kernel's MTP function describe it as vendor-specific: by its name, or, where the
     // name cannot be read, by its endpoints (events come on the interrupt one).
@@ -90,7 +91,8 @@ USBMTPTransport::USBMTPTransport(
 
 USBMTPTransport::USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID,
     std::shared_ptr<USBBackend> backend, std::shared_ptr<MTPProcessRunner> processes, Pause pause)
-    : USBMTPTransport(std::nullopt, vendorID, productID, std::move(backend), std::move(processes), std::move(pause))
+    : USBMTPTransport(
+        std::nullopt, vendorID, productID, std::move(backend), std::move(processes), std::move(pause))
 {
 }
 
@@ -184,7 +186,8 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::claimMTPInterfa
 bool USBMTPTransport::isWanted(const USBBackend::DeviceDescription& description) const
 {
     if (m_location
-        && (description.busNumber != m_location->busNumber || description.portNumbers != m_location->portNumbers))
+        && (description.busNumber != m_location->busNumber
+            || description.portNumbers != m_location->portNumbers))
         return false;
     if (m_vendorID != 0 && m_vendorID != description.vendorID)
         return false;
@@ -218,7 +221,8 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPI
         if (opened.status != LIBUSB_SUCCESS || !opened.handle)
             continue;
         if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, *description)) {
-            m_attachment = std::to_string(description->busNumber) + "." + std::to_string(description->deviceAddress);
+            m_attachment
+                = std::to_string(description->busNumber) + "." + std::to_string(description->deviceAddress);
             return chosen;
         }
         // Leaving the scope closes a device none of whose interfaces could be claimed.
@@ -513,8 +517,8 @@ int USBMTPTransport::classRequest(std::uint8_t request, std::span<std::uint8_t> 
 {
     const bool in = request == getDeviceStatusRequest;
     return m_interface->device
-        ->controlTransfer(in ? classRequestIn : classRequestOut, request, 0, m_interfaceNumber, data,
-            transferTimeout)
+        ->controlTransfer(
+            in ? classRequestIn : classRequestOut, request, 0, m_interfaceNumber, data, transferTimeout)
         .status;
 }
 
@@ -526,7 +530,8 @@ std::optional<std::uint16_t> USBMTPTransport::deviceStatus()
         classRequestIn, getDeviceStatusRequest, 0, m_interfaceNumber, status, transferTimeout);
     if (result.status != LIBUSB_SUCCESS || result.transferred < 4)
         return std::nullopt;
-    for (std::size_t offset = 4; offset + 4 <= std::min<std::size_t>(result.transferred, status[0]); offset += 4)
+    for (std::size_t offset = 4; offset + 4 <= std::min<std::size_t>(result.transferred, status[0]);
+         offset += 4)
         m_interface->device->clearHalt(status[offset]);
     return std::uint16_t(status[2] | status[3] << 8);
 }
@@ -537,8 +542,9 @@ bool USBMTPTransport::cancelTransaction(std::uint32_t transactionID) noexcept
     if (!m_isOpen || !m_interface)
         return false;
     try {
-        std::array<std::uint8_t, 6> cancel { std::uint8_t(cancellationCode), std::uint8_t(cancellationCode >> 8),
-            std::uint8_t(transactionID), std::uint8_t(transactionID >> 8), std::uint8_t(transactionID >> 16),
+        std::array<std::uint8_t, 6> cancel { std::uint8_t(cancellationCode),
+            std::uint8_t(cancellationCode >> 8), std::uint8_t(transactionID),
+            std::uint8_t(transactionID >> 8), std::uint8_t(transactionID >> 16),
             std::uint8_t(transactionID >> 24) };
         classRequest(cancelRequest, cancel);
         bool settled = false;
@@ -559,7 +565,8 @@ bool USBMTPTransport::cancelTransaction(std::uint32_t transactionID) noexcept
         m_incoming.clear();
         m_bufferedBytes = 0;
         m_inTransfer = false;
-        drainInPipe(device, { m_interfaceNumber, m_inEndpoint, m_outEndpoint, m_maxPacketSize, m_outMaxPacketSize });
+        drainInPipe(
+            device, { m_interfaceNumber, m_inEndpoint, m_outEndpoint, m_maxPacketSize, m_outMaxPacketSize });
         return !settled;
     } catch (...) {
         return false;

@@ -56,11 +56,13 @@ public:
 
     // The real transport: libusb, helper processes run with posix_spawn, real pauses. Touches no device.
     USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID);
-    USBMTPTransport(std::optional<USBDeviceLocation> location, std::uint32_t vendorID, std::uint32_t productID);
+    USBMTPTransport(
+        std::optional<USBDeviceLocation> location, std::uint32_t vendorID, std::uint32_t productID);
     USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID, std::shared_ptr<USBBackend> backend,
         std::shared_ptr<MTPProcessRunner> processes, Pause pause);
-    USBMTPTransport(std::optional<USBDeviceLocation> location, std::uint32_t vendorID, std::uint32_t productID,
-        std::shared_ptr<USBBackend> backend, std::shared_ptr<MTPProcessRunner> processes, Pause pause);
+    USBMTPTransport(std::optional<USBDeviceLocation> location, std::uint32_t vendorID,
+        std::uint32_t productID, std::shared_ptr<USBBackend> backend,
+        std::shared_ptr<MTPProcessRunner> processes, Pause pause);
     ~USBMTPTransport() override;
     USBMTPTransport(const USBMTPTransport&) = delete;
     USBMTPTransport& operator=(const USBMTPTransport&) = delete;

@@ -71,7 +71,8 @@ void SimulatedADBDaemon::close() noexcept
     m_answers.clear();
 }
 
-void SimulatedADBDaemon::answer(ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload)
+void SimulatedADBDaemon::answer(
+    ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload)
 {
     // The daemon's own messages carry their checksum, as every adbd writes it.
     m_answers.emplace_back(command, arg0, arg1, std::move(payload), false);

@@ -295,11 +295,12 @@ void SimulatedMTPResponder::transactionCancelled(MockMTPTransport& transport, st
     std::lock_guard lock(m_mutex);
     m_cancelledTransactions.push_back(transactionID);
     if (m_pendingDataPhase && m_pendingDataPhase->command.transactionID == transactionID) {
-        if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject) && m_pendingSendObject) {
+        if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject)
+            && m_pendingSendObject) {
             // The phone made the object when its data began to arrive, and a cancel does not take it back.
             const auto now = std::chrono::system_clock::now();
-            insert({ 0, m_pendingSendObject->storageID, m_pendingSendObject->parent, m_pendingSendObject->name,
-                m_pendingSendObject->format, {}, now, now });
+            insert({ 0, m_pendingSendObject->storageID, m_pendingSendObject->parent,
+                m_pendingSendObject->name, m_pendingSendObject->format, {}, now, now });
             m_pendingSendObject.reset();
         }
         m_pendingDataPhase.reset();

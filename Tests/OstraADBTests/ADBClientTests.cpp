@@ -287,7 +287,8 @@ TEST(ADBClientListTest, ListsAFolderAndEndsTheStream)
     service.push_back(0);
     const std::vector<ADBMessage> expected = {
         hostMessage(ADBCommand::open, 1, 0, service),
-        hostMessage(ADBCommand::wrte, 1, remoteID, concat({ bytes("LIST"), le32(12), bytes("/sdcard/DCIM") })),
+        hostMessage(
+            ADBCommand::wrte, 1, remoteID, concat({ bytes("LIST"), le32(12), bytes("/sdcard/DCIM") })),
         hostMessage(ADBCommand::okay, 1, remoteID),
         hostMessage(ADBCommand::wrte, 1, remoteID, concat({ bytes("QUIT"), le32(0) })),
         hostMessage(ADBCommand::clse, 1, remoteID),
@@ -367,7 +368,8 @@ TEST(ADBClientListTest, EveryListingTakesANewStreamID)
     fixture.connect();
     for (uint32_t expectedID : { 1u, 2u, 3u }) {
         fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, expectedID));
-        fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::wrte, remoteID, expectedID, listingDone()));
+        fixture.transport->enqueueIncoming(
+            deviceMessage(ADBCommand::wrte, remoteID, expectedID, listingDone()));
         fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, expectedID));
         EXPECT_TRUE(fixture.client.listDirectory("/").empty());
         for (const ADBMessage& message : fixture.sent())
@@ -397,7 +399,8 @@ TEST(ADBClientListTest, ListingEndsAtDoneWhenTheDeviceNeverClosesTheStream)
     fixture.transport->enqueueIncoming(wrte(concat({ dent(0x81A4, 1, 2, "a"), listingDone() })));
     EXPECT_EQ(fixture.client.listDirectory("/"), (std::vector<ADBDentEntry> { { 0x81A4, 1, 2, "a" } }));
     EXPECT_EQ(commandsOf(fixture.sent()),
-        commands({ ADBCommand::open, ADBCommand::wrte, ADBCommand::okay, ADBCommand::wrte, ADBCommand::clse }));
+        commands(
+            { ADBCommand::open, ADBCommand::wrte, ADBCommand::okay, ADBCommand::wrte, ADBCommand::clse }));
 }
 
 TEST(ADBClientListTest, CloseBeforeDoneIsACutListing)

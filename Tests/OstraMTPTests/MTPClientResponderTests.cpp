@@ -439,7 +439,8 @@ TEST_F(MTPClientResponderTests, answersOfAnotherTransactionAreNeverTakenForThisO
 
     // A phone whose every answer names another transaction gives the client no answer at all.
     m_phone.setWrongTransactionIDs(true);
-    EXPECT_EQ(errorText([&] { m_client->renameObject(m_readme, "r.txt"); }), "MTP USB read/write operation timed out.");
+    EXPECT_EQ(errorText([&] { m_client->renameObject(m_readme, "r.txt"); }),
+        "MTP USB read/write operation timed out.");
 }
 
 TEST_F(MTPClientResponderTests, commandsWithoutASessionAreRefusedByThePhone)

@@ -35,7 +35,10 @@ protected:
     {
         queue(responseBytes(code, transactionID.value_or(m_client->transactionIDCounter()), parameters));
     }
-    void queueOK(std::optional<std::uint32_t> transactionID = std::nullopt) { queueResponse(0x2001, transactionID); }
+    void queueOK(std::optional<std::uint32_t> transactionID = std::nullopt)
+    {
+        queueResponse(0x2001, transactionID);
+    }
 
     MTPContainerHeader sentHeader(std::size_t index) const
     {

@@ -151,7 +151,8 @@ TEST_F(USBMTPTransportClientTests, downloadStoppedHalfWayLeavesTheSessionUsable)
     EXPECT_THROW(m_client->getObject(
                      movie, [&](std::span<const std::uint8_t> bytes) { received += bytes.size(); },
                      [&](std::int64_t done, std::int64_t) {
-                         if (done >= 500'000) stop.request_stop();
+                         if (done >= 500'000)
+                             stop.request_stop();
                      },
                      stop.get_token()),
         MTPOperationCancelled);
@@ -182,7 +183,8 @@ TEST_F(USBMTPTransportClientTests, uploadStoppedHalfWayLeavesNoObjectAndTheSessi
                          const std::size_t count = std::min(buffer.size(), content.size() - offset);
                          std::copy_n(content.begin() + std::ptrdiff_t(offset), count, buffer.begin());
                          offset += count;
-                         if (offset > 600'000) stop.request_stop();
+                         if (offset > 600'000)
+                             stop.request_stop();
                          return count;
                      },
                      content.size(), "video.mp4", root, m_storage, {}, stop.get_token()),
@@ -206,8 +208,9 @@ TEST_F(USBMTPTransportClientTests, phoneThatStaysBusyIsResetAndTheSessionOpenedA
     m_client->openSession(1);
     m_bus->clearCalls();
     std::stop_source stop;
-    EXPECT_THROW(m_client->getObject(
-                     movie, [&](std::span<const std::uint8_t>) { stop.request_stop(); }, {}, stop.get_token()),
+    EXPECT_THROW(
+        m_client->getObject(
+            movie, [&](std::span<const std::uint8_t>) { stop.request_stop(); }, {}, stop.get_token()),
         MTPOperationCancelled);
     const std::vector<std::string> requests = m_bus->calls("control ");
     ASSERT_EQ(requests.size(), 2u + USBMTPTransport::cancelStatusPolls);
@@ -224,11 +227,12 @@ TEST_F(USBMTPTransportClientTests, largeObjectsGoWithoutASize)
 {
     m_client->setLargeObjectThreshold(1000);
     m_client->openSession(1);
-    for (const std::size_t size : { std::size_t(1000), std::size_t(5000), std::size_t(4096 - 12),
-             std::size_t(600000 - 12) }) {
+    for (const std::size_t size :
+        { std::size_t(1000), std::size_t(5000), std::size_t(4096 - 12), std::size_t(600000 - 12) }) {
         const Bytes content = patternBytes(size, std::uint8_t(size));
         const std::size_t writesBefore = m_usbPhone->writes(out).size();
-        const std::uint32_t sent = m_client->sendObject(content, "big-" + std::to_string(size), root, m_storage);
+        const std::uint32_t sent
+            = m_client->sendObject(content, "big-" + std::to_string(size), root, m_storage);
         ASSERT_TRUE(m_simulated.object(sent)) << size;
         EXPECT_TRUE(m_simulated.object(sent)->content == content) << size;
         const std::vector<Bytes> writes = m_usbPhone->writes(out);

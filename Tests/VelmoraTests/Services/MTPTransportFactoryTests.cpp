@@ -21,7 +21,8 @@ TEST(MTPTransportFactory, ThePhoneIsReachedAtItsUSBLocationWhenTheRecordHasOne)
     EXPECT_EQ(located->productID(), 0x6860u);
 
     // Without a location, or with one that is no socket's name, the model names the phone.
-    for (const std::optional<QString>& location : { std::optional<QString>(), std::optional<QString>("usb1") }) {
+    for (const std::optional<QString>& location :
+        { std::optional<QString>(), std::optional<QString>("usb1") }) {
         device.usbLocation = location;
         const auto byModel = std::dynamic_pointer_cast<USBMTPTransport>(factory(device));
         ASSERT_TRUE(byModel);
