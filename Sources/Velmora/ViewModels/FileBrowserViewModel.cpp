@@ -44,7 +44,8 @@ FileBrowserViewModel::FileBrowserViewModel(QObject* parent)
 FileBrowserViewModel::FileBrowserViewModel(Dependencies dependencies, QObject* parent)
     : QObject(parent)
     , m_dependencies(withDefaults(std::move(dependencies)))
-    , m_breadcrumbs { PathComponent { QUuid::createUuid(), QString::fromLatin1(initialCrumbName), QStringLiteral("/") } }
+    , m_breadcrumbs { PathComponent {
+          QUuid::createUuid(), QString::fromLatin1(initialCrumbName), QStringLiteral("/") } }
     , m_typeahead(m_dependencies.typeaheadClock)
 {
     if (m_dependencies.notifications)
@@ -68,7 +69,7 @@ void FileBrowserViewModel::reportFailure(const char* prefix, const std::exceptio
 {
     const QString description = describeError(error);
     m_dependencies.printLine(QString::fromLatin1(prefix) + description);
-    qCWarning(DiagnosticsLogger::shared().ui).noquote() << prefix << description;
+    qCWarning(DiagnosticsLogger::shared().ui).noquote() << QString::fromLatin1(prefix) + description;
     setErrorMessage(description);
 }
 

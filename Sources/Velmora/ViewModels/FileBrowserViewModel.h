@@ -36,16 +36,18 @@ class DeviceFileService;
 // device); that one test selects how it connects, lists, builds crumbs and goes up.
 //
 // Lives and changes on the GUI thread only. Operations that need the device return at once with a
-// future that finishes, on the GUI thread, once their result is applied; they never throw: a failure
-// becomes errorMessage (the error's description) and one line on standard output. Nothing is cancelled
-// or locked, but only the latest listing counts: every connect and navigation that lists starts a new
-// one, and a listing that a later one has overtaken is dropped when it returns, its failure unshown,
-// so a slow folder never shows over the one opened after it. isLoading stays true until the latest
-// listing has ended. If the view model is gone when a listing returns, the result is dropped.
+// future that finishes once their result is applied, which happens on a later turn of the GUI thread's
+// event loop, never inside the call (the future is cancelled when the view model is gone by then). They
+// never throw: a failure becomes errorMessage (the error's description) and one line on standard output.
+// Nothing is cancelled or locked, but only the latest listing counts: every connect and navigation that
+// lists starts a new one, and a listing that a later one has overtaken is dropped when it returns, its
+// failure unshown, so a slow folder never shows over the one opened after it. isLoading stays true until
+// the latest listing has ended.
 //
-// The operations are defined by concern in several files: FileBrowserViewModel.cpp (state),
-// ...Connection.cpp (connect, Android listing, crumbs), ...Navigation.cpp (folders and history) and
-// ...Selection.cpp (filter, sort, selection, type-ahead).
+// Members that other concerns add (file operations, lookups of the selection) go into files of their
+// own beside these: FileBrowserViewModel.cpp (state), ...Connection.cpp (connect, Android listing,
+// crumbs), ...Navigation.cpp (folders and history) and ...Selection.cpp (filter, sort, selection,
+// type-ahead).
 class FileBrowserViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
@@ -54,8 +56,10 @@ class FileBrowserViewModel : public QObject {
     Q_PROPERTY(QList<PathComponent> breadcrumbs READ breadcrumbs NOTIFY breadcrumbsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
-    Q_PROPERTY(QSet<QString> selectedItems READ selectedItems WRITE setSelectedItems NOTIFY selectedItemsChanged)
-    Q_PROPERTY(std::optional<QString> lastSelectedItemID READ lastSelectedItemID NOTIFY lastSelectedItemIDChanged)
+    Q_PROPERTY(
+        QSet<QString> selectedItems READ selectedItems WRITE setSelectedItems NOTIFY selectedItemsChanged)
+    Q_PROPERTY(
+        std::optional<QString> lastSelectedItemID READ lastSelectedItemID NOTIFY lastSelectedItemIDChanged)
     Q_PROPERTY(ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
     Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
     Q_PROPERTY(FileSortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
@@ -68,7 +72,8 @@ public:
     // Opens the documents of an app: a lockdown session for the device and an AFC client for the app on
     // it. Runs on a background thread and blocks there; throws what the session or the client throws.
     // The session is let go when it returns; only the client lives on.
-    using ContainerOpener = std::function<std::shared_ptr<AFCClient>(const QString& udid, const QString& bundleId)>;
+    using ContainerOpener
+        = std::function<std::shared_ptr<AFCClient>(const QString& udid, const QString& bundleId)>;
     // Where the failure lines go; standard output when not given.
     using LinePrinter = std::function<void(const QString& line)>;
 
@@ -84,7 +89,8 @@ public:
     };
 
     static constexpr const char* connectErrorPrefix = "FileBrowserViewModel connect iOS error: ";
-    static constexpr const char* androidListingErrorPrefix = "FileBrowserViewModel Android listDirectory error: ";
+    static constexpr const char* androidListingErrorPrefix
+        = "FileBrowserViewModel Android listDirectory error: ";
     static constexpr const char* navigationErrorPrefix = "FileBrowserViewModel navigateTo error: ";
     // The first crumb of a pane that has not connected yet.
     static constexpr const char* initialCrumbName = "Root";

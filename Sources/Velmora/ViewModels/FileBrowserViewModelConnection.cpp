@@ -4,6 +4,7 @@
 #include "FileBrowserViewModel.h"
 
 #include "Platform/Background.h"
+#include "Platform/QueuedContinuation.h"
 #include "Services/AFCClient.h"
 #include "Services/DeviceFileService.h"
 #include "ViewModels/Breadcrumbs.h"
@@ -36,7 +37,7 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
 
     const quint64 listing = beginListing();
     // Only the identifiers and the path go to the background thread, never the view model.
-    return runInBackground(
+    const QFuture<OpenedContainer> opening = runInBackground(
         [open = m_dependencies.openContainer, udid, bundleId, target = targetPath.value_or(QString())] {
             std::shared_ptr<AFCClient> client = open(udid, bundleId);
             OpenedContainer opened;
@@ -45,28 +46,28 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
             opened.client = std::move(client);
             return opened;
         },
-        TaskPriority::userInitiated)
-        .then(this, [this, listing, udid](QFuture<OpenedContainer> result) {
-            std::optional<OpenedContainer> opened;
-            std::exception_ptr failure;
-            try {
-                opened = result.result();
-            } catch (...) {
-                failure = std::current_exception();
-            }
-            if (!isLatestListing(listing)) {
-                if (failure)
-                    reportAbandonedFailure(udid, failure);
-                return;
-            }
-            if (opened) {
-                applyOpenedContainer(*opened);
-            } else {
-                reportFailure(connectErrorPrefix, failure);
-                setItems({});
-            }
-            endListing();
-        });
+        TaskPriority::userInitiated);
+    return continueOnThreadOf(this, opening, [this, listing, udid](const QFuture<OpenedContainer>& result) {
+        std::optional<OpenedContainer> opened;
+        std::exception_ptr failure;
+        try {
+            opened = result.result();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (!isLatestListing(listing)) {
+            if (failure)
+                reportAbandonedFailure(udid, failure);
+            return;
+        }
+        if (opened) {
+            applyOpenedContainer(*opened);
+        } else {
+            reportFailure(connectErrorPrefix, failure);
+            setItems({});
+        }
+        endListing();
+    });
 }
 
 void FileBrowserViewModel::applyOpenedContainer(const OpenedContainer& opened)
@@ -97,8 +98,8 @@ QFuture<void> FileBrowserViewModel::connectAndroid(const DeviceInfo& device, con
     setSearchText({});
 
     const quint64 listing = beginListing();
-    return listAndroidInBackground(initialPath)
-        .then(this, [this, listing, initialPath](QFuture<QList<FileItem>> result) {
+    return continueOnThreadOf(this, listAndroidInBackground(initialPath),
+        [this, listing, initialPath](const QFuture<QList<FileItem>>& result) {
             if (!applyAndroidListing(listing, result, initialPath))
                 return;
             updateBreadcrumbs(initialPath);
@@ -110,16 +111,19 @@ QFuture<void> FileBrowserViewModel::loadAndroidDirectory(const QString& path)
 {
     // Not a navigation of its own: any listing that starts after it overtakes it.
     const quint64 listing = m_latestListing;
-    return listAndroidInBackground(path).then(
-        this, [this, listing, path](QFuture<QList<FileItem>> result) { applyAndroidListing(listing, result, path); });
+    return continueOnThreadOf(
+        this, listAndroidInBackground(path), [this, listing, path](const QFuture<QList<FileItem>>& result) {
+            applyAndroidListing(listing, result, path);
+        });
 }
 
 QFuture<QList<FileItem>> FileBrowserViewModel::listAndroidInBackground(const QString& path)
 {
     DeviceFileService* service = &androidFiles();
-    return runInBackground([service, path, device = m_activeDevice.value_or(DeviceInfo())] {
-        return service->listDirectory(path, device);
-    },
+    return runInBackground(
+        [service, path, device = m_activeDevice.value_or(DeviceInfo())] {
+            return service->listDirectory(path, device);
+        },
         TaskPriority::userInitiated);
 }
 

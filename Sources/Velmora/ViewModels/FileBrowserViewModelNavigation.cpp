@@ -5,6 +5,7 @@
 
 #include "Platform/AppNotifications.h"
 #include "Platform/Background.h"
+#include "Platform/QueuedContinuation.h"
 #include "Services/AFCClient.h"
 #include "ViewModels/ParentFolder.h"
 
@@ -16,13 +17,14 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
     if (path != m_currentPath) {
         // Listing the folder on screen again keeps the filter and the focus.
         setSearchText({});
-        QMetaObject::invokeMethod(this, [this] { emit keyboardFocusReleaseRequested(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { emit keyboardFocusReleaseRequested(); }, Qt::QueuedConnection);
     }
 
     if (isAndroidPane()) {
         const quint64 listing = beginListing();
-        return listAndroidInBackground(path).then(
-            this, [this, listing, path, recordHistory](QFuture<QList<FileItem>> result) {
+        return continueOnThreadOf(this, listAndroidInBackground(path),
+            [this, listing, path, recordHistory](const QFuture<QList<FileItem>>& result) {
                 if (!applyAndroidListing(listing, result, path))
                     return;
                 applyNavigation(path, recordHistory);
@@ -37,9 +39,10 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
         return QtFuture::makeReadyFuture();
     }
     const quint64 listing = beginListing();
-    return runInBackground([client = m_afcClient, path] { return client->listContents(path); },
-        TaskPriority::userInitiated)
-        .then(this, [this, listing, path, recordHistory](QFuture<QList<FileItem>> result) {
+    const QFuture<QList<FileItem>> listingDone = runInBackground(
+        [client = m_afcClient, path] { return client->listContents(path); }, TaskPriority::userInitiated);
+    return continueOnThreadOf(
+        this, listingDone, [this, listing, path, recordHistory](const QFuture<QList<FileItem>>& result) {
             std::optional<QList<FileItem>> items;
             std::exception_ptr failure;
             try {

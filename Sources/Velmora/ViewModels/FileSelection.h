@@ -27,8 +27,8 @@ struct FileSelection {
     // A click on an entry. Shift with an anchor among the shown entries selects the range between the
     // two (added to the selection with Ctrl, replacing it without), the anchor staying; otherwise Ctrl
     // toggles the entry (an added entry becomes the anchor); otherwise the entry alone is selected.
-    FileSelection clicked(const QList<FileItem>& shown, const FileItem& item,
-        Qt::KeyboardModifiers modifiers) const;
+    FileSelection clicked(
+        const QList<FileItem>& shown, const FileItem& item, Qt::KeyboardModifiers modifiers) const;
 
     // The down (+1) or up (-1) arrow: the entry after or before the current one, held at both ends.
     // With nothing selected, or a current entry that is not shown, the first entry. Absent when

@@ -37,7 +37,8 @@ public:
     std::optional<std::chrono::steady_clock::time_point> lastKeystrokeTime() const { return m_lastKeystroke; }
 
 private:
-    std::optional<FileItem> cycle(const QString& letter, const QList<FileItem>& shown, qsizetype current) const;
+    std::optional<FileItem> cycle(
+        const QString& letter, const QList<FileItem>& shown, qsizetype current) const;
     std::optional<FileItem> searchPrefix(
         const QString& typed, const QList<FileItem>& shown, qsizetype current);
 
