@@ -2,7 +2,10 @@
 
 #include "Platform/LocalizedCompare.h"
 
+#include <QCollatorSortKey>
+
 #include <algorithm>
+#include <numeric>
 
 namespace {
 
@@ -45,17 +48,18 @@ QList<FileItem> FileListArranger::arrange(const QString& searchText, const FileS
     }
 
     if (shown.size() > 1) {
-        const SortKeys& keys = sortKeys();
+        const std::vector<SortKey>& keys = sortKeys();
         std::stable_sort(shown.begin(), shown.end(), [&](int a, int b) {
-            const bool aIsFolder = m_items.at(a).isDirectory;
-            if (aIsFolder != m_items.at(b).isDirectory)
-                return aIsFolder;
+            const SortKey& left = keys[a];
+            const SortKey& right = keys[b];
+            if (left.isDirectory != right.isDirectory)
+                return left.isDirectory;
             for (const FileSortComparator& comparator : sortOrder) {
-                const int order = compareBy(comparator.field, a, b);
+                const int order = compareBy(comparator.field, left, right);
                 if (order != 0)
                     return comparator.order == Qt::AscendingOrder ? order < 0 : order > 0;
             }
-            return keys.names[a].compare(keys.names[b]) < 0;
+            return left.nameRank < right.nameRank;
         });
     }
 
@@ -66,30 +70,45 @@ QList<FileItem> FileListArranger::arrange(const QString& searchText, const FileS
     return arranged;
 }
 
-const FileListArranger::SortKeys& FileListArranger::sortKeys() const
+const std::vector<FileListArranger::SortKey>& FileListArranger::sortKeys() const
 {
-    if (!m_keys) {
-        SortKeys keys;
-        keys.names.reserve(m_items.size());
-        keys.modifiedMSecs.reserve(m_items.size());
-        for (const FileItem& item : m_items) {
-            keys.names.push_back(localizedCaseInsensitiveSortKey(item.name));
-            keys.modifiedMSecs.push_back(item.modifiedDateOrEpoch().toMSecsSinceEpoch());
-        }
-        m_keys = std::move(keys);
+    if (m_keys)
+        return *m_keys;
+    const qsizetype count = m_items.size();
+    std::vector<QCollatorSortKey> collated;
+    collated.reserve(count);
+    std::vector<SortKey> keys(count);
+    for (qsizetype i = 0; i < count; ++i) {
+        const FileItem& item = m_items.at(i);
+        collated.push_back(localizedCaseInsensitiveSortKey(item.name));
+        keys[i].isDirectory = item.isDirectory;
+        keys[i].size = item.size;
+        keys[i].modifiedMSecs = item.modifiedDateOrEpoch().toMSecsSinceEpoch();
     }
+
+    std::vector<int> byName(count);
+    std::iota(byName.begin(), byName.end(), 0);
+    std::sort(
+        byName.begin(), byName.end(), [&](int a, int b) { return collated[a].compare(collated[b]) < 0; });
+    int rank = 0;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (i > 0 && collated[byName[i - 1]].compare(collated[byName[i]]) != 0)
+            ++rank;
+        keys[byName[i]].nameRank = rank;
+    }
+    m_keys = std::move(keys);
     return *m_keys;
 }
 
-int FileListArranger::compareBy(FileSortField field, int a, int b) const
+int FileListArranger::compareBy(FileSortField field, const SortKey& a, const SortKey& b)
 {
     switch (field) {
     case FileSortField::name:
-        return m_keys->names[a].compare(m_keys->names[b]);
+        return threeWay(a.nameRank, b.nameRank);
     case FileSortField::size:
-        return threeWay(m_items.at(a).size, m_items.at(b).size);
+        return threeWay(a.size, b.size);
     case FileSortField::modifiedDate:
-        return threeWay(m_keys->modifiedMSecs[a], m_keys->modifiedMSecs[b]);
+        return threeWay(a.modifiedMSecs, b.modifiedMSecs);
     }
     Q_UNREACHABLE();
 }

@@ -3,7 +3,6 @@
 #include "Models/FileItem.h"
 #include "ViewModels/FileSortComparator.h"
 
-#include <QCollatorSortKey>
 #include <QList>
 #include <QString>
 
@@ -18,8 +17,8 @@
 // the comparators of the sort order in turn, each in its own direction; then the names, ascending,
 // whatever the directions. So folders stay on top in both directions of every column.
 //
-// The listing is kept with the keys its entries are sorted by, made once when first needed, so that
-// re-sorting and re-filtering a large folder does not compare the names afresh each time.
+// The listing is kept with the keys its entries are sorted by, made once when first needed: the names
+// are collated once and ranked, so that re-sorting and re-filtering a large folder compares numbers.
 class FileListArranger {
 public:
     FileListArranger() = default;
@@ -36,15 +35,18 @@ public:
     static bool matches(const FileItem& item, const QString& query);
 
 private:
-    struct SortKeys {
-        std::vector<QCollatorSortKey> names;
-        std::vector<qint64> modifiedMSecs;
+    // What an entry is sorted by, kept together for the comparisons of a sort.
+    struct SortKey {
+        int nameRank = 0; // position of the name among the listing's names; equal names share one
+        bool isDirectory = false;
+        qint64 size = 0;
+        qint64 modifiedMSecs = 0;
     };
 
-    const SortKeys& sortKeys() const;
-    // Negative, 0 or positive: entry a against entry b by one comparator, ascending.
-    int compareBy(FileSortField field, int a, int b) const;
+    const std::vector<SortKey>& sortKeys() const;
+    // Negative, 0 or positive: a against b by one field, ascending.
+    static int compareBy(FileSortField field, const SortKey& a, const SortKey& b);
 
     QList<FileItem> m_items;
-    mutable std::optional<SortKeys> m_keys;
+    mutable std::optional<std::vector<SortKey>> m_keys;
 };
