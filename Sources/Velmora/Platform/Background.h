@@ -21,7 +21,8 @@ QThreadPool& longRunningPool();
 // Runs fn on pool. The future keeps the exception fn threw with its own type (unlike QtConcurrent::run,
 // which wraps it), so `.onFailed(context, [](const VelmoraError&) {...})` sees it.
 template <typename Fn>
-QFuture<std::invoke_result_t<Fn>> runInPool(QThreadPool& pool, Fn fn, TaskPriority priority = TaskPriority::utility)
+QFuture<std::invoke_result_t<Fn>> runInPool(
+    QThreadPool& pool, Fn fn, TaskPriority priority = TaskPriority::utility)
 {
     using Result = std::invoke_result_t<Fn>;
     auto promise = std::make_shared<QPromise<Result>>();

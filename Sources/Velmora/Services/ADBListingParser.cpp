@@ -183,7 +183,8 @@ QList<FileItem> ADBListingParser::parseLsOutput(
 ADBListingParser::Listing ADBListingParser::parseLsListing(
     QByteArrayView output, const QString& parentPath, const QDateTime& now)
 {
-    if (!output.isValidUtf8()) return {};
+    if (!output.isValidUtf8())
+        return {};
     return parseLsListing(QString::fromUtf8(output), parentPath, now);
 }
 
@@ -248,7 +249,8 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         item.size = isDirectory ? 0 : size;
         item.modifiedDate = date ? *date : now;
         item.customId = item.path;
-        if (fields[0].startsWith(QLatin1Char('l'))) listing.linkPaths.insert(item.path);
+        if (fields[0].startsWith(QLatin1Char('l')))
+            listing.linkPaths.insert(item.path);
         listing.items.append(std::move(item));
     });
     return listing;

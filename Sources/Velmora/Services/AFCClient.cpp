@@ -365,8 +365,8 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
     const qint64 expectedSize = QFileInfo(localPath).size();
     QFile localFile(localPath);
     if (!localFile.open(QIODevice::ReadOnly))
-        throw VelmoraError::fileIOError(
-            QStringLiteral("Cannot open local file for reading: %1 (%2)").arg(localPath, localFile.errorString()));
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
+                                            .arg(localPath, localFile.errorString()));
 
     m_queue.run([&] {
         afc_client_t afc = connection();
@@ -402,8 +402,8 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
             if (written != expectedSize)
                 throw VelmoraError::afcError(AFCError::writeError);
             // The device's rename replaces a file of the target's name.
-            const afc_error_t renamed = afc_rename_path(
-                afc, temporaryPath.toUtf8().constData(), remotePath.toUtf8().constData());
+            const afc_error_t renamed
+                = afc_rename_path(afc, temporaryPath.toUtf8().constData(), remotePath.toUtf8().constData());
             if (renamed != AFC_E_SUCCESS)
                 throw afcFailure(renamed);
         } catch (...) {

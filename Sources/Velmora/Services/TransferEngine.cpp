@@ -129,7 +129,7 @@ void TransferEngine::processNextIfNeeded()
     m_queue.pop_front();
     m_currentTask = RunningJob { job.id, std::stop_source() };
     runLongRunning([self = shared_from_this(), job = std::move(job),
-                        stopToken = m_currentTask->stopSource.get_token()]() mutable {
+                       stopToken = m_currentTask->stopSource.get_token()]() mutable {
         // The wrapped work reports everything through its callbacks; a callback that throws must not
         // keep the queue from moving on.
         try {

@@ -260,8 +260,8 @@ TEST_F(AFCClientTest, NamesThatAreNotOnePlainComponentAreLeftOutWithAWarning)
     m_device.container->writeFile(QStringLiteral("/Docs/ok.txt"), "ok");
     m_device.container->writeFile(QStringLiteral("/secret.txt"), "s");
     Faults faults;
-    faults.extraNames[QStringLiteral("/Docs")]
-        = { QStringLiteral("../secret.txt"), QStringLiteral("a/b"), QString(), QStringLiteral("/secret.txt") };
+    faults.extraNames[QStringLiteral("/Docs")] = { QStringLiteral("../secret.txt"), QStringLiteral("a/b"),
+        QString(), QStringLiteral("/secret.txt") };
     m_device.container->setFaults(faults);
     const LogCapture capture;
     EXPECT_EQ(namesOf(list(QStringLiteral("/Docs"))), QStringList { QStringLiteral("ok.txt") });
@@ -444,8 +444,10 @@ TEST_F(AFCClientTest, AFileInTheWayOfANewFolderIsAnErrorNamingIt)
 {
     m_device.container->writeFile(QStringLiteral("/Documents/Taken"), "x");
     EXPECT_EQ(errorOf([&] { client()->createDirectory(QStringLiteral("/Documents/Taken")); }),
-        QStringLiteral("File I/O error: Cannot create the folder /Documents/Taken: a file of that name exists"));
-    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/Documents/Taken")), std::optional<QByteArray>("x"));
+        QStringLiteral(
+            "File I/O error: Cannot create the folder /Documents/Taken: a file of that name exists"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Documents/Taken")), std::optional<QByteArray>("x"));
 }
 
 TEST_F(AFCClientTest, ARefusedFolderCreationReportsItsCode)
@@ -552,14 +554,18 @@ TEST_F(AFCClientTest, ARenameOntoAnExistingNameIsRefusedAndBothItemsStay)
 TEST_F(AFCClientTest, ARenameThatChangesOnlyLetterCaseGoesThroughUnlessTheNameIsTaken)
 {
     m_device.container->writeFile(QStringLiteral("/Docs/photo.jpg"), "p");
-    offMainThread([&] { client()->renamePath(QStringLiteral("/Docs/photo.jpg"), QStringLiteral("/Docs/Photo.JPG")); });
+    offMainThread(
+        [&] { client()->renamePath(QStringLiteral("/Docs/photo.jpg"), QStringLiteral("/Docs/Photo.JPG")); });
     EXPECT_EQ(namesOf(list(QStringLiteral("/Docs"))), QStringList { QStringLiteral("Photo.JPG") });
 
     // Where case tells names apart, both spellings may be there: the other one is never replaced.
     m_device.container->writeFile(QStringLiteral("/Docs/photo.jpg"), "other");
-    EXPECT_EQ(errorOf([&] { client()->renamePath(QStringLiteral("/Docs/Photo.JPG"), QStringLiteral("/Docs/photo.jpg")); }),
+    EXPECT_EQ(errorOf([&] {
+        client()->renamePath(QStringLiteral("/Docs/Photo.JPG"), QStringLiteral("/Docs/photo.jpg"));
+    }),
         QStringLiteral("File I/O error: An item named \"photo.jpg\" already exists"));
-    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/Docs/photo.jpg")), std::optional<QByteArray>("other"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Docs/photo.jpg")), std::optional<QByteArray>("other"));
 }
 
 TEST_F(AFCClientTest, RenameFailuresReportTheirCode)

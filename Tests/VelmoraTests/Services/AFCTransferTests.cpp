@@ -416,8 +416,10 @@ TEST_F(AFCTransferTest, AnUploadIsWrittenUnderAHiddenNameAndRenamedIntoPlace)
     writeLocal(QStringLiteral("a.txt"), "alpha");
     m_device.container->makeFolder(QStringLiteral("/Documents"));
     upload(QStringLiteral("a.txt"), QStringLiteral("/Documents/a.txt"));
-    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/Documents/a.txt")), std::optional<QByteArray>("alpha"));
-    const QList<SimulatedAFCServer::Request> opened = m_device.container->requests(QStringLiteral("FileOpen"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Documents/a.txt")), std::optional<QByteArray>("alpha"));
+    const QList<SimulatedAFCServer::Request> opened
+        = m_device.container->requests(QStringLiteral("FileOpen"));
     ASSERT_EQ(opened.size(), 1);
     const QString temporary = opened[0].path;
     EXPECT_TRUE(temporary.startsWith(QStringLiteral("/Documents/.velmora-"))) << temporary.toStdString();

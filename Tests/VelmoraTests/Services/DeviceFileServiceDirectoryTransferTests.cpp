@@ -230,14 +230,16 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, LinksInsideAnUploadedFolderAreSki
             QStringList({ "Skipped symbolic link " + local.filePath("Photos/file-link.txt"),
                 "Skipped symbolic link " + local.filePath("Photos/folder-link") }));
     }
-    EXPECT_EQ(phoneObjectsInOrder(), std::vector<std::string>({ "DCIM", "DCIM/Photos", "DCIM/Photos/c.jpg" }));
+    EXPECT_EQ(
+        phoneObjectsInOrder(), std::vector<std::string>({ "DCIM", "DCIM/Photos", "DCIM/Photos/c.jpg" }));
     EXPECT_EQ(treeOf(fake.storageFilePath("DCIM/Photos")), QStringList({ "c.jpg=ccc" }));
     Invocations pushes;
     for (const QStringList& invocation : fake.invocations()) {
         if (invocation.value(0) == "push")
             pushes.append(invocation);
     }
-    EXPECT_EQ(pushes, Invocations({ { "push", local.filePath("Photos/c.jpg"), "/sdcard/DCIM/Photos/c.jpg" } }));
+    EXPECT_EQ(
+        pushes, Invocations({ { "push", local.filePath("Photos/c.jpg"), "/sdcard/DCIM/Photos/c.jpg" } }));
 }
 
 // ---- Folder downloads, item by item ----

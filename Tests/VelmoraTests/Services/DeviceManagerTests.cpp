@@ -456,9 +456,8 @@ TEST_F(DeviceManagerTest, RescansGoOnWhileTransfersAndStagingCopiesRunWithTwoThr
         Gate& gate;
         ~Release() { gate.open(); }
     } release { longWork };
-    engine->enqueue(
-        QUuid::createUuid(), [&](const TransferEngine::ProgressHandler&, std::stop_token) { longWork.pass(); },
-        {}, {}, {});
+    engine->enqueue(QUuid::createUuid(),
+        [&](const TransferEngine::ProgressHandler&, std::stop_token) { longWork.pass(); }, {}, {}, {});
     staging.stage(
         QStringLiteral("P1:/sdcard/a.jpg"), QStringLiteral("/nowhere/a.jpg"), [] { return false; },
         [&](std::stop_token) { longWork.pass(); });
@@ -501,7 +500,6 @@ TEST_F(DeviceManagerTest, ADeviceHasOneDetailTaskAtATimeAndRequestsMeanwhileAreC
     EXPECT_EQ(androidFetchesSoFar(), QStringList({ QStringLiteral("P1"), QStringLiteral("P1") }));
     EXPECT_EQ(manager.devices()[0].volumes, QList<StorageVolume>({ internalVolume }));
 }
-
 
 TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
 {
