@@ -245,7 +245,7 @@ QList<FileItem> AFCClient::listContents(const QString& path)
             FileItem item;
             item.name = QString::fromUtf8(name);
             // The device names the entries: no caller may build a path from a name that is not one plain
-            // component ("", "a/b", or ".." where the device did not mean its own parent entry).
+            // component ("", "a/b", "../x").
             if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().afc))
                 continue;
             item.path = childPath(basePath, item.name);
