@@ -46,8 +46,8 @@ class DeviceFileService;
 //
 // Members that other concerns add (file operations, lookups of the selection) go into files of their
 // own beside these: FileBrowserViewModel.cpp (state), ...Connection.cpp (connect, Android listing,
-// crumbs), ...Navigation.cpp (folders and history) and ...Selection.cpp (filter, sort, selection,
-// type-ahead).
+// crumbs), ...Navigation.cpp (folders and history), ...Selection.cpp (filter, sort, selection,
+// type-ahead) and ...Preview.cpp (preview copies).
 class FileBrowserViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
@@ -86,6 +86,9 @@ public:
         LinePrinter printLine;
         // The notices to follow (navigate-to-path requests); none when absent.
         AppNotifications* notifications = nullptr;
+        // The private per-user folder in which preview copies are made;
+        // PrivateFolder::perUserTemporaryRoot() when empty.
+        QString privateRoot;
     };
 
     static constexpr const char* connectErrorPrefix = "FileBrowserViewModel connect iOS error: ";
@@ -96,6 +99,9 @@ public:
     static constexpr const char* initialCrumbName = "Root";
     static constexpr const char* defaultAppName = "Documents";
     static constexpr const char* androidRootPath = "/sdcard";
+    // The folder, inside the private per-user folder, that holds the preview copies of iOS entries.
+    static constexpr const char* previewCacheFolderName = "VelmoraCache";
+    static constexpr const char* previewFailurePrefix = "Failed to cache file for preview: ";
 
     // The shared Android file service, lockdown sessions and AFC clients of the attached devices, and
     // the application's notices.
@@ -182,6 +188,18 @@ public:
     // typed in quick succession.
     void handleTypeahead(const QString& character);
 
+    // ---- Previewing ----
+
+    // A local copy of a device entry for the preview window: its path, or none when no copy could be
+    // made (a failure prints previewFailurePrefix and the error's text; errorMessage is not touched). An
+    // iOS entry is downloaded afresh every time, through the pane's AFC client, into a folder of its own
+    // in "VelmoraCache" (made with mode 0700), named after the device, the app container and the path,
+    // where the copy keeps the entry's name; a folder entry, or a pane without a client, gives none. An
+    // Android entry is the Android file service's staged copy, waited for until it is whole. The copy is
+    // made on a background thread; the future finishes on a later turn of the GUI thread's event loop,
+    // and is cancelled when the view model is gone by then.
+    QFuture<std::optional<QString>> cacheFileForPreview(const FileItem& item);
+
 signals:
     void currentPathChanged();
     void rootPathChanged();
@@ -226,6 +244,7 @@ private:
     void applyNavigation(const QString& path, bool recordHistory);
     void reportFailure(const char* prefix, const std::exception_ptr& error);
     void reportAbandonedFailure(const QString& path, const std::exception_ptr& error);
+    QFuture<std::optional<QString>> deliverPreviewCopy(const QFuture<QString>& copying);
     void followNotices(AppNotifications& notifications);
     void openRequestedPath(const QVariant& object);
 
