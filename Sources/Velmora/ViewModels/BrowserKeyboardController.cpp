@@ -15,9 +15,9 @@ void call(const std::function<void()>& command)
 
 // Letters, digits, punctuation and symbols jump to entries; control characters, spaces and the
 // characters of keys without one (arrows, function keys) do not.
-bool isTypeaheadCharacter(QChar character)
+bool isTypeaheadCharacter(char32_t character)
 {
-    return character.isLetterOrNumber() || character.isPunct() || character.isSymbol();
+    return QChar::isLetterOrNumber(character) || QChar::isPunct(character) || QChar::isSymbol(character);
 }
 
 } // namespace
@@ -62,9 +62,11 @@ BrowserKeyboardController::KeyDecision BrowserKeyboardController::decide(
     // Menus and the window's shortcuts handle the rest of the combinations.
     if (held != Qt::NoModifier)
         return {};
-    if (press.text.isEmpty() || !isTypeaheadCharacter(press.text.front()))
+    const QList<uint> characters = press.text.toUcs4();
+    if (characters.isEmpty() || !isTypeaheadCharacter(char32_t(characters.first())))
         return {};
-    return { KeyAction::typeahead, press.text.left(press.text.front().isHighSurrogate() ? 2 : 1) };
+    const char32_t first = characters.first();
+    return { KeyAction::typeahead, QString::fromUcs4(&first, 1) };
 }
 
 bool BrowserKeyboardController::holdsBackShortcuts(const KeyPress& press, const KeyContext& context)
