@@ -123,7 +123,8 @@ void BrowserKeyboardController::perform(Shortcut shortcut)
     }
 }
 
-BrowserKeyboardController::KeyContext BrowserKeyboardController::contextWithQuickLook(KeyContext context) const
+BrowserKeyboardController::KeyContext BrowserKeyboardController::contextWithQuickLook(
+    KeyContext context) const
 {
     context.quickLookOpen = m_quickLook.isPanelOpen();
     context.quickLookPreparing = m_quickLook.isPreparing();

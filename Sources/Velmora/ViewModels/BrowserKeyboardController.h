@@ -85,7 +85,8 @@ public:
         std::function<void()> releaseKeyboardFocus;
     };
 
-    BrowserKeyboardController(FileBrowserViewModel& viewModel, BrowserQuickLook& quickLook, Commands commands);
+    BrowserKeyboardController(
+        FileBrowserViewModel& viewModel, BrowserQuickLook& quickLook, Commands commands);
 
     // A shortcut was pressed.
     void perform(Shortcut shortcut);

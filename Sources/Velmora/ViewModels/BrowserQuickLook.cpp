@@ -13,7 +13,8 @@ BrowserQuickLook::BrowserQuickLook(
 {
     connect(&m_viewModel, &FileBrowserViewModel::selectedItemsChanged, this,
         &BrowserQuickLook::handleSelectionChange);
-    connect(&m_viewModel, &FileBrowserViewModel::currentPathChanged, this, &BrowserQuickLook::handlePathChange);
+    connect(
+        &m_viewModel, &FileBrowserViewModel::currentPathChanged, this, &BrowserQuickLook::handlePathChange);
 }
 
 BrowserQuickLook::~BrowserQuickLook()

@@ -18,8 +18,8 @@ namespace {
 
 // The private folder for the copy of one entry: one per device, app container and path, so that entries
 // of the same name in other folders, containers or devices never write over each other's copy.
-QString previewFolder(const QString& privateRoot, const QString& udid, const QString& bundleId,
-    const QString& path)
+QString previewFolder(
+    const QString& privateRoot, const QString& udid, const QString& bundleId, const QString& path)
 {
     PrivateFolder::ensure(privateRoot);
     const QString cache
@@ -70,7 +70,8 @@ QFuture<std::optional<QString>> FileBrowserViewModel::deliverPreviewCopy(const Q
         try {
             path = result.result();
         } catch (...) {
-            const QString line = QString::fromLatin1(previewFailurePrefix) + describeError(std::current_exception());
+            const QString line
+                = QString::fromLatin1(previewFailurePrefix) + describeError(std::current_exception());
             m_dependencies.printLine(line);
             qCWarning(DiagnosticsLogger::shared().ui).noquote() << line;
         }

@@ -64,8 +64,10 @@ TEST(BrowserKeyboardControllerTest, MonitorDecisions)
         // Type-ahead.
         { "letter", key(Qt::Key_R, {}, "r"), browsing, { Action::typeahead, "r" } },
         { "capital", key(Qt::Key_R, Qt::ShiftModifier, "R"), browsing, { Action::typeahead, "R" } },
-        { "digit on the keypad", key(Qt::Key_7, Qt::KeypadModifier, "7"), browsing, { Action::typeahead, "7" } },
-        { "punctuation", key(Qt::Key_Underscore, Qt::ShiftModifier, "_"), browsing, { Action::typeahead, "_" } },
+        { "digit on the keypad", key(Qt::Key_7, Qt::KeypadModifier, "7"), browsing,
+            { Action::typeahead, "7" } },
+        { "punctuation", key(Qt::Key_Underscore, Qt::ShiftModifier, "_"), browsing,
+            { Action::typeahead, "_" } },
         { "symbol", key(Qt::Key_Plus, {}, "+"), browsing, { Action::typeahead, "+" } },
         { "accented letter", key(Qt::Key_Eacute, {}, "\u00e9"), browsing, { Action::typeahead, "\u00e9" } },
         { "emoji", key(0, {}, "\U0001F600"), browsing, { Action::typeahead, "\U0001F600" } },
@@ -145,8 +147,9 @@ TEST(BrowserKeyboardControllerTest, EachShortcutRunsItsCommand)
     controller.perform(Shortcut::deleteSelection);
     EXPECT_TRUE(ran.isEmpty());
     viewModel.setSelectedItems({ "/a.txt" });
-    for (const Shortcut shortcut : { Shortcut::deleteSelection, Shortcut::newFolder, Shortcut::refresh,
-             Shortcut::goUpWithAlt, Shortcut::goUp, Shortcut::open, Shortcut::openWithO, Shortcut::openWithDown })
+    for (const Shortcut shortcut :
+        { Shortcut::deleteSelection, Shortcut::newFolder, Shortcut::refresh, Shortcut::goUpWithAlt,
+            Shortcut::goUp, Shortcut::open, Shortcut::openWithO, Shortcut::openWithDown })
         controller.perform(shortcut);
     EXPECT_EQ(ran, QStringList({ "delete", "newFolder", "refresh", "up", "up", "open", "open", "open" }));
 }

@@ -28,7 +28,10 @@ public:
         open = false;
         ++closings;
     }
-    void setOnCloseRequested(std::function<void()> callback) override { onCloseRequested = std::move(callback); }
+    void setOnCloseRequested(std::function<void()> callback) override
+    {
+        onCloseRequested = std::move(callback);
+    }
     void setOnNavigateSelection(std::function<void(int)> callback) override
     {
         onNavigateSelection = std::move(callback);
@@ -54,8 +57,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(privateRoot.isValid());
-        const QFuture<void> connecting = viewModel->connect(
-            SimulatedAppDevice::udid, SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {});
+        const QFuture<void> connecting = viewModel->connect(SimulatedAppDevice::udid,
+            SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {});
         ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
         // Folders first: Photos, a.txt, b.txt, z.txt.
         ASSERT_EQ(viewModel->filteredItems().size(), 4);

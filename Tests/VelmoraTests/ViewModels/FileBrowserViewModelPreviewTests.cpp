@@ -133,8 +133,8 @@ TEST_F(FileBrowserViewModelPreviewTest, TheSamePathInAnotherAppsContainerKeepsAC
     otherContainer->writeFile("/Trips/a.txt", "other app");
     device.houseArrest.addApp("com.example.other", otherContainer);
     auto other = std::make_unique<FileBrowserViewModel>(dependencies());
-    const QFuture<void> connectingOther
-        = other->connect(SimulatedAppDevice::udid, "com.example.other", QStringLiteral("Other"), std::nullopt, {});
+    const QFuture<void> connectingOther = other->connect(
+        SimulatedAppDevice::udid, "com.example.other", QStringLiteral("Other"), std::nullopt, {});
     ASSERT_TRUE(QTest::qWaitFor([&] { return connectingOther.isFinished(); }, 20000));
 
     const std::optional<QString> mine = settled(viewModel->cacheFileForPreview(fileAt("/Trips/a.txt", 10)));
@@ -209,7 +209,8 @@ TEST_F(FileBrowserViewModelPreviewTest, CacheFolderThatCannotBeTrustedGivesNoCop
 {
     // Someone else's link where the cache should be.
     ASSERT_TRUE(QDir().mkpath(privateRoot.filePath("private")));
-    QFile::setPermissions(privateRoot.filePath("private"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(
+        privateRoot.filePath("private"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     ASSERT_TRUE(QFile::link(privateRoot.path(), cacheFolder()));
 
     EXPECT_EQ(settled(viewModel->cacheFileForPreview(fileAt("/Trips/a.txt", 10))), std::nullopt);

@@ -98,7 +98,8 @@ TEST_F(PreviewDocumentLoaderTest, PictureDeclaringAHugeSizeIsRefusedUndecoded)
 
         EXPECT_EQ(document.kind, PreviewDocument::Kind::facts);
         EXPECT_TRUE(document.image.isNull());
-        EXPECT_TRUE(document.note.startsWith("The picture is too large to show")) << document.note.toStdString();
+        EXPECT_TRUE(document.note.startsWith("The picture is too large to show"))
+            << document.note.toStdString();
     }
 }
 

@@ -120,8 +120,9 @@ void QuickLookPreviewWindow::showFacts()
     if (!m_document.isDirectory)
         facts.append(formatByteCount(m_document.size));
     if (m_document.modifiedDate)
-        facts.append(QStringLiteral("Modified %1")
-                         .arg(QLocale().toString(m_document.modifiedDate->toLocalTime(), QLocale::ShortFormat)));
+        facts.append(
+            QStringLiteral("Modified %1")
+                .arg(QLocale().toString(m_document.modifiedDate->toLocalTime(), QLocale::ShortFormat)));
     m_facts->setText(facts.join(QStringLiteral(" \u2013 ")));
     m_note->setText(m_document.note);
     m_note->setVisible(!m_document.note.isEmpty());
