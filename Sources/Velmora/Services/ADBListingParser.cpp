@@ -18,18 +18,14 @@ std::optional<int> readNumber(QStringView text, qsizetype& position, int maxDigi
     int digits = 0;
     while (position < text.size() && digits < maxDigits) {
         const char16_t u = text[position].unicode();
-        if (u < u'0' || u > u'9')
-            break;
+        if (u < u'0' || u > u'9') break;
         value = value * 10 + (u - u'0');
         ++digits;
         ++position;
     }
-    if (digits == 0)
-        return std::nullopt;
-    if (separator == 0)
-        return position == text.size() ? std::optional<int>(value) : std::nullopt;
-    if (position >= text.size() || text[position].unicode() != separator)
-        return std::nullopt;
+    if (digits == 0) return std::nullopt;
+    if (separator == 0) return position == text.size() ? std::optional<int>(value) : std::nullopt;
+    if (position >= text.size() || text[position].unicode() != separator) return std::nullopt;
     ++position;
     return value;
 }
@@ -46,15 +42,13 @@ std::optional<QDateTime> localDateTime(
 {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid())
-        return std::nullopt;
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
     // The zone's rules are read once; converting through Qt::LocalTime asks the C library, which
     // checks the zone file on every call and slowed large listings down markedly.
     static const QTimeZone zone = QTimeZone::systemTimeZone();
     const QDateTime local
         = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time, Qt::LocalTime);
-    if (!local.isValid())
-        return std::nullopt;
+    if (!local.isValid()) return std::nullopt;
     return local.toUTC();
 }
 
@@ -65,16 +59,13 @@ std::optional<QDateTime> parseIso(QStringView dateText, std::optional<QStringVie
     const auto year = readNumber(dateText, position, 4, u'-');
     const auto month = year ? readNumber(dateText, position, 2, u'-') : std::nullopt;
     const auto day = month ? readNumber(dateText, position, 2, 0) : std::nullopt;
-    if (!day)
-        return std::nullopt;
-    if (!timeText)
-        return localDateTime(*year, *month, *day);
+    if (!day) return std::nullopt;
+    if (!timeText) return localDateTime(*year, *month, *day);
     position = 0;
     const auto hour = readNumber(*timeText, position, 2, u':');
     const auto minute = hour ? readNumber(*timeText, position, 2, withSeconds ? u':' : 0) : std::nullopt;
     const auto second = minute && withSeconds ? readNumber(*timeText, position, 2, 0) : std::optional<int>(0);
-    if (!minute || !second)
-        return std::nullopt;
+    if (!minute || !second) return std::nullopt;
     return localDateTime(*year, *month, *day, *hour, *minute, *second);
 }
 
@@ -83,8 +74,7 @@ std::optional<QDateTime> parseBsd(QStringView monthText, QStringView dayText, QS
 {
     const int month = ADBListingParser::monthNumber(monthText);
     const auto day = wholeNumber(dayText, 2);
-    if (month == 0 || !day)
-        return std::nullopt;
+    if (month == 0 || !day) return std::nullopt;
     if (withYear) {
         const auto year = wholeNumber(last, 4);
         return year ? localDateTime(*year, month, *day) : std::nullopt;
@@ -101,8 +91,7 @@ template <size_t count> bool splitExactly(QStringView text, std::array<QStringVi
 {
     size_t found = 0;
     for (QStringView piece : text.tokenize(QLatin1Char(' '))) {
-        if (found == count)
-            return false;
+        if (found == count) return false;
         pieces[found++] = piece;
     }
     return found == count;
@@ -112,13 +101,11 @@ template <size_t count> bool splitExactly(QStringView text, std::array<QStringVi
 // decimal number: "2024-03-01".
 bool isIsoDateField(QStringView field)
 {
-    if (field.size() != 10 || !field.contains(QLatin1Char('-')))
-        return false;
+    if (field.size() != 10 || !field.contains(QLatin1Char('-'))) return false;
     int pieces = 0;
     QStringView first;
     for (QStringView piece : field.tokenize(QLatin1Char('-'), Qt::SkipEmptyParts)) {
-        if (pieces++ == 0)
-            first = piece;
+        if (pieces++ == 0) first = piece;
     }
     return pieces == 3 && first.size() == 4 && ADBOutputText::parseDecimal(first).has_value();
 }
@@ -145,11 +132,9 @@ int ADBListingParser::monthNumber(QStringView name)
 {
     static constexpr std::array<const char*, 12> names { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
         "Aug", "Sep", "Oct", "Nov", "Dec" };
-    if (name.size() != 3)
-        return 0;
+    if (name.size() != 3) return 0;
     for (int i = 0; i < 12; ++i) {
-        if (name == QLatin1String(names[i], 3))
-            return i + 1;
+        if (name == QLatin1String(names[i], 3)) return i + 1;
     }
     return 0;
 }
@@ -211,14 +196,12 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
     Fields fields;
     ADBOutputText::forEachLine(text, [&](QStringView rawLine) {
         const QStringView line = ADBOutputText::trimmedBlanks(rawLine);
-        if (line.isEmpty() || line.startsWith(QLatin1String("total")))
-            return;
+        if (line.isEmpty() || line.startsWith(QLatin1String("total"))) return;
         fields.clear();
         for (QStringView field : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
             fields.append(field);
         const qsizetype count = fields.size();
-        if (count < 6)
-            return;
+        if (count < 6) return;
 
         const bool isDirectory
             = fields[0].startsWith(QLatin1Char('d')) || fields[0].startsWith(QLatin1Char('l'));
@@ -228,12 +211,10 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
 
         // toybox and toolbox: "2024-03-01 09:15" (seconds with some options), or a date alone.
         for (qsizetype i = 1; i < count && nameStart < 0; ++i) {
-            if (!isIsoDateField(fields[i]))
-                continue;
+            if (!isIsoDateField(fields[i])) continue;
             if (i + 1 < count && fields[i + 1].contains(QLatin1Char(':'))) {
                 date = parseIso(fields[i], fields[i + 1], true);
-                if (!date)
-                    date = parseIso(fields[i], fields[i + 1], false);
+                if (!date) date = parseIso(fields[i], fields[i + 1], false);
                 nameStart = i + 2;
             } else {
                 date = parseIso(fields[i], std::nullopt, false);
@@ -243,29 +224,23 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         }
         // BSD-style tools: "Mar 1 09:15" within the last months, else "Mar 1 2023".
         for (qsizetype j = 1; j < count - 2 && nameStart < 0; ++j) {
-            if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1]))
-                continue;
+            if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1])) continue;
             const bool withTime = fields[j + 2].contains(QLatin1Char(':'));
             date = parseBsd(fields[j], fields[j + 1], fields[j + 2], !withTime);
             size = ADBOutputText::parseDecimal(fields[j - 1]).value_or(0);
             nameStart = j + 3;
         }
-        if (nameStart < 0)
-            nameStart = count - 1;
-        if (nameStart >= count)
-            return;
+        if (nameStart < 0) nameStart = count - 1;
+        if (nameStart >= count) return;
 
         QString name = restOfLine(line, fields[nameStart]);
         // Only a symbolic link is listed as "name -> target"; any other name may hold " -> " itself.
         if (fields[0].startsWith(QLatin1Char('l'))) {
             const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
-            if (arrow >= 0)
-                name.truncate(arrow);
+            if (arrow >= 0) name.truncate(arrow);
         }
-        if (name.contains(QLatin1Char('/')))
-            name = lastPathComponent(name).toString();
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
-            return;
+        if (name.contains(QLatin1Char('/'))) name = lastPathComponent(name).toString();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
 
         FileItem item;
         item.path = base + QLatin1Char('/') + name;

@@ -143,11 +143,9 @@ TEST_F(TransferEngineTest, CancelledWaitingJobNeverRunsAndTheOthersKeepTheirOrde
     ASSERT_TRUE(waitUntilIdle());
     const QStringList events = log.events();
     // C never starts; it is only completed, at once, as cancelled.
-    EXPECT_EQ(events.filter(" C"), QStringList({ "complete C: cancelled" }))
-        << events.join(", ").toStdString();
+    EXPECT_EQ(events.filter(" C"), QStringList({ "complete C: cancelled" })) << events.join(", ").toStdString();
     EXPECT_EQ(events.filter("complete"),
-        QStringList({ "complete C: cancelled", "complete A: success", "complete B: success",
-            "complete D: success" }));
+        QStringList({ "complete C: cancelled", "complete A: success", "complete B: success", "complete D: success" }));
 }
 
 TEST_F(TransferEngineTest, CancelledRunningJobEndsAsItsWorkEnds)

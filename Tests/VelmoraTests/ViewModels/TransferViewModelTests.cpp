@@ -786,8 +786,7 @@ TEST_F(TransferViewModelIOSTest, CancellingRunningAndWaitingJobs)
     ASSERT_TRUE(finished.waitFor(3));
     drainNotices();
 
-    EXPECT_EQ(
-        finished.outcomes, QStringList({ "waiting: cancelled", "running: cancelled", "last: success" }));
+    EXPECT_EQ(finished.outcomes, QStringList({ "waiting: cancelled", "running: cancelled", "last: success" }));
     EXPECT_EQ(jobOf(running).status, Status::cancelled);
     EXPECT_EQ(jobOf(running).error, std::nullopt);
     EXPECT_EQ(statusOf(waiting), Status::cancelled);
