@@ -11,8 +11,8 @@ QString AndroidContentSampler::commandLine(const QString& remotePath)
         + ADBCommandRunner::quotePhonePath(remotePath);
 }
 
-std::optional<QByteArray> AndroidContentSampler::sample(
-    const DeviceFileService& service, const DeviceInfo& device, const QString& remotePath)
+std::optional<QByteArray> AndroidContentSampler::sample(const DeviceFileService& service,
+    const DeviceInfo& device, const QString& remotePath, std::chrono::milliseconds limit)
 {
     if (device.protocolMode != ProtocolMode::adbTurbo)
         return std::nullopt;
@@ -20,10 +20,10 @@ std::optional<QByteArray> AndroidContentSampler::sample(
     if (!adbPath)
         return std::nullopt;
     const ADBCommandRunner::Result result = ADBCommandRunner(*adbPath).runShell(
-        commandLine(remotePath), ADBCommandRunner::Output::captured, timeLimit);
+        commandLine(remotePath), ADBCommandRunner::Output::captured, limit);
     if (result.timedOut)
         qCWarning(DiagnosticsLogger::shared().adb, "No content sample of %s within %lld ms",
-            qUtf8Printable(remotePath), static_cast<long long>(timeLimit.count()));
+            qUtf8Printable(remotePath), static_cast<long long>(limit.count()));
     if (!result.succeeded() || result.standardOutput.isEmpty())
         return std::nullopt;
     return result.standardOutput;

@@ -23,6 +23,6 @@ public:
 
     // The sample; nothing when the phone is not in Turbo Mode, the tool is not found or cannot start,
     // outlives the time limit (it is killed), ends with another status than 0, or prints nothing.
-    static std::optional<QByteArray> sample(
-        const DeviceFileService& service, const DeviceInfo& device, const QString& remotePath);
+    static std::optional<QByteArray> sample(const DeviceFileService& service, const DeviceInfo& device,
+        const QString& remotePath, std::chrono::milliseconds limit = timeLimit);
 };

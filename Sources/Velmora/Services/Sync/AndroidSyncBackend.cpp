@@ -16,6 +16,8 @@
 
 #include <QFileInfo>
 
+#include <algorithm>
+
 const QStringList AndroidSyncBackend::storageRoots = { QStringLiteral("/sdcard"), QStringLiteral("/storage"),
     QStringLiteral("/storage/emulated"), QStringLiteral("/storage/emulated/0") };
 
@@ -100,18 +102,40 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
 {
     if (path.isEmpty() || path == QLatin1String("/"))
         return;
+    const bool overMTP = !toolPath();
+    if (overMTP) {
+        // A phone makes a second folder of the same name when asked for one that exists: ask only for
+        // what is missing.
+        try {
+            listFolder(path);
+            return;
+        } catch (const std::exception&) {
+        }
+    }
     QString walked;
     for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         const QString next = walked + QLatin1Char('/') + component;
-        if (!storageRoots.contains(next)) {
-            try {
-                m_service.createFolder(component, walked.isEmpty() ? QStringLiteral("/") : walked, m_device);
-            } catch (const std::exception& error) {
-                qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
-                    qUtf8Printable(next), error.what());
-            }
-        }
+        const QString parent = walked.isEmpty() ? QStringLiteral("/") : walked;
         walked = next;
+        if (storageRoots.contains(next) || (overMTP && holdsFolder(parent, component)))
+            continue;
+        try {
+            m_service.createFolder(component, parent, m_device);
+        } catch (const std::exception& error) {
+            qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
+                qUtf8Printable(next), error.what());
+        }
+    }
+}
+
+bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
+{
+    try {
+        const QList<FileItem> items = listFolder(parent);
+        return std::any_of(items.cbegin(), items.cend(),
+            [&](const FileItem& item) { return item.isDirectory && item.name == name; });
+    } catch (const std::exception&) {
+        return false; // the request that follows tells
     }
 }
 

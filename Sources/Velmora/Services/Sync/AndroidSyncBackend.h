@@ -45,8 +45,9 @@ public:
     std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;
     void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override;
 
-    // Asks the service for each level of folder below the storage roots, whether or not it exists;
-    // failures are left to the upload that follows.
+    // Asks the service for each level of folder below the storage roots; failures are left to the
+    // upload that follows. With the tool ("mkdir -p") every level is asked for; over MTP only the
+    // levels that are missing, since a phone makes a second folder of a name that exists.
     void ensureRemoteDirectory(const QString& path);
 
 private:
@@ -57,6 +58,8 @@ private:
     // The listed item of a file, with its MTP object handle when listed over MTP.
     FileItem locateFile(const QString& remotePath);
     bool removeEmptyFolder(const QString& path);
+    // True when parent lists a folder named name.
+    bool holdsFolder(const QString& parent, const QString& name);
 
     const DeviceInfo m_device;
     DeviceFileService& m_service;
