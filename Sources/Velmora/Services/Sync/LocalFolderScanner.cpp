@@ -72,13 +72,14 @@ public:
             // ".." all begin with a dot.
             if (rawName[0] == '.')
                 continue;
-            const QByteArray encoded(rawName);
-            const QString name = QFile::decodeName(encoded);
-            if (QFile::encodeName(name) != encoded) {
+            const QByteArrayView encoded(rawName);
+            // File names are UTF-8 here; one that is not would not name the same file again.
+            if (!encoded.isValidUtf8()) {
                 qCWarning(DiagnosticsLogger::shared().transfer,
                     "Sync leaves out a name that is not valid UTF-8 in %s", qUtf8Printable(folderPath));
                 continue;
             }
+            const QString name = QString::fromUtf8(encoded);
             struct stat status {};
             if (::fstatat(descriptor, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT)

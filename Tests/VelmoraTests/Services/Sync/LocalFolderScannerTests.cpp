@@ -103,6 +103,16 @@ TEST_F(LocalFolderScannerTest, LinksAreNeverFollowed)
     EXPECT_EQ(LocalFolderScanner::scan(m_folder.path()).keys(), QStringList { "a.txt" });
 }
 
+TEST_F(LocalFolderScannerTest, ANameThatIsNotUTF8IsLeftOut)
+{
+    write("a.txt");
+    const QByteArray badName = QFile::encodeName(m_folder.path()) + "/caf\xe9.txt";
+    const int descriptor = ::open(badName.constData(), O_WRONLY | O_CREAT, 0600);
+    ASSERT_GE(descriptor, 0);
+    ::close(descriptor);
+    EXPECT_EQ(LocalFolderScanner::scan(m_folder.path()).keys(), QStringList { "a.txt" });
+}
+
 TEST_F(LocalFolderScannerTest, TheChosenFolderMayItselfBeALink)
 {
     write("real/a.txt");
