@@ -16,10 +16,20 @@ iOSSyncBackend::iOSSyncBackend(std::shared_ptr<AFCClient> afc, QString privateRo
 {
 }
 
+QList<FileItem> iOSSyncBackend::listFolder(const QString& path)
+{
+    QList<FileItem> items = m_afc->listContents(path);
+    items.removeIf([this](const FileItem& item) {
+        if (item.isSymbolicLink)
+            m_links.note(item.path);
+        return item.isSymbolicLink;
+    });
+    return items;
+}
+
 SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 {
-    return RemoteTreeScanner::scan(
-        remoteRoot, [this](const QString& folder) { return m_afc->listContents(folder); });
+    return RemoteTreeScanner::scan(remoteRoot, [this](const QString& folder) { return listFolder(folder); });
 }
 
 bool iOSSyncBackend::areFilesMatching(
@@ -31,6 +41,7 @@ bool iOSSyncBackend::areFilesMatching(
     if (!localSample)
         return false;
     try {
+        m_links.requireNoLinkOn(remotePath);
         return m_afc->readSampleBytes(remotePath, quint32(ContentSample::sampleSize)) == *localSample;
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().transfer, "No content sample of %s: %s",
@@ -42,6 +53,7 @@ bool iOSSyncBackend::areFilesMatching(
 void iOSSyncBackend::downloadFile(
     const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
 {
+    m_links.requireNoLinkOn(remotePath);
     SyncLocalPath::ensureParentFolder(localPath);
     // The client writes into a hidden temporary file beside localPath and renames it over localPath only
     // once every byte is there.
@@ -50,6 +62,7 @@ void iOSSyncBackend::downloadFile(
 
 void iOSSyncBackend::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
+    m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     if (!parent.isEmpty() && parent != QLatin1String("/")) {
         try {
@@ -67,11 +80,17 @@ void iOSSyncBackend::uploadFile(const QString& localPath, const QString& remoteP
 
 void iOSSyncBackend::deleteRemoteFile(const QString& remotePath)
 {
+    m_links.requireNoLinkOn(remotePath);
     m_afc->removePath(remotePath);
 }
 
 void iOSSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath)
 {
+    try {
+        m_links.requireNoLinkOn(path);
+    } catch (const VelmoraError&) {
+        return;
+    }
     EmptyFolderCleanup::run(
         path, rootPath, [this](const QString& folder) { return m_afc->listContents(folder); },
         [this](const QString& folder) {

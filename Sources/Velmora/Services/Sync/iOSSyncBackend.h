@@ -1,6 +1,10 @@
 #pragma once
 
+#include "Models/FileItem.h"
+#include "Services/Sync/RemoteLinkGuard.h"
 #include "Services/Sync/SyncDeviceBackend.h"
+
+#include <QList>
 
 #include <memory>
 
@@ -10,7 +14,9 @@ class AFCClient;
 // path is a path inside the container, "/" being the container's root.
 //
 // Holds the only lasting reference to the client: when the run drops the backend, the client goes and
-// its connection closes. Keeps no other state; every AFC step runs on the client's own queue.
+// its connection closes. Keeps no other state than the links its listings met (RemoteLinkGuard): they
+// are left out of the scan and no copy, deletion or clean-up goes through one. Every AFC step runs on
+// the client's own queue.
 class iOSSyncBackend : public SyncDeviceBackend {
 public:
     // privateRoot: the per-user private folder for the manifest's passage; empty for the usual one.
@@ -28,6 +34,10 @@ public:
     void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override;
 
 private:
+    // The entries of a folder without its links, which are noted.
+    QList<FileItem> listFolder(const QString& path);
+
     const std::shared_ptr<AFCClient> m_afc;
     const QString m_privateRoot;
+    RemoteLinkGuard m_links;
 };

@@ -149,6 +149,28 @@ TEST_F(iOSSyncBackendTest, AFolderThatCannotBeListedFailsTheWholeScan)
     EXPECT_THROW(off([&] { return m_backend->scanDirectory("/Documents"); }), VelmoraError);
 }
 
+TEST_F(iOSSyncBackendTest, LinksAreNeitherScannedNorGoneThrough)
+{
+    m_device.container->writeFile("/Documents/a.txt", "a");
+    m_device.container->writeFile("/Library/Preferences/secret.plist", "s");
+    ASSERT_TRUE(QFile::link(m_device.container->localPath("/Library/Preferences"),
+        m_device.container->localPath("/Documents/prefs")));
+    ASSERT_TRUE(QFile::link(m_device.container->localPath("/Library/Preferences/secret.plist"),
+        m_device.container->localPath("/Documents/secret.plist")));
+    writeLocal("x.plist", "x");
+
+    EXPECT_EQ(off([&] { return m_backend->scanDirectory("/Documents"); }).keys(), QStringList { "a.txt" });
+
+    EXPECT_THROW(off([&] { m_backend->uploadFile(localPath("x.plist"), "/Documents/prefs/secret.plist", {}); }),
+        VelmoraError);
+    EXPECT_THROW(off([&] { m_backend->uploadFile(localPath("x.plist"), "/Documents/secret.plist", {}); }),
+        VelmoraError);
+    EXPECT_THROW(off([&] { m_backend->deleteRemoteFile("/Documents/prefs/secret.plist"); }), VelmoraError);
+    EXPECT_THROW(off([&] { m_backend->downloadFile("/Documents/prefs/secret.plist", localPath("s"), 1, {}); }),
+        VelmoraError);
+    EXPECT_EQ(m_device.container->readFile("/Library/Preferences/secret.plist"), QByteArray("s"));
+}
+
 // Content comparison
 
 TEST_F(iOSSyncBackendTest, ComparisonBySizeAndSample)
