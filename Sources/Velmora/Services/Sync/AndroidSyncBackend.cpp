@@ -70,6 +70,11 @@ bool AndroidSyncBackend::areFilesMatching(
     const std::optional<QByteArray> localSample = ContentSample::readLocal(localPath);
     if (!localSample)
         return false;
+    try {
+        m_links.requireNoLinkOn(remotePath);
+    } catch (const VelmoraError&) {
+        return false;
+    }
     const std::optional<QByteArray> remoteSample = AndroidContentSampler::sample(m_service, m_device, remotePath);
     return remoteSample && *remoteSample == *localSample;
 }
@@ -90,6 +95,7 @@ FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
 void AndroidSyncBackend::downloadFile(
     const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
 {
+    m_links.requireNoLinkOn(remotePath);
     SyncLocalPath::ensureParentFolder(localPath);
     // The tool pulls by path; MTP needs the object's handle, which only a listing gives.
     const FileItem item = toolPath() ? AndroidReplacingUpload::itemAt(remotePath, fileSize) : locateFile(remotePath);
@@ -141,6 +147,7 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 
 void AndroidSyncBackend::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
+    m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
     m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath));
@@ -153,6 +160,7 @@ void AndroidSyncBackend::uploadFile(const QString& localPath, const QString& rem
 
 void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
 {
+    m_links.requireNoLinkOn(remotePath);
     // Over MTP the service finds the file by its path and throws when it is not there.
     m_service.deleteFile(AndroidReplacingUpload::itemAt(remotePath), m_device);
 }
@@ -178,6 +186,11 @@ bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
 
 void AndroidSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath)
 {
+    try {
+        m_links.requireNoLinkOn(path);
+    } catch (const VelmoraError&) {
+        return;
+    }
     EmptyFolderCleanup::run(
         path, rootPath, [this](const QString& folder) { return listFolder(folder); },
         [this](const QString& folder) { return removeEmptyFolder(folder); });

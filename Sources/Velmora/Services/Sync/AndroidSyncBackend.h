@@ -3,6 +3,7 @@
 #include "Models/DeviceInfo.h"
 #include "Models/FileItem.h"
 #include "Services/Sync/AndroidReplacingUpload.h"
+#include "Services/Sync/RemoteLinkGuard.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 
 #include <QList>
@@ -22,7 +23,7 @@ class DeviceFileService;
 //   with rmdir, which refuses any other;
 // - over MTP, the file to download is found by its path (its object handle comes from a listing of its
 //   folder), and a deletion of a file that is not there is an error;
-// - symbolic links that the tool lists are not entered;
+// - symbolic links that the tool lists are neither scanned nor gone through (RemoteLinkGuard);
 // - uploads go through AndroidReplacingUpload, downloads through the service's private folder beside
 //   the target, so no copy cut short ever stands under a file's name.
 class AndroidSyncBackend : public SyncDeviceBackend {
@@ -65,4 +66,5 @@ private:
     DeviceFileService& m_service;
     const QString m_privateRoot;
     AndroidReplacingUpload m_upload;
+    RemoteLinkGuard m_links;
 };
