@@ -1,6 +1,7 @@
 #include "AndroidReplacingUpload.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/HiddenTemporaryName.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/DeviceFileService.h"
 #include "Services/DiagnosticsLogger.h"
@@ -9,7 +10,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRandomGenerator>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -74,15 +74,6 @@ AndroidReplacingUpload::AndroidReplacingUpload(DeviceFileService& service, Devic
 {
 }
 
-QString AndroidReplacingUpload::hiddenTemporaryName()
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString name = QStringLiteral(".velmora-");
-    for (int index = 0; index < 8; ++index)
-        name.append(QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]));
-    return name;
-}
-
 FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
 {
     FileItem item;
@@ -95,7 +86,7 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
 void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder, const QString& remoteName)
 {
     const QString folder = deviceFolder(remoteFolder);
-    const QString temporaryName = hiddenTemporaryName();
+    const QString temporaryName = HiddenTemporaryName::make();
     const LocalTemporaryName local(localPath, temporaryName, m_privateRoot);
     if (local.path().isEmpty())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(localPath));
@@ -123,7 +114,7 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     }
     if (existing->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("Cannot replace the folder %1 with a file").arg(targetPath));
-    const QString asideName = hiddenTemporaryName();
+    const QString asideName = HiddenTemporaryName::make();
     m_service.renameItem(*existing, asideName, m_device);
     const QString asidePath = SyncPath::join(folder, asideName);
     try {

@@ -8,7 +8,7 @@
 class DeviceFileService;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
-// the file goes to the phone under a hidden temporary name in the target's folder, and only once it is
+// the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and only once it is
 // there whole does it take the target's name. A file already at the target is first renamed aside
 // under another hidden name and removed once the new one is in place (put back should the new one not
 // take its name), since the file service renames only onto free names. A failed upload leaves at most
@@ -28,8 +28,6 @@ public:
     // temporary name can be given to the local file.
     void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName);
 
-    // ".velmora-" and eight random letters and digits: hidden, and short enough for any folder.
-    static QString hiddenTemporaryName();
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);
 

@@ -48,7 +48,11 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
             throw VelmoraError::fileIOError(QStringLiteral("Could not read the whole folder %1").arg(path));
         if (!listing.items.isEmpty()) {
             listing.items.removeIf([&](const FileItem& item) {
-                return !LocalPathGuard::isSafeName(item.name);
+                if (listing.linkPaths.contains(item.path)) {
+                    m_links.note(item.path);
+                    return true;
+                }
+                return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
             });
             return listing.items;
         }

@@ -100,6 +100,13 @@ TEST_F(AndroidSyncBackendADBTest, ScanNeverEntersALinkOutOfThePairsFolder)
     ASSERT_TRUE(QFile::link(fake.storageFilePath("Elsewhere"), fake.storageFilePath("Pair/out")));
     const SyncFileMap files = off([&] { return backend.scanDirectory("/sdcard/Pair"); });
     EXPECT_EQ(files.keys(), QStringList { "a.txt" });
+
+    // Nor is anything copied or deleted through it.
+    writeLocal("secret.txt", "replaced");
+    EXPECT_THROW(off([&] { backend.uploadFile(localPath("secret.txt"), "/sdcard/Pair/out/secret.txt", {}); }),
+        VelmoraError);
+    EXPECT_THROW(off([&] { backend.deleteRemoteFile("/sdcard/Pair/out/secret.txt"); }), VelmoraError);
+    EXPECT_EQ(readPhone("Elsewhere/secret.txt"), QByteArray("s"));
 }
 
 // Content comparison
