@@ -30,6 +30,7 @@ static void scanLocalFolder(benchmark::State& state)
         benchmark::DoNotOptimize(files);
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["files/s"] = benchmark::Counter(double(state.iterations() * count), benchmark::Counter::kIsRate);
+    state.counters["files/s"]
+        = benchmark::Counter(double(state.iterations() * count), benchmark::Counter::kIsRate);
 }
 BENCHMARK(scanLocalFolder)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -50,8 +50,7 @@ AFCFileInfo AFCFileInfo::fromList(const char* const* list)
         if (key == "st_ifmt") {
             info.isDirectory = value == "S_IFDIR";
             info.isSymbolicLink = value == "S_IFLNK";
-        }
-        else if (key == "st_size")
+        } else if (key == "st_size")
             info.size = parseSize(value).value_or(0);
         else if (key == "st_mtime") {
             // An unreadable time sets nothing.

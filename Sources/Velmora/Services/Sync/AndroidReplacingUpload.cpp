@@ -36,7 +36,8 @@ public:
         } catch (const VelmoraError&) {
             return;
         }
-        m_copyFolder = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("sync-upload-XXXXXX")));
+        m_copyFolder
+            = std::make_unique<QTemporaryDir>(QDir(root).filePath(QStringLiteral("sync-upload-XXXXXX")));
         if (!m_copyFolder->isValid())
             return;
         const QString copy = QDir(m_copyFolder->path()).filePath(name);
@@ -67,7 +68,8 @@ QString deviceFolder(const QString& folder)
 
 } // namespace
 
-AndroidReplacingUpload::AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot)
+AndroidReplacingUpload::AndroidReplacingUpload(
+    DeviceFileService& service, DeviceInfo device, QString privateRoot)
     : m_service(service)
     , m_device(std::move(device))
     , m_privateRoot(std::move(privateRoot))
@@ -83,7 +85,8 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
     return item;
 }
 
-void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder, const QString& remoteName)
+void AndroidReplacingUpload::run(
+    const QString& localPath, const QString& remoteFolder, const QString& remoteName)
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = HiddenTemporaryName::make();
@@ -100,7 +103,8 @@ void AndroidReplacingUpload::run(const QString& localPath, const QString& remote
     }
 }
 
-void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName)
+void AndroidReplacingUpload::placeOver(
+    const QString& temporaryPath, const QString& folder, const QString& remoteName)
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
     std::optional<FileItem> existing;
@@ -113,7 +117,8 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
         return;
     }
     if (existing->isDirectory)
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot replace the folder %1 with a file").arg(targetPath));
+        throw VelmoraError::fileIOError(
+            QStringLiteral("Cannot replace the folder %1 with a file").arg(targetPath));
     const QString asideName = HiddenTemporaryName::make();
     m_service.renameItem(*existing, asideName, m_device);
     const QString asidePath = SyncPath::join(folder, asideName);
@@ -123,9 +128,8 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
         try {
             m_service.renameItem(itemAt(asidePath), remoteName, m_device);
         } catch (const std::exception& error) {
-            qCWarning(DiagnosticsLogger::shared().transfer,
-                "The previous %s stays on the phone as %s: %s", qUtf8Printable(targetPath),
-                qUtf8Printable(asidePath), error.what());
+            qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
+                qUtf8Printable(targetPath), qUtf8Printable(asidePath), error.what());
         }
         throw;
     }

@@ -8,9 +8,9 @@
 class DeviceFileService;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
-// the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and only once it is
-// there whole does it take the target's name. A file already at the target is first renamed aside
-// under another hidden name and removed once the new one is in place (put back should the new one not
+// the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and
+// only once it is there whole does it take the target's name. A file already at the target is first renamed
+// aside under another hidden name and removed once the new one is in place (put back should the new one not
 // take its name), since the file service renames only onto free names. A failed upload leaves at most
 // a hidden file behind, which no sync scan takes for a file; it is removed when the phone lets it.
 //

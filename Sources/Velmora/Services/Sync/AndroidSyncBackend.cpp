@@ -79,7 +79,8 @@ bool AndroidSyncBackend::areFilesMatching(
     } catch (const VelmoraError&) {
         return false;
     }
-    const std::optional<QByteArray> remoteSample = AndroidContentSampler::sample(m_service, m_device, remotePath);
+    const std::optional<QByteArray> remoteSample
+        = AndroidContentSampler::sample(m_service, m_device, remotePath);
     return remoteSample && *remoteSample == *localSample;
 }
 
@@ -102,7 +103,8 @@ void AndroidSyncBackend::downloadFile(
     m_links.requireNoLinkOn(remotePath);
     SyncLocalPath::ensureParentFolder(localPath);
     // The tool pulls by path; MTP needs the object's handle, which only a listing gives.
-    const FileItem item = toolPath() ? AndroidReplacingUpload::itemAt(remotePath, fileSize) : locateFile(remotePath);
+    const FileItem item
+        = toolPath() ? AndroidReplacingUpload::itemAt(remotePath, fileSize) : locateFile(remotePath);
     m_service.downloadFile(item, localPath, m_device);
     if (progress)
         progress(fileSize, fileSize);
@@ -149,7 +151,8 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
     }
 }
 
-void AndroidSyncBackend::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
+void AndroidSyncBackend::uploadFile(
+    const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);

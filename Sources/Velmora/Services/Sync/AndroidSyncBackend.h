@@ -40,7 +40,8 @@ public:
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override;
-    void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    void uploadFile(
+        const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
     void deleteRemoteFile(const QString& remotePath) override;
     void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override;
     std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;

@@ -24,8 +24,8 @@ using DirectoryPtr = std::unique_ptr<DIR, DirectoryCloser>;
 
 [[noreturn]] void failRead(const QString& path, int error)
 {
-    throw VelmoraError::fileIOError(
-        QStringLiteral("Cannot read the folder %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error))));
+    throw VelmoraError::fileIOError(QStringLiteral("Cannot read the folder %1: %2")
+                                        .arg(path, QString::fromLocal8Bit(std::strerror(error))));
 }
 
 QDateTime modificationDate(const struct stat& status)
@@ -80,7 +80,7 @@ public:
                 continue;
             }
             const QString name = QString::fromUtf8(encoded);
-            struct stat status {};
+            struct stat status { };
             if (::fstatat(descriptor, rawName, &status, AT_SYMLINK_NOFOLLOW) != 0) {
                 if (errno == ENOENT)
                     continue; // removed since it was listed
@@ -92,7 +92,8 @@ public:
                 const DirectoryPtr child = openFolder(descriptor, rawName, childPath);
                 scanFolder(child.get(), childPath, relativePath);
             } else if (S_ISREG(status.st_mode)) {
-                m_files.insert(relativePath, SyncFileEntry { qint64(status.st_size), modificationDate(status) });
+                m_files.insert(
+                    relativePath, SyncFileEntry { qint64(status.st_size), modificationDate(status) });
             }
         }
     }
@@ -126,7 +127,7 @@ SyncFileMap LocalFolderScanner::scan(const QString& folder)
 
 std::optional<SyncFileEntry> LocalFolderScanner::entryAt(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return SyncFileEntry { qint64(status.st_size), modificationDate(status) };

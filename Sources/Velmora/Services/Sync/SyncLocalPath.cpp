@@ -22,12 +22,13 @@ QString SyncLocalPath::resolve(const QString& root, const QString& relativePath)
                                                : path + QLatin1Char('/') + components[index];
         if (index + 1 == components.size())
             break;
-        struct stat status {};
+        struct stat status { };
         if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
             continue; // missing: made as a real folder when a copy needs it
         if (!S_ISDIR(status.st_mode))
             throw VelmoraError::fileIOError(
-                QStringLiteral("The sync path %1 goes through %2, which is not a folder").arg(relativePath, path));
+                QStringLiteral("The sync path %1 goes through %2, which is not a folder")
+                    .arg(relativePath, path));
     }
     return path;
 }

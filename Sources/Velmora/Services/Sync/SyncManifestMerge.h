@@ -9,6 +9,6 @@
 // the higher version of the two (a missing copy counts as version 1).
 class SyncManifestMerge {
 public:
-    static SyncManifest merge(const std::optional<SyncManifest>& localCopy,
-        const std::optional<SyncManifest>& deviceCopy);
+    static SyncManifest merge(
+        const std::optional<SyncManifest>& localCopy, const std::optional<SyncManifest>& deviceCopy);
 };

@@ -5,8 +5,8 @@
 #include "Services/DiagnosticsLogger.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
-#include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/RemoteTreeScanner.h"
+#include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
@@ -60,7 +60,8 @@ void iOSSyncBackend::downloadFile(
     m_afc->downloadFile(remotePath, localPath, fileSize, progress);
 }
 
-void iOSSyncBackend::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
+void iOSSyncBackend::uploadFile(
+    const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);

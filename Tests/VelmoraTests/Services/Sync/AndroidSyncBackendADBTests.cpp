@@ -20,7 +20,10 @@ protected:
         ASSERT_TRUE(fake.makeFolder("Pair"));
     }
 
-    bool onPhone(const QString& relativePath) const { return QFileInfo::exists(fake.storageFilePath(relativePath)); }
+    bool onPhone(const QString& relativePath) const
+    {
+        return QFileInfo::exists(fake.storageFilePath(relativePath));
+    }
     std::optional<QByteArray> readPhone(const QString& relativePath) const
     {
         QFile file(fake.storageFilePath(relativePath));
@@ -81,9 +84,15 @@ TEST_F(AndroidSyncBackendADBTest, AFolderThatCannotBeReadFailsTheScan)
         QString root;
     } cases[] = {
         { "a missing root", [] {}, "/sdcard/Missing" },
-        { "a partial listing", [&] { fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, partial, 1); },
+        { "a partial listing",
+            [&] {
+                fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, partial, 1);
+            },
             "/sdcard/Pair" },
-        { "a tool that fails", [&] { fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, "", 255); },
+        { "a tool that fails",
+            [&] {
+                fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, "", 255);
+            },
             "/sdcard/Pair" },
     };
     for (const auto& row : cases) {
@@ -137,7 +146,8 @@ TEST_F(AndroidSyncBackendADBTest, ComparisonSamplesThroughTheToolWithTheQuotedPa
             return backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/it's.bin", 10000, 10000);
         }),
             row.matching);
-        EXPECT_EQ(fake.invocations(), (QList<QStringList> { { "shell", "head -c 4096 '/sdcard/Pair/it'\\''s.bin'" } }));
+        EXPECT_EQ(fake.invocations(),
+            (QList<QStringList> { { "shell", "head -c 4096 '/sdcard/Pair/it'\\''s.bin'" } }));
     }
 }
 
@@ -165,7 +175,9 @@ TEST_F(AndroidSyncBackendADBTest, ComparisonWithoutASampleIsFalse)
         SCOPED_TRACE(row.name);
         row.arrange();
         fake.clearInvocations();
-        EXPECT_FALSE(off([&] { return row.backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/remote.bin", 4, 4); }));
+        EXPECT_FALSE(off([&] {
+            return row.backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/remote.bin", 4, 4);
+        }));
         EXPECT_EQ(!fake.invocations().isEmpty(), row.runsTheTool);
     }
 }
@@ -175,7 +187,8 @@ TEST_F(AndroidSyncBackendADBTest, ASampleThatOutlivesItsTimeLimitIsNone)
     ASSERT_TRUE(fake.writeFile("Pair/remote.bin", "same"));
     fake.setResponse({ "shell", "head -c 4096 '/sdcard/Pair/remote.bin'" }, "same", 0, 30);
     EXPECT_EQ(off([&] {
-        return AndroidContentSampler::sample(service, turbo, "/sdcard/Pair/remote.bin", std::chrono::milliseconds(200));
+        return AndroidContentSampler::sample(
+            service, turbo, "/sdcard/Pair/remote.bin", std::chrono::milliseconds(200));
     }),
         std::nullopt);
 }
@@ -183,8 +196,10 @@ TEST_F(AndroidSyncBackendADBTest, ASampleThatOutlivesItsTimeLimitIsNone)
 TEST_F(AndroidSyncBackendADBTest, SizesDecideWithoutTheTool)
 {
     writeLocal("local.bin", "0123456789");
-    EXPECT_TRUE(off([&] { return backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/none", 0, 0); }));
-    EXPECT_FALSE(off([&] { return backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/none", 10, 11); }));
+    EXPECT_TRUE(
+        off([&] { return backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/none", 0, 0); }));
+    EXPECT_FALSE(
+        off([&] { return backend.areFilesMatching(localPath("local.bin"), "/sdcard/Pair/none", 10, 11); }));
     EXPECT_TRUE(fake.invocations().isEmpty());
 }
 
@@ -226,7 +241,8 @@ TEST_F(AndroidSyncBackendADBTest, UploadAsksForEachFolderBelowTheStorageRoots)
         QStringList folders;
         const char* arrivesAt;
     } cases[] = {
-        { "/sdcard/Music/Live/a.mp3", { "mkdir -p '/sdcard/Music'", "mkdir -p '/sdcard/Music/Live'" }, "Music/Live/a.mp3" },
+        { "/sdcard/Music/Live/a.mp3", { "mkdir -p '/sdcard/Music'", "mkdir -p '/sdcard/Music/Live'" },
+            "Music/Live/a.mp3" },
         { "/storage/emulated/0/DCIM/a.mp3", { "mkdir -p '/storage/emulated/0/DCIM'" }, "DCIM/a.mp3" },
     };
     for (const auto& row : cases) {
@@ -241,7 +257,8 @@ TEST_F(AndroidSyncBackendADBTest, UploadAsksForEachFolderBelowTheStorageRoots)
         EXPECT_EQ(folders, row.folders);
         EXPECT_EQ(readPhone(row.arrivesAt), QByteArray("music"));
         EXPECT_EQ(reports, (Reports { { 5, 5 } }));
-        EXPECT_EQ(entriesOf(QFileInfo(fake.storageFilePath(row.arrivesAt)).absolutePath()), QStringList { "a.mp3" });
+        EXPECT_EQ(entriesOf(QFileInfo(fake.storageFilePath(row.arrivesAt)).absolutePath()),
+            QStringList { "a.mp3" });
     }
     // Nothing is left beside the local file either.
     EXPECT_EQ(entriesOf(m_local.path()), QStringList { "a.mp3" });
@@ -263,7 +280,8 @@ TEST_F(AndroidSyncBackendADBTest, AnUploadCutShortLeavesThePreviousFileAndNoOthe
     fake.setTransferInterruption(1000);
     Reports reports;
     EXPECT_THROW(off([&] {
-        backend.uploadFile(localPath("a.bin"), "/sdcard/Pair/a.bin", [&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
+        backend.uploadFile(localPath("a.bin"), "/sdcard/Pair/a.bin",
+            [&](qint64 done, qint64 total) { reports.emplace_back(done, total); });
     }),
         VelmoraError);
     EXPECT_EQ(readPhone("Pair/a.bin"), QByteArray("previous"));

@@ -190,7 +190,8 @@ TEST_F(AndroidSyncBackendMTPTest, ComparisonTakesNoSampleOverMTP)
     phone.addFile(storage, pair, "a.txt", bytesOf("same"));
     writeLocal("a.txt", "same");
     phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse); // any MTP request would fail
-    EXPECT_FALSE(off([&] { return backend.areFilesMatching(localPath("a.txt"), "/sdcard/Pair/a.txt", 4, 4); }));
+    EXPECT_FALSE(
+        off([&] { return backend.areFilesMatching(localPath("a.txt"), "/sdcard/Pair/a.txt", 4, 4); }));
     EXPECT_TRUE(phone.commands().empty());
 }
 

@@ -27,7 +27,8 @@ inline SyncManifest manifestFor(const QString& host)
     entry.remoteFolderPath = QStringLiteral("/sdcard/Pair");
     entry.localFolderPath = QStringLiteral("/home/anna/Pair");
     entry.lastSynced = QDateTime(QDate(2024, 6, 1), QTime(9, 15, 30), Qt::UTC);
-    entry.files.insert(QStringLiteral("a.txt"), SyncFileEntry { 3, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) });
+    entry.files.insert(
+        QStringLiteral("a.txt"), SyncFileEntry { 3, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) });
     SyncManifest manifest;
     manifest.hosts.insert(host, entry);
     return manifest;

@@ -9,7 +9,6 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -129,7 +128,8 @@ TEST_F(LocalFolderScannerTest, AFolderThatCannotBeReadFailsTheScanWithItsPath)
     ASSERT_EQ(::chmod(QFile::encodeName(path("locked")).constData(), 0), 0);
     const QString error = errorOfScan(m_folder.path());
     ::chmod(QFile::encodeName(path("locked")).constData(), 0700);
-    EXPECT_TRUE(error.startsWith("File I/O error: Cannot read the folder " + path("locked") + ": ")) << error.toStdString();
+    EXPECT_TRUE(error.startsWith("File I/O error: Cannot read the folder " + path("locked") + ": "))
+        << error.toStdString();
 }
 
 // The same for the superuser, whom no permission keeps out: a child process may open only two more

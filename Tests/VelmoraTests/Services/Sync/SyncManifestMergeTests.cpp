@@ -47,7 +47,8 @@ TEST(SyncManifestMergeTest, CopiesCombineByHostAndVersion)
             manifest(3, { { "A", "from computer" }, { "B", "from computer" }, { "C", "from device" } }) },
         { "only the computer's", local, std::nullopt, local },
         { "only the device's", std::nullopt, device, device },
-        { "a higher local version", manifest(5, {}), device, manifest(5, { { "B", "from device" }, { "C", "from device" } }) },
+        { "a higher local version", manifest(5, {}), device,
+            manifest(5, { { "B", "from device" }, { "C", "from device" } }) },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -67,7 +68,8 @@ TEST(SyncManagerLoadManifestTest, MergesTheComputersCopyWithTheDevicesCopy)
 
     EXPECT_EQ(SyncManager::loadManifest(folder.path(), backend, "/Documents").result(), manifest(1, {}));
 
-    ASSERT_TRUE(LocalManifestFile(folder.path()).write(manifest(2, { { "A", "from computer" }, { "B", "from computer" } })));
+    ASSERT_TRUE(LocalManifestFile(folder.path())
+                    .write(manifest(2, { { "A", "from computer" }, { "B", "from computer" } })));
     device.container->writeFile("/Documents/.velmora.sync",
         manifest(3, { { "B", "from device" }, { "C", "from device" } }).encode().value());
     EXPECT_EQ(SyncManager::loadManifest(folder.path(), backend, "/Documents").result(),

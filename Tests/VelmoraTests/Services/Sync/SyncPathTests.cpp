@@ -54,7 +54,8 @@ TEST_F(SyncLocalPathTest, RelativePathsStayInsideThePairsFolder)
 {
     EXPECT_EQ(SyncLocalPath::resolve(m_root.path(), "a/b/c.txt"), m_root.filePath("a/b/c.txt"));
     EXPECT_EQ(SyncLocalPath::resolve(m_root.path() + "/", "c.txt"), m_root.filePath("c.txt"));
-    for (const QString relativePath : { "../x.txt", "a/../../x.txt", "/etc/passwd", "a//b", "./a", "a/", "" }) {
+    for (const QString relativePath :
+        { "../x.txt", "a/../../x.txt", "/etc/passwd", "a//b", "./a", "a/", "" }) {
         SCOPED_TRACE(relativePath.toStdString());
         EXPECT_EQ(errorOf(relativePath), "File I/O error: Not a usable sync path: " + relativePath);
     }
@@ -69,9 +70,11 @@ TEST_F(SyncLocalPathTest, APathThroughALinkOrAFileIsRefused)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
     EXPECT_EQ(errorOf("out/x.txt"),
-        "File I/O error: The sync path out/x.txt goes through " + m_root.filePath("out") + ", which is not a folder");
+        "File I/O error: The sync path out/x.txt goes through " + m_root.filePath("out")
+            + ", which is not a folder");
     EXPECT_EQ(errorOf("plain/x.txt"),
-        "File I/O error: The sync path plain/x.txt goes through " + m_root.filePath("plain") + ", which is not a folder");
+        "File I/O error: The sync path plain/x.txt goes through " + m_root.filePath("plain")
+            + ", which is not a folder");
     // The last name may be a link: a copy replaces it and never writes through it.
     EXPECT_EQ(SyncLocalPath::resolve(m_root.path(), "out"), m_root.filePath("out"));
     EXPECT_EQ(SyncLocalPath::resolve(m_root.path(), "real/new/x.txt"), m_root.filePath("real/new/x.txt"));

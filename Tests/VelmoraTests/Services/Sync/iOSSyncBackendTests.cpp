@@ -33,7 +33,8 @@ SyncManifest manifestFor(const QString& host, int version = 1)
     entry.remoteFolderPath = QStringLiteral("/Documents");
     entry.localFolderPath = QStringLiteral("/home/anna/Docs");
     entry.lastSynced = QDateTime(QDate(2024, 6, 1), QTime(9, 15, 30), Qt::UTC);
-    entry.files.insert(QStringLiteral("a.txt"), SyncFileEntry { 3, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) });
+    entry.files.insert(
+        QStringLiteral("a.txt"), SyncFileEntry { 3, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) });
     SyncManifest manifest;
     manifest.version = version;
     manifest.hosts.insert(host, entry);
@@ -120,7 +121,8 @@ TEST_F(iOSSyncBackendTest, ScanListsFilesByRelativePathAndLeavesHiddenNamesOut)
     ASSERT_TRUE(files.contains("Photos/2024/beach.jpg"));
     EXPECT_EQ(files["a.txt"].size, 5);
     EXPECT_EQ(files["Photos/2024/beach.jpg"].size, 1234);
-    const QDateTime written = QFileInfo(m_device.container->localPath("/Documents/a.txt")).lastModified().toUTC();
+    const QDateTime written
+        = QFileInfo(m_device.container->localPath("/Documents/a.txt")).lastModified().toUTC();
     EXPECT_LE(qAbs(files["a.txt"].modifiedDate.msecsTo(written)), 1000);
 }
 
@@ -145,7 +147,8 @@ TEST_F(iOSSyncBackendTest, AFolderThatCannotBeListedFailsTheWholeScan)
 {
     m_device.container->writeFile("/Documents/a.txt", "a");
     m_device.container->writeFile("/Documents/deep/er/b.txt", "b");
-    setFaults([](Faults& faults) { faults.listingStatuses["/Documents/deep/er"] = Faults::permissionDenied; });
+    setFaults(
+        [](Faults& faults) { faults.listingStatuses["/Documents/deep/er"] = Faults::permissionDenied; });
     EXPECT_THROW(off([&] { return m_backend->scanDirectory("/Documents"); }), VelmoraError);
 }
 
@@ -161,12 +164,14 @@ TEST_F(iOSSyncBackendTest, LinksAreNeitherScannedNorGoneThrough)
 
     EXPECT_EQ(off([&] { return m_backend->scanDirectory("/Documents"); }).keys(), QStringList { "a.txt" });
 
-    EXPECT_THROW(off([&] { m_backend->uploadFile(localPath("x.plist"), "/Documents/prefs/secret.plist", {}); }),
+    EXPECT_THROW(
+        off([&] { m_backend->uploadFile(localPath("x.plist"), "/Documents/prefs/secret.plist", {}); }),
         VelmoraError);
     EXPECT_THROW(off([&] { m_backend->uploadFile(localPath("x.plist"), "/Documents/secret.plist", {}); }),
         VelmoraError);
     EXPECT_THROW(off([&] { m_backend->deleteRemoteFile("/Documents/prefs/secret.plist"); }), VelmoraError);
-    EXPECT_THROW(off([&] { m_backend->downloadFile("/Documents/prefs/secret.plist", localPath("s"), 1, {}); }),
+    EXPECT_THROW(
+        off([&] { m_backend->downloadFile("/Documents/prefs/secret.plist", localPath("s"), 1, {}); }),
         VelmoraError);
     EXPECT_EQ(m_device.container->readFile("/Library/Preferences/secret.plist"), QByteArray("s"));
 }
@@ -217,10 +222,10 @@ TEST_F(iOSSyncBackendTest, ComparisonIsFalseWhenEitherSideCannotBeRead)
         return m_backend->areFilesMatching(localPath("missing.bin"), "/Documents/remote.bin", 4, 4);
     }));
     writeLocal("local.bin", "same");
-    setFaults([](Faults& faults) { faults.pathStatuses["/Documents/remote.bin"] = Faults::permissionDenied; });
-    EXPECT_FALSE(off([&] {
-        return m_backend->areFilesMatching(localPath("local.bin"), "/Documents/remote.bin", 4, 4);
-    }));
+    setFaults(
+        [](Faults& faults) { faults.pathStatuses["/Documents/remote.bin"] = Faults::permissionDenied; });
+    EXPECT_FALSE(off(
+        [&] { return m_backend->areFilesMatching(localPath("local.bin"), "/Documents/remote.bin", 4, 4); }));
 }
 
 // Copies
@@ -241,8 +246,11 @@ TEST_F(iOSSyncBackendTest, AFailedDownloadLeavesThePreviousFileAndNothingElse)
 {
     writeLocal("song.m4a", "previous");
     m_device.container->writeFile("/Documents/song.m4a", pattern(3 * 1048576));
-    setFaults([](Faults& faults) { faults.readFailures["/Documents/song.m4a"] = { 1048576, Faults::ioError }; });
-    EXPECT_THROW(off([&] { m_backend->downloadFile("/Documents/song.m4a", localPath("song.m4a"), 3 * 1048576, {}); }),
+    setFaults([](Faults& faults) {
+        faults.readFailures["/Documents/song.m4a"] = { 1048576, Faults::ioError };
+    });
+    EXPECT_THROW(
+        off([&] { m_backend->downloadFile("/Documents/song.m4a", localPath("song.m4a"), 3 * 1048576, {}); }),
         VelmoraError);
     EXPECT_EQ(readLocal("song.m4a"), QByteArray("previous"));
     EXPECT_EQ(entriesOf(m_local.path()), QStringList { "song.m4a" });
@@ -319,9 +327,12 @@ TEST_F(iOSSyncBackendTest, CleanupRemovesEmptiedFoldersUpToTheRoot)
     } cases[] = {
         { "the root itself, empty", {}, { "/Docs" }, "/Docs", "/Docs/", { "/Docs" } },
         { "B then A", {}, { "/Docs/A/B" }, "/Docs/A/B", "/Docs", { "/Docs" } },
-        { "A holds another file", { "/Docs/A/keep.txt" }, { "/Docs/A/B" }, "/Docs/A/B", "/Docs", { "/Docs", "/Docs/A" } },
-        { "A holds a hidden file", { "/Docs/A/.keep" }, { "/Docs/A/B" }, "/Docs/A/B", "/Docs", { "/Docs", "/Docs/A" } },
-        { "outside the root", {}, { "/Docs", "/Other/A" }, "/Other/A", "/Docs", { "/Docs", "/Other", "/Other/A" } },
+        { "A holds another file", { "/Docs/A/keep.txt" }, { "/Docs/A/B" }, "/Docs/A/B", "/Docs",
+            { "/Docs", "/Docs/A" } },
+        { "A holds a hidden file", { "/Docs/A/.keep" }, { "/Docs/A/B" }, "/Docs/A/B", "/Docs",
+            { "/Docs", "/Docs/A" } },
+        { "outside the root", {}, { "/Docs", "/Other/A" }, "/Other/A", "/Docs",
+            { "/Docs", "/Other", "/Other/A" } },
         { "a root that is a name prefix", {}, { "/Docs", "/DocsOld/A" }, "/DocsOld/A", "/Docs",
             { "/Docs", "/DocsOld", "/DocsOld/A" } },
         { "the container root", {}, { "/X/Y" }, "/X/Y", "/", {} },
@@ -335,8 +346,10 @@ TEST_F(iOSSyncBackendTest, CleanupRemovesEmptiedFoldersUpToTheRoot)
         for (const QString& file : row.files)
             m_device.container->writeFile(file, "x");
         off([&] { m_backend->cleanupEmptyRemoteDirectories(row.path, row.root); });
-        for (const QString& folder : { "/Docs", "/Docs/A", "/Docs/A/B", "/Other", "/Other/A", "/DocsOld", "/DocsOld/A", "/X", "/X/Y" })
-            EXPECT_EQ(m_device.container->exists(folder), row.remaining.contains(folder)) << folder.toStdString();
+        for (const QString& folder :
+            { "/Docs", "/Docs/A", "/Docs/A/B", "/Other", "/Other/A", "/DocsOld", "/DocsOld/A", "/X", "/X/Y" })
+            EXPECT_EQ(m_device.container->exists(folder), row.remaining.contains(folder))
+                << folder.toStdString();
     }
 }
 
@@ -385,7 +398,8 @@ TEST_F(iOSSyncBackendTest, AFailedManifestUploadIsQuietAndLeavesNoTemporaryFile)
     setFaults([](Faults& faults) { faults.writeCapacity = 0; });
     off([&] { m_backend->saveRemoteManifest(manifestFor("HOST-B"), "/Documents"); });
     setFaults([](Faults& faults) { faults.writeCapacity.reset(); });
-    EXPECT_EQ(off([&] { return m_backend->loadRemoteManifest("/Documents"); }), std::optional(manifestFor("HOST-A")));
+    EXPECT_EQ(off([&] { return m_backend->loadRemoteManifest("/Documents"); }),
+        std::optional(manifestFor("HOST-A")));
     EXPECT_TRUE(privateFiles().isEmpty());
 }
 
