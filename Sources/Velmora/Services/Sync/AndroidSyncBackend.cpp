@@ -38,8 +38,10 @@ std::optional<QString> AndroidSyncBackend::toolPath() const
 
 QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
 {
-    // The service lists nothing, without an error, for a record that names no phone.
-    if (m_device.platform != DevicePlatform::android || m_device.udid.isEmpty())
+    // The service lists nothing, without an error, for a record that names no phone; a scan would take
+    // that for an empty folder.
+    if (m_device.platform != DevicePlatform::android || m_device.udid.isEmpty() || m_device.vendorId == 0
+        || m_device.productId == 0)
         throw VelmoraError::deviceNotFound(QStringLiteral("No Android device was given for this operation"));
     if (const std::optional<QString> adbPath = toolPath()) {
         ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);

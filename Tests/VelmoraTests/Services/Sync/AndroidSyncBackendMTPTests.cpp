@@ -81,6 +81,14 @@ TEST_F(AndroidSyncBackendMTPTest, AFolderThatCannotBeReadFailsTheScan)
     EXPECT_THROW(off([&] { return backend.scanDirectory("/sdcard/Pair"); }), VelmoraError);
 }
 
+TEST_F(AndroidSyncBackendMTPTest, ARecordThatNamesNoPhoneFailsTheScan)
+{
+    DeviceInfo unnamed = device;
+    unnamed.vendorId = 0;
+    AndroidSyncBackend unnamedBackend(unnamed, service, privateRoot());
+    EXPECT_THROW(off([&] { return unnamedBackend.scanDirectory("/sdcard/Pair"); }), VelmoraError);
+}
+
 // Copies
 
 TEST_F(AndroidSyncBackendMTPTest, DownloadFindsTheFileByItsPath)
