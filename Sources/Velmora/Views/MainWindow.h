@@ -22,6 +22,7 @@ public:
     ~MainWindow() override;
 
     ContentView& contentView() { return *m_contentView; }
+    AppContext& context() const { return m_context; }
     bool isListening() const { return m_listening; }
 
     static constexpr QSize defaultSize { 1200, 800 };
