@@ -7,8 +7,16 @@
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 
-#include <QCoreApplication>
+#include <QApplication>
+#include <QIcon>
 #include <QSettings>
+
+// The resources live in a static library: without this call the linker would leave them out. It
+// declares the resource function, so it stays outside any namespace.
+static void loadResources()
+{
+    Q_INIT_RESOURCE(VelmoraResources);
+}
 
 VelmoraApp::Setup VelmoraApp::Setup::standard()
 {
@@ -33,6 +41,9 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     , m_languageManager(setup.languageManager ? *setup.languageManager : LanguageManager::shared())
     , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager }
 {
+    loadResources();
+    // The windows' icon, and the one the About tab shows; the installed desktop entry names the same.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     // An end that does not come through quit() (the session ending) still leaves the store written.
     if (auto* application = QCoreApplication::instance())
         connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_settings->sync(); });
