@@ -41,9 +41,11 @@ void AppDelegate::didFinishLaunching(QWidget* firstWindow)
 
 bool AppDelegate::isOpenMainWindow(const QWidget& window)
 {
-    // isVisible() stays true for a minimised window and turns false once it is closed.
+    // A window the window system minimised may have been hidden by it, but never hidden by a close
+    // (isHidden() is only set by hiding or closing the window from the program).
+    const bool open = window.isVisible() || (window.isMinimized() && !window.isHidden());
     return window.isWindow() && window.windowType() == Qt::Window && qobject_cast<const QMainWindow*>(&window)
-        && window.isVisible();
+        && open;
 }
 
 bool AppDelegate::hasOpenMainWindow(const QWidgetList& topLevelWindows)

@@ -147,6 +147,23 @@ TEST_F(VelmoraAppTest, ClosingOneMainWindowKeepsListeningForTheOthers)
     EXPECT_EQ(exits, std::vector<int>({ 0 }));
 }
 
+TEST_F(VelmoraAppTest, AWindowListensOnceWhileShown)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    DeviceManager& manager = velmora.context().deviceManager;
+    window->show();
+    EXPECT_EQ(manager.listenerCount(), 1) << "showing a shown window adds no listener";
+    window->hide();
+    EXPECT_EQ(manager.listenerCount(), 0);
+    window->hide();
+    EXPECT_EQ(manager.listenerCount(), 0);
+    window->show();
+    EXPECT_EQ(manager.listenerCount(), 1);
+    delete window;
+    EXPECT_EQ(manager.listenerCount(), 0) << "a window deleted while shown stops its listening";
+}
+
 TEST_F(VelmoraAppTest, ClosingTheLastMainWindowQuitsWhileToolAndSettingsWindowsAreOpen)
 {
     VelmoraApp& velmora = makeApp();
