@@ -32,7 +32,8 @@ void AppDelegate::didFinishLaunching(QWidget* firstWindow)
     firstWindow->raise();
     firstWindow->activateWindow();
     QMetaObject::invokeMethod(
-        this, [window = QPointer(firstWindow)] {
+        this,
+        [window = QPointer(firstWindow)] {
             if (window)
                 clampHeight(*window);
         },
@@ -69,7 +70,8 @@ void AppDelegate::clampHeight(QWidget& window)
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)
 {
-    if (event->type() == QEvent::Close && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow()) {
+    if (event->type() == QEvent::Close && watched->isWidgetType()
+        && static_cast<QWidget*>(watched)->isWindow()) {
         // The window is still open while its close event is delivered; look once the close is done.
         QMetaObject::invokeMethod(this, &AppDelegate::checkForOpenMainWindows, Qt::QueuedConnection);
     }

@@ -12,7 +12,8 @@ USBDeviceRecord SimulatedDevices::androidRecord(const QString& serial, const QSt
         product, serial };
 }
 
-void SimulatedDevices::plugAndroidPhone(const QString& serial, const QString& product, const LiveDeviceInfo& details)
+void SimulatedDevices::plugAndroidPhone(
+    const QString& serial, const QString& product, const LiveDeviceInfo& details)
 {
     {
         const std::lock_guard lock(m_android->mutex);

@@ -4,8 +4,8 @@
 #include "PictureStudio.h"
 
 #include "Services/DeviceManager.h"
-#include "ViewModels/ContentSelection.h"
 #include "VelmoraApp.h"
+#include "ViewModels/ContentSelection.h"
 #include "Views/ContentView.h"
 #include "Views/MainWindow.h"
 
@@ -17,8 +17,9 @@ const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
 
 LiveDeviceInfo pixelDetails()
 {
-    return { 76, { { QStringLiteral("65537"), QStringLiteral("Internal shared storage"), 128'000'000'000,
-                     41'500'000'000, false } } };
+    return { 76,
+        { { QStringLiteral("65537"), QStringLiteral("Internal shared storage"), 128'000'000'000,
+            41'500'000'000, false } } };
 }
 
 // Every listed device has its details, and the window's selection has followed the list.
@@ -37,7 +38,8 @@ PictureScene mainWindow(PictureStudio& studio, int expectedDevices)
 {
     std::shared_ptr<VelmoraApp> app = studio.makeApp();
     MainWindow* window = app->openMainWindow();
-    return { window, app, [app = app.get(), window, expectedDevices] { return isSettled(*app, *window, expectedDevices); } };
+    return { window, app,
+        [app = app.get(), window, expectedDevices] { return isSettled(*app, *window, expectedDevices); } };
 }
 
 const PictureGroup group(QStringLiteral("main-window"),
@@ -51,13 +53,15 @@ const PictureGroup group(QStringLiteral("main-window"),
             } },
         { QStringLiteral("main-window-android-selected"), { 1200, 800 },
             [](PictureStudio& studio) {
-                studio.plugAndroidPhone(QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
+                studio.plugAndroidPhone(
+                    QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
                 return mainWindow(studio, 1);
             } },
         { QStringLiteral("main-window-two-devices"), { 1200, 800 },
             [](PictureStudio& studio) {
                 studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-                studio.plugAndroidPhone(QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
+                studio.plugAndroidPhone(
+                    QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
                 return mainWindow(studio, 2);
             } },
         { QStringLiteral("main-window-no-devices-german"), { 1200, 800 },

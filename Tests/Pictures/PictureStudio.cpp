@@ -16,7 +16,8 @@ void PictureStudio::attachIOSDevice(const SimulatedDeviceProfile& profile)
     m_attachedIOSDevices.append(profile.udid);
 }
 
-void PictureStudio::plugAndroidPhone(const QString& serial, const QString& product, const LiveDeviceInfo& details)
+void PictureStudio::plugAndroidPhone(
+    const QString& serial, const QString& product, const LiveDeviceInfo& details)
 {
     m_devices->plugAndroidPhone(serial, product, details);
 }

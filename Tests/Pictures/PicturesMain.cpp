@@ -54,7 +54,8 @@ bool isWanted(const QString& name, const QStringList& parts)
 {
     if (parts.isEmpty())
         return true;
-    return std::any_of(parts.cbegin(), parts.cend(), [&](const QString& part) { return name.contains(part); });
+    return std::any_of(
+        parts.cbegin(), parts.cend(), [&](const QString& part) { return name.contains(part); });
 }
 
 // Shows the scene's widget at the picture's size, waits until it is complete, and writes its picture.
@@ -76,7 +77,8 @@ bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPa
     const QString path = folder.filePath(picture.name + QStringLiteral(".png"));
     const bool written = widget->grab().save(path, "PNG");
     if (!complete)
-        std::fprintf(stderr, "%s: not complete after 20 seconds; written as it was\n", qPrintable(picture.name));
+        std::fprintf(
+            stderr, "%s: not complete after 20 seconds; written as it was\n", qPrintable(picture.name));
     if (!written)
         std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(picture.name), qPrintable(path));
     else
@@ -118,8 +120,8 @@ int main(int argc, char** argv)
     // The offscreen platform has no icon theme and does not look where themes are installed; Adwaita is
     // the one the dependencies install.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
-        + QStandardPaths::locateAll(QStandardPaths::GenericDataLocation, QStringLiteral("icons"),
-            QStandardPaths::LocateDirectory));
+        + QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory));
     QIcon::setThemeName(QStringLiteral("Adwaita"));
 
     // The shared language manager reads the user's settings store: point the store at a temporary one,

@@ -16,8 +16,8 @@ std::optional<QString> bundleOf(const std::optional<AppInfo>& app)
 
 const DeviceInfo* findByUdid(const QList<DeviceInfo>& devices, const QString& udid)
 {
-    const auto found
-        = std::find_if(devices.cbegin(), devices.cend(), [&](const DeviceInfo& device) { return device.udid == udid; });
+    const auto found = std::find_if(
+        devices.cbegin(), devices.cend(), [&](const DeviceInfo& device) { return device.udid == udid; });
     return found == devices.cend() ? nullptr : &*found;
 }
 

@@ -65,7 +65,8 @@ void ContentView::updateDetail()
     const std::optional<QString> identity = m_selection->detailIdentity();
     if (m_detailView && identity == m_detailIdentity) {
         // Same view: it only takes the newer record of its device.
-        if (auto* placeholder = qobject_cast<DetailPlaceholderView*>(m_detailView); placeholder && m_selection->selectedDevice())
+        if (auto* placeholder = qobject_cast<DetailPlaceholderView*>(m_detailView);
+            placeholder && m_selection->selectedDevice())
             placeholder->setDevice(*m_selection->selectedDevice());
         return;
     }

@@ -12,7 +12,8 @@ DetailPlaceholderView::DetailPlaceholderView(
     , m_folder(folder)
     , m_layout(new QVBoxLayout(this))
 {
-    setObjectName(kind == Kind::appList ? QStringLiteral("appListPlaceholder") : QStringLiteral("browserPlaceholder"));
+    setObjectName(
+        kind == Kind::appList ? QStringLiteral("appListPlaceholder") : QStringLiteral("browserPlaceholder"));
     m_layout->setContentsMargins(0, 0, 0, 0);
     rebuild();
 }
@@ -41,6 +42,7 @@ void DetailPlaceholderView::rebuild()
 {
     delete m_state;
     m_state = new CustomEmptyStateView(deviceTitle(m_device),
-        m_kind == Kind::appList ? QStringLiteral("iphone") : QStringLiteral("folder"), message(m_kind, m_folder), this);
+        m_kind == Kind::appList ? QStringLiteral("iphone") : QStringLiteral("folder"),
+        message(m_kind, m_folder), this);
     m_layout->addWidget(m_state);
 }

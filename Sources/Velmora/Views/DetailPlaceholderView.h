@@ -16,7 +16,8 @@ class DetailPlaceholderView : public QWidget {
 public:
     enum class Kind { appList, browser };
 
-    DetailPlaceholderView(Kind kind, const DeviceInfo& device, const QString& folder, QWidget* parent = nullptr);
+    DetailPlaceholderView(
+        Kind kind, const DeviceInfo& device, const QString& folder, QWidget* parent = nullptr);
 
     // The same detail view with a newer record of its device (a name or figures that arrived later).
     void setDevice(const DeviceInfo& device);

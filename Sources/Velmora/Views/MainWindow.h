@@ -38,7 +38,8 @@ protected:
 
 private:
     void createMenus();
-    QAction* addCommand(QMenu& menu, const QString& objectName, const QString& text, const QKeySequence& shortcut);
+    QAction* addCommand(
+        QMenu& menu, const QString& objectName, const QString& text, const QKeySequence& shortcut);
     void startListening();
     void stopListening();
 

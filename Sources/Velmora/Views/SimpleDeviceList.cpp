@@ -41,9 +41,9 @@ void SimpleDeviceList::showDevices()
         const QSignalBlocker blocker(m_list);
         m_list->clear();
         for (const DeviceInfo& device : m_shown) {
-            m_list->addItem(new QListWidgetItem(Icons::icon(device.platform == DevicePlatform::android
-                                                        ? QStringLiteral("smartphone")
-                                                        : QStringLiteral("iphone")),
+            m_list->addItem(new QListWidgetItem(
+                Icons::icon(device.platform == DevicePlatform::android ? QStringLiteral("smartphone")
+                                                                       : QStringLiteral("iphone")),
                 DetailPlaceholderView::deviceTitle(device)));
         }
     }

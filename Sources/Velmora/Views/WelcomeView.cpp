@@ -11,7 +11,8 @@ WelcomeView::WelcomeView(QWidget* parent)
 {
     setObjectName(QStringLiteral("welcomeView"));
 
-    auto* symbol = new SymbolView(QString::fromLatin1(symbolName), symbolSide, SymbolView::Tint::accent, this);
+    auto* symbol
+        = new SymbolView(QString::fromLatin1(symbolName), symbolSide, SymbolView::Tint::accent, this);
     symbol->setObjectName(QStringLiteral("welcomeSymbol"));
 
     auto* title = new QLabel(QStringLiteral("Velmora"), this);

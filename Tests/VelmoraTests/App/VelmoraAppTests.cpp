@@ -95,7 +95,8 @@ TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed()) << "the delegate decides when to quit";
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->contentView().selection().selectedDevice().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->contentView().selection().selectedDevice().has_value(); }, 10000));
     EXPECT_EQ(window->contentView().selection().selectedDevice()->udid, iPhoneUdid);
 }
 
@@ -110,17 +111,21 @@ TEST_F(VelmoraAppTest, MainWindowsShareTheApplicationObjectsButNotTheirSelection
     EXPECT_EQ(&first->context().languageManager, &second->context().languageManager);
     EXPECT_NE(&first->contentView().selection(), &second->contentView().selection());
     EXPECT_NE(&first->contentView().transferViewModel(), &second->contentView().transferViewModel());
-    EXPECT_EQ(velmora.context().deviceManager.listenerCount(), 2) << "each window shown starts listening again";
+    EXPECT_EQ(velmora.context().deviceManager.listenerCount(), 2)
+        << "each window shown starts listening again";
 
     // A favourite made through one window is there to open in the other.
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return velmora.context().deviceManager.devices().size() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return velmora.context().deviceManager.devices().size() == 1; }, 10000));
     first->context().favoritesManager.addFavorite(
         iPhoneUdid, QStringLiteral("Scans"), QStringLiteral("/Scans"), QStringLiteral("com.example.scan"));
     second->contentView().openFavorite(second->context().favoritesManager.favorites().value(0));
     EXPECT_EQ(second->contentView().selection().selectediOSPath(), QStringLiteral("/Scans"));
-    EXPECT_EQ(second->contentView().selection().selectedApp()->bundleIdentifier, QStringLiteral("com.example.scan"));
-    EXPECT_FALSE(first->contentView().selection().selectedApp()) << "the other window keeps its own selection";
+    EXPECT_EQ(second->contentView().selection().selectedApp()->bundleIdentifier,
+        QStringLiteral("com.example.scan"));
+    EXPECT_FALSE(first->contentView().selection().selectedApp())
+        << "the other window keeps its own selection";
 }
 
 TEST_F(VelmoraAppTest, ClosingOneMainWindowKeepsListeningForTheOthers)
@@ -139,7 +144,8 @@ TEST_F(VelmoraAppTest, ClosingOneMainWindowKeepsListeningForTheOthers)
 
     // Still listening: a device plugged in now reaches the open window.
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second->contentView().selection().selectedDevice().has_value(); }, 10000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second->contentView().selection().selectedDevice().has_value(); }, 10000));
 
     second->close();
     finishClosing();
@@ -229,7 +235,8 @@ TEST_F(VelmoraAppTest, MenuCommands)
     EXPECT_EQ(settings->text(), QStringLiteral("Settings…"));
     EXPECT_EQ(newWindow->text(), QStringLiteral("New Window"));
     EXPECT_EQ(newWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    EXPECT_NE(newWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+N"))) << "the browser's new-folder key";
+    EXPECT_NE(newWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")))
+        << "the browser's new-folder key";
     for (const QAction* action : { newWindow, settings, quit })
         EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
 
@@ -238,7 +245,8 @@ TEST_F(VelmoraAppTest, MenuCommands)
     MainWindow* opened = velmora.mainWindows().last();
     EXPECT_TRUE(opened->isVisible());
     EXPECT_EQ(opened->size(), QSize(1200, 800));
-    EXPECT_FALSE(opened->contentView().selection().selectedDevice()) << "a new window starts with no selection";
+    EXPECT_FALSE(opened->contentView().selection().selectedDevice())
+        << "a new window starts with no selection";
 
     settings->trigger();
     QPointer<QWidget> settingsWindow = velmora.settingsWindow();
@@ -251,7 +259,8 @@ TEST_F(VelmoraAppTest, MenuCommands)
     velmora.settings().setValue(QStringLiteral("Velmora_Probe"), 7);
     quit->trigger();
     EXPECT_EQ(exits, std::vector<int>({ 0 }));
-    EXPECT_TRUE(store.fileContents().contains("Velmora_Probe=7")) << "the store is written out before the end";
+    EXPECT_TRUE(store.fileContents().contains("Velmora_Probe=7"))
+        << "the store is written out before the end";
 }
 
 TEST_F(VelmoraAppTest, ClosedWindowsAreForgottenAndTheRestCloseWithTheApplication)

@@ -193,17 +193,19 @@ TEST(ContentSelection, OpensFavourites)
     {
         SCOPED_TRACE("iOS with an app: that app, named by the favourite, at its folder");
         ContentSelection selection;
-        selection.openFavorite(favorite(a.udid, QStringLiteral("/Documents/Scans"), QStringLiteral("com.example.scan"),
-                                   QStringLiteral("Scanner")),
+        selection.openFavorite(favorite(a.udid, QStringLiteral("/Documents/Scans"),
+                                   QStringLiteral("com.example.scan"), QStringLiteral("Scanner")),
             { a, p });
-        EXPECT_EQ(selection.selectedApp(), app(QStringLiteral("com.example.scan"), QStringLiteral("Scanner")));
+        EXPECT_EQ(
+            selection.selectedApp(), app(QStringLiteral("com.example.scan"), QStringLiteral("Scanner")));
         EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/Documents/Scans"));
         EXPECT_EQ(selection.detailIdentity(), QStringLiteral("IPHONE-A-com.example.scan-/Documents/Scans"));
     }
     {
         SCOPED_TRACE("iOS with an app but no app name: the bundle identifier names it");
         ContentSelection selection;
-        selection.openFavorite(favorite(a.udid, QStringLiteral("/"), QStringLiteral("com.example.scan")), { a });
+        selection.openFavorite(
+            favorite(a.udid, QStringLiteral("/"), QStringLiteral("com.example.scan")), { a });
         EXPECT_EQ(selection.selectedApp()->displayName, QStringLiteral("com.example.scan"));
     }
 }
@@ -213,35 +215,40 @@ TEST(ContentSelection, TheFavouriteFolderOfAnIOSAppGoesBackToTheTopForAnotherApp
     const DeviceInfo a = iPhone(QStringLiteral("IPHONE-A"));
     const DeviceInfo b = iPhone(QStringLiteral("IPHONE-B"), 4);
     ContentSelection selection;
-    selection.openFavorite(favorite(a.udid, QStringLiteral("/Documents/Scans"), QStringLiteral("com.example.scan"),
-                               QStringLiteral("Scanner")),
+    selection.openFavorite(favorite(a.udid, QStringLiteral("/Documents/Scans"),
+                               QStringLiteral("com.example.scan"), QStringLiteral("Scanner")),
         { a, b });
     ASSERT_EQ(selection.selectediOSPath(), QStringLiteral("/Documents/Scans"));
 
     DeviceInfo charged = a;
     charged.batteryLevel = 30;
     selection.autoSelectIfSingleDevice({ charged, b });
-    EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/Documents/Scans")) << "a newer record is the same device";
+    EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/Documents/Scans"))
+        << "a newer record is the same device";
     selection.setSelectedApp(app(QStringLiteral("com.example.scan"), QStringLiteral("Scanner (renamed)")));
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/Documents/Scans")) << "the same app";
 
     selection.setSelectedApp(std::nullopt);
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/")) << "back to the app list";
-    selection.openFavorite(favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
+    selection.openFavorite(
+        favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
     selection.setSelectedApp(app(QStringLiteral("com.example.notes")));
     EXPECT_EQ(selection.selectedApp(), app(QStringLiteral("com.example.notes")));
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/")) << "another app";
 
-    selection.openFavorite(favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
+    selection.openFavorite(
+        favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
     selection.setSelectedDevice(b);
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/")) << "another device";
 
-    selection.openFavorite(favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
+    selection.openFavorite(
+        favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.scan")), { a, b });
     selection.autoSelectIfSingleDevice({ b });
     EXPECT_EQ(selection.selectedDevice(), b);
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/")) << "the device was unplugged";
 
-    selection.openFavorite(favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.other")), { a, b });
+    selection.openFavorite(
+        favorite(a.udid, QStringLiteral("/Inbox"), QStringLiteral("com.example.other")), { a, b });
     EXPECT_EQ(selection.selectediOSPath(), QStringLiteral("/Inbox"))
         << "a favourite of another app on another device still opens at its folder";
 }
@@ -268,7 +275,8 @@ TEST(ContentSelection, ChoosingADeviceDropsTheAppOfAnotherAndOpensAnAndroidPhone
 
     selection.setSelectedAndroidPath(QStringLiteral("/sdcard/DCIM"));
     selection.chooseDevice(p);
-    EXPECT_EQ(selection.selectedAndroidPath(), QStringLiteral("/sdcard/DCIM")) << "choosing it again keeps its folder";
+    EXPECT_EQ(selection.selectedAndroidPath(), QStringLiteral("/sdcard/DCIM"))
+        << "choosing it again keeps its folder";
 
     DeviceInfo reconnected = a;
     reconnected.handle = 8;

@@ -98,7 +98,8 @@ TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
     ASSERT_TRUE(waitForDevices(2));
     EXPECT_EQ(selectedUdid(), udidA) << "a second device does not take the selection";
 
-    view->selection().setSelectedApp(AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
+    view->selection().setSelectedApp(
+        AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
     EXPECT_EQ(detailName(), QStringLiteral("browserPlaceholder"));
 
     devices.ios().detach(udidA);
@@ -126,8 +127,8 @@ TEST_F(ContentViewTest, TwoDevicesAtTheStartSelectNothing)
     EXPECT_EQ(rows->currentRow(), -1);
 
     // Choosing the phone in the list opens its browser at the top.
-    const int pixelRow = manager.devices().indexOf(
-        *std::find_if(manager.devices().cbegin(), manager.devices().cend(),
+    const int pixelRow
+        = manager.devices().indexOf(*std::find_if(manager.devices().cbegin(), manager.devices().cend(),
             [](const DeviceInfo& device) { return device.platform == DevicePlatform::android; }));
     rows->setCurrentRow(pixelRow);
     ASSERT_TRUE(content.selection().selectedDevice());

@@ -26,7 +26,8 @@ TEST(WelcomeView, ShowsItsFixedEnglishTextsInEveryLanguage)
         language.setSelectedLanguage(choice);
         const WelcomeView view;
         EXPECT_EQ(labelText(view, "welcomeTitle"), QStringLiteral("Velmora"));
-        EXPECT_EQ(labelText(view, "welcomePrompt"), QStringLiteral("Connect an iOS device via USB to get started"));
+        EXPECT_EQ(
+            labelText(view, "welcomePrompt"), QStringLiteral("Connect an iOS device via USB to get started"));
         const auto* symbol = view.findChild<SymbolView*>(QStringLiteral("welcomeSymbol"));
         ASSERT_TRUE(symbol);
         EXPECT_EQ(symbol->symbolName(), QStringLiteral("externaldrive.connected.to.line.below.fill"));
@@ -71,7 +72,8 @@ TEST(Icons, NamesWithoutAnEntryStillGiveAnIcon)
 {
     EXPECT_TRUE(Icons::isKnown(QStringLiteral("externaldrive.connected.to.line.below.fill")));
     EXPECT_FALSE(Icons::isKnown(QStringLiteral("no.such.symbol")));
-    for (const char* name : { "externaldrive.connected.to.line.below.fill", "cable.connector.slash", "no.such.symbol" }) {
+    for (const char* name :
+        { "externaldrive.connected.to.line.below.fill", "cable.connector.slash", "no.such.symbol" }) {
         SCOPED_TRACE(name);
         const QPixmap drawn = Icons::pixmap(QString::fromLatin1(name), 48, 2.0, QColor(Qt::red));
         ASSERT_FALSE(drawn.isNull());
