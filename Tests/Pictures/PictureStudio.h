@@ -12,6 +12,8 @@ class VelmoraApp;
 
 // What the pictures are made with: the simulated devices, application objects on them with settings
 // stores of their own, and the interface language. reset() puts everything back between pictures.
+// Device services that a picture needs (house_arrest and installation_proxy for an iPhone's apps)
+// register on devices().ios(), the one simulated usbmuxd of the program.
 class PictureStudio {
 public:
     PictureStudio();
