@@ -42,7 +42,7 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager }
 {
     loadResources();
-    // The windows' icon, and the one the About tab shows; the installed desktop entry names the same.
+    // The icon of every window; the installed desktop entry names the same picture.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
     // An end that does not come through quit() (the session ending) still leaves the store written.
     if (auto* application = QCoreApplication::instance())

@@ -83,7 +83,9 @@ void ContentView::updateDetail()
     }
     // Only the detail pane grows with the window.
     m_splitter->setStretchFactor(1, 1);
-    delete replaced;
+    // Later: the change may come from inside the replaced view (a click that opens an app).
+    if (replaced)
+        replaced->deleteLater();
 }
 
 // Made without a parent: a child made on the splitter would join it as a pane of its own.
