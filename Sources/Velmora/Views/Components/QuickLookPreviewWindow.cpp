@@ -1,13 +1,13 @@
 #include "QuickLookPreviewWindow.h"
 
 #include "Platform/ByteCountFormat.h"
+#include "Views/Components/Icons.h"
 
 #include <QFontDatabase>
 #include <QLabel>
 #include <QLocale>
 #include <QPlainTextEdit>
 #include <QStackedWidget>
-#include <QStyle>
 #include <QVBoxLayout>
 
 namespace {
@@ -46,6 +46,8 @@ QWidget* QuickLookPreviewWindow::createImagePage()
     m_image = plainLabel("quickLookImage", this);
     m_image->setMinimumSize(1, 1);
     m_image->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    // The picture is fitted to the label's own size, which the layouts settle only after the window's.
+    m_image->installEventFilter(this);
     return m_image;
 }
 
@@ -113,8 +115,7 @@ void QuickLookPreviewWindow::setDocument(const PreviewDocument& document)
 
 void QuickLookPreviewWindow::showFacts()
 {
-    const QStyle::StandardPixmap standard = m_document.isDirectory ? QStyle::SP_DirIcon : QStyle::SP_FileIcon;
-    m_icon->setPixmap(style()->standardIcon(standard).pixmap(iconSize, iconSize));
+    m_icon->setPixmap(Icons::pixmap(sfSymbol(m_document.category), iconSize, devicePixelRatioF()));
     m_name->setText(m_document.fileName);
     QStringList facts { rawValue(m_document.category) };
     if (!m_document.isDirectory)
@@ -134,11 +135,12 @@ QString QuickLookPreviewWindow::currentPageName() const
     return m_pages->currentWidget()->objectName();
 }
 
-void QuickLookPreviewWindow::resizeEvent(QResizeEvent* event)
+bool QuickLookPreviewWindow::eventFilter(QObject* watched, QEvent* event)
 {
-    QWidget::resizeEvent(event);
-    if (m_document.kind == PreviewDocument::Kind::image)
+    if (watched == m_image && event->type() == QEvent::Resize
+        && m_document.kind == PreviewDocument::Kind::image)
         updateScaledImage();
+    return QWidget::eventFilter(watched, event);
 }
 
 void QuickLookPreviewWindow::updateScaledImage()

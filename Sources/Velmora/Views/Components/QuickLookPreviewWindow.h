@@ -22,7 +22,7 @@ public:
     QString currentPageName() const;
 
 protected:
-    void resizeEvent(QResizeEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     QWidget* createImagePage();
