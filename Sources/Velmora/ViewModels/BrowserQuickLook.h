@@ -51,6 +51,8 @@ public:
     // The arrows in the panel: the previous entry for a step below 1, else the next.
     void navigateSelection(int step);
 
+    // The toolbar's Quick Look command is enabled only while a single file is selected.
+    bool canToggle() const { return selectedSingleFile().has_value(); }
     // A preview is being prepared.
     bool isPreparing() const { return m_preparation.has_value(); }
     bool isPanelOpen() const;

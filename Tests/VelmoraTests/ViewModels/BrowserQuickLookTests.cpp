@@ -134,12 +134,14 @@ TEST_F(BrowserQuickLookTest, ToggleWithoutASingleSelectedFileDoesNothingAndKeeps
     const QList<QSet<QString>> selections { {}, { "/Photos" }, { "/a.txt", "/b.txt" } };
     for (const QSet<QString>& selection : selections) {
         viewModel->setSelectedItems(selection);
+        EXPECT_FALSE(quickLook->canToggle());
         toggle();
         EXPECT_FALSE(quickLook->isPreparing());
         EXPECT_EQ(panel.closings, 0);
     }
     // The ignored toggles did not restart the guard: a file selected at once still toggles.
     select("/a.txt");
+    EXPECT_TRUE(quickLook->canToggle());
     quickLook->performQuickLookForSelection();
     EXPECT_TRUE(quickLook->isPreparing());
 }
