@@ -25,6 +25,11 @@ TEST_F(DeviceSidebarModelTest, SectionsFollowTheSelectedDevice)
     EXPECT_FALSE(model->showsEmptyState());
     EXPECT_EQ(model->devices(), manager->devices());
     EXPECT_EQ(iPhone().deviceName, "Test iPhone");
+    EXPECT_EQ(turboPhone().protocolMode, ProtocolMode::adbTurbo);
+    EXPECT_EQ(mtpPhoneRecord().protocolMode, ProtocolMode::mtp);
+    EXPECT_EQ(mtpPhoneRecord().batteryLevel, 72);
+    ASSERT_EQ(mtpPhoneRecord().volumes.size(), 1);
+    EXPECT_EQ(mtpPhoneRecord().volumes[0].name, "Internal shared storage");
 
     // An iOS device shows neither volumes nor shortcuts, whatever its record holds.
     DeviceInfo iPhoneWithVolumes = iPhone();
@@ -154,7 +159,7 @@ TEST_F(DeviceSidebarModelTest, RescanFetchesEveryDetailAgain)
 
     EXPECT_EQ(rescans.size(), 1);
     ASSERT_TRUE(waitUntilIdle(*manager));
-    EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 2);
+    EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 2) << "both phones with recorded details";
     EXPECT_EQ(iosFetchesSoFar().last(), (IOSFetch { iPhoneUdid, false, true })) << "the storage figures again";
 }
 
