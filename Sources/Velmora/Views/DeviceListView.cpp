@@ -112,10 +112,10 @@ void DeviceListView::rebuildNow()
     m_scrollArea->setWidget(m_content);
     m_scrollArea->verticalScrollBar()->setValue(scrollPosition);
 
-    m_emptyState->findChild<QLabel*>(QStringLiteral("emptyStateTitle"))
-        ->setText(L10n::text(QStringLiteral("sidebar.noDevices")));
-    m_emptyState->findChild<QLabel*>(QStringLiteral("emptyStateDescription"))
-        ->setText(L10n::text(QStringLiteral("sidebar.connectPrompt")));
+    m_emptyState->findChild<PlainLabel*>(QStringLiteral("emptyStateTitle"))
+        ->setPlainText(L10n::text(QStringLiteral("sidebar.noDevices")));
+    m_emptyState->findChild<PlainLabel*>(QStringLiteral("emptyStateDescription"))
+        ->setPlainText(L10n::text(QStringLiteral("sidebar.connectPrompt")));
     m_emptyState->setVisible(m_model.showsEmptyState());
     m_emptyState->raise();
 }

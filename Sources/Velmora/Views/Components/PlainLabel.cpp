@@ -20,6 +20,14 @@ PlainLabel::PlainLabel(
     applyColor();
 }
 
+void PlainLabel::setPlainText(const QString& text)
+{
+    m_fullText = text;
+    if (m_singleLine)
+        setToolTip(text);
+    updateElidedText();
+}
+
 void PlainLabel::setSingleLine(bool singleLine)
 {
     m_singleLine = singleLine;
@@ -59,7 +67,9 @@ void PlainLabel::applyColor()
 
 void PlainLabel::updateElidedText()
 {
-    const QString shown = m_singleLine ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width()) : m_fullText;
+    const QString shown = m_singleLine && width() > 0
+        ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width())
+        : m_fullText;
     if (shown != text())
         setText(shown);
 }

@@ -16,6 +16,10 @@ public:
     PlainLabel(const QString& text, int pixelSize, QFont::Weight weight = QFont::Normal,
         std::optional<SemanticColor> color = std::nullopt, QWidget* parent = nullptr);
 
+    // Use in place of setText(), which would show the text uncut.
+    void setPlainText(const QString& text);
+    // The whole text, also while the label shows it cut.
+    const QString& fullText() const { return m_fullText; }
     // One line: a longer text is cut with an ellipsis instead of widening the sidebar.
     void setSingleLine(bool singleLine);
 
