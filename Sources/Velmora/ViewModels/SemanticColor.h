@@ -2,4 +2,18 @@
 
 // The colours that view models name; Views/SemanticPalette turns each into a colour of the current
 // palette, light or dark.
-enum class SemanticColor { accent, secondary, red, orange, yellow, green, blue, purple, indigo, pink, teal };
+enum class SemanticColor {
+    accent,
+    secondary,
+    // The background of controls and cards: lighter than the window in a light theme, darker in a dark one.
+    controlBackground,
+    red,
+    orange,
+    yellow,
+    green,
+    blue,
+    purple,
+    indigo,
+    pink,
+    teal,
+};

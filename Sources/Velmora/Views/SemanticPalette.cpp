@@ -31,6 +31,7 @@ Variants namedVariants(SemanticColor color)
         return { qRgb(48, 176, 199), qRgb(64, 200, 224) };
     case SemanticColor::accent:
     case SemanticColor::secondary:
+    case SemanticColor::controlBackground:
         break;
     }
     return { qRgb(0, 0, 0), qRgb(255, 255, 255) };
@@ -53,6 +54,9 @@ QColor SemanticPalette::color(SemanticColor color, const QPalette& palette, qrea
     case SemanticColor::secondary:
         result = palette.color(QPalette::WindowText);
         result.setAlphaF(0.55f);
+        break;
+    case SemanticColor::controlBackground:
+        result = palette.color(QPalette::Base);
         break;
     default: {
         const Variants variants = namedVariants(color);

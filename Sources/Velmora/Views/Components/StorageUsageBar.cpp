@@ -15,8 +15,7 @@ StorageUsageBar::StorageUsageBar(const StorageVolume& volume, QWidget* parent)
 {
     setObjectName(QStringLiteral("storageCard"));
     setCursor(Qt::PointingHandCursor);
-    // The control background, a little see-through, as cards of a sidebar are.
-    setFill(SemanticColor::secondary, 0.12);
+    setFill(SemanticColor::controlBackground, 0.7);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(5);
