@@ -3,11 +3,11 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
-#include "ViewModels/SidebarSelection.h"
+#include "ViewModels/ContentSelection.h"
 #include "ViewModels/StorageCardModel.h"
 
 DeviceSidebarModel::DeviceSidebarModel(DeviceManager& deviceManager, FavoritesManager& favoritesManager,
-    SidebarSelection& selection, TransferViewModel* transferQueue, QObject* parent)
+    ContentSelection& selection, TransferViewModel* transferQueue, QObject* parent)
     : QObject(parent)
     , m_deviceManager(deviceManager)
     , m_favoritesManager(favoritesManager)
@@ -17,7 +17,7 @@ DeviceSidebarModel::DeviceSidebarModel(DeviceManager& deviceManager, FavoritesMa
     connect(&m_deviceManager, &DeviceManager::devicesChanged, this, &DeviceSidebarModel::contentChanged);
     connect(&m_deviceManager, &DeviceManager::hasUSBConflictChanged, this, &DeviceSidebarModel::contentChanged);
     connect(&m_favoritesManager, &FavoritesManager::favoritesChanged, this, &DeviceSidebarModel::contentChanged);
-    connect(&m_selection, &SidebarSelection::selectedDeviceChanged, this, &DeviceSidebarModel::contentChanged);
+    connect(&m_selection, &ContentSelection::changed, this, &DeviceSidebarModel::contentChanged);
     connect(&LanguageManager::shared(), &LanguageManager::selectedLanguageChanged, this,
         &DeviceSidebarModel::contentChanged);
 }
@@ -59,7 +59,7 @@ bool DeviceSidebarModel::showsQuickShortcuts() const
 
 void DeviceSidebarModel::selectDevice(const DeviceInfo& device)
 {
-    m_selection.setSelectedDevice(device);
+    m_selection.chooseDevice(device);
     emit deviceSelected(device);
 }
 

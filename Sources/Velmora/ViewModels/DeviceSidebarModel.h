@@ -13,7 +13,7 @@
 
 class DeviceManager;
 class FavoritesManager;
-class SidebarSelection;
+class ContentSelection;
 class TransferViewModel;
 
 // The rules of the device sidebar: which sections it shows for the current devices, favourites and
@@ -22,17 +22,19 @@ class TransferViewModel;
 // (only when it reports some) and its quick shortcuts.
 //
 // It keeps no state of its own besides the tools it acts through: it reads the device manager and the
-// favourites manager, and writes the window's choices into the shared SidebarSelection. GUI thread only.
+// favourites manager, and writes the user's choices into the window's ContentSelection, which also
+// applies what follows a change of device (the app dropped, an Android phone opened at its storage
+// root). GUI thread only.
 class DeviceSidebarModel : public QObject {
     Q_OBJECT
 
 public:
     // transferQueue receives the uploads of files dropped onto favourites; it may be absent.
     DeviceSidebarModel(DeviceManager& deviceManager, FavoritesManager& favoritesManager,
-        SidebarSelection& selection, TransferViewModel* transferQueue = nullptr, QObject* parent = nullptr);
+        ContentSelection& selection, TransferViewModel* transferQueue = nullptr, QObject* parent = nullptr);
 
     DeviceManager& deviceManager() const { return m_deviceManager; }
-    SidebarSelection& selection() const { return m_selection; }
+    ContentSelection& selection() const { return m_selection; }
     FavoriteDropHandler& dropHandler() { return m_dropHandler; }
 
     // The selected device's favourites in the stored order; empty hides the section.
@@ -76,7 +78,7 @@ private:
 
     DeviceManager& m_deviceManager;
     FavoritesManager& m_favoritesManager;
-    SidebarSelection& m_selection;
+    ContentSelection& m_selection;
     FavoriteDropHandler m_dropHandler;
     USBLockReleaser m_releaser;
 };

@@ -3,16 +3,18 @@
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/DeviceSidebarModel.h"
 #include "ViewModels/QuickShortcut.h"
-#include "ViewModels/SidebarSelection.h"
+#include "ViewModels/ContentSelection.h"
+#include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/DeviceRow.h"
 #include "Views/Components/FavoriteRow.h"
 #include "Views/Components/FavoritesSection.h"
 #include "Views/Components/PlainLabel.h"
 #include "Views/Components/StorageUsageBar.h"
 #include "Views/Components/SymbolView.h"
-#include "Views/Icons.h"
+#include "Views/Components/Icons.h"
 
 #include <QAction>
+#include <QEvent>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QMessageBox>
@@ -33,16 +35,14 @@ DeviceListView::DeviceListView(DeviceSidebarModel& model, QWidget* parent)
     layout->addWidget(createToolBar());
 
     auto* listArea = new QWidget(this);
-    auto* overlay = new QGridLayout(listArea);
-    overlay->setContentsMargins(0, 0, 0, 0);
+    m_listAreaLayout = new QGridLayout(listArea);
+    m_listAreaLayout->setContentsMargins(0, 0, 0, 0);
     m_scrollArea = new QScrollArea(listArea);
     m_scrollArea->setObjectName(QStringLiteral("sidebarScrollArea"));
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    overlay->addWidget(m_scrollArea, 0, 0);
-    m_emptyState = createEmptyState();
-    overlay->addWidget(m_emptyState, 0, 0, Qt::AlignCenter);
+    m_listAreaLayout->addWidget(m_scrollArea, 0, 0);
     layout->addWidget(listArea, 1);
 
     connect(&m_model, &DeviceSidebarModel::contentChanged, this, &DeviceListView::scheduleRebuild);
@@ -58,32 +58,43 @@ QWidget* DeviceListView::createToolBar()
     auto* spacer = new QWidget(toolBar);
     spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     toolBar->addWidget(spacer);
-    m_refreshAction = toolBar->addAction(Icons::icon(QStringLiteral("arrow.clockwise")), QString());
+    m_refreshAction = toolBar->addAction(QString());
     m_refreshAction->setObjectName(QStringLiteral("refreshDevicesAction"));
     m_refreshAction->setToolTip(QStringLiteral("Refresh device list"));
     connect(m_refreshAction, &QAction::triggered, &m_model, &DeviceSidebarModel::rescan);
+    updateToolBarIcon();
     return toolBar;
 }
 
-QWidget* DeviceListView::createEmptyState()
+void DeviceListView::updateToolBarIcon()
 {
-    auto* emptyState = new QWidget(this);
+    // Theme symbols are drawn dark; tinted with the text colour they show on a dark window too.
+    m_refreshAction->setIcon(QIcon(Icons::pixmap(QStringLiteral("arrow.clockwise"), 16, devicePixelRatioF(),
+        palette().color(QPalette::ButtonText))));
+}
+
+void DeviceListView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange && m_refreshAction)
+        updateToolBarIcon();
+}
+
+void DeviceListView::updateEmptyState()
+{
+    // Made again on every build, so that it speaks the current interface language.
+    auto* emptyState = new CustomEmptyStateView(L10n::text(QStringLiteral("sidebar.noDevices")),
+        QStringLiteral("cable.connector.slash"), L10n::text(QStringLiteral("sidebar.connectPrompt")));
     emptyState->setObjectName(QStringLiteral("sidebarEmptyState"));
-    auto* layout = new QVBoxLayout(emptyState);
-    layout->setSpacing(8);
-    auto* symbol = new SymbolView(QStringLiteral("cable.connector.slash"), SemanticColor::secondary, 36, emptyState);
-    layout->addWidget(symbol, 0, Qt::AlignHCenter);
-    auto* title = new PlainLabel(QString(), 15, QFont::DemiBold, std::nullopt, emptyState);
-    title->setObjectName(QStringLiteral("emptyStateTitle"));
-    title->setAlignment(Qt::AlignCenter);
-    layout->addWidget(title);
-    auto* description = new PlainLabel(QString(), 11, QFont::Normal, SemanticColor::secondary, emptyState);
-    description->setObjectName(QStringLiteral("emptyStateDescription"));
-    description->setAlignment(Qt::AlignCenter);
-    description->setWordWrap(true);
-    description->setMaximumWidth(200);
-    layout->addWidget(description);
-    return emptyState;
+    if (m_emptyState) {
+        m_listAreaLayout->replaceWidget(m_emptyState, emptyState);
+        delete m_emptyState;
+    } else {
+        m_listAreaLayout->addWidget(emptyState, 0, 0, Qt::AlignCenter);
+    }
+    m_emptyState = emptyState;
+    m_emptyState->setVisible(m_model.showsEmptyState());
+    m_emptyState->raise();
 }
 
 void DeviceListView::scheduleRebuild()
@@ -112,12 +123,7 @@ void DeviceListView::rebuildNow()
     m_scrollArea->setWidget(m_content);
     m_scrollArea->verticalScrollBar()->setValue(scrollPosition);
 
-    m_emptyState->findChild<PlainLabel*>(QStringLiteral("emptyStateTitle"))
-        ->setPlainText(L10n::text(QStringLiteral("sidebar.noDevices")));
-    m_emptyState->findChild<PlainLabel*>(QStringLiteral("emptyStateDescription"))
-        ->setPlainText(L10n::text(QStringLiteral("sidebar.connectPrompt")));
-    m_emptyState->setVisible(m_model.showsEmptyState());
-    m_emptyState->raise();
+    updateEmptyState();
 }
 
 void DeviceListView::addSectionHeader(const QString& titleKey, const QString& objectName)
@@ -195,7 +201,7 @@ QWidget* DeviceListView::createShortcutButton(int index)
     auto* layout = new QHBoxLayout(button);
     layout->setContentsMargins(4, 2, 4, 2);
     layout->setSpacing(8);
-    auto* symbol = new SymbolView(shortcut.symbol, shortcut.color, 14, button);
+    auto* symbol = new SymbolView(shortcut.symbol, 14, shortcut.color, button);
     symbol->setFrameWidth(18);
     symbol->setAttribute(Qt::WA_TransparentForMouseEvents);
     layout->addWidget(symbol, 0, Qt::AlignVCenter);

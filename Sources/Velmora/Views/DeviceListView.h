@@ -4,6 +4,7 @@
 
 class DeviceSidebarModel;
 class QAction;
+class QGridLayout;
 class QScrollArea;
 class QVBoxLayout;
 
@@ -11,7 +12,7 @@ class QVBoxLayout;
 // for a selected Android phone its storage volumes and quick shortcuts, with a rescan button and an
 // empty state while no device is attached. It shows what its DeviceSidebarModel says and hands every
 // click to it; the model's signals (deviceSelected, androidFolderSelected, favoriteOpened,
-// rescanRequested) and the shared SidebarSelection tell the window what the user chose.
+// rescanRequested) and the window's ContentSelection tell the window what the user chose.
 //
 // The sections are built again after every change of what they show, once the current event has been
 // handled: a row may be the one whose click caused the change.
@@ -26,10 +27,14 @@ public:
     // Builds the sections now instead of after the current event.
     void rebuildNow();
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateToolBarIcon();
     void scheduleRebuild();
     QWidget* createToolBar();
-    QWidget* createEmptyState();
+    void updateEmptyState();
     void addSectionHeader(const QString& titleKey, const QString& objectName);
     void addFavoritesSection();
     void addDevicesSection();
@@ -40,6 +45,7 @@ private:
 
     DeviceSidebarModel& m_model;
     QAction* m_refreshAction = nullptr;
+    QGridLayout* m_listAreaLayout = nullptr;
     QScrollArea* m_scrollArea = nullptr;
     QWidget* m_content = nullptr;
     QVBoxLayout* m_contentLayout = nullptr;

@@ -1,5 +1,7 @@
 #include "SemanticPalette.h"
 
+#include "Views/Components/ViewStyle.h"
+
 namespace {
 
 struct Variants {
@@ -49,11 +51,10 @@ QColor SemanticPalette::color(SemanticColor color, const QPalette& palette, qrea
     QColor result;
     switch (color) {
     case SemanticColor::accent:
-        result = palette.color(QPalette::Highlight);
+        result = ViewStyle::accentColor(palette);
         break;
     case SemanticColor::secondary:
-        result = palette.color(QPalette::WindowText);
-        result.setAlphaF(0.55f);
+        result = ViewStyle::secondaryColor(palette);
         break;
     case SemanticColor::controlBackground:
         result = palette.color(QPalette::Base);

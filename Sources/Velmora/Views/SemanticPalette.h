@@ -5,9 +5,9 @@
 #include <QColor>
 #include <QPalette>
 
-// The one place where the colours the view models name become colours of the current palette: the
-// accent is the palette's highlight, the secondary colour is the window text toned down, and the
-// named colours have a light and a dark variant, chosen by the palette's window colour.
+// Where the colours the view models name become colours of the current palette: the accent and the
+// secondary colour are ViewStyle's, the control background is the palette's base, and the named
+// colours have a light and a dark variant, chosen by the palette's window colour.
 class SemanticPalette {
 public:
     SemanticPalette() = delete;

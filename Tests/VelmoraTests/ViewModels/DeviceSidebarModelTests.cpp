@@ -178,3 +178,29 @@ TEST_F(DeviceSidebarModelTest, ReleasingTheUSBLockGoesThroughTheReleaser)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceSidebarModelTest, ChoosingAnotherDeviceDropsTheAppAndOpensAPhoneAtItsTop)
+{
+    loadDevices();
+    const AppInfo notes { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, false };
+    model->selectDevice(turboPhone());
+    model->selectShortcut(QuickShortcut::all().first());
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard/DCIM/Camera");
+
+    model->selectDevice(mtpPhoneRecord());
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard");
+
+    model->selectShortcut(QuickShortcut::all().last());
+    selection.setSelectedApp(notes);
+    model->selectDevice(iPhone());
+    EXPECT_FALSE(selection.selectedApp());
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard/Documents") << "an iOS device keeps the folder text";
+
+    selection.setSelectedApp(notes);
+    model->selectDevice(iPhone());
+    EXPECT_EQ(selection.selectedApp(), notes) << "the same device keeps its app";
+}
+
+} // namespace

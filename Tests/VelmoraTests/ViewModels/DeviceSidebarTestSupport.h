@@ -11,7 +11,7 @@
 #include "Services/DeviceFileTransferBackend.h"
 #include "Services/FavoritesManager.h"
 #include "ViewModels/DeviceSidebarModel.h"
-#include "ViewModels/SidebarSelection.h"
+#include "ViewModels/ContentSelection.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QTemporaryDir>
@@ -114,7 +114,7 @@ protected:
     TemporarySettings store;
     std::unique_ptr<QSettings> settings = store.open();
     FavoritesManager favorites { *settings };
-    SidebarSelection selection;
+    ContentSelection selection;
     std::unique_ptr<TransferViewModel> queue;
     std::unique_ptr<DeviceManager> manager;
     std::unique_ptr<DeviceSidebarModel> model;

@@ -4,6 +4,7 @@
 #include "../ViewModels/DeviceSidebarTestSupport.h"
 
 #include "ViewModels/FavoriteReorder.h"
+#include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/DeviceRow.h"
 #include "Views/Components/DeviceStatusBanner.h"
 #include "Views/Components/FavoriteRow.h"
@@ -82,8 +83,11 @@ TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
 {
     ASSERT_TRUE(named("sidebarEmptyState"));
     EXPECT_TRUE(named("sidebarEmptyState")->isVisible());
-    EXPECT_EQ(view->findChild<PlainLabel*>("emptyStateTitle")->fullText(), "No Devices");
-    EXPECT_EQ(view->findChild<PlainLabel*>("emptyStateDescription")->fullText(), "Connect an iOS or Android device via USB");
+    auto* emptyState = view->findChild<CustomEmptyStateView*>();
+    ASSERT_TRUE(emptyState);
+    EXPECT_EQ(emptyState->title(), "No Devices");
+    EXPECT_EQ(emptyState->description(), "Connect an iOS or Android device via USB");
+    EXPECT_EQ(emptyState->systemImage(), "cable.connector.slash");
     EXPECT_EQ(view->findChild<QLabel*>("devicesHeader")->text(), "Connected Devices");
     EXPECT_TRUE(all<DeviceRow>().isEmpty());
     for (const char* absent : { "favoritesHeader", "volumesHeader", "shortcutsHeader" })

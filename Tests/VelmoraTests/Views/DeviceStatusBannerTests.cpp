@@ -70,7 +70,7 @@ TEST_F(DeviceStatusBannerTest, EachStateShowsItsTexts)
         EXPECT_EQ(textOf(banner, "bannerMessage"), c.message);
         const auto* symbol = banner.findChild<SymbolView*>(QStringLiteral("bannerSymbol"));
         ASSERT_TRUE(symbol);
-        EXPECT_EQ(symbol->symbol(), c.symbol);
+        EXPECT_EQ(symbol->symbolName(), c.symbol);
         EXPECT_EQ(banner.findChild<QPushButton*>() != nullptr, c.kind == Kind::usbPortLocked);
     }
     manager.setHasUSBConflict(false);

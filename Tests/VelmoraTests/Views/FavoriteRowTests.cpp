@@ -84,10 +84,10 @@ TEST_F(FavoriteRowTest, FilesHoveringHighlightTheRowAndOtherDragsDoNot)
     files.setUrls({ QUrl::fromLocalFile("/tmp/a.jpg") });
     sendDrag(row, files, QEvent::DragEnter);
     EXPECT_TRUE(row.isDropTargeted());
-    EXPECT_EQ(symbol->symbol(), "folder.badge.plus");
+    EXPECT_EQ(symbol->symbolName(), "folder.badge.plus");
     sendDrag(row, files, QEvent::DragLeave);
     EXPECT_FALSE(row.isDropTargeted());
-    EXPECT_EQ(symbol->symbol(), "folder.fill");
+    EXPECT_EQ(symbol->symbolName(), "folder.fill");
 
     // A favourite being reordered is for the section, not for the row.
     const std::unique_ptr<QMimeData> reorder(FavoriteReorder::makeMimeData({ "P1", 1 }));

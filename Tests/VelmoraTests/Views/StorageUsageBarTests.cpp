@@ -24,7 +24,7 @@ TEST(StorageUsageBar, CardOfAnSDCard)
     EXPECT_EQ(textOf(card, "volumeName"), "<b>SD</b> card");
     EXPECT_EQ(card.findChild<QLabel*>(QStringLiteral("volumeName"))->textFormat(), Qt::PlainText);
     EXPECT_EQ(textOf(card, "volumeBadgeText"), "SD Card");
-    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbol(), "sdcard.fill");
+    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbolName(), "sdcard.fill");
     EXPECT_EQ(textOf(card, "volumeCapacity"), "2 GB free of 32 GB");
     EXPECT_DOUBLE_EQ(card.bar()->ratio(), 30.0 / 32.0);
     EXPECT_EQ(card.bar()->fillColor(), SemanticColor::red);
@@ -38,7 +38,7 @@ TEST(StorageUsageBar, CardOfAnEmptyInternalVolume)
 {
     const StorageUsageBar card({ "65537", "Internal shared storage", 0, 0, false });
     EXPECT_EQ(textOf(card, "volumeBadgeText"), "Internal");
-    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbol(), "internaldrive.fill");
+    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbolName(), "internaldrive.fill");
     EXPECT_EQ(card.bar()->ratio(), 0.0);
     EXPECT_EQ(card.bar()->fillColor(), SemanticColor::accent);
 }

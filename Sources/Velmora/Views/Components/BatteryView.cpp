@@ -13,7 +13,7 @@ BatteryView::BatteryView(const BatteryIndicator& indicator, int pixelSize, QFont
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(2);
-    auto* symbol = new SymbolView(indicator.symbol, indicator.color, pixelSize + 2, this);
+    auto* symbol = new SymbolView(indicator.symbol, pixelSize + 2, indicator.color, this);
     symbol->setObjectName(QStringLiteral("batterySymbol"));
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* level = new PlainLabel(indicator.text, pixelSize, textWeight, std::nullopt, this);

@@ -35,7 +35,7 @@ QWidget* DeviceRow::createHeader()
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(6);
-    auto* symbol = new SymbolView(m_model.platformSymbol, SemanticColor::accent, 16, header);
+    auto* symbol = new SymbolView(m_model.platformSymbol, 16, SemanticColor::accent, header);
     symbol->setObjectName(QStringLiteral("platformSymbol"));
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
 

@@ -15,7 +15,7 @@ QHBoxLayout* titleRow(const QString& symbol, SemanticColor color, const QString&
 {
     auto* row = new QHBoxLayout;
     row->setSpacing(6);
-    auto* icon = new SymbolView(symbol, color, 13, parent);
+    auto* icon = new SymbolView(symbol, 13, color, parent);
     icon->setObjectName(QStringLiteral("bannerSymbol"));
     row->addWidget(icon, 0, Qt::AlignVCenter);
     auto* label = new PlainLabel(title, 11, QFont::Bold, color, parent);
@@ -108,7 +108,7 @@ void DeviceStatusBanner::buildLocked()
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
     layout->setSpacing(8);
-    auto* icon = new SymbolView(QStringLiteral("lock.fill"), SemanticColor::yellow, 13, this);
+    auto* icon = new SymbolView(QStringLiteral("lock.fill"), 13, SemanticColor::yellow, this);
     icon->setObjectName(QStringLiteral("bannerSymbol"));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* text = new PlainLabel(DeviceStatusBannerModel::lockedMessage, 11, QFont::Medium, std::nullopt, this);
@@ -134,7 +134,7 @@ void DeviceStatusBanner::buildMode()
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(8, 4, 8, 4);
     layout->setSpacing(6);
-    auto* icon = new SymbolView(m_model.modeSymbol, m_model.modeColor, 12, this);
+    auto* icon = new SymbolView(m_model.modeSymbol, 12, m_model.modeColor, this);
     icon->setObjectName(QStringLiteral("bannerSymbol"));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
     auto* text = new PlainLabel(m_model.modeText, 10, QFont::DemiBold, std::nullopt, this);

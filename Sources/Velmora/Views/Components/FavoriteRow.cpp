@@ -28,7 +28,7 @@ FavoriteRow::FavoriteRow(const DeviceFavorite& favorite, const DeviceInfo& devic
     auto* layout = new QHBoxLayout(this);
     layout->setContentsMargins(4, 3, 4, 3);
     layout->setSpacing(8);
-    m_symbol = new SymbolView(QStringLiteral("folder.fill"), SemanticColor::accent, 14, this);
+    m_symbol = new SymbolView(QStringLiteral("folder.fill"), 14, SemanticColor::accent, this);
     m_symbol->setObjectName(QStringLiteral("favoriteSymbol"));
     m_symbol->setFrameWidth(18);
     layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
@@ -57,7 +57,7 @@ FavoriteRow::FavoriteRow(const DeviceFavorite& favorite, const DeviceInfo& devic
 void FavoriteRow::setDropTargeted(bool targeted)
 {
     m_isDropTargeted = targeted;
-    m_symbol->setSymbol(targeted ? QStringLiteral("folder.badge.plus") : QStringLiteral("folder.fill"));
+    m_symbol->setSymbolName(targeted ? QStringLiteral("folder.badge.plus") : QStringLiteral("folder.fill"));
     setFill(targeted ? std::optional(SemanticColor::accent) : std::nullopt, 0.15);
     setOutline(targeted ? std::optional(SemanticColor::accent) : std::nullopt, 1.5);
 }

@@ -1,8 +1,10 @@
 #include "StorageInfoButton.h"
 
 #include "Views/Components/PlainLabel.h"
-#include "Views/Icons.h"
+#include "Views/Components/Icons.h"
+#include "Views/SemanticPalette.h"
 
+#include <QEvent>
 #include <QFrame>
 #include <QVBoxLayout>
 
@@ -11,10 +13,23 @@ StorageInfoButton::StorageInfoButton(QWidget* parent)
 {
     setObjectName(QStringLiteral("storageInfoButton"));
     setAutoRaise(true);
-    setIcon(Icons::icon(QStringLiteral("info.circle")));
     setIconSize(QSize(11, 11));
+    updateIcon();
     setToolTip(explanation);
     connect(this, &QToolButton::clicked, this, &StorageInfoButton::togglePopover);
+}
+
+void StorageInfoButton::updateIcon()
+{
+    setIcon(QIcon(Icons::pixmap(QStringLiteral("info.circle"), 11, devicePixelRatioF(),
+        SemanticPalette::color(SemanticColor::secondary, palette()))));
+}
+
+void StorageInfoButton::changeEvent(QEvent* event)
+{
+    QToolButton::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        updateIcon();
 }
 
 bool StorageInfoButton::isPopoverShown() const

@@ -21,7 +21,11 @@ public:
     bool isPopoverShown() const;
     QFrame* popover() const { return m_popover; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
+    void updateIcon();
     void togglePopover();
 
     QPointer<QFrame> m_popover;

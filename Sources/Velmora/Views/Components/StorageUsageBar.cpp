@@ -35,7 +35,7 @@ QWidget* StorageUsageBar::createHeader()
     auto* header = new QWidget(this);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* symbol = new SymbolView(m_model.symbol, SemanticColor::secondary, 12, header);
+    auto* symbol = new SymbolView(m_model.symbol, 12, SemanticColor::secondary, header);
     symbol->setObjectName(QStringLiteral("volumeSymbol"));
     layout->addWidget(symbol, 0, Qt::AlignVCenter);
     auto* name = new PlainLabel(m_model.name, 11, QFont::DemiBold, std::nullopt, header);

@@ -1,44 +1,43 @@
 #include "SymbolView.h"
 
-#include "Views/Icons.h"
+#include "Views/Components/Icons.h"
 #include "Views/SemanticPalette.h"
 
 #include <QPainter>
 
-SymbolView::SymbolView(const QString& symbol, SemanticColor color, int size, QWidget* parent)
+SymbolView::SymbolView(const QString& symbolName, int side, SemanticColor color, QWidget* parent)
     : QWidget(parent)
-    , m_symbol(symbol)
+    , m_symbolName(symbolName)
+    , m_side(side)
     , m_color(color)
-    , m_size(size)
-    , m_frameWidth(size)
 {
-    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setFixedSize(side, side);
 }
 
-void SymbolView::setSymbol(const QString& symbol)
+void SymbolView::setSymbolName(const QString& symbolName)
 {
-    if (symbol == m_symbol)
+    if (symbolName == m_symbolName)
         return;
-    m_symbol = symbol;
+    m_symbolName = symbolName;
     update();
 }
 
 void SymbolView::setFrameWidth(int width)
 {
-    m_frameWidth = width;
-    updateGeometry();
+    setFixedSize(width, m_side);
 }
 
 QSize SymbolView::sizeHint() const
 {
-    return { m_frameWidth, m_size };
+    return size();
 }
 
 void SymbolView::paintEvent(QPaintEvent*)
 {
-    const QPixmap glyph
-        = Icons::tinted(m_symbol, SemanticPalette::color(m_color, palette()), m_size, devicePixelRatioF());
+    const QPixmap symbol = Icons::pixmap(
+        m_symbolName, m_side, devicePixelRatioF(), SemanticPalette::color(m_color, palette()));
+    QRect area(QPoint(0, 0), symbol.deviceIndependentSize().toSize());
+    area.moveCenter(rect().center());
     QPainter painter(this);
-    const QSizeF glyphSize = glyph.deviceIndependentSize();
-    painter.drawPixmap(QPointF((width() - glyphSize.width()) / 2, (height() - glyphSize.height()) / 2), glyph);
+    painter.drawPixmap(area.topLeft(), symbol);
 }

@@ -5,17 +5,17 @@
 #include <QString>
 #include <QWidget>
 
-// A symbol drawn as a one-colour glyph of the semantic palette, sharp at any device pixel ratio.
+// One symbol image, drawn in a colour of the semantic palette as a monochrome symbol is; it follows
+// theme and screen changes (sharp at every device pixel ratio) because it is drawn anew each time.
 class SymbolView : public QWidget {
     Q_OBJECT
-
 public:
-    SymbolView(const QString& symbol, SemanticColor color, int size, QWidget* parent = nullptr);
+    SymbolView(const QString& symbolName, int side, SemanticColor color, QWidget* parent = nullptr);
 
-    const QString& symbol() const { return m_symbol; }
+    const QString& symbolName() const { return m_symbolName; }
     SemanticColor color() const { return m_color; }
-    void setSymbol(const QString& symbol);
-    // The frame may be wider than the glyph (a column of rows lines its symbols up).
+    void setSymbolName(const QString& symbolName);
+    // The frame may be wider than the symbol (a column of rows lines its symbols up); it stays centred.
     void setFrameWidth(int width);
 
     QSize sizeHint() const override;
@@ -24,8 +24,7 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    QString m_symbol;
+    QString m_symbolName;
+    int m_side;
     SemanticColor m_color;
-    int m_size;
-    int m_frameWidth;
 };
