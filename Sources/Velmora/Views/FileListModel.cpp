@@ -45,46 +45,45 @@ void FileListModel::setItems(const QList<FileItem>& items)
         endResetModel();
         return;
     }
-    QSet<QString> kept;
-    kept.reserve(items.size());
-    for (const FileItem& item : items)
-        kept.insert(item.id());
-    removeVanishedRows(kept);
-    reorderRows(positions);
+    reorderRows(removeVanishedRows(positions));
     insertAndUpdateRows(items);
-    reindex();
+    // The rows are now the listing's entries in its order.
+    m_rowOfId = std::move(positions);
 }
 
-void FileListModel::removeVanishedRows(const QSet<QString>& kept)
+QList<int> FileListModel::removeVanishedRows(const QHash<QString, int>& positions)
 {
+    // Where each row's entry stands in the new listing, -1 for an entry that is gone.
+    QList<int> placeOfRow(m_items.size());
+    for (int row = 0; row < m_items.size(); ++row)
+        placeOfRow[row] = positions.value(m_items.at(row).id(), -1);
     int row = int(m_items.size()) - 1;
     while (row >= 0) {
-        if (kept.contains(m_items.at(row).id())) {
+        if (placeOfRow.at(row) >= 0) {
             --row;
             continue;
         }
         const int last = row;
-        while (row > 0 && !kept.contains(m_items.at(row - 1).id()))
+        while (row > 0 && placeOfRow.at(row - 1) < 0)
             --row;
         beginRemoveRows({}, row, last);
         m_items.remove(row, last - row + 1);
+        placeOfRow.remove(row, last - row + 1);
         endRemoveRows();
         --row;
     }
+    return placeOfRow;
 }
 
-void FileListModel::reorderRows(const QHash<QString, int>& positions)
+void FileListModel::reorderRows(const QList<int>& placeOfRow)
 {
     // The remaining rows all have a place in the new listing; only a new order needs a layout change.
-    const auto placeOf = [&](const FileItem& item) { return positions.value(item.id()); };
-    if (std::is_sorted(m_items.cbegin(), m_items.cend(),
-            [&](const FileItem& a, const FileItem& b) { return placeOf(a) < placeOf(b); }))
+    if (std::is_sorted(placeOfRow.cbegin(), placeOfRow.cend()))
         return;
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     QList<int> order(m_items.size());
     std::iota(order.begin(), order.end(), 0);
-    std::sort(order.begin(), order.end(),
-        [&](int a, int b) { return placeOf(m_items.at(a)) < placeOf(m_items.at(b)); });
+    std::sort(order.begin(), order.end(), [&](int a, int b) { return placeOfRow.at(a) < placeOfRow.at(b); });
     QList<FileItem> reordered;
     reordered.reserve(m_items.size());
     QList<int> newRowOfOldRow(m_items.size());
@@ -132,12 +131,9 @@ void FileListModel::insertAndUpdateRows(const QList<FileItem>& items)
         while (end < items.size() && (row >= m_items.size() || items.at(end).id() != nextKept))
             ++end;
         beginInsertRows({}, row, end - 1);
-        QList<FileItem> merged;
-        merged.reserve(m_items.size() + (end - row));
-        merged.append(m_items.first(row));
-        merged.append(items.mid(row, end - row));
-        merged.append(m_items.sliced(row));
-        m_items = std::move(merged);
+        // Room first, then the entries: the rows after them move once instead of being copied.
+        m_items.insert(row, end - row, FileItem());
+        std::copy(items.cbegin() + row, items.cbegin() + end, m_items.begin() + row);
         endInsertRows();
         row = end;
     }

@@ -40,8 +40,9 @@ public:
     static QString modifiedText(const FileItem& item);
 
 private:
-    void removeVanishedRows(const QSet<QString>& kept);
-    void reorderRows(const QHash<QString, int>& positions);
+    // Returns where each remaining row stands in the new listing.
+    QList<int> removeVanishedRows(const QHash<QString, int>& positions);
+    void reorderRows(const QList<int>& placeOfRow);
     void insertAndUpdateRows(const QList<FileItem>& items);
     void reindex();
     QIcon iconFor(const FileItem& item) const;
