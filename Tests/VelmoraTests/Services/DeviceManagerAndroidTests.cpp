@@ -36,7 +36,7 @@ TEST_F(DeviceManagerAndroidTest, AndroidPhoneIsInTurboModeExactlyWhenTheAdbToolL
     manager.refreshDeviceList(true);
     ASSERT_TRUE(waitUntilIdle(manager));
 
-    ASSERT_EQ(published.lists.size(), 2) << "first the scanned records, then their details";
+    ASSERT_EQ(published.lists.size(), 3) << "first the scanned records, then each phone's details";
     const QList<DeviceInfo>& scanned = published.lists[0];
     ASSERT_EQ(scanned.size(), 2);
     EXPECT_EQ(scanned[0].udid, "R58M123ABC");
@@ -241,6 +241,27 @@ TEST_F(DeviceManagerAndroidTest, RunningConflictingAppSetsTheConflictFlag)
     manager.setHasUSBConflict(false);
     EXPECT_FALSE(manager.hasUSBConflict());
     EXPECT_EQ(conflictSpy.count(), refreshes + 1);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(DeviceManagerAndroidTest, PhonesThatLeaveTheListAreReportedGone)
+{
+    QStringList left;
+    DeviceManagerDependencies withReport = dependencies();
+    withReport.deviceLeft = [&left](const QString& udid) { left.append(udid); };
+    usb->setRecords({ phone(QStringLiteral("PHONE1")), phone(QStringLiteral("PHONE2")) });
+    DeviceManager manager(std::move(withReport));
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_TRUE(left.isEmpty());
+
+    usb->setRecords({ phone(QStringLiteral("PHONE2")) });
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_EQ(left, QStringList({ "PHONE1" }));
 }
 
 } // namespace

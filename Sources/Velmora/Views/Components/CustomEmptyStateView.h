@@ -11,8 +11,8 @@ class QLabel;
 class CustomEmptyStateView : public QWidget {
     Q_OBJECT
 public:
-    CustomEmptyStateView(
-        const QString& title, const QString& systemImage, const QString& description, QWidget* parent = nullptr);
+    CustomEmptyStateView(const QString& title, const QString& systemImage, const QString& description,
+        QWidget* parent = nullptr);
 
     QString title() const;
     const QString& systemImage() const { return m_systemImage; }

@@ -22,20 +22,25 @@ const QHash<QString, IconSource>& table()
             { { QStringLiteral("drive-harddisk-usb-symbolic"), QStringLiteral("drive-removable-media-usb") },
                 QStyle::SP_DriveHDIcon } },
         { QStringLiteral("cable.connector.slash"),
-            { { QStringLiteral("network-wired-disconnected-symbolic"), QStringLiteral("network-wired-disconnected") },
+            { { QStringLiteral("network-wired-disconnected-symbolic"),
+                  QStringLiteral("network-wired-disconnected") },
                 QStyle::SP_DriveNetIcon } },
         { QStringLiteral("iphone"),
-            { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"), QStringLiteral("phone") },
+            { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"),
+                  QStringLiteral("phone") },
                 QStyle::SP_ComputerIcon } },
         { QStringLiteral("smartphone"),
             { { QStringLiteral("phone-symbolic"), QStringLiteral("phone") }, QStyle::SP_ComputerIcon } },
-        { QStringLiteral("folder"), { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
+        { QStringLiteral("folder"),
+            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
         { QStringLiteral("folder.fill"),
             { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
         { QStringLiteral("doc"),
-            { { QStringLiteral("text-x-generic-symbolic"), QStringLiteral("text-x-generic") }, QStyle::SP_FileIcon } },
+            { { QStringLiteral("text-x-generic-symbolic"), QStringLiteral("text-x-generic") },
+                QStyle::SP_FileIcon } },
         { QStringLiteral("arrow.clockwise"),
-            { { QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh") }, QStyle::SP_BrowserReload } },
+            { { QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh") },
+                QStyle::SP_BrowserReload } },
         { QStringLiteral("gear"),
             { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") },
                 QStyle::SP_FileDialogDetailedView } },
@@ -128,7 +133,8 @@ QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, cons
     // An icon gives at most its largest size (the style's own are often 32 pixels); symbols are drawn
     // at the size asked for.
     if (drawn.deviceIndependentSize().toSize() != QSize(size, size)) {
-        drawn = drawn.scaled(QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        drawn = drawn.scaled(
+            QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         drawn.setDevicePixelRatio(devicePixelRatio);
     }
     if (!tint)
