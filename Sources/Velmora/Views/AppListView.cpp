@@ -157,10 +157,6 @@ void AppListView::rebuildRows()
 {
     qDeleteAll(m_rows);
     m_rows.clear();
-    while (m_rowLayout->count() > 1)
-        delete m_rowLayout->takeAt(0);
-    const QList<QFrame*> dividers = m_listPage->widget()->findChildren<QFrame*>(QStringLiteral("appDivider"));
-    qDeleteAll(dividers);
     int position = 0;
     for (const AppInfo& app : m_viewModel->apps()) {
         auto* row = new AppRow(app);
@@ -169,13 +165,7 @@ void AppListView::rebuildRows()
             m_viewModel->highlight(app);
             m_viewModel->openHighlightedApp();
         });
-        auto* divider = new QFrame;
-        divider->setObjectName(QStringLiteral("appDivider"));
-        divider->setFrameShape(QFrame::HLine);
-        divider->setFrameShadow(QFrame::Plain);
-        divider->setContentsMargins(12, 0, 0, 0);
         m_rowLayout->insertWidget(position++, row);
-        m_rowLayout->insertWidget(position++, divider);
         m_rows.insert(app.bundleIdentifier, row);
     }
     updateHighlight();

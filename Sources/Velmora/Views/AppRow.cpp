@@ -14,6 +14,7 @@
 namespace {
 
 constexpr int symbolSide = 20;
+constexpr int dividerInset = 12;
 // The folder-blue of an unselected row's symbol.
 const QColor symbolBlue(0x1E, 0x88, 0xE5);
 
@@ -106,9 +107,14 @@ void AppRow::updateColours()
 
 void AppRow::paintEvent(QPaintEvent*)
 {
+    QPainter painter(this);
+    // The divider below the row, inset on the leading side.
+    QColor divider = palette().color(QPalette::WindowText);
+    divider.setAlphaF(0.15);
+    painter.setPen(divider);
+    painter.drawLine(dividerInset, height() - 1, width(), height() - 1);
     if (!m_isSelected)
         return;
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath background;
     background.addRoundedRect(QRectF(rect()).adjusted(4, 2, -4, -2), 6, 6);

@@ -73,18 +73,18 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     m_topLayout->addWidget(createContent(), 1);
 
     m_transfersPanel = new TransferProgressView(transfers);
-    auto* split = new QSplitter(Qt::Vertical, this);
-    split->setObjectName(QStringLiteral("browserSplit"));
-    split->setChildrenCollapsible(false);
-    split->addWidget(top);
-    split->addWidget(m_transfersPanel);
-    split->setStretchFactor(0, 1);
+    m_split = new QSplitter(Qt::Vertical, this);
+    m_split->setObjectName(QStringLiteral("browserSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(top);
+    m_split->addWidget(m_transfersPanel);
+    m_split->setStretchFactor(0, 1);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(createToolBar());
-    layout->addWidget(split, 1);
+    layout->addWidget(m_split, 1);
 
     FileBrowserViewModel& model = m_controller->viewModel();
     connect(&model, &FileBrowserViewModel::filteredItemsChanged, this,
@@ -153,6 +153,9 @@ QToolBar* FileBrowserView::createToolBar()
     connect(m_download, &QAction::triggered, this,
         [this] { downloadSelected(m_controller->viewModel().selectedItems()); });
     // The sync menu goes after the commands.
+    // The commands are clicked, not tabbed to: the keyboard belongs to the listing.
+    for (QToolButton* button : toolBar->findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
     return toolBar;
 }
 
@@ -294,7 +297,13 @@ void FileBrowserView::updateCommands()
 
 void FileBrowserView::updateTransfersPanel()
 {
-    m_transfersPanel->setVisible(!m_controller->transfers().jobs().isEmpty());
+    const bool show = !m_controller->transfers().jobs().isEmpty();
+    if (show == m_transfersPanel->isVisibleTo(this))
+        return;
+    m_transfersPanel->setVisible(show);
+    // The panel comes in at its full height; the user may drag the divider from there.
+    if (show)
+        m_split->setSizes({ m_split->height(), TransferProgressView::maximumPanelHeight });
 }
 
 void FileBrowserView::uploadFiles()

@@ -74,6 +74,7 @@ private:
     FilePanels& m_panels;
     FileListModel* m_listModel;
     QVBoxLayout* m_topLayout = nullptr;
+    QSplitter* m_split = nullptr;
     QStackedWidget* m_content = nullptr;
     FileTableView* m_table = nullptr;
     QHash<int, QWidget*> m_statePages;
