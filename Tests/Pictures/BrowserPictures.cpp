@@ -50,13 +50,14 @@ DeviceInfo iPhone()
 QList<AppInfo> someApps()
 {
     return { { "com.example.atlas", "Atlas", true, false }, { journalBundle, "Journal", true, true },
-        { "com.example.keynote", "Keynote", true, false }, { "org.videolan.player", "Media Player", true, false },
-        { "com.example.pages", "Pages", true, true }, { "com.example.scanner", "Scanner Pro", true, false } };
+        { "com.example.keynote", "Keynote", true, false },
+        { "org.videolan.player", "Media Player", true, false }, { "com.example.pages", "Pages", true, true },
+        { "com.example.scanner", "Scanner Pro", true, false } };
 }
 
 // An app list whose apps come from loader, kept alive by its owner.
-PictureScene appList(std::function<QList<AppInfo>(const QString&)> loader,
-    std::function<void(AppListView&)> afterLoad = {})
+PictureScene appList(
+    std::function<QList<AppInfo>(const QString&)> loader, std::function<void(AppListView&)> afterLoad = {})
 {
     AppListViewModel::Dependencies dependencies;
     dependencies.loadApps = std::move(loader);
@@ -106,7 +107,8 @@ struct IOSBrowserScene {
         inputs.initialPath = std::move(initialPath);
         FileBrowserViewModel::Dependencies browsing;
         browsing.printLine = [](const QString&) {};
-        view = std::make_unique<FileBrowserView>(inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+        view = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
         return *view;
     }
 
@@ -168,7 +170,8 @@ PictureScene iosTransfer(PictureStudio& studio)
             if (transfers.jobs().at(1).status != Status::failed)
                 return false;
             scene.container->holdNextRead();
-            controller.download({ "/Documents/Interview.m4a", "/Documents/Recording.mov" }, scene.local.path());
+            controller.download(
+                { "/Documents/Interview.m4a", "/Documents/Recording.mov" }, scene.local.path());
             return false;
         }
         return scene.container->waitForHeldRead(std::chrono::milliseconds(0))
@@ -180,16 +183,19 @@ PictureScene iosTransfer(PictureStudio& studio)
 struct AndroidBrowserScene {
     explicit AndroidBrowserScene(bool withFiles)
         : service(DeviceFileService::Dependencies {
-              [this](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> { return phone.makeTransport(); },
-              ADBToolLocator(QStringList()), ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
-              privateRoot.path() })
+            [this](
+                const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> { return phone.makeTransport(); },
+            ADBToolLocator(QStringList()), ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
+            privateRoot.path() })
         , transfers(std::make_shared<DeviceFileTransferBackend>(service))
     {
-        const std::uint32_t storage = phone.addStorage("Internal shared storage", 128'000'000'000, 41'500'000'000);
+        const std::uint32_t storage
+            = phone.addStorage("Internal shared storage", 128'000'000'000, 41'500'000'000);
         if (!withFiles)
             return;
         const std::uint32_t root = SimulatedMTPResponder::rootHandle;
-        for (const char* folder : { "Alarms", "Android", "DCIM", "Documents", "Download", "Movies", "Music", "Pictures" })
+        for (const char* folder :
+            { "Alarms", "Android", "DCIM", "Documents", "Download", "Movies", "Music", "Pictures" })
             phone.addFolder(storage, root, folder);
         phone.addFile(storage, root, "notes.txt", std::vector<std::uint8_t>(640, 'n'));
         phone.addFile(storage, root, "app-release.apk", std::vector<std::uint8_t>(3'200'000, 'a'));
@@ -207,7 +213,8 @@ struct AndroidBrowserScene {
         FileBrowserViewModel::Dependencies browsing;
         browsing.androidFiles = &service;
         browsing.printLine = [](const QString&) {};
-        view = std::make_unique<FileBrowserView>(inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+        view = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
         return *view;
     }
 
@@ -266,13 +273,14 @@ const PictureGroup appListGroup(QStringLiteral("app-list"),
         { QStringLiteral("app-list-error"), { 800, 560 },
             [](PictureStudio&) {
                 return appList([](const QString&) -> QList<AppInfo> {
-                    throw VelmoraError::serviceStartFailed(QStringLiteral("com.apple.mobile.installation_proxy"));
+                    throw VelmoraError::serviceStartFailed(
+                        QStringLiteral("com.apple.mobile.installation_proxy"));
                 });
             } },
         { QStringLiteral("app-list-loading"), { 800, 560 },
             [](PictureStudio&) {
-                auto* view = new AppListView(iPhone(), AppListViewModel::Dependencies {
-                    [](const QString&) { return someApps(); } });
+                auto* view = new AppListView(
+                    iPhone(), AppListViewModel::Dependencies { [](const QString&) { return someApps(); } });
                 // Shown before its first load has been applied.
                 return PictureScene { view, nullptr, [] { return true; } };
             } },
@@ -292,10 +300,13 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
             } },
         { QStringLiteral("browser-ios-error"), { 1000, 640 },
             [](PictureStudio& studio) {
-                return iosBrowser(studio, AppInfo { "com.example.removed", "Removed App", true, false }, std::nullopt);
+                return iosBrowser(
+                    studio, AppInfo { "com.example.removed", "Removed App", true, false }, std::nullopt);
             } },
         { QStringLiteral("browser-ios-empty-folder"), { 1000, 640 },
-            [](PictureStudio& studio) { return iosBrowser(studio, journal, QStringLiteral("/Documents/Empty")); } },
+            [](PictureStudio& studio) {
+                return iosBrowser(studio, journal, QStringLiteral("/Documents/Empty"));
+            } },
         { QStringLiteral("browser-ios-no-search-results"), { 1000, 640 },
             [](PictureStudio& studio) {
                 return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
@@ -303,7 +314,8 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
                     return true;
                 });
             } },
-        { QStringLiteral("browser-android-listing"), { 1000, 640 }, [](PictureStudio&) { return androidBrowser(true); } },
+        { QStringLiteral("browser-android-listing"), { 1000, 640 },
+            [](PictureStudio&) { return androidBrowser(true); } },
         { QStringLiteral("browser-android-no-storage"), { 1000, 640 },
             [](PictureStudio&) { return androidBrowser(false); } },
     });

@@ -49,16 +49,18 @@ PictureScene mainWindowWithApps(PictureStudio& studio)
 {
     auto apps = std::make_shared<SimulatedInstallationProxy>(studio.devices().ios());
     QVariantList list;
-    for (const auto& [bundle, name] : { std::pair { "com.example.atlas", "Atlas" },
-             std::pair { "com.example.journal", "Journal" }, std::pair { "org.videolan.player", "Media Player" } })
+    for (const auto& [bundle, name] :
+        { std::pair { "com.example.atlas", "Atlas" }, std::pair { "com.example.journal", "Journal" },
+            std::pair { "org.videolan.player", "Media Player" } })
         list.append(QVariantMap { { "CFBundleIdentifier", bundle }, { "CFBundleDisplayName", name },
             { "UIFileSharingEnabled", true } });
     apps->setApps(list);
     studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
     PictureScene scene = mainWindow(studio, 1);
     auto* window = static_cast<MainWindow*>(scene.widget);
-    scene.owner = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<SimulatedInstallationProxy>>>(
-        scene.owner, apps);
+    scene.owner
+        = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<SimulatedInstallationProxy>>>(
+            scene.owner, apps);
     scene.isReady = [window, settled = scene.isReady] {
         auto* list = qobject_cast<AppListView*>(window->contentView().detailView());
         return settled() && list && list->currentStateName() != QLatin1String("loading");

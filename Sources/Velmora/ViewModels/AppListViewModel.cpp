@@ -29,8 +29,8 @@ AppListViewModel::AppListViewModel(const DeviceInfo& device, Dependencies depend
     : QObject(parent)
     , m_device(device)
     , m_dependencies(std::move(dependencies))
-    , m_typeahead(m_dependencies.typeaheadClock ? m_dependencies.typeaheadClock : TypeaheadSearch::Clock(
-                                                      std::chrono::steady_clock::now))
+    , m_typeahead(m_dependencies.typeaheadClock ? m_dependencies.typeaheadClock
+                                                : TypeaheadSearch::Clock(std::chrono::steady_clock::now))
 {
     if (!m_dependencies.loadApps)
         m_dependencies.loadApps = listAppsOfDevice;

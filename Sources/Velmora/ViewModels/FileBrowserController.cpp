@@ -17,10 +17,10 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
     , m_notifications(browsing.notifications)
 {
     m_viewModel = new FileBrowserViewModel(std::move(browsing), this);
-    const auto contentInputs = { &FileBrowserViewModel::errorMessageChanged,
-        &FileBrowserViewModel::isLoadingChanged, &FileBrowserViewModel::itemsChanged,
-        &FileBrowserViewModel::filteredItemsChanged, &FileBrowserViewModel::viewModeChanged,
-        &FileBrowserViewModel::searchTextChanged };
+    const auto contentInputs
+        = { &FileBrowserViewModel::errorMessageChanged, &FileBrowserViewModel::isLoadingChanged,
+              &FileBrowserViewModel::itemsChanged, &FileBrowserViewModel::filteredItemsChanged,
+              &FileBrowserViewModel::viewModeChanged, &FileBrowserViewModel::searchTextChanged };
     for (const auto signal : contentInputs)
         connect(m_viewModel, signal, this, &FileBrowserController::contentStateChanged);
     if (m_environment.deviceManager) {
@@ -98,11 +98,12 @@ QFuture<void> FileBrowserController::initializeConnection()
 {
     const DeviceInfo device = currentDevice();
     if (device.platform == DevicePlatform::android)
-        return m_viewModel->connectAndroid(device, m_inputs.initialPath.value_or(m_inputs.initialAndroidPath));
+        return m_viewModel->connectAndroid(
+            device, m_inputs.initialPath.value_or(m_inputs.initialAndroidPath));
     if (!m_inputs.app)
         return QtFuture::makeReadyFuture();
-    return m_viewModel->connect(m_inputs.device.udid, m_inputs.app->bundleIdentifier, m_inputs.app->displayName,
-        m_inputs.device, m_inputs.initialPath);
+    return m_viewModel->connect(m_inputs.device.udid, m_inputs.app->bundleIdentifier,
+        m_inputs.app->displayName, m_inputs.device, m_inputs.initialPath);
 }
 
 std::optional<QString> FileBrowserController::appBundleId() const
@@ -145,8 +146,8 @@ void FileBrowserController::handleAppear()
         if (self)
             self->refreshCurrentFolder();
     });
-    m_shownConnections.append(connect(
-        m_viewModel, &FileBrowserViewModel::currentPathChanged, this, &FileBrowserController::handlePathChange));
+    m_shownConnections.append(connect(m_viewModel, &FileBrowserViewModel::currentPathChanged, this,
+        &FileBrowserController::handlePathChange));
     if (m_environment.deviceManager) {
         m_shownConnections.append(connect(m_environment.deviceManager, &DeviceManager::devicesChanged, this,
             &FileBrowserController::handleDevicesChange));

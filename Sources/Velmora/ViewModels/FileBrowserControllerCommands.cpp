@@ -62,8 +62,8 @@ QList<QUuid> FileBrowserController::upload(const QStringList& localPaths)
     const bool android = device.platform == DevicePlatform::android;
     QList<QUuid> jobs;
     for (const QString& localPath : localPaths) {
-        jobs.append(m_transfers.enqueueUpload(
-            localPath, m_viewModel->currentPath(), android ? nullptr : m_viewModel->afcClient(), android, device));
+        jobs.append(m_transfers.enqueueUpload(localPath, m_viewModel->currentPath(),
+            android ? nullptr : m_viewModel->afcClient(), android, device));
     }
     return jobs;
 }

@@ -27,7 +27,8 @@ QList<Entry> entries(const QSet<QString>& ids, const QList<FileItem>& shown,
         menu.append({ Action::quickLook, L10n::text(QStringLiteral("browser.quickLook")) });
     if (single && single->isDirectory) {
         if (isFavorite && isFavorite(*single))
-            menu.append({ Action::removeFromFavorites, L10n::text(QStringLiteral("browser.removeFromFavorites")) });
+            menu.append(
+                { Action::removeFromFavorites, L10n::text(QStringLiteral("browser.removeFromFavorites")) });
         else
             menu.append({ Action::addToFavorites, L10n::text(QStringLiteral("browser.addToFavorites")) });
     }

@@ -14,11 +14,13 @@ TransferRowPresentation TransferRowPresentation::of(const TransferJob& job)
 {
     using Status = TransferJob::TransferStatus;
     TransferRowPresentation row;
-    row.symbolName = job.type == TransferJob::TransferType::download ? QStringLiteral("arrow.down.circle.fill")
-                                                                     : QStringLiteral("arrow.up.circle.fill");
+    row.symbolName = job.type == TransferJob::TransferType::download
+        ? QStringLiteral("arrow.down.circle.fill")
+        : QStringLiteral("arrow.up.circle.fill");
     row.symbolShowsFailure = job.status == Status::failed;
     row.title = job.sourcePath;
-    row.detail = job.progress.fileCountDescription() + QStringLiteral(" \u2022 ") + job.progress.bytesDescription();
+    row.detail
+        = job.progress.fileCountDescription() + QStringLiteral(" \u2022 ") + job.progress.bytesDescription();
     switch (job.status) {
     case Status::inProgress:
         row.progress = fractionDone(job.progress);

@@ -35,7 +35,8 @@ bool isTextInput(const QWidget* widget)
 
 } // namespace
 
-AppListView::AppListView(const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent)
+AppListView::AppListView(
+    const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(new AppListViewModel(device, std::move(dependencies), this))
     , m_pages(new QStackedWidget(this))
@@ -43,8 +44,8 @@ AppListView::AppListView(const DeviceInfo& device, AppListViewModel::Dependencie
     setObjectName(QStringLiteral("appListView"));
     m_loadingPage = createLoadingPage();
     m_errorPage = createErrorPage();
-    m_emptyPage = new CustomEmptyStateView(
-        QStringLiteral("No Apps"), QStringLiteral("app.dashed"), QStringLiteral("No apps with File Sharing enabled found"));
+    m_emptyPage = new CustomEmptyStateView(QStringLiteral("No Apps"), QStringLiteral("app.dashed"),
+        QStringLiteral("No apps with File Sharing enabled found"));
     m_emptyPage->setObjectName(QStringLiteral("appListEmpty"));
     m_listPage = static_cast<QScrollArea*>(createListPage());
     m_pages->addWidget(m_loadingPage);
@@ -141,7 +142,8 @@ void AppListView::updatePage()
         m_pages->setCurrentWidget(m_loadingPage);
     } else if (const std::optional<QString>& error = m_viewModel->errorMessage()) {
         delete m_errorState;
-        m_errorState = new CustomEmptyStateView(QStringLiteral("Error"), QStringLiteral("exclamationmark.triangle"), *error);
+        m_errorState = new CustomEmptyStateView(
+            QStringLiteral("Error"), QStringLiteral("exclamationmark.triangle"), *error);
         m_errorState->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
         m_errorLayout->insertWidget(1, m_errorState);
         m_pages->setCurrentWidget(m_errorPage);

@@ -23,7 +23,8 @@ class QVBoxLayout;
 class AppListView : public QWidget {
     Q_OBJECT
 public:
-    AppListView(const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent = nullptr);
+    AppListView(
+        const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent = nullptr);
     ~AppListView() override;
 
     AppListViewModel& viewModel() { return *m_viewModel; }

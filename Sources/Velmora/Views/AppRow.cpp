@@ -98,8 +98,8 @@ void AppRow::setOpening(bool opening)
 void AppRow::updateColours()
 {
     const QPalette& base = palette();
-    m_symbol->setPixmap(Icons::pixmap(
-        QStringLiteral("app.fill"), symbolSide, devicePixelRatioF(), m_isSelected ? QColor(Qt::white) : symbolBlue));
+    m_symbol->setPixmap(Icons::pixmap(QStringLiteral("app.fill"), symbolSide, devicePixelRatioF(),
+        m_isSelected ? QColor(Qt::white) : symbolBlue));
     setForeground(*m_name, m_isSelected ? QColor(Qt::white) : base.color(QPalette::WindowText));
     setForeground(*m_bundle, m_isSelected ? whiteAt(0.85) : ViewStyle::secondaryColor(base));
     setForeground(*m_openingText, m_isSelected ? whiteAt(0.9) : ViewStyle::secondaryColor(base));

@@ -118,7 +118,8 @@ QWidget* ContentView::makeDetailView()
 QWidget* ContentView::makeAppList(const DeviceInfo& device)
 {
     auto* list = new AppListView(device, AppListViewModel::Dependencies {});
-    connect(list, &AppListView::appOpened, m_selection, [this](const AppInfo& app) { m_selection->setSelectedApp(app); });
+    connect(list, &AppListView::appOpened, m_selection,
+        [this](const AppInfo& app) { m_selection->setSelectedApp(app); });
     return list;
 }
 

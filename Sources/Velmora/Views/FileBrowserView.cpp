@@ -94,8 +94,10 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
     connect(&model, &FileBrowserViewModel::currentPathChanged, this,
         [this] { m_pathLabel->setText(m_controller->viewModel().currentPath()); });
-    connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this, &FileBrowserView::releaseKeyboardFocus);
-    connect(m_controller, &FileBrowserController::backToAppsRequested, this, &FileBrowserView::backToAppsRequested);
+    connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
+        &FileBrowserView::releaseKeyboardFocus);
+    connect(m_controller, &FileBrowserController::backToAppsRequested, this,
+        &FileBrowserView::backToAppsRequested);
     connect(m_controller, &FileBrowserController::windowTitleChanged, this,
         [this] { emit titleChanged(m_controller->windowTitle()); });
     connect(&transfers, &TransferViewModel::jobsChanged, this, &FileBrowserView::updateTransfersPanel);
@@ -114,7 +116,8 @@ QToolBar* FileBrowserView::createToolBar()
     toolBar->setObjectName(QStringLiteral("browserToolBar"));
     toolBar->setIconSize(QSize(18, 18));
 
-    m_backToApps = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QStringLiteral("Apps"));
+    m_backToApps
+        = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QStringLiteral("Apps"));
     m_backToApps->setObjectName(QStringLiteral("backToAppsAction"));
     m_backToApps->setToolTip(QStringLiteral("Back to App List"));
     connect(m_backToApps, &QAction::triggered, this, &FileBrowserView::backToAppsRequested);
@@ -123,14 +126,18 @@ QToolBar* FileBrowserView::createToolBar()
     m_backToApps->setVisible(m_controller->showsBackToApps());
     toolBar->addSeparator()->setVisible(m_controller->showsBackToApps());
 
-    m_goUp = addCommand(*toolBar, "goUpAction", QStringLiteral("chevron.up"), QStringLiteral("Go up (Alt+Up / Ctrl+Up)"));
+    m_goUp = addCommand(
+        *toolBar, "goUpAction", QStringLiteral("chevron.up"), QStringLiteral("Go up (Alt+Up / Ctrl+Up)"));
     connect(m_goUp, &QAction::triggered, m_controller, &FileBrowserController::handleNavigateUp);
-    m_refresh = addCommand(*toolBar, "refreshAction", QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh (Ctrl+R)"));
+    m_refresh = addCommand(
+        *toolBar, "refreshAction", QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh (Ctrl+R)"));
     connect(m_refresh, &QAction::triggered, m_controller, [this] { m_controller->refreshCurrentFolder(); });
     // The Quick Look command takes its place here, after refresh.
-    m_newFolder = addCommand(*toolBar, "newFolderAction", QStringLiteral("folder.badge.plus"), QStringLiteral("New Folder (Ctrl+N)"));
+    m_newFolder = addCommand(*toolBar, "newFolderAction", QStringLiteral("folder.badge.plus"),
+        QStringLiteral("New Folder (Ctrl+N)"));
     connect(m_newFolder, &QAction::triggered, m_controller, &FileBrowserController::newFolderRequested);
-    m_rename = addCommand(*toolBar, "renameAction", QStringLiteral("pencil"), QStringLiteral("Rename selected item"));
+    m_rename = addCommand(
+        *toolBar, "renameAction", QStringLiteral("pencil"), QStringLiteral("Rename selected item"));
     connect(m_rename, &QAction::triggered, m_controller, &FileBrowserController::renameSelected);
     // New folder and rename open dialogs that this pane does not have yet: hidden until they are there.
     m_newFolder->setVisible(false);
@@ -144,12 +151,14 @@ QToolBar* FileBrowserView::createToolBar()
     QAction* folder = uploadMenu->addAction(QStringLiteral("Upload Folder\u2026"));
     folder->setObjectName(QStringLiteral("uploadFolderAction"));
     connect(folder, &QAction::triggered, this, &FileBrowserView::uploadFolder);
-    m_upload = addCommand(*toolBar, "uploadAction", QStringLiteral("square.and.arrow.up"), QStringLiteral("Upload files or folder"));
+    m_upload = addCommand(*toolBar, "uploadAction", QStringLiteral("square.and.arrow.up"),
+        QStringLiteral("Upload files or folder"));
     m_upload->setMenu(uploadMenu);
     if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_upload)))
         button->setPopupMode(QToolButton::InstantPopup);
 
-    m_download = addCommand(*toolBar, "downloadAction", QStringLiteral("square.and.arrow.down"), QStringLiteral("Download selected"));
+    m_download = addCommand(*toolBar, "downloadAction", QStringLiteral("square.and.arrow.down"),
+        QStringLiteral("Download selected"));
     connect(m_download, &QAction::triggered, this,
         [this] { downloadSelected(m_controller->viewModel().selectedItems()); });
     // The sync menu goes after the commands.
@@ -198,7 +207,8 @@ QWidget* FileBrowserView::createErrorState()
     page->setObjectName(QStringLiteral("errorState"));
     auto* symbol = new QLabel(page);
     symbol->setObjectName(QStringLiteral("errorSymbol"));
-    symbol->setPixmap(Icons::pixmap(QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), warningOrange));
+    symbol->setPixmap(Icons::pixmap(
+        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), warningOrange));
     auto* title = new QLabel(L10n::text(QStringLiteral("browser.connectionFailed")), page);
     QFont headline = title->font();
     headline.setBold(true);
@@ -272,8 +282,8 @@ void FileBrowserView::updateContent()
         m_errorText->setText(model.errorMessage().value_or(QString()));
         break;
     case ContentState::loading:
-        m_loadingText->setText(L10n::text(
-            m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid") : QStringLiteral("browser.loading")));
+        m_loadingText->setText(L10n::text(m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid")
+                                                                    : QStringLiteral("browser.loading")));
         break;
     case ContentState::noSearchResults:
         // The message names the filter text as typed.

@@ -53,7 +53,8 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     // A new listing may bring rows of selected entries back, or show them elsewhere.
     connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FileTableView::showSelectionOfViewModel);
     connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, &FileTableView::writeSelectionToViewModel);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &FileTableView::writeSelectionToViewModel);
     showSortOrder();
     showSelectionOfViewModel();
 }
@@ -154,8 +155,8 @@ QMenu* FileTableView::openContextMenu(const QPoint& pos)
         return nullptr;
     FileBrowserViewModel& viewModel = m_controller.viewModel();
     const QString clicked = m_model.data(index, FileListModel::idRole).toString();
-    const QSet<QString> ids = viewModel.selectedItems().contains(clicked) ? viewModel.selectedItems()
-                                                                           : QSet<QString> { clicked };
+    const QSet<QString> ids
+        = viewModel.selectedItems().contains(clicked) ? viewModel.selectedItems() : QSet<QString> { clicked };
     const QList<FileItem> shown = viewModel.filteredItems();
     const std::optional<FileItem> target = FileListMenu::target(ids, shown);
     const QList<FileListMenu::Entry> entries = FileListMenu::entries(

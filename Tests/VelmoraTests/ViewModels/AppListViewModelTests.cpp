@@ -60,13 +60,14 @@ protected:
     }
     static QString highlighted(const AppListViewModel& viewModel)
     {
-        return viewModel.highlightedApp() ? viewModel.highlightedApp()->displayName : QStringLiteral("(none)");
+        return viewModel.highlightedApp() ? viewModel.highlightedApp()->displayName
+                                          : QStringLiteral("(none)");
     }
 
     ManualClock clock;
-    const QList<AppInfo> apps { sharingApp("com.example.banana", "Banana"), sharingApp("com.example.books", "Books"),
-        sharingApp("com.example.boom", "Boom"), sharingApp("com.example.keynote", "Keynote"),
-        sharingApp("com.example.xray", "Xray") };
+    const QList<AppInfo> apps { sharingApp("com.example.banana", "Banana"),
+        sharingApp("com.example.books", "Books"), sharingApp("com.example.boom", "Boom"),
+        sharingApp("com.example.keynote", "Keynote"), sharingApp("com.example.xray", "Xray") };
 };
 
 TEST_F(AppListViewModelTest, ListsTheFileSharingAppsOfTheSimulatedIPhone)
@@ -113,7 +114,8 @@ TEST_F(AppListViewModelTest, AFailedLoadKeepsTheAppsAndShowsTheError)
     ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 10000));
     EXPECT_FALSE(viewModel.isLoading());
     ASSERT_TRUE(viewModel.errorMessage());
-    EXPECT_TRUE(viewModel.errorMessage()->contains("Browse failed: -5")) << viewModel.errorMessage()->toStdString();
+    EXPECT_TRUE(viewModel.errorMessage()->contains("Browse failed: -5"))
+        << viewModel.errorMessage()->toStdString();
     EXPECT_EQ(viewModel.apps(), apps);
 
     // Retry: the error goes while it loads, and a success clears the highlight.
@@ -132,7 +134,8 @@ TEST_F(AppListViewModelTest, ArrowKeysMoveTheHighlightAndStopAtEitherEnd)
         const char* expected;
     };
     const Step steps[] = { { "up", "Banana" }, { "down", "Books" }, { "up", "Banana" }, { "up", "Banana" },
-        { "down", "Books" }, { "down", "Boom" }, { "down", "Keynote" }, { "down", "Xray" }, { "down", "Xray" } };
+        { "down", "Books" }, { "down", "Boom" }, { "down", "Keynote" }, { "down", "Xray" },
+        { "down", "Xray" } };
     for (const Step& step : steps) {
         if (QLatin1String(step.key) == QLatin1String("up"))
             viewModel->selectPreviousApp();
@@ -251,7 +254,8 @@ TEST(AppListKeysTest, EachKeyHasItsAction)
     for (const Case& test : cases) {
         EXPECT_EQ(AppListViewModel::actionForKey(test.key, test.modifiers, QString::fromLatin1(test.text)),
             test.expected)
-            << "key " << std::hex << test.key << " modifiers " << int(test.modifiers) << " text " << test.text;
+            << "key " << std::hex << test.key << " modifiers " << int(test.modifiers) << " text "
+            << test.text;
     }
 }
 

@@ -21,15 +21,19 @@ TEST(FileListColumnsTest, AHeaderClickLeadsWithItsColumnAndASecondReversesIt)
             { Key { FileSortField::size, up }, Key { FileSortField::name, up } } },
         { "the leading column reverses", { Key { FileSortField::name, up } }, FileListColumns::name,
             { Key { FileSortField::name, down } } },
-        { "and back", { Key { FileSortField::name, down } }, FileListColumns::name, { Key { FileSortField::name, up } } },
+        { "and back", { Key { FileSortField::name, down } }, FileListColumns::name,
+            { Key { FileSortField::name, up } } },
         { "a column further back moves to the front",
-            { Key { FileSortField::size, down }, Key { FileSortField::modifiedDate, down }, Key { FileSortField::name, up } },
+            { Key { FileSortField::size, down }, Key { FileSortField::modifiedDate, down },
+                Key { FileSortField::name, up } },
             FileListColumns::modified,
-            { Key { FileSortField::modifiedDate, up }, Key { FileSortField::size, down }, Key { FileSortField::name, up } } },
+            { Key { FileSortField::modifiedDate, up }, Key { FileSortField::size, down },
+                Key { FileSortField::name, up } } },
         { "from no order", {}, FileListColumns::modified, { Key { FileSortField::modifiedDate, up } } },
     };
     for (const Case& test : cases)
-        EXPECT_EQ(FileListColumns::orderAfterHeaderClick(test.current, test.column), test.expected) << test.name;
+        EXPECT_EQ(FileListColumns::orderAfterHeaderClick(test.current, test.column), test.expected)
+            << test.name;
 }
 
 TEST(FileListColumnsTest, ColumnsAndFieldsMatch)

@@ -39,7 +39,8 @@ TEST(FileListMenuTest, HoldsWhatTheClickedEntriesAllow)
         { "a folder", { "/Photos" },
             { Action::addToFavorites, Action::download, Action::rename, Action::separator, Action::remove } },
         { "a favourite folder", { "/Music" },
-            { Action::removeFromFavorites, Action::download, Action::rename, Action::separator, Action::remove } },
+            { Action::removeFromFavorites, Action::download, Action::rename, Action::separator,
+                Action::remove } },
         { "several", { "/a.txt", "/Photos" }, { Action::download, Action::separator, Action::remove } },
         { "one no longer shown", { "/gone" }, { Action::download, Action::separator, Action::remove } },
     };
@@ -54,7 +55,8 @@ TEST(FileListMenuTest, LabelsAreTheTranslatedTexts)
     QStringList labels;
     for (const FileListMenu::Entry& item : menu)
         labels.append(item.label);
-    EXPECT_EQ(labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "", "Delete" }));
+    EXPECT_EQ(
+        labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "", "Delete" }));
 }
 
 } // namespace

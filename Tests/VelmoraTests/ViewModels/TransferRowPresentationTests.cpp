@@ -30,18 +30,20 @@ TEST(TransferRowPresentationTest, EachStateShowsItsBarOrBadge)
         Tone tone;
         bool cancellable;
     };
-    const TransferProgress half { .totalFiles = 1, .totalBytes = 200, .currentFileBytes = 100, .currentFileTotal = 200 };
+    const TransferProgress half {
+        .totalFiles = 1, .totalBytes = 200, .currentFileBytes = 100, .currentFileTotal = 200
+    };
     const Case cases[] = {
-        { "running", job(Type::download, Status::inProgress, half), "arrow.down.circle.fill", false, 0.5, std::nullopt,
-            Tone::secondary, true },
+        { "running", job(Type::download, Status::inProgress, half), "arrow.down.circle.fill", false, 0.5,
+            std::nullopt, Tone::secondary, true },
         { "queued", job(Type::upload, Status::queued), "arrow.up.circle.fill", false, std::nullopt, "Queued",
             Tone::secondary, true },
         { "completed", job(Type::download, Status::completed), "arrow.down.circle.fill", false, std::nullopt,
             "Completed", Tone::green, false },
-        { "failed upload: red arrow", job(Type::upload, Status::failed), "arrow.up.circle.fill", true, std::nullopt,
-            "Failed", Tone::red, false },
-        { "cancelled download: accent arrow", job(Type::download, Status::cancelled), "arrow.down.circle.fill", false,
-            std::nullopt, "Cancelled", Tone::orange, false },
+        { "failed upload: red arrow", job(Type::upload, Status::failed), "arrow.up.circle.fill", true,
+            std::nullopt, "Failed", Tone::red, false },
+        { "cancelled download: accent arrow", job(Type::download, Status::cancelled),
+            "arrow.down.circle.fill", false, std::nullopt, "Cancelled", Tone::orange, false },
     };
     for (const Case& test : cases) {
         const TransferRowPresentation row = TransferRowPresentation::of(test.job);
@@ -60,8 +62,12 @@ TEST(TransferRowPresentationTest, TheBarNeverGoesPastFullAndIsEmptyWithoutATotal
 {
     EXPECT_EQ(TransferRowPresentation::fractionDone({}), 0.0);
     EXPECT_EQ(TransferRowPresentation::fractionDone({ .totalBytes = -4, .completedBytes = 3 }), 0.0);
-    EXPECT_EQ(TransferRowPresentation::fractionDone({ .totalBytes = 100, .completedBytes = 80, .currentFileBytes = 50 }), 1.0);
-    EXPECT_EQ(TransferRowPresentation::fractionDone({ .totalBytes = 100, .completedBytes = 20, .currentFileBytes = 5 }), 0.25);
+    EXPECT_EQ(TransferRowPresentation::fractionDone(
+                  { .totalBytes = 100, .completedBytes = 80, .currentFileBytes = 50 }),
+        1.0);
+    EXPECT_EQ(TransferRowPresentation::fractionDone(
+                  { .totalBytes = 100, .completedBytes = 20, .currentFileBytes = 5 }),
+        0.25);
 }
 
 TEST(TransferRowPresentationTest, CountsJoinFilesAndBytes)

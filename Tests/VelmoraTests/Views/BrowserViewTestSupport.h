@@ -35,7 +35,8 @@ namespace BrowserViewTesting {
 inline bool waitForContent(const FileBrowserView& view, const QString& page, int timeout = 30000)
 {
     const bool shown = QTest::qWaitFor([&] { return view.currentContentName() == page; }, timeout);
-    EXPECT_TRUE(shown) << "showing " << view.currentContentName().toStdString() << ", not " << page.toStdString();
+    EXPECT_TRUE(shown) << "showing " << view.currentContentName().toStdString() << ", not "
+                       << page.toStdString();
     return shown;
 }
 
@@ -60,7 +61,8 @@ inline QPoint cellOf(FileBrowserView& view, const QString& name, int column = 0)
     return {};
 }
 
-inline void clickRow(FileBrowserView& view, const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+inline void clickRow(
+    FileBrowserView& view, const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
 {
     QTest::mouseClick(view.tableView()->viewport(), Qt::LeftButton, modifiers, cellOf(view, name));
 }

@@ -1,16 +1,16 @@
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/SimulatedHouseArrestService.h"
+#include "Fixtures/SimulatedInstallationProxy.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/ContentSelection.h"
+#include "Views/AppListView.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/ContentView.h"
-#include "Fixtures/SimulatedAFCServer.h"
-#include "Fixtures/SimulatedHouseArrestService.h"
-#include "Fixtures/SimulatedInstallationProxy.h"
-#include "Views/AppListView.h"
 #include "Views/FileBrowserView.h"
 
 #include <QListWidget>
@@ -183,14 +183,15 @@ TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
     EXPECT_NE(content.detailView(), atTop.data());
     auto* browser = qobject_cast<FileBrowserView*>(content.detailView());
     ASSERT_TRUE(browser);
-    EXPECT_EQ(browser->viewModel().currentPath(), QStringLiteral("/sdcard/DCIM")) << "entered before it is listed";
+    EXPECT_EQ(browser->viewModel().currentPath(), QStringLiteral("/sdcard/DCIM"))
+        << "entered before it is listed";
 }
 
 TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
 {
     SimulatedInstallationProxy apps(devices.ios());
-    apps.setApps({ QVariantMap { { "CFBundleIdentifier", "com.example.notes" }, { "CFBundleDisplayName", "Notes" },
-        { "UIFileSharingEnabled", true } } });
+    apps.setApps({ QVariantMap { { "CFBundleIdentifier", "com.example.notes" },
+        { "CFBundleDisplayName", "Notes" }, { "UIFileSharingEnabled", true } } });
     SimulatedHouseArrestService houseArrest(devices.ios());
     auto container = std::make_shared<SimulatedAFCServer>();
     container->writeFile("/Documents/todo.txt", "milk");

@@ -19,7 +19,8 @@ protected:
     void SetUp() override
     {
         TransferFixture::SetUp();
-        transfers = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
+        transfers
+            = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
     }
 
     void TearDown() override
@@ -47,7 +48,8 @@ protected:
     bool waitForPath(const QString& path)
     {
         return QTest::qWaitFor(
-            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); }, 30000);
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
+            30000);
     }
 
     // Opens DCIM, selects its three pictures and downloads them; returns the folder they went into.

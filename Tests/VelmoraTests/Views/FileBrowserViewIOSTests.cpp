@@ -26,7 +26,8 @@ namespace {
 
 QVariantMap sharingApp(const QString& bundle, const QString& name)
 {
-    return { { "CFBundleIdentifier", bundle }, { "CFBundleDisplayName", name }, { "UIFileSharingEnabled", true } };
+    return { { "CFBundleIdentifier", bundle }, { "CFBundleDisplayName", name },
+        { "UIFileSharingEnabled", true } };
 }
 
 QByteArray pattern(qsizetype size, char seed)
@@ -47,8 +48,9 @@ class FileBrowserViewIOSTest : public ::testing::Test {
 protected:
     FileBrowserViewIOSTest()
     {
-        device.installationProxy.setApps({ sharingApp("com.example.atlas", "Atlas"),
-            sharingApp(SimulatedAppDevice::bundleId, "Journal"), sharingApp("com.example.keynote", "Keynote") });
+        device.installationProxy.setApps(
+            { sharingApp("com.example.atlas", "Atlas"), sharingApp(SimulatedAppDevice::bundleId, "Journal"),
+                sharingApp("com.example.keynote", "Keynote") });
         device.container->writeFile("/readme.txt", "hello");
         device.container->writeFile("/Documents/a.txt", pattern(3000, 'a'));
         device.container->writeFile("/Documents/b.txt", pattern(70'000, 'b'));
@@ -67,12 +69,14 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    FileBrowserView& openBrowser(std::optional<AppInfo> app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false })
+    FileBrowserView& openBrowser(
+        std::optional<AppInfo> app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false })
     {
         FileBrowserController::Inputs inputs;
         inputs.device = phone;
         inputs.app = std::move(app);
-        browser = std::make_unique<FileBrowserView>(inputs, FileBrowserController::Environment {}, transfers, panels);
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels);
         browser->resize(900, 700);
         browser->show();
         return *browser;
@@ -80,7 +84,8 @@ protected:
     bool waitForPath(const QString& path)
     {
         return QTest::qWaitFor(
-            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); }, 30000);
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
+            30000);
     }
 
     SimulatedAppDevice device;
@@ -280,8 +285,9 @@ TEST_F(FileBrowserViewIOSTest, DownloadTakesTheShownSelectionInDisplayOrder)
 
 TEST_F(FileBrowserViewIOSTest, DeviceNamesNeverLeaveTheChosenFolder)
 {
-    device.container->changeFaults(
-        [](SimulatedAFCFaults& faults) { faults.extraNames["/Documents"] = QStringList { "../escape.txt" }; });
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        faults.extraNames["/Documents"] = QStringList { "../escape.txt" };
+    });
     FileBrowserView& view = openBrowser();
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     view.viewModel().navigateTo("/Documents", true);
@@ -336,12 +342,11 @@ TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
 
 TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAgain)
 {
-    device.container->changeFaults(
-        [](SimulatedAFCFaults& faults) {
-            // The client falls back from the container's root to its documents folder: both fail.
-            faults.pathStatuses["/"] = SimulatedAFCFaults::permissionDenied;
-            faults.pathStatuses["/Documents"] = SimulatedAFCFaults::permissionDenied;
-        });
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        // The client falls back from the container's root to its documents folder: both fail.
+        faults.pathStatuses["/"] = SimulatedAFCFaults::permissionDenied;
+        faults.pathStatuses["/Documents"] = SimulatedAFCFaults::permissionDenied;
+    });
     FileBrowserView& view = openBrowser();
     ASSERT_TRUE(waitForContent(view, "errorState"));
     auto* message = view.findChild<QLabel*>("errorMessage");
@@ -353,7 +358,8 @@ TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAga
     panels.filesToUpload = { QCoreApplication::applicationFilePath() };
     view.findChild<QAction*>("uploadFilesAction")->trigger();
     ASSERT_EQ(transfers.jobs().size(), 1);
-    EXPECT_EQ(statusesOf(transfers), QStringList({ "Failed: File I/O error: No device connected for upload" }));
+    EXPECT_EQ(
+        statusesOf(transfers), QStringList({ "Failed: File I/O error: No device connected for upload" }));
     EXPECT_FALSE(transfers.isBusy());
 
     device.container->changeFaults([](SimulatedAFCFaults& faults) { faults.pathStatuses.clear(); });
@@ -371,12 +377,15 @@ TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)
     clickRow(view, "b.txt");
     QHeaderView* header = view.tableView()->horizontalHeader();
 
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
-    EXPECT_EQ(view.viewModel().sortOrder().first(), (FileSortComparator { FileSortField::size, Qt::AscendingOrder }));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(view.viewModel().sortOrder().first(),
+        (FileSortComparator { FileSortField::size, Qt::AscendingOrder }));
     EXPECT_EQ(rowNames(view), QStringList({ "Trips", "c.txt", "a.txt", "b.txt", "big.bin" }));
     EXPECT_EQ(header->sortIndicatorSection(), 1);
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
-    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
     EXPECT_EQ(rowNames(view), QStringList({ "Trips", "big.bin", "b.txt", "a.txt", "c.txt" }));
     EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
     // The selected row moved with its entry.
@@ -435,7 +444,8 @@ TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheClickedEntries)
     QStringList labels;
     for (QAction* entry : menu->actions())
         labels.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
-    EXPECT_EQ(labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "-", "Delete" }));
+    EXPECT_EQ(
+        labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "-", "Delete" }));
     menu->actions().last()->trigger();
     menu->close();
     EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
@@ -450,7 +460,8 @@ TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheClickedEntries)
     EXPECT_EQ(contentOf(local.filePath("readme.txt")), "hello");
 
     // No menu outside the rows.
-    EXPECT_EQ(view.tableView()->openContextMenu(QPoint(5, view.tableView()->viewport()->height() - 2)), nullptr);
+    EXPECT_EQ(
+        view.tableView()->openContextMenu(QPoint(5, view.tableView()->viewport()->height() - 2)), nullptr);
 }
 
 } // namespace

@@ -69,7 +69,8 @@ TEST_F(FileListModelTest, ShowsNameSizeAndDateColumns)
     EXPECT_NE(model.data(model.index(1, 2)).toString(), "--");
     EXPECT_FALSE(model.data(model.index(0, 0), Qt::DecorationRole).value<QIcon>().isNull());
     EXPECT_EQ(model.data(model.index(1, 0), FileListModel::idRole).toString(), "/Documents/a.jpg");
-    EXPECT_EQ(model.data(model.index(1, 0), FileListModel::itemRole).value<FileItem>(), file("a.jpg", 1'200'000));
+    EXPECT_EQ(
+        model.data(model.index(1, 0), FileListModel::itemRole).value<FileItem>(), file("a.jpg", 1'200'000));
     EXPECT_EQ(model.rowOf("/Documents/notes.txt"), 2);
     EXPECT_EQ(model.rowOf("/Documents/missing"), -1);
 }
@@ -118,8 +119,9 @@ TEST_F(FileListModelTest, ANewOrderMovesRowsWithTheirSelection)
 
 TEST_F(FileListModelTest, HandlesEveryMixOfChanges)
 {
-    const QList<QStringList> listings { {}, { "a" }, { "a", "b", "c" }, { "c", "a" }, { "x", "c", "y", "a", "z" },
-        { "z", "y", "x" }, { "a", "b", "c", "d", "e", "f", "g" }, { "b", "d", "f" }, {}, { "q" } };
+    const QList<QStringList> listings { {}, { "a" }, { "a", "b", "c" }, { "c", "a" },
+        { "x", "c", "y", "a", "z" }, { "z", "y", "x" }, { "a", "b", "c", "d", "e", "f", "g" },
+        { "b", "d", "f" }, {}, { "q" } };
     for (const QStringList& listing : listings) {
         model.setItems(files(listing));
         EXPECT_EQ(namesIn(model), listing);
