@@ -296,27 +296,22 @@ TEST_F(FileBrowserViewIOSTest, DeviceNamesNeverLeaveTheChosenFolder)
     for (const FileItem& item : view.viewModel().filteredItems())
         all.insert(item.id());
 
-    // The device lists a name that would climb out of the folder it is written into.
-    ASSERT_TRUE(all.contains("/Documents/../escape.txt"));
+    // The device lists a name that would climb out of the folder it is written into: the entry is never
+    // offered, and downloading everything shown writes only inside the chosen folder.
+    EXPECT_FALSE(all.contains("/Documents/../escape.txt"));
+    EXPECT_EQ(all.size(), 5);
     const QString folder = local.filePath("inside");
     QDir().mkpath(folder);
 
     view.controller().download(all, folder);
     ASSERT_TRUE(waitUntilEnded(transfers));
-    EXPECT_FALSE(QFile::exists(local.filePath("escape.txt")));
-    int rejected = 0;
-    for (const TransferJob& job : transfers.jobs()) {
-        if (job.sourcePath != QLatin1String("../escape.txt")) {
-            EXPECT_EQ(job.status, TransferJob::TransferStatus::completed) << job.sourcePath.toStdString();
-            continue;
-        }
-        ++rejected;
-        EXPECT_EQ(job.status, TransferJob::TransferStatus::failed);
-        EXPECT_EQ(job.error, "File I/O error: Unsafe name from the device: ../escape.txt");
-        EXPECT_EQ(job.destinationPath, folder);
-    }
-    EXPECT_EQ(rejected, 1);
     EXPECT_EQ(transfers.jobs().size(), all.size());
+    for (const TransferJob& job : transfers.jobs()) {
+        EXPECT_EQ(job.status, TransferJob::TransferStatus::completed) << job.sourcePath.toStdString();
+        EXPECT_TRUE(job.destinationPath.startsWith(folder + QLatin1Char('/'))) << job.destinationPath.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(local.filePath("escape.txt")));
+    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "inside" }));
 }
 
 TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
