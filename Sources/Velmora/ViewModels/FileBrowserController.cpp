@@ -23,6 +23,10 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
               &FileBrowserViewModel::viewModeChanged, &FileBrowserViewModel::searchTextChanged };
     for (const auto signal : contentInputs)
         connect(m_viewModel, signal, this, &FileBrowserController::contentStateChanged);
+    // Checked once the view model has applied the whole failed listing: the folder is entered after
+    // the error is set.
+    connect(m_viewModel, &FileBrowserViewModel::errorMessageChanged, this,
+        &FileBrowserController::checkForStaleFavorite, Qt::QueuedConnection);
     if (m_environment.deviceManager) {
         connect(m_environment.deviceManager, &DeviceManager::devicesChanged, this, [this] {
             emit contentStateChanged();
@@ -214,4 +218,20 @@ void FileBrowserController::toggleFavorite(const FileItem& item)
         return;
     m_environment.favoritesManager->toggleFavorite(m_inputs.device.udid, item.name, item.path, appBundleId(),
         m_inputs.app ? std::optional<QString>(m_inputs.app->displayName) : std::nullopt);
+}
+
+void FileBrowserController::checkForStaleFavorite()
+{
+    const std::optional<QString>& error = m_viewModel->errorMessage();
+    if (!error || error->isEmpty() || !m_environment.favoritesManager)
+        return;
+    const QString& path = m_viewModel->currentPath();
+    if (m_environment.favoritesManager->isFavorite(m_inputs.device.udid, path, appBundleId()))
+        emit staleFavoriteFound(path);
+}
+
+void FileBrowserController::removeStaleFavorite(const QString& path)
+{
+    if (m_environment.favoritesManager)
+        m_environment.favoritesManager->removeFavorite(m_inputs.device.udid, path, appBundleId());
 }

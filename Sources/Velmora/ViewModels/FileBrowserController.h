@@ -129,6 +129,8 @@ public:
     // ---- Favourites ----
     bool isFavorite(const FileItem& item) const;
     void toggleFavorite(const FileItem& item);
+    // The answer to staleFavoriteFound: removes this device's and app's favourite of that folder.
+    void removeStaleFavorite(const QString& path);
 
 signals:
     void contentStateChanged();
@@ -144,11 +146,15 @@ signals:
     void renameRequested(const FileItem& item);
     void deleteConfirmationRequested();
     void newFolderRequested();
+    // The listing of a folder that is a favourite of this device and app failed: the user may remove
+    // the favourite.
+    void staleFavoriteFound(const QString& path);
 
 private:
     void handlePathChange();
     void handleDevicesChange();
     void handleSyncCompleted();
+    void checkForStaleFavorite();
     std::optional<QString> appBundleId() const;
     AppInfo browsedApp() const;
 

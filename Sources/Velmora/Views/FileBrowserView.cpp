@@ -16,6 +16,7 @@
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -101,6 +102,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::windowTitleChanged, this,
         [this] { emit titleChanged(m_controller->windowTitle()); });
     connect(&transfers, &TransferViewModel::jobsChanged, this, &FileBrowserView::updateTransfersPanel);
+    connect(m_controller, &FileBrowserController::staleFavoriteFound, this,
+        &FileBrowserView::askAboutStaleFavorite);
 
     m_listModel->setItems(model.filteredItems());
     updateContent();
@@ -333,6 +336,24 @@ void FileBrowserView::downloadSelected(const QSet<QString>& ids)
 {
     if (const std::optional<QString> folder = m_panels.chooseDownloadFolder(this))
         m_controller->download(ids, *folder);
+}
+
+void FileBrowserView::askAboutStaleFavorite(const QString& path)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, L10n::text(QStringLiteral("browser.folderNotFound")),
+        L10n::text(QStringLiteral("browser.folderNotFoundDesc")), QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("staleFavoriteAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton* remove = alert->addButton(
+        L10n::text(QStringLiteral("browser.removeFromFavorites")), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("removeFavoriteButton"));
+    QPushButton* keep = alert->addButton(L10n::text(QStringLiteral("browser.keep")), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keepFavoriteButton"));
+    alert->setDefaultButton(keep);
+    connect(remove, &QPushButton::clicked, m_controller,
+        [this, path] { m_controller->removeStaleFavorite(path); });
+    alert->open();
 }
 
 void FileBrowserView::releaseKeyboardFocus()

@@ -69,6 +69,8 @@ private:
     void updateTransfersPanel();
     void showContentPage(FileBrowserController::ContentState state, QWidget* page);
     void releaseKeyboardFocus();
+    // The missing-favourite dialog: "Remove from Favorites" or "Keep".
+    void askAboutStaleFavorite(const QString& path);
 
     FileBrowserController* m_controller;
     FilePanels& m_panels;

@@ -5,6 +5,7 @@
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Platform/AppNotifications.h"
+#include "Services/FavoritesManager.h"
 #include "Services/Sync/SyncManager.h"
 #include "ViewModels/FileBrowserController.h"
 #include "ViewModels/TransferViewModel.h"
@@ -46,8 +47,8 @@ protected:
         FileBrowserViewModel::Dependencies browsing;
         browsing.printLine = [](const QString&) {};
         browsing.notifications = &AppNotifications::shared();
-        controller = std::make_unique<FileBrowserController>(
-            std::move(inputs), FileBrowserController::Environment { nullptr, &sync, nullptr }, transfers, browsing);
+        controller = std::make_unique<FileBrowserController>(std::move(inputs),
+            FileBrowserController::Environment { nullptr, &sync, nullptr }, transfers, browsing);
         return *controller;
     }
     FileBrowserController& connectedToJournal()
@@ -109,7 +110,8 @@ TEST_F(FileBrowserControllerTest, ADevicesOwnStorageIsPublishedAsADeviceStorageA
         const char* expected;
     };
     const Case cases[] = { { DevicePlatform::iOS, "Ana's iPhone", "Device Storage" },
-        { DevicePlatform::android, "Pixel 8", "Pixel 8" }, { DevicePlatform::android, std::nullopt, "Android Storage" } };
+        { DevicePlatform::android, "Pixel 8", "Pixel 8" },
+        { DevicePlatform::android, std::nullopt, "Android Storage" } };
     for (const Case& test : cases) {
         FileBrowserController::Inputs inputs;
         inputs.device.udid = QStringLiteral("X1");
@@ -169,7 +171,8 @@ TEST_F(FileBrowserControllerTest, OpenOpensTheSelectionOrTheFiltersOnlyMatch)
     model.setSearchText("");
     model.setSelectedItems({ "/Documents/Trips" });
     pane.openOrPreviewSelection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return model.currentPath() == "/Documents/Trips" && !model.isLoading(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return model.currentPath() == "/Documents/Trips" && !model.isLoading(); }, 20000));
     EXPECT_EQ(model.history(), QStringList({ "/Documents", "/Documents/Trips" }));
 }
 
@@ -205,7 +208,8 @@ TEST_F(FileBrowserControllerTest, TitlesAndTheDeviceTests)
         bool inaccessible;
     };
     const Case cases[] = { { DevicePlatform::iOS, std::nullopt, false, "iOS Device", false },
-        { DevicePlatform::iOS, "", true, "", true }, { DevicePlatform::android, std::nullopt, false, "Android Device", true },
+        { DevicePlatform::iOS, "", true, "", true },
+        { DevicePlatform::android, std::nullopt, false, "Android Device", true },
         { DevicePlatform::android, "Pixel", true, "Pixel", true } };
     for (const Case& test : cases) {
         FileBrowserController::Inputs inputs;
@@ -221,6 +225,51 @@ TEST_F(FileBrowserControllerTest, TitlesAndTheDeviceTests)
         EXPECT_EQ(pane.contentState(), ContentState::loading);
         controller.reset();
     }
+}
+
+} // namespace
+
+namespace {
+
+TEST(FileBrowserStaleFavoriteTest, AFailedFavouriteFolderOffersToRemoveOnlyItsFavourite)
+{
+    SimulatedAppDevice device;
+    device.container->makeFolder("/Documents");
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    const QString udid = SimulatedAppDevice::udid;
+    favorites.addFavorite(udid, "Gone", "/Documents/Gone", SimulatedAppDevice::bundleId, "Journal");
+    favorites.addFavorite(udid, "Gone", "/Documents/Gone"); // the device's own storage
+    favorites.addFavorite(udid, "Docs", "/Documents", SimulatedAppDevice::bundleId, "Journal");
+    TransferViewModel transfers;
+    FileBrowserController::Inputs inputs;
+    inputs.device = iPhone();
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    inputs.initialPath = QStringLiteral("/Documents");
+    FileBrowserViewModel::Dependencies browsing;
+    browsing.printLine = [](const QString&) {};
+    FileBrowserController pane(inputs, { nullptr, nullptr, &favorites }, transfers, browsing);
+    QSignalSpy stale(&pane, &FileBrowserController::staleFavoriteFound);
+    const QFuture<void> connecting = pane.initializeConnection();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+
+    // A folder that is not a favourite raises nothing; a favourite one does.
+    const QFuture<void> missing = pane.viewModel().navigateTo("/Documents/Nowhere", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.isFinished(); }, 20000));
+    ASSERT_TRUE(pane.viewModel().errorMessage());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(stale.count(), 0);
+    const QFuture<void> gone = pane.viewModel().navigateTo("/Documents/Gone", true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isFinished() && stale.count() > 0; }, 20000));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(stale.count(), 1);
+    EXPECT_EQ(stale.at(0).at(0).toString(), "/Documents/Gone");
+
+    pane.removeStaleFavorite("/Documents/Gone");
+    EXPECT_FALSE(favorites.isFavorite(udid, "/Documents/Gone", SimulatedAppDevice::bundleId));
+    EXPECT_TRUE(favorites.isFavorite(udid, "/Documents/Gone")) << "another app's favourite stays";
+    EXPECT_TRUE(favorites.isFavorite(udid, "/Documents", SimulatedAppDevice::bundleId));
 }
 
 } // namespace
