@@ -5,6 +5,10 @@
 #include "BrowserViewTestSupport.h"
 
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Platform/AppNotifications.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Views/AppListView.h"
 #include "Views/AppRow.h"
 #include "Views/TransferProgressView.h"
@@ -15,7 +19,9 @@
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -308,10 +314,12 @@ TEST_F(FileBrowserViewIOSTest, DeviceNamesNeverLeaveTheChosenFolder)
     EXPECT_EQ(transfers.jobs().size(), all.size());
     for (const TransferJob& job : transfers.jobs()) {
         EXPECT_EQ(job.status, TransferJob::TransferStatus::completed) << job.sourcePath.toStdString();
-        EXPECT_TRUE(job.destinationPath.startsWith(folder + QLatin1Char('/'))) << job.destinationPath.toStdString();
+        EXPECT_TRUE(job.destinationPath.startsWith(folder + QLatin1Char('/')))
+            << job.destinationPath.toStdString();
     }
     EXPECT_FALSE(QFile::exists(local.filePath("escape.txt")));
-    EXPECT_EQ(QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "inside" }));
+    EXPECT_EQ(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "inside" }));
 }
 
 TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
@@ -457,6 +465,32 @@ TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheClickedEntries)
     // No menu outside the rows.
     EXPECT_EQ(
         view.tableView()->openContextMenu(QPoint(5, view.tableView()->viewport()->height() - 2)), nullptr);
+}
+
+TEST_F(FileBrowserViewIOSTest, AMissingFavouriteFolderOffersToRemoveTheFavourite)
+{
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    favorites.addFavorite(phone.udid, "Old", "/Documents/Old", SimulatedAppDevice::bundleId, "Journal");
+    FileBrowserController::Inputs inputs;
+    inputs.device = phone;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment { nullptr, nullptr, &favorites }, transfers, panels);
+    browser->show();
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    // The favourite is opened (as a sidebar favourite asks the open browser to) and its folder is gone.
+    AppNotifications::shared().postNavigateToPath(QStringLiteral("/Documents/Old"));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }, 20000));
+    EXPECT_EQ(alert->text(), L10n::text("browser.folderNotFoundDesc"));
+    auto* remove = alert->findChild<QPushButton*>("removeFavoriteButton");
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(favorites.favorites().isEmpty());
 }
 
 } // namespace
