@@ -34,9 +34,10 @@ const QSize sidebarSize { 280, 860 };
 LiveDeviceInfo pixelDetails()
 {
     return { 15,
-        { { QStringLiteral("65537"), QStringLiteral("Internal shared storage"), 128'000'000'000, 41'500'000'000,
-              false },
-            { QStringLiteral("131073"), QStringLiteral("SanDisk SD card"), 64'000'000'000, 4'100'000'000, true } } };
+        { { QStringLiteral("65537"), QStringLiteral("Internal shared storage"), 128'000'000'000,
+              41'500'000'000, false },
+            { QStringLiteral("131073"), QStringLiteral("SanDisk SD card"), 64'000'000'000, 4'100'000'000,
+                true } } };
 }
 
 // Everything one sidebar lives on, as a window holds it.
@@ -72,7 +73,8 @@ bool isMissingDetails(const DeviceInfo& device)
 
 // The sidebar once every expected device is listed with its details; then arrange() sets the scene up
 // (selection, favourites, a conflict) and the picture waits for the sidebar to show it.
-PictureScene sidebar(PictureStudio& studio, int expectedDevices, std::function<void(SidebarScene&)> arrange = {})
+PictureScene sidebar(
+    PictureStudio& studio, int expectedDevices, std::function<void(SidebarScene&)> arrange = {})
 {
     auto scene = std::make_shared<SidebarScene>(studio);
     auto* view = new DeviceListView(scene->model);
@@ -109,17 +111,19 @@ void attachAll(PictureStudio& studio)
 
 void androidSelected(SidebarScene& scene)
 {
-    scene.favoritesManager.addFavorite(pixelSerial, QStringLiteral("Camera"), QStringLiteral("/sdcard/DCIM/Camera"));
-    scene.favoritesManager.addFavorite(pixelSerial, QStringLiteral("Download"), QStringLiteral("/sdcard/Download"));
+    scene.favoritesManager.addFavorite(
+        pixelSerial, QStringLiteral("Camera"), QStringLiteral("/sdcard/DCIM/Camera"));
+    scene.favoritesManager.addFavorite(
+        pixelSerial, QStringLiteral("Download"), QStringLiteral("/sdcard/Download"));
     selectDevice(scene, pixelSerial);
 }
 
 void iPhoneSelected(SidebarScene& scene)
 {
-    scene.favoritesManager.addFavorite(iPhoneUdid, QStringLiteral("Reports"), QStringLiteral("/Documents/Reports"),
-        QStringLiteral("com.example.notes"), QStringLiteral("Notes"));
-    scene.favoritesManager.addFavorite(
-        iPhoneUdid, QStringLiteral("Inbox"), QStringLiteral("/Documents/Inbox"), QStringLiteral("com.example.mail"), QString());
+    scene.favoritesManager.addFavorite(iPhoneUdid, QStringLiteral("Reports"),
+        QStringLiteral("/Documents/Reports"), QStringLiteral("com.example.notes"), QStringLiteral("Notes"));
+    scene.favoritesManager.addFavorite(iPhoneUdid, QStringLiteral("Inbox"),
+        QStringLiteral("/Documents/Inbox"), QStringLiteral("com.example.mail"), QString());
     selectDevice(scene, iPhoneUdid);
 }
 
@@ -186,13 +190,15 @@ PictureScene storageCards(PictureStudio&)
         card({ "2", "Internal shared storage", 128'000'000'000, 25'600'000'000, false }),
         card({ "3", "SanDisk SD card", 64'000'000'000, 3'200'000'000, true }),
         card({ "4", "Empty card", 0, 0, true }),
-        card({ "5", "A very long volume name that does not fit the sidebar", 1'000'000'000, 999'000'000, false }),
+        card({ "5", "A very long volume name that does not fit the sidebar", 1'000'000'000, 999'000'000,
+            false }),
     });
 }
 
 const PictureGroup group(QStringLiteral("sidebar"),
     {
-        { QStringLiteral("sidebar-no-devices"), sidebarSize, [](PictureStudio& studio) { return sidebar(studio, 0); } },
+        { QStringLiteral("sidebar-no-devices"), sidebarSize,
+            [](PictureStudio& studio) { return sidebar(studio, 0); } },
         { QStringLiteral("sidebar-devices-none-selected"), sidebarSize,
             [](PictureStudio& studio) {
                 attachAll(studio);

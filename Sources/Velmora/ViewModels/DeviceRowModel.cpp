@@ -7,8 +7,10 @@ DeviceRowModel DeviceRowModel::make(const DeviceInfo& device)
     const bool isIOS = device.platform == DevicePlatform::iOS;
     DeviceRowModel row;
     row.platformSymbol = isIOS ? QStringLiteral("iphone.gen3") : QStringLiteral("smartphone");
-    row.name = device.deviceName.value_or(isIOS ? QStringLiteral("iOS Device") : QStringLiteral("Android Device"));
-    const QString maker = device.manufacturer.value_or(isIOS ? QStringLiteral("iOS") : QStringLiteral("Android"));
+    row.name
+        = device.deviceName.value_or(isIOS ? QStringLiteral("iOS Device") : QStringLiteral("Android Device"));
+    const QString maker
+        = device.manufacturer.value_or(isIOS ? QStringLiteral("iOS") : QStringLiteral("Android"));
     const QString link
         = device.connectionType == ConnectionType::network ? QStringLiteral("Wi-Fi") : QStringLiteral("USB");
     row.subtitle = maker + QStringLiteral(" \u2022 ") + link;

@@ -15,8 +15,10 @@ DeviceSidebarModel::DeviceSidebarModel(DeviceManager& deviceManager, FavoritesMa
     , m_dropHandler(transferQueue)
 {
     connect(&m_deviceManager, &DeviceManager::devicesChanged, this, &DeviceSidebarModel::contentChanged);
-    connect(&m_deviceManager, &DeviceManager::hasUSBConflictChanged, this, &DeviceSidebarModel::contentChanged);
-    connect(&m_favoritesManager, &FavoritesManager::favoritesChanged, this, &DeviceSidebarModel::contentChanged);
+    connect(
+        &m_deviceManager, &DeviceManager::hasUSBConflictChanged, this, &DeviceSidebarModel::contentChanged);
+    connect(
+        &m_favoritesManager, &FavoritesManager::favoritesChanged, this, &DeviceSidebarModel::contentChanged);
     connect(&m_selection, &ContentSelection::changed, this, &DeviceSidebarModel::contentChanged);
     connect(&LanguageManager::shared(), &LanguageManager::selectedLanguageChanged, this,
         &DeviceSidebarModel::contentChanged);

@@ -56,9 +56,9 @@ bool FavoriteDropHandler::performDrop(
 void FavoriteDropHandler::queueIOSUploads(
     const DeviceFavorite& favorite, const DeviceInfo& device, const QStringList& paths)
 {
-    runInBackground([openAFC = m_openAFC, udid = device.udid, bundleId = *favorite.appBundleId] {
-        return openAFC(udid, bundleId);
-    }, TaskPriority::userInitiated)
+    runInBackground([openAFC = m_openAFC, udid = device.udid,
+                        bundleId = *favorite.appBundleId] { return openAFC(udid, bundleId); },
+        TaskPriority::userInitiated)
         .then(this,
             [this, favorite, paths](const std::shared_ptr<AFCClient>& afc) {
                 emit uploadsQueued(enqueueAll(favorite, paths, afc, std::nullopt));
@@ -81,7 +81,8 @@ int FavoriteDropHandler::enqueueAll(const DeviceFavorite& favorite, const QStrin
     return int(paths.size());
 }
 
-std::shared_ptr<AFCClient> FavoriteDropHandler::openAFCOverLockdown(const QString& udid, const QString& bundleId)
+std::shared_ptr<AFCClient> FavoriteDropHandler::openAFCOverLockdown(
+    const QString& udid, const QString& bundleId)
 {
     // The client keeps nothing of the session, which closes when this returns.
     LockdownSession session(udid);

@@ -34,8 +34,8 @@ public:
     static inline const QString consoleErrorPrefix = QStringLiteral("FavoriteDropDelegate iOS AFC error: ");
 
     // transferQueue may be absent (or go away): drops are then taken and nothing is queued.
-    explicit FavoriteDropHandler(TransferViewModel* transferQueue, AFCOpener openAFC = openAFCOverLockdown,
-        QObject* parent = nullptr);
+    explicit FavoriteDropHandler(
+        TransferViewModel* transferQueue, AFCOpener openAFC = openAFCOverLockdown, QObject* parent = nullptr);
 
     // A drag is offered to a favourite only when it carries at least one local file or folder.
     static bool acceptsDrag(const QMimeData& mimeData);
@@ -56,8 +56,8 @@ signals:
 
 private:
     void queueIOSUploads(const DeviceFavorite& favorite, const DeviceInfo& device, const QStringList& paths);
-    int enqueueAll(const DeviceFavorite& favorite, const QStringList& paths, const std::shared_ptr<AFCClient>& afc,
-        const std::optional<DeviceInfo>& androidDevice);
+    int enqueueAll(const DeviceFavorite& favorite, const QStringList& paths,
+        const std::shared_ptr<AFCClient>& afc, const std::optional<DeviceInfo>& androidDevice);
 
     QPointer<TransferViewModel> m_transferQueue;
     AFCOpener m_openAFC;

@@ -1,17 +1,17 @@
 #include "DeviceListView.h"
 
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/ContentSelection.h"
 #include "ViewModels/DeviceSidebarModel.h"
 #include "ViewModels/QuickShortcut.h"
-#include "ViewModels/ContentSelection.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/DeviceRow.h"
 #include "Views/Components/FavoriteRow.h"
 #include "Views/Components/FavoritesSection.h"
+#include "Views/Components/Icons.h"
 #include "Views/Components/PlainLabel.h"
 #include "Views/Components/StorageUsageBar.h"
 #include "Views/Components/SymbolView.h"
-#include "Views/Components/Icons.h"
 
 #include <QAction>
 #include <QEvent>
@@ -69,8 +69,8 @@ QWidget* DeviceListView::createToolBar()
 void DeviceListView::updateToolBarIcon()
 {
     // Theme symbols are drawn dark; tinted with the text colour they show on a dark window too.
-    m_refreshAction->setIcon(QIcon(Icons::pixmap(QStringLiteral("arrow.clockwise"), 16, devicePixelRatioF(),
-        palette().color(QPalette::ButtonText))));
+    m_refreshAction->setIcon(QIcon(Icons::pixmap(
+        QStringLiteral("arrow.clockwise"), 16, devicePixelRatioF(), palette().color(QPalette::ButtonText))));
 }
 
 void DeviceListView::changeEvent(QEvent* event)
@@ -108,7 +108,8 @@ void DeviceListView::scheduleRebuild()
 void DeviceListView::rebuildNow()
 {
     m_rebuildScheduled = false;
-    const int scrollPosition = m_scrollArea->verticalScrollBar() ? m_scrollArea->verticalScrollBar()->value() : 0;
+    const int scrollPosition
+        = m_scrollArea->verticalScrollBar() ? m_scrollArea->verticalScrollBar()->value() : 0;
     m_content = new QWidget;
     m_content->setObjectName(QStringLiteral("sidebarContent"));
     m_contentLayout = new QVBoxLayout(m_content);
@@ -216,7 +217,8 @@ QWidget* DeviceListView::createShortcutButton(int index)
 
 void DeviceListView::showDropFailure(const QString& message)
 {
-    auto* alert = new QMessageBox(QMessageBox::Warning, QStringLiteral("Upload Failed"), message, QMessageBox::Ok, this);
+    auto* alert = new QMessageBox(
+        QMessageBox::Warning, QStringLiteral("Upload Failed"), message, QMessageBox::Ok, this);
     alert->setObjectName(QStringLiteral("favoriteDropFailedAlert"));
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);

@@ -160,7 +160,8 @@ TEST_F(DeviceSidebarModelTest, RescanFetchesEveryDetailAgain)
     EXPECT_EQ(rescans.size(), 1);
     ASSERT_TRUE(waitUntilIdle(*manager));
     EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 2) << "both phones with recorded details";
-    EXPECT_EQ(iosFetchesSoFar().last(), (IOSFetch { iPhoneUdid, false, true })) << "the storage figures again";
+    EXPECT_EQ(iosFetchesSoFar().last(), (IOSFetch { iPhoneUdid, false, true }))
+        << "the storage figures again";
 }
 
 TEST_F(DeviceSidebarModelTest, ReleasingTheUSBLockGoesThroughTheReleaser)

@@ -10,8 +10,8 @@
 #include "Services/DeviceFileService.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "Services/FavoritesManager.h"
-#include "ViewModels/DeviceSidebarModel.h"
 #include "ViewModels/ContentSelection.h"
+#include "ViewModels/DeviceSidebarModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QTemporaryDir>
@@ -27,8 +27,8 @@ inline const QString chargingPhoneUdid = QStringLiteral("P2");
 inline const QString mtpPhoneUdid = QStringLiteral("P3");
 inline const StorageVolume sdCardVolume { QStringLiteral("131073"), QStringLiteral("SD card"), 32'000'000'000,
     2'000'000'000, true };
-inline const StorageVolume phoneInternalVolume { QStringLiteral("65537"), QStringLiteral("Internal shared storage"),
-    128'000'000'000, 48'000'000'000, false };
+inline const StorageVolume phoneInternalVolume { QStringLiteral("65537"),
+    QStringLiteral("Internal shared storage"), 128'000'000'000, 48'000'000'000, false };
 
 // The sidebar over a device manager that lists the simulated iPhone and three phones of fed USB records:
 // one in Turbo Mode (the fake adb lists it) with its volumes and battery, one attached for charging
@@ -93,7 +93,8 @@ protected:
     DeviceInfo mtpPhoneRecord() const { return manager->devices().value(3); }
 
     DeviceFavorite addFavorite(const QString& udid, const QString& name, const QString& path,
-        const std::optional<QString>& bundleId = std::nullopt, const std::optional<QString>& appName = std::nullopt)
+        const std::optional<QString>& bundleId = std::nullopt,
+        const std::optional<QString>& appName = std::nullopt)
     {
         return favorites.addFavorite(udid, name, path, bundleId, appName).favorite.value_or(DeviceFavorite());
     }

@@ -39,7 +39,8 @@ TEST(DeviceStatusBannerModel, FirstMatchingStateWins)
         { "iOS said inaccessible", device(DevicePlatform::iOS), false, false, Kind::mode },
     };
     for (const ChoiceCase& c : cases)
-        EXPECT_EQ(DeviceStatusBannerModel::make(c.device, c.isDataAccessible, c.hasUSBConflict).kind, c.expected)
+        EXPECT_EQ(
+            DeviceStatusBannerModel::make(c.device, c.isDataAccessible, c.hasUSBConflict).kind, c.expected)
             << c.name;
 }
 

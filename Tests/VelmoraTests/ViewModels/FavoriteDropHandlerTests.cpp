@@ -13,10 +13,10 @@
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
-#include <QUrl>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThreadPool>
+#include <QUrl>
 
 using namespace DeviceFileServiceTesting;
 
@@ -24,8 +24,8 @@ namespace {
 
 using Status = TransferJob::TransferStatus;
 
-DeviceFavorite favoriteAt(const QString& deviceUDID, const QString& path,
-    const std::optional<QString>& appBundleId = std::nullopt)
+DeviceFavorite favoriteAt(
+    const QString& deviceUDID, const QString& path, const std::optional<QString>& appBundleId = std::nullopt)
 {
     DeviceFavorite favorite;
     favorite.id = QUuid::createUuid();
@@ -124,7 +124,8 @@ TEST_F(FavoriteDropAndroidTest, ThreeFilesBecomeThreeUploadsInTheDragsOrder)
 
     EXPECT_TRUE(handler.performDrop(favoriteAt(mtp.udid, "/sdcard/DCIM"), mtp, *drag));
 
-    EXPECT_EQ(destinations(*queue), QStringList({ "/sdcard/DCIM/c.jpg", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.jpg" }));
+    EXPECT_EQ(destinations(*queue),
+        QStringList({ "/sdcard/DCIM/c.jpg", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.jpg" }));
     ASSERT_EQ(queued.size(), 1);
     EXPECT_EQ(queued.first().first().toInt(), 3);
     ASSERT_TRUE(allEnded(*queue));
@@ -213,17 +214,20 @@ TEST_F(FavoriteDropIOSTest, AContainerThatCannotBeOpenedIsToldToTheUserAndQueues
     const auto drag = filesDrag({ localFile("one.txt", "first") });
     LogCapture log;
 
-    DeviceFavorite favorite = favoriteAt(SimulatedAppDevice::udid, "/Documents", QStringLiteral("com.example.gone"));
+    DeviceFavorite favorite
+        = favoriteAt(SimulatedAppDevice::udid, "/Documents", QStringLiteral("com.example.gone"));
     favorite.name = QStringLiteral("Reports");
     EXPECT_TRUE(handler.performDrop(favorite, iPhone(), *drag));
 
     ASSERT_TRUE(failures.wait(10000));
     const QString message = failures.first().first().toString();
-    EXPECT_TRUE(message.startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
+    EXPECT_TRUE(
+        message.startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
         << message.toStdString();
     const QStringList lines = log.texts("com.brantholm.velmora.ui", QtWarningMsg);
     ASSERT_EQ(lines.size(), 1);
-    EXPECT_TRUE(lines.first().startsWith("FavoriteDropDelegate iOS AFC error: ")) << lines.first().toStdString();
+    EXPECT_TRUE(lines.first().startsWith("FavoriteDropDelegate iOS AFC error: "))
+        << lines.first().toStdString();
     EXPECT_TRUE(queued.isEmpty());
     EXPECT_TRUE(queue.jobs().isEmpty());
 }

@@ -22,15 +22,9 @@ TEST(FavoriteReorder, DropPositionMapsToTheOffsetItLandsBefore)
     const DropCase cases[] = {
         { 0, 0 }, // above the first row
         { 10, 0 }, // first row, upper half
-        { 19, 0 },
-        { 20, 1 }, // first row's middle and below: after it
-        { 29, 1 },
-        { 39, 1 },
-        { 40, 2 },
-        { 59, 2 },
-        { 60, 3 }, // last row's lower half: the end
-        { 69, 3 },
-        { 200, 3 }, // below every row
+        { 19, 0 }, { 20, 1 }, // first row's middle and below: after it
+        { 29, 1 }, { 39, 1 }, { 40, 2 }, { 59, 2 }, { 60, 3 }, // last row's lower half: the end
+        { 69, 3 }, { 200, 3 }, // below every row
     };
     for (const DropCase& c : cases)
         EXPECT_EQ(FavoriteReorder::destinationOffset(rows, c.y), c.expected) << "y = " << c.y;
@@ -43,7 +37,8 @@ TEST(FavoriteReorder, DropPositionMapsToTheOffsetItLandsBefore)
 TEST(FavoriteReorder, DragCarriesDeviceAndOffset)
 {
     const std::unique_ptr<QMimeData> mimeData(FavoriteReorder::makeMimeData({ "00008030-XYZ", 2 }));
-    EXPECT_EQ(FavoriteReorder::draggedFavorite(*mimeData), (FavoriteReorder::DraggedFavorite { "00008030-XYZ", 2 }));
+    EXPECT_EQ(FavoriteReorder::draggedFavorite(*mimeData),
+        (FavoriteReorder::DraggedFavorite { "00008030-XYZ", 2 }));
 
     for (const QByteArray& malformed : { QByteArray(), QByteArray("2"), QByteArray("x\nUDID"),
              QByteArray("-1\nUDID"), QByteArray("\nUDID") }) {

@@ -28,8 +28,8 @@ TEST(StorageCardModel, FillColorByRatio)
 
 TEST(StorageCardModel, InternalAndCardVolumes)
 {
-    const StorageCardModel internal
-        = StorageCardModel::make({ "65537", "Internal shared storage", 64'000'000'000, 16'000'000'000, false });
+    const StorageCardModel internal = StorageCardModel::make(
+        { "65537", "Internal shared storage", 64'000'000'000, 16'000'000'000, false });
     EXPECT_EQ(internal.name, "Internal shared storage");
     EXPECT_EQ(internal.symbol, "internaldrive.fill");
     EXPECT_EQ(internal.badge, "Internal");
@@ -38,7 +38,8 @@ TEST(StorageCardModel, InternalAndCardVolumes)
     EXPECT_EQ(internal.capacityText, "16 GB free of 64 GB");
     EXPECT_EQ(internal.path, "/sdcard");
 
-    const StorageCardModel card = StorageCardModel::make({ "131073", "SD card", 32'000'000'000, 1'000'000'000, true });
+    const StorageCardModel card
+        = StorageCardModel::make({ "131073", "SD card", 32'000'000'000, 1'000'000'000, true });
     EXPECT_EQ(card.symbol, "sdcard.fill");
     EXPECT_EQ(card.badge, "SD Card");
     EXPECT_EQ(card.fillColor, SemanticColor::red);

@@ -102,8 +102,10 @@ TEST_F(DeviceListViewTest, RowsShowNamesBatteryAndStorage)
 {
     loadDevices();
     settle();
-    EXPECT_EQ(deviceNames(), QStringList({ "Test iPhone", "Google Pixel 7", "Google Galaxy A52", "Google Pixel 6a" }));
-    EXPECT_EQ(rowOf(iPhoneUdid)->findChild<QLabel*>("storageSummary")->text(), rowOf(iPhoneUdid)->model().storageSummary);
+    EXPECT_EQ(deviceNames(),
+        QStringList({ "Test iPhone", "Google Pixel 7", "Google Galaxy A52", "Google Pixel 6a" }));
+    EXPECT_EQ(rowOf(iPhoneUdid)->findChild<QLabel*>("storageSummary")->text(),
+        rowOf(iPhoneUdid)->model().storageSummary);
     EXPECT_TRUE(rowOf(iPhoneUdid)->model().usage);
     EXPECT_EQ(rowOf(turboPhoneUdid)->findChild<QLabel*>("batteryLevel")->text(), "15%");
     EXPECT_EQ(rowOf(turboPhoneUdid)->banner()->model().modeText, "Turbo Mode Active (ADB 100+ MB/s)");
@@ -225,7 +227,8 @@ TEST_F(DeviceListViewTest, FilesDroppedOnAFavoriteAreUploadedIntoItsFolder)
 
     ASSERT_EQ(queue->jobs().size(), 1);
     EXPECT_EQ(queue->jobs()[0].destinationPath, "/sdcard/Download/holiday.jpg");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->jobs()[0].status == TransferJob::TransferStatus::completed; }, 30000))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queue->jobs()[0].status == TransferJob::TransferStatus::completed; }, 30000))
         << queue->jobs()[0].error.value_or("").toStdString();
     QFile uploaded(adb.storageFilePath("Download/holiday.jpg"));
     ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
@@ -251,11 +254,14 @@ TEST_F(DeviceListViewTest, AnIOSFavoriteThatCannotBeOpenedIsToldInAnAlert)
     EXPECT_TRUE(drop.isAccepted());
 
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] {
-        alert = view->findChild<QMessageBox*>("favoriteDropFailedAlert");
-        return alert && alert->isVisible();
-    }, 15000));
-    EXPECT_TRUE(alert->text().startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert = view->findChild<QMessageBox*>("favoriteDropFailedAlert");
+            return alert && alert->isVisible();
+        },
+        15000));
+    EXPECT_TRUE(alert->text().startsWith(
+        QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
         << alert->text().toStdString();
     EXPECT_TRUE(queue->jobs().isEmpty());
     alert->accept();

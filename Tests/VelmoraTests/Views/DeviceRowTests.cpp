@@ -5,8 +5,8 @@
 #include "Views/Components/StorageInfoButton.h"
 #include "Views/Components/UsageBar.h"
 
-#include <QFrame>
 #include "Views/Components/PlainLabel.h"
+#include <QFrame>
 
 #include <QLabel>
 #include <QSignalSpy>
@@ -91,7 +91,8 @@ TEST_F(DeviceRowTest, IOSStorageLineWithItsBarAndExplanation)
     ASSERT_TRUE(info);
     info->click();
     ASSERT_TRUE(info->isPopoverShown());
-    EXPECT_TRUE(info->popover()->findChild<QLabel*>()->text().startsWith("This shows actual free disk space"));
+    EXPECT_TRUE(
+        info->popover()->findChild<QLabel*>()->text().startsWith("This shows actual free disk space"));
     info->click();
     EXPECT_FALSE(info->isPopoverShown());
 }

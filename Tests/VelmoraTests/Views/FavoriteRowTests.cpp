@@ -61,8 +61,8 @@ TEST_F(FavoriteRowTest, NameAndAppNameLines)
     const FavoriteRow plain(favorite(), phone(), 0, handler);
     EXPECT_EQ(plain.findChild<QLabel*>(QStringLiteral("favoriteName"))->text(), "Camera");
     EXPECT_FALSE(plain.findChild<QLabel*>(QStringLiteral("favoriteAppName")));
-    EXPECT_FALSE(FavoriteRow(favorite(QString()), phone(), 0, handler).findChild<QLabel*>(
-        QStringLiteral("favoriteAppName")))
+    EXPECT_FALSE(FavoriteRow(favorite(QString()), phone(), 0, handler)
+                     .findChild<QLabel*>(QStringLiteral("favoriteAppName")))
         << "an empty app name shows a single line";
     const FavoriteRow withApp(favorite(QStringLiteral("<b>Notes</b>")), phone(), 0, handler);
     const auto* app = withApp.findChild<QLabel*>(QStringLiteral("favoriteAppName"));

@@ -38,7 +38,8 @@ TEST(StorageUsageBar, CardOfAnEmptyInternalVolume)
 {
     const StorageUsageBar card({ "65537", "Internal shared storage", 0, 0, false });
     EXPECT_EQ(textOf(card, "volumeBadgeText"), "Internal");
-    EXPECT_EQ(card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbolName(), "internaldrive.fill");
+    EXPECT_EQ(
+        card.findChild<SymbolView*>(QStringLiteral("volumeSymbol"))->symbolName(), "internaldrive.fill");
     EXPECT_EQ(card.bar()->ratio(), 0.0);
     EXPECT_EQ(card.bar()->fillColor(), SemanticColor::accent);
 }

@@ -19,15 +19,12 @@ struct WidthCase {
 TEST(UsageBar, FillEndsOnADevicePixel)
 {
     const WidthCase cases[] = {
-        { 200, 0.5, 1, 100 },
-        { 201, 0.5, 1, 101 }, // 100.5 rounds to a whole pixel
+        { 200, 0.5, 1, 100 }, { 201, 0.5, 1, 101 }, // 100.5 rounds to a whole pixel
         { 201, 0.5, 2, 100.5 }, // which is a whole device pixel at twice the density
         { 100, 0.333, 1.5, 50 / 1.5 }, // 49.95 device pixels round to 50
-        { 100, 0.0, 2, 0 },
-        { 100, 1.7, 1, 100 }, // never past the track
+        { 100, 0.0, 2, 0 }, { 100, 1.7, 1, 100 }, // never past the track
         { 100, -0.2, 1, 0 }, // never negative
-        { -5, 0.5, 1, 0 },
-        { 100, 0.5, 0, 50 }, // an unknown ratio counts as 1
+        { -5, 0.5, 1, 0 }, { 100, 0.5, 0, 50 }, // an unknown ratio counts as 1
     };
     for (const WidthCase& c : cases)
         EXPECT_DOUBLE_EQ(UsageBar::fillWidth(c.available, c.ratio, c.devicePixelRatio), c.expected)
@@ -75,8 +72,8 @@ TEST(UsageBar, PaintsFillAndTrackFromThePalette)
         const QColor track = over(SemanticPalette::color(SemanticColor::secondary, palette, 0.2), background);
         EXPECT_TRUE(near(image.pixelColor(20, 2), fill)) << image.pixelColor(20, 2).name().toStdString();
         EXPECT_TRUE(near(image.pixelColor(195, 2), track)) << image.pixelColor(195, 2).name().toStdString();
-        EXPECT_NE(SemanticPalette::isDark(palette), fill == SemanticPalette::color(SemanticColor::red,
-                                                       QApplication::style()->standardPalette()));
+        EXPECT_NE(SemanticPalette::isDark(palette),
+            fill == SemanticPalette::color(SemanticColor::red, QApplication::style()->standardPalette()));
     }
 }
 

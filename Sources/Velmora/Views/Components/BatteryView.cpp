@@ -5,7 +5,8 @@
 
 #include <QHBoxLayout>
 
-BatteryView::BatteryView(const BatteryIndicator& indicator, int pixelSize, QFont::Weight textWeight, QWidget* parent)
+BatteryView::BatteryView(
+    const BatteryIndicator& indicator, int pixelSize, QFont::Weight textWeight, QWidget* parent)
     : QWidget(parent)
     , m_indicator(indicator)
 {

@@ -35,8 +35,8 @@ PlainLabel* messageLabel(const QString& text, QWidget* parent)
 
 } // namespace
 
-DeviceStatusBanner::DeviceStatusBanner(
-    DeviceManager& deviceManager, const std::optional<DeviceInfo>& device, bool isDataAccessible, QWidget* parent)
+DeviceStatusBanner::DeviceStatusBanner(DeviceManager& deviceManager, const std::optional<DeviceInfo>& device,
+    bool isDataAccessible, QWidget* parent)
     : RoundedPanel(parent)
     , m_deviceManager(deviceManager)
     , m_device(device)
@@ -111,7 +111,8 @@ void DeviceStatusBanner::buildLocked()
     auto* icon = new SymbolView(QStringLiteral("lock.fill"), 13, SemanticColor::yellow, this);
     icon->setObjectName(QStringLiteral("bannerSymbol"));
     layout->addWidget(icon, 0, Qt::AlignVCenter);
-    auto* text = new PlainLabel(DeviceStatusBannerModel::lockedMessage, 11, QFont::Medium, std::nullopt, this);
+    auto* text
+        = new PlainLabel(DeviceStatusBannerModel::lockedMessage, 11, QFont::Medium, std::nullopt, this);
     text->setObjectName(QStringLiteral("bannerTitle"));
     text->setWordWrap(true);
     layout->addWidget(text, 1, Qt::AlignVCenter);

@@ -27,7 +27,8 @@ void FavoritesSection::addRow(FavoriteRow* row)
 
 std::optional<int> FavoritesSection::destinationFor(const QMimeData& mimeData, int y) const
 {
-    const std::optional<FavoriteReorder::DraggedFavorite> dragged = FavoriteReorder::draggedFavorite(mimeData);
+    const std::optional<FavoriteReorder::DraggedFavorite> dragged
+        = FavoriteReorder::draggedFavorite(mimeData);
     if (!dragged || dragged->deviceUDID != m_deviceUDID || dragged->offset >= m_rows.size())
         return std::nullopt;
     QList<FavoriteReorder::RowSpan> spans;
@@ -43,7 +44,8 @@ void FavoritesSection::dragEnterEvent(QDragEnterEvent* event)
 
 void FavoritesSection::dragMoveEvent(QDragMoveEvent* event)
 {
-    const std::optional<int> destination = destinationFor(*event->mimeData(), event->position().toPoint().y());
+    const std::optional<int> destination
+        = destinationFor(*event->mimeData(), event->position().toPoint().y());
     if (!destination) {
         event->ignore();
         return;
@@ -66,7 +68,8 @@ void FavoritesSection::dropEvent(QDropEvent* event)
 {
     m_indicatorOffset.reset();
     update();
-    const std::optional<int> destination = destinationFor(*event->mimeData(), event->position().toPoint().y());
+    const std::optional<int> destination
+        = destinationFor(*event->mimeData(), event->position().toPoint().y());
     if (!destination) {
         event->ignore();
         return;

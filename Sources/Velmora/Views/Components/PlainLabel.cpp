@@ -5,8 +5,8 @@
 #include <QEvent>
 #include <QFontMetrics>
 
-PlainLabel::PlainLabel(
-    const QString& text, int pixelSize, QFont::Weight weight, std::optional<SemanticColor> color, QWidget* parent)
+PlainLabel::PlainLabel(const QString& text, int pixelSize, QFont::Weight weight,
+    std::optional<SemanticColor> color, QWidget* parent)
     : QLabel(parent)
     , m_fullText(text)
     , m_color(color)

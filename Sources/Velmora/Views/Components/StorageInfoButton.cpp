@@ -1,7 +1,7 @@
 #include "StorageInfoButton.h"
 
-#include "Views/Components/PlainLabel.h"
 #include "Views/Components/Icons.h"
+#include "Views/Components/PlainLabel.h"
 #include "Views/SemanticPalette.h"
 
 #include <QEvent>
