@@ -130,10 +130,11 @@ void FavoriteRow::mouseReleaseEvent(QMouseEvent* event)
 
 void FavoriteRow::startReorderDrag()
 {
-    auto* drag = new QDrag(this);
+    // The drag belongs to the window: the rows are built again when the move lands, or when the device
+    // list changes while the drag runs, this one included. Nothing here may follow exec().
+    auto* drag = new QDrag(window());
     drag->setMimeData(FavoriteReorder::makeMimeData({ m_favorite.deviceUDID, m_offset }));
     drag->setPixmap(grab());
     drag->setHotSpot(mapFromGlobal(QCursor::pos()));
-    // The section rebuilds its rows when the move lands, this one included: nothing may follow exec().
     drag->exec(Qt::MoveAction);
 }
