@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DeviceFavorite.h"
+#include "ViewModels/FileBrowserController.h"
 #include "Views/AppContext.h"
 
 #include <QString>
@@ -9,6 +10,7 @@
 #include <optional>
 
 class ContentSelection;
+class DeviceSidebarModel;
 class QSplitter;
 class TransferViewModel;
 
@@ -24,6 +26,7 @@ public:
 
     ContentSelection& selection() { return *m_selection; }
     TransferViewModel& transferViewModel() { return *m_transferViewModel; }
+    DeviceSidebarModel& sidebarModel() { return *m_sidebarModel; }
     // The detail pane's current view.
     QWidget* detailView() const { return m_detailView; }
 
@@ -43,11 +46,14 @@ private:
     QWidget* createSidebar();
     void updateDetail();
     QWidget* makeDetailView();
+    QWidget* makeAppList(const DeviceInfo& device);
+    QWidget* makeBrowser(FileBrowserController::Inputs inputs);
     void followDeviceList();
 
     AppContext& m_context;
     ContentSelection* m_selection;
     TransferViewModel* m_transferViewModel;
+    DeviceSidebarModel* m_sidebarModel = nullptr;
     QSplitter* m_splitter;
     QWidget* m_detailView = nullptr;
     std::optional<QString> m_detailIdentity;
