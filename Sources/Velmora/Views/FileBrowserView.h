@@ -7,6 +7,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class BrowserKeyMonitor;
+class BrowserKeyboardController;
+class BrowserQuickLook;
 class FileListModel;
 class FilePanels;
 class FileTableView;
@@ -41,6 +46,7 @@ public:
     FileTableView* tableView() const { return m_table; }
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
     QString title() const { return m_controller->windowTitle(); }
+    BrowserQuickLook& quickLook() { return *m_quickLook; }
     // The content page on show, by its object name.
     QString currentContentName() const;
 
@@ -69,10 +75,16 @@ private:
     void updateTransfersPanel();
     void showContentPage(FileBrowserController::ContentState state, QWidget* page);
     void releaseKeyboardFocus();
+    void createKeyboardHandling();
+    // The new-folder or the rename dialog is open: its text field takes every key.
+    bool hasDialogWithTextField() const;
     // The missing-favourite dialog: "Remove from Favorites" or "Keep".
     void askAboutStaleFavorite(const QString& path);
 
     FileBrowserController* m_controller;
+    BrowserQuickLook* m_quickLook;
+    std::unique_ptr<BrowserKeyboardController> m_keyboard;
+    BrowserKeyMonitor* m_keyMonitor = nullptr;
     FilePanels& m_panels;
     FileListModel* m_listModel;
     QVBoxLayout* m_topLayout = nullptr;
@@ -87,6 +99,7 @@ private:
     QAction* m_backToApps = nullptr;
     QAction* m_goUp = nullptr;
     QAction* m_refresh = nullptr;
+    QAction* m_quickLookAction = nullptr;
     QAction* m_newFolder = nullptr;
     QAction* m_rename = nullptr;
     QAction* m_upload = nullptr;

@@ -2,6 +2,7 @@
 
 #include "ViewModels/PreviewDocumentLoader.h"
 #include "ViewModels/PreviewPanel.h"
+#include "Views/Components/QuickLookPreviewWindow.h"
 
 #include <QObject>
 #include <QPointer>
@@ -9,8 +10,6 @@
 
 #include <functional>
 #include <optional>
-
-class QuickLookPreviewWindow;
 
 // The one preview window of the application, shared by every browser pane: shows one local file at a
 // time, turns the keys pressed in it into requests to the pane (Space and Escape close, the arrows move
