@@ -55,6 +55,17 @@ bool LocalHTTPServer::waitForRequests(int count)
     return QTest::qWaitFor([this, count] { return m_requests.size() >= count; }, 10000);
 }
 
+void LocalHTTPServer::releaseHeld()
+{
+    m_reply = Reply::answer;
+    for (const QPointer<QTcpSocket>& socket : std::exchange(m_held, {})) {
+        if (!socket)
+            continue;
+        socket->write(m_response);
+        socket->disconnectFromHost();
+    }
+}
+
 void LocalHTTPServer::accept()
 {
     while (QTcpSocket* socket = m_server.nextPendingConnection()) {
@@ -77,6 +88,9 @@ void LocalHTTPServer::readRequest(QTcpSocket* socket)
     socket->setProperty("head", head.mid(end + 4));
     switch (m_reply) {
     case Reply::none:
+        return;
+    case Reply::hold:
+        m_held.append(socket);
         return;
     case Reply::drop:
         socket->abort();

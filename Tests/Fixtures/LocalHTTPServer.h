@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QTcpServer>
 #include <QUrl>
 
@@ -22,6 +23,10 @@ public:
     void answer(int status, const QByteArray& body, const QByteArray& contentType = "application/json");
     // The request is read and the connection kept open with no answer, like a stalled server.
     void neverAnswer() { m_reply = Reply::none; }
+    // Requests wait unanswered until releaseHeld(), so a test can look at a client while it waits.
+    void holdAnswers() { m_reply = Reply::hold; }
+    // Answers every held request with the response set by answer() and answers later ones at once.
+    void releaseHeld();
     // The request is read and the connection closed with no answer, like a server that crashed.
     void dropConnections() { m_reply = Reply::drop; }
 
@@ -35,7 +40,8 @@ private:
 
     QTcpServer m_server;
     QList<QByteArray> m_requests;
-    enum class Reply { answer, none, drop };
+    enum class Reply { answer, none, drop, hold };
     Reply m_reply = Reply::answer;
     QByteArray m_response;
+    QList<QPointer<QTcpSocket>> m_held;
 };

@@ -1,6 +1,4 @@
-#include "Fixtures/LocalHTTPServer.h"
-#include "Fixtures/RecordingURLOpener.h"
-#include "Fixtures/TemporarySettings.h"
+#include "Fixtures/UpdateCheckerFixture.h"
 #include "Services/UpdateCheckerService.h"
 #include "Services/UpdateFileRequest.h"
 #include "Services/UpdateVersionFileReader.h"
@@ -14,37 +12,18 @@ using namespace std::chrono_literals;
 
 namespace {
 
-const QByteArray newerFile = R"({"version": "1.3.0", "release_notes": "Faster.", "homepage_url": "https://example.test/r"})";
-const QByteArray sameFile = R"({"version": "1.2.1", "release_notes": "Same."})";
+const QByteArray newerFile = UpdateCheckerFixture::newerFile;
+const QByteArray sameFile = UpdateCheckerFixture::sameFile;
 
-class UpdateCheckerServiceTests : public ::testing::Test {
+class UpdateCheckerServiceTests : public ::testing::Test, protected UpdateCheckerFixture {
 protected:
-    UpdateCheckerServiceTests()
-    {
-        m_settings->setValue(UpdateCheckerService::baseAddressKey, m_server.baseAddress().toString());
-    }
-
     UpdateCheckerService& makeService(std::chrono::milliseconds timeout = 10s)
     {
-        m_service = std::make_unique<UpdateCheckerService>(*m_settings, m_opener, "1.2.1", timeout);
-        return *m_service;
+        remakeChecker(timeout);
+        return *checker;
     }
 
-    // Runs one check to its end with the event loop turning.
-    void check(bool isUserInitiated)
-    {
-        QSignalSpy finished(m_service.get(), &UpdateCheckerService::checkFinished);
-        m_service->checkForUpdates(isUserInitiated);
-        EXPECT_TRUE(m_service->isChecking());
-        ASSERT_TRUE(finished.wait(15000));
-        EXPECT_FALSE(m_service->isChecking());
-    }
-
-    TemporarySettings m_settingsFile;
-    std::unique_ptr<QSettings> m_settings = m_settingsFile.open();
-    LocalHTTPServer m_server;
-    RecordingURLOpener m_opener;
-    std::unique_ptr<UpdateCheckerService> m_service;
+    void runCheck(bool isUserInitiated) { ASSERT_TRUE(check(isUserInitiated)); }
 };
 
 } // namespace
@@ -57,21 +36,21 @@ TEST_F(UpdateCheckerServiceTests, startsIdleWithoutTouchingTheNetwork)
     EXPECT_FALSE(service.showUpToDateAlert());
     EXPECT_FALSE(service.checkErrorMessage());
     EXPECT_EQ(service.currentVersion(), "1.2.1");
-    EXPECT_TRUE(m_server.requests().isEmpty());
+    EXPECT_TRUE(server.requests().isEmpty());
 }
 
 TEST_F(UpdateCheckerServiceTests, asksForTheVersionFileFreshEveryTime)
 {
     makeService();
-    m_server.answer(200, sameFile);
-    check(true);
-    check(true);
-    ASSERT_EQ(m_server.requests().size(), 2);
+    server.answer(200, sameFile);
+    runCheck(true);
+    runCheck(true);
+    ASSERT_EQ(server.requests().size(), 2);
 
     static const QRegularExpression requestLine(QStringLiteral(
         "^GET /velmora/version\\.json\\?random=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}) HTTP/1\\.1\r\n"));
     QStringList randoms;
-    for (const QByteArray& head : m_server.requests()) {
+    for (const QByteArray& head : server.requests()) {
         const QString text = QString::fromLatin1(head);
         const auto match = requestLine.match(text);
         ASSERT_TRUE(match.hasMatch()) << head.toStdString();
@@ -93,13 +72,13 @@ TEST_F(UpdateCheckerServiceTests, aNewerVersionIsOfferedToBothKindsOfCheck)
 {
     for (const bool isUserInitiated : { false, true }) {
         makeService();
-        m_server.answer(200, newerFile);
+        server.answer(200, newerFile);
         check(isUserInitiated);
-        ASSERT_TRUE(m_service->availableUpdate());
-        EXPECT_EQ(m_service->availableUpdate()->version, "1.3.0");
-        EXPECT_EQ(m_service->availableUpdate()->releaseNotes, "Faster.");
-        EXPECT_FALSE(m_service->showUpToDateAlert());
-        EXPECT_FALSE(m_service->checkErrorMessage());
+        ASSERT_TRUE(checker->availableUpdate());
+        EXPECT_EQ(checker->availableUpdate()->version, "1.3.0");
+        EXPECT_EQ(checker->availableUpdate()->releaseNotes, "Faster transfers.\nFewer surprises.");
+        EXPECT_FALSE(checker->showUpToDateAlert());
+        EXPECT_FALSE(checker->checkErrorMessage());
     }
 }
 
@@ -117,11 +96,11 @@ TEST_F(UpdateCheckerServiceTests, noNewerVersionRaisesTheUpToDateAlertOnlyWhenTh
     };
     for (const Case& c : cases) {
         makeService();
-        m_server.answer(200, c.file);
+        server.answer(200, c.file);
         check(c.isUserInitiated);
-        EXPECT_EQ(m_service->showUpToDateAlert(), c.expectAlert) << c.file.toStdString();
-        EXPECT_FALSE(m_service->availableUpdate());
-        EXPECT_FALSE(m_service->checkErrorMessage());
+        EXPECT_EQ(checker->showUpToDateAlert(), c.expectAlert) << c.file.toStdString();
+        EXPECT_FALSE(checker->availableUpdate());
+        EXPECT_FALSE(checker->checkErrorMessage());
     }
 }
 
@@ -142,26 +121,26 @@ TEST_F(UpdateCheckerServiceTests, failuresAreShownOnlyForChecksTheUserStarted)
     };
     for (const Case& c : cases) {
         makeService();
-        m_server.answer(c.status, c.body);
-        check(false);
-        EXPECT_FALSE(m_service->checkErrorMessage()) << c.status;
-        check(true);
-        EXPECT_EQ(m_service->checkErrorMessage(),
+        server.answer(c.status, c.body);
+        runCheck(false);
+        EXPECT_FALSE(checker->checkErrorMessage()) << c.status;
+        runCheck(true);
+        EXPECT_EQ(checker->checkErrorMessage(),
             "Failed to check for updates (" + c.description + "). Please try again later.")
             << c.status << ' ' << c.body.toStdString();
-        EXPECT_FALSE(m_service->availableUpdate());
-        EXPECT_FALSE(m_service->showUpToDateAlert());
+        EXPECT_FALSE(checker->availableUpdate());
+        EXPECT_FALSE(checker->showUpToDateAlert());
     }
 }
 
 TEST_F(UpdateCheckerServiceTests, aRepairableFileIsOffered)
 {
     makeService();
-    m_server.answer(200, "{\"version\": \"1.3.0\", \"release_notes\": \"Line one\n\"homepage_url\": \"https://example.test/\"}");
-    check(false);
-    ASSERT_TRUE(m_service->availableUpdate());
-    EXPECT_EQ(m_service->availableUpdate()->releaseNotes, "Line one");
-    EXPECT_EQ(m_service->availableUpdate()->homepageUrl, "https://example.test/");
+    server.answer(200, "{\"version\": \"1.3.0\", \"release_notes\": \"Line one\n\"homepage_url\": \"https://example.test/\"}");
+    runCheck(false);
+    ASSERT_TRUE(checker->availableUpdate());
+    EXPECT_EQ(checker->availableUpdate()->releaseNotes, "Line one");
+    EXPECT_EQ(checker->availableUpdate()->homepageUrl, "https://example.test/");
 }
 
 TEST_F(UpdateCheckerServiceTests, anOversizedBodyIsNotReadToItsEnd)
@@ -170,91 +149,91 @@ TEST_F(UpdateCheckerServiceTests, anOversizedBodyIsNotReadToItsEnd)
     QByteArray body = R"({"version": "1.3.0", "release_notes": ")";
     body += QByteArray(UpdateFileRequest::maximumBodySize, 'x');
     body += R"("})";
-    m_server.answer(200, body);
-    check(true);
-    EXPECT_EQ(m_service->checkErrorMessage(),
+    server.answer(200, body);
+    runCheck(true);
+    EXPECT_EQ(checker->checkErrorMessage(),
         "Failed to check for updates (Invalid version data format). Please try again later.");
-    EXPECT_FALSE(m_service->availableUpdate());
+    EXPECT_FALSE(checker->availableUpdate());
 }
 
 TEST_F(UpdateCheckerServiceTests, aServerThatNeverAnswersTimesOut)
 {
     makeService(200ms);
-    m_server.neverAnswer();
-    check(true);
-    EXPECT_EQ(m_service->checkErrorMessage(),
+    server.neverAnswer();
+    runCheck(true);
+    EXPECT_EQ(checker->checkErrorMessage(),
         "Failed to check for updates (The request timed out.). Please try again later.");
-    EXPECT_EQ(m_server.requests().size(), 1);
+    EXPECT_EQ(server.requests().size(), 1);
 }
 
 TEST_F(UpdateCheckerServiceTests, aDroppedConnectionFailsWithTheNetworkError)
 {
     makeService();
-    m_server.dropConnections();
-    check(true);
-    ASSERT_TRUE(m_service->checkErrorMessage());
-    EXPECT_TRUE(m_service->checkErrorMessage()->startsWith("Failed to check for updates ("));
-    EXPECT_FALSE(m_service->checkErrorMessage()->contains("non-200"));
-    EXPECT_FALSE(m_service->checkErrorMessage()->contains("Invalid version data"));
+    server.dropConnections();
+    runCheck(true);
+    ASSERT_TRUE(checker->checkErrorMessage());
+    EXPECT_TRUE(checker->checkErrorMessage()->startsWith("Failed to check for updates ("));
+    EXPECT_FALSE(checker->checkErrorMessage()->contains("non-200"));
+    EXPECT_FALSE(checker->checkErrorMessage()->contains("Invalid version data"));
 }
 
 TEST_F(UpdateCheckerServiceTests, aNewCheckClearsTheLastFailureButKeepsTheOffer)
 {
     makeService();
-    m_server.answer(200, newerFile);
-    check(true);
-    m_server.answer(404, "");
-    check(true);
-    EXPECT_TRUE(m_service->checkErrorMessage());
-    EXPECT_TRUE(m_service->availableUpdate());
+    server.answer(200, newerFile);
+    runCheck(true);
+    server.answer(404, "");
+    runCheck(true);
+    EXPECT_TRUE(checker->checkErrorMessage());
+    EXPECT_TRUE(checker->availableUpdate());
 
-    QSignalSpy errorChanged(m_service.get(), &UpdateCheckerService::checkErrorMessageChanged);
-    m_server.answer(200, newerFile);
-    m_service->checkForUpdates(true);
-    EXPECT_FALSE(m_service->checkErrorMessage());
+    QSignalSpy errorChanged(checker.get(), &UpdateCheckerService::checkErrorMessageChanged);
+    server.answer(200, newerFile);
+    checker->checkForUpdates(true);
+    EXPECT_FALSE(checker->checkErrorMessage());
     EXPECT_EQ(errorChanged.size(), 1);
 }
 
 TEST_F(UpdateCheckerServiceTests, aSkippedVersionIsOfferedOnlyWhenTheUserAsks)
 {
     makeService();
-    m_server.answer(200, newerFile);
-    check(false);
-    ASSERT_TRUE(m_service->availableUpdate());
-    m_service->skipVersion("1.3.0");
-    EXPECT_FALSE(m_service->availableUpdate());
-    EXPECT_EQ(m_settingsFile.open()->value(UpdateCheckerService::skippedVersionKey).toString(), "1.3.0");
+    server.answer(200, newerFile);
+    runCheck(false);
+    ASSERT_TRUE(checker->availableUpdate());
+    checker->skipVersion("1.3.0");
+    EXPECT_FALSE(checker->availableUpdate());
+    EXPECT_EQ(settingsFile.open()->value(UpdateCheckerService::skippedVersionKey).toString(), "1.3.0");
 
-    check(false);
-    EXPECT_FALSE(m_service->availableUpdate());
-    check(true);
-    ASSERT_TRUE(m_service->availableUpdate());
-    EXPECT_EQ(m_service->availableUpdate()->version, "1.3.0");
+    runCheck(false);
+    EXPECT_FALSE(checker->availableUpdate());
+    runCheck(true);
+    ASSERT_TRUE(checker->availableUpdate());
+    EXPECT_EQ(checker->availableUpdate()->version, "1.3.0");
 }
 
 TEST_F(UpdateCheckerServiceTests, aSkippedOlderVersionDoesNotHideANewerOne)
 {
-    m_settings->setValue(UpdateCheckerService::skippedVersionKey, "1.2.5");
+    settings->setValue(UpdateCheckerService::skippedVersionKey, "1.2.5");
     makeService();
-    m_server.answer(200, newerFile);
-    check(false);
-    EXPECT_TRUE(m_service->availableUpdate());
+    server.answer(200, newerFile);
+    runCheck(false);
+    EXPECT_TRUE(checker->availableUpdate());
 }
 
 TEST_F(UpdateCheckerServiceTests, remindingLaterStoresNothingSoTheNextCheckOffersAgain)
 {
     makeService();
-    m_server.answer(200, newerFile);
-    check(false);
-    m_service->setAvailableUpdate(std::nullopt);
-    EXPECT_FALSE(m_settings->contains(UpdateCheckerService::skippedVersionKey));
-    check(false);
-    EXPECT_TRUE(m_service->availableUpdate());
+    server.answer(200, newerFile);
+    runCheck(false);
+    checker->setAvailableUpdate(std::nullopt);
+    EXPECT_FALSE(settings->contains(UpdateCheckerService::skippedVersionKey));
+    runCheck(false);
+    EXPECT_TRUE(checker->availableUpdate());
 }
 
 TEST_F(UpdateCheckerServiceTests, theHomepageOpensOnlyWebAddresses)
 {
-    const QString product = m_server.baseAddress().toString() + "/velmora/";
+    const QString product = server.baseAddress().toString() + "/velmora/";
     struct Case {
         std::optional<QString> argument;
         std::optional<QString> offeredHomepage;
@@ -276,13 +255,13 @@ TEST_F(UpdateCheckerServiceTests, theHomepageOpensOnlyWebAddresses)
     };
     makeService();
     for (const Case& c : cases) {
-        m_opener.opened.clear();
+        opener.opened.clear();
         if (c.offeredHomepage)
-            m_service->setAvailableUpdate(UpdateInfo { .version = "9", .releaseNotes = "n", .homepageUrl = c.offeredHomepage });
-        m_service->openHomepage(c.argument);
-        ASSERT_EQ(m_opener.opened.size(), 1);
-        EXPECT_EQ(m_opener.opened.first().toString(), c.expected) << c.argument.value_or("(none)").toStdString();
-        EXPECT_FALSE(m_service->availableUpdate());
+            checker->setAvailableUpdate(UpdateInfo { .version = "9", .releaseNotes = "n", .homepageUrl = c.offeredHomepage });
+        checker->openHomepage(c.argument);
+        ASSERT_EQ(opener.opened.size(), 1);
+        EXPECT_EQ(opener.opened.first().toString(), c.expected) << c.argument.value_or("(none)").toStdString();
+        EXPECT_FALSE(checker->availableUpdate());
     }
 }
 
@@ -290,17 +269,17 @@ TEST_F(UpdateCheckerServiceTests, theBaseAddressFallsBackToTheMakersWhenTheSetti
 {
     for (const QString stored : { QString(), QStringLiteral("ftp://mirror.test"), QStringLiteral("garbage") }) {
         if (stored.isNull())
-            m_settings->remove(UpdateCheckerService::baseAddressKey);
+            settings->remove(UpdateCheckerService::baseAddressKey);
         else
-            m_settings->setValue(UpdateCheckerService::baseAddressKey, stored);
+            settings->setValue(UpdateCheckerService::baseAddressKey, stored);
         makeService();
-        EXPECT_EQ(m_service->productHomepage(), QUrl(UpdateCheckerService::makerAddress + "/velmora/"));
-        EXPECT_TRUE(m_service->versionFileAddress().toString().startsWith(
+        EXPECT_EQ(checker->productHomepage(), QUrl(UpdateCheckerService::makerAddress + "/velmora/"));
+        EXPECT_TRUE(checker->versionFileAddress().toString().startsWith(
             UpdateCheckerService::makerAddress + "/velmora/version.json?random="));
     }
-    m_settings->setValue(UpdateCheckerService::baseAddressKey, "http://mirror.test/");
+    settings->setValue(UpdateCheckerService::baseAddressKey, "http://mirror.test/");
     makeService();
-    EXPECT_EQ(m_service->productHomepage(), QUrl("http://mirror.test/velmora/"));
+    EXPECT_EQ(checker->productHomepage(), QUrl("http://mirror.test/velmora/"));
 }
 
 TEST_F(UpdateCheckerServiceTests, theRunningVersionFallsBackWhenTheApplicationSetsNone)

@@ -1,0 +1,63 @@
+#include "AboutSettingsTab.h"
+
+#include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
+#include "Views/Icons.h"
+#include "Views/TextStyles.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QVBoxLayout>
+
+AboutSettingsTab::AboutSettingsTab(
+    LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent)
+    : QWidget(parent)
+    , m_languageManager(languageManager)
+    , m_updateChecker(updateChecker)
+{
+    setObjectName(QStringLiteral("aboutSettingsTab"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 24, 16, 0);
+    layout->setSpacing(14);
+    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+
+    auto* icon = new QLabel(this);
+    icon->setObjectName(QStringLiteral("applicationIcon"));
+    const QIcon applicationIcon
+        = QApplication::windowIcon().isNull() ? Icons::icon(QStringLiteral("app.icon")) : QApplication::windowIcon();
+    icon->setPixmap(applicationIcon.pixmap(64, 64));
+    icon->setFixedSize(64, 64);
+    icon->setScaledContents(true);
+    layout->addWidget(icon, 0, Qt::AlignHCenter);
+
+    auto* names = new QVBoxLayout();
+    names->setSpacing(4);
+    auto* name = new QLabel(QStringLiteral("Velmora"), this);
+    TextStyles::title2Bold(name);
+    names->addWidget(name, 0, Qt::AlignHCenter);
+    m_version = new QLabel(this);
+    m_version->setObjectName(QStringLiteral("versionLabel"));
+    TextStyles::caption(m_version);
+    TextStyles::secondary(m_version);
+    names->addWidget(m_version, 0, Qt::AlignHCenter);
+    layout->addLayout(names);
+
+    auto* text = new QLabel(description, this);
+    text->setObjectName(QStringLiteral("applicationDescription"));
+    text->setWordWrap(true);
+    text->setAlignment(Qt::AlignHCenter);
+    text->setContentsMargins(24, 0, 24, 0);
+    TextStyles::caption(text);
+    TextStyles::secondary(text);
+    layout->addWidget(text);
+    layout->addStretch();
+
+    connect(&m_languageManager, &LanguageManager::selectedLanguageChanged, this, &AboutSettingsTab::retranslate);
+    retranslate();
+}
+
+void AboutSettingsTab::retranslate()
+{
+    m_version->setText(
+        m_languageManager.localized(QStringLiteral("settings.version")) + u' ' + m_updateChecker.currentVersion());
+}

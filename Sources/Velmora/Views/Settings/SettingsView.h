@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QWidget>
+
+class LanguageManager;
+class QTabWidget;
+class UpdateCheckerService;
+
+// The settings window's content: the General, Sync and About tabs at a fixed size. It keeps nothing of
+// its own; the language goes to the shared language manager and the update check to the shared
+// checker, so what is chosen here shows in every window.
+class SettingsView : public QWidget {
+    Q_OBJECT
+public:
+    static constexpr int fixedWidth = 520;
+    static constexpr int fixedHeight = 380;
+    static inline const QString windowTitleText = QStringLiteral("Velmora Settings");
+
+    SettingsView(LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
+
+    QTabWidget* tabs() const { return m_tabs; }
+
+private:
+    void retranslate();
+
+    LanguageManager& m_languageManager;
+    QTabWidget* m_tabs = nullptr;
+};
