@@ -1,41 +1,12 @@
 #include "DeviceFavorite.h"
 
+#include "Platform/CanonicalUuid.h"
+#include "Platform/ReferenceDate.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
-
-#include <cmath>
 
 namespace {
-
-// Dates are stored the way the platform's JSON encoder writes them by default: seconds since
-// 2001-01-01 00:00:00 UTC, with a fraction.
-constexpr qint64 referenceDateMSecsSinceEpoch = 978'307'200'000;
-// Keeps the conversion to milliseconds inside qint64; about 31 million years either way.
-constexpr double maxReferenceSeconds = 1e15;
-
-double secondsSinceReferenceDate(const QDateTime& date)
-{
-    return double(date.toMSecsSinceEpoch() - referenceDateMSecsSinceEpoch) / 1000.0;
-}
-
-std::optional<QDateTime> dateFromReferenceSeconds(double seconds)
-{
-    if (!std::isfinite(seconds) || std::abs(seconds) > maxReferenceSeconds)
-        return std::nullopt;
-    return QDateTime::fromMSecsSinceEpoch(
-        std::llround(seconds * 1000.0) + referenceDateMSecsSinceEpoch, Qt::UTC);
-}
-
-// The 36-character hyphenated form only; braces or other spellings QUuid would accept are not.
-std::optional<QUuid> uuidFromString(const QString& text)
-{
-    static const QRegularExpression form(
-        QStringLiteral("\\A[0-9A-Fa-f]{8}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{4}-[0-9A-Fa-f]{12}\\z"));
-    if (!form.match(text).hasMatch())
-        return std::nullopt;
-    return QUuid::fromString(text);
-}
 
 std::optional<QString> requiredString(const QJsonObject& object, QLatin1StringView key)
 {
@@ -61,7 +32,7 @@ std::optional<std::optional<QString>> optionalString(const QJsonObject& object, 
 QJsonObject DeviceFavorite::toJson() const
 {
     QJsonObject object {
-        { QStringLiteral("id"), id.toString(QUuid::WithoutBraces).toUpper() },
+        { QStringLiteral("id"), canonicalUuidText(id) },
         { QStringLiteral("deviceUDID"), deviceUDID },
         { QStringLiteral("name"), name },
         { QStringLiteral("path"), path },
@@ -90,7 +61,7 @@ std::optional<DeviceFavorite> DeviceFavorite::fromJson(const QJsonValue& json)
     if (!idText || !deviceUDID || !name || !path || !appBundleId || !appName || !createdAtValue.isDouble())
         return std::nullopt;
 
-    const auto id = uuidFromString(*idText);
+    const auto id = uuidFromCanonicalText(*idText);
     const auto createdAt = dateFromReferenceSeconds(createdAtValue.toDouble());
     if (!id || !createdAt)
         return std::nullopt;

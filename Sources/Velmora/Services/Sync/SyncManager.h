@@ -1,0 +1,87 @@
+#pragma once
+
+#include "Models/AppInfo.h"
+#include "Models/DeviceInfo.h"
+#include "Models/SyncPair.h"
+#include "Services/Sync/SyncPairStore.h"
+
+#include <QList>
+#include <QObject>
+#include <QString>
+
+#include <optional>
+
+class QSettings;
+
+// The one owner of the sync pairs of all devices, made once at start and kept for the whole run.
+//
+// It keeps the list of pairs (loaded from the settings when it is made, stored again only when asked),
+// the browsing context (the device, app container and device folder on screen, which the browser and
+// the app list write and the sync menu reads to offer pairing that folder), and this computer's host
+// identifier that keys its entry in every sync manifest. Sync runs report by changing their pair's
+// status, progress and lastSyncedAt in the list, so every observer sees them at once.
+//
+// Lives and changes on the GUI thread only; the settings are read and written synchronously there.
+// The operations are spread over files by concern: SyncManager.cpp (creation, context, host
+// identifier) and SyncManagerPairs.cpp (the stored list).
+class SyncManager : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QList<SyncPair> syncPairs READ syncPairs WRITE setSyncPairs NOTIFY syncPairsChanged)
+    Q_PROPERTY(std::optional<DeviceInfo> activeDevice READ activeDevice WRITE setActiveDevice NOTIFY
+            activeDeviceChanged)
+    Q_PROPERTY(std::optional<AppInfo> activeApp READ activeApp WRITE setActiveApp NOTIFY activeAppChanged)
+    Q_PROPERTY(QString activeRemotePath READ activeRemotePath WRITE setActiveRemotePath NOTIFY
+            activeRemotePathChanged)
+
+public:
+    static inline const QString userDefaultsKey = SyncPairStore::key;
+    static inline const QString macHostIDKey = QStringLiteral("Velmora_MacHostID");
+    static inline const QString rootRemotePath = QStringLiteral("/");
+
+    // Loads the stored pairs, once. settings must outlive the manager.
+    explicit SyncManager(QSettings& settings, QObject* parent = nullptr);
+
+    SyncManager(const SyncManager&) = delete;
+    SyncManager& operator=(const SyncManager&) = delete;
+
+    // All pairs in the order they were added.
+    const QList<SyncPair>& syncPairs() const { return m_syncPairs; }
+    // For callers that add or remove pairs themselves: publishes the new list but does not store it;
+    // they call saveSyncPairs() afterwards.
+    void setSyncPairs(QList<SyncPair> pairs);
+    // Stores the list as it would look after a restart: no pair syncing, no progress figures. The live
+    // list keeps its states.
+    void saveSyncPairs();
+    // Replaces the first pair with pair's id by pair as a whole and stores the list; nothing happens
+    // when no pair has that id.
+    void updateSyncPair(const SyncPair& pair);
+
+    // This computer's host identifier: the stored one, whatever its form, or else a new random UUID in
+    // canonical form, stored before it is returned.
+    QString macHostID();
+
+    // The browsing context: plain fields, unchecked.
+    const std::optional<DeviceInfo>& activeDevice() const { return m_activeDevice; }
+    void setActiveDevice(std::optional<DeviceInfo> device);
+    // None while the device's own storage or the app list is shown.
+    const std::optional<AppInfo>& activeApp() const { return m_activeApp; }
+    void setActiveApp(std::optional<AppInfo> app);
+    const QString& activeRemotePath() const { return m_activeRemotePath; }
+    void setActiveRemotePath(const QString& path);
+
+signals:
+    void syncPairsChanged();
+    void activeDeviceChanged();
+    void activeAppChanged();
+    void activeRemotePathChanged();
+
+private:
+    void loadSyncPairs();
+
+    QSettings& m_settings;
+    SyncPairStore m_store;
+    QList<SyncPair> m_syncPairs;
+    std::optional<DeviceInfo> m_activeDevice;
+    std::optional<AppInfo> m_activeApp;
+    QString m_activeRemotePath = rootRemotePath;
+};
