@@ -1,6 +1,7 @@
 #include "UpdateCheckerService.h"
 
 #include "Bridge/UpdateCheckError.h"
+#include "Platform/CanonicalUuid.h"
 #include "Platform/URLOpener.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/UpdateFileRequest.h"
@@ -96,7 +97,7 @@ QUrl UpdateCheckerService::productHomepage() const
 
 QUrl UpdateCheckerService::versionFileAddress() const
 {
-    const QString random = QUuid::createUuid().toString(QUuid::WithoutBraces).toUpper();
+    const QString random = canonicalUuidText(QUuid::createUuid());
     return QUrl(baseAddress() + versionFilePath + QStringLiteral("?random=") + random);
 }
 

@@ -2,62 +2,35 @@
 
 #include "Bridge/UpdateCheckError.h"
 
+#include "Platform/JSONDecodingError.h"
+#include "Platform/JSONObjectReader.h"
+
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QJsonValue>
 #include <QRegularExpression>
 #include <QStringDecoder>
 
-#include <cmath>
-#include <limits>
-
 namespace {
 
-// A member that is absent or null decodes to nothing; one of another type fails the whole decode.
-struct MemberDecoder {
-    const QJsonObject& object;
-    bool failed = false;
+std::optional<QString> optionalString(const JSONObjectReader& reader, QLatin1StringView key)
+{
+    const auto value = reader.optionalValue(key);
+    if (!value)
+        return std::nullopt;
+    if (!value->isString())
+        throw JSONDecodingError::typeMismatch(QStringLiteral("a string"), reader.pathTo(key));
+    return value->toString();
+}
 
-    std::optional<QString> string(const QString& key)
-    {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isString()) {
-            failed = true;
-            return std::nullopt;
-        }
-        return value.toString();
-    }
-
-    std::optional<qint64> integer(const QString& key)
-    {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        const double number = value.toDouble();
-        // JSON numbers with a fraction, or beyond 64 bits, are not builds.
-        if (!value.isDouble() || std::trunc(number) != number
-            || number < static_cast<double>(std::numeric_limits<qint64>::min())
-            || number >= static_cast<double>(std::numeric_limits<qint64>::max())) {
-            failed = true;
-            return std::nullopt;
-        }
-        return value.toInteger();
-    }
-
-    std::optional<bool> boolean(const QString& key)
-    {
-        const QJsonValue value = object.value(key);
-        if (value.isUndefined() || value.isNull())
-            return std::nullopt;
-        if (!value.isBool()) {
-            failed = true;
-            return std::nullopt;
-        }
-        return value.toBool();
-    }
-};
+std::optional<qint64> optionalInteger(const JSONObjectReader& reader, QLatin1StringView key)
+{
+    const auto value = reader.optionalValue(key);
+    if (!value)
+        return std::nullopt;
+    const auto integer = JSONObjectReader::integralValue(*value);
+    if (!integer)
+        throw JSONDecodingError::typeMismatch(QStringLiteral("a whole number"), reader.pathTo(key));
+    return integer;
+}
 
 } // namespace
 
@@ -93,22 +66,20 @@ std::optional<UpdateInfo> UpdateVersionFileReader::decode(const QByteArray& json
     const QJsonDocument document = QJsonDocument::fromJson(json, &error);
     if (error.error != QJsonParseError::NoError || !document.isObject())
         return std::nullopt;
-    const QJsonObject object = document.object();
-
-    MemberDecoder members { object };
-    UpdateInfo info;
-    const auto version = members.string(QStringLiteral("version"));
-    info.build = members.integer(QStringLiteral("build"));
-    const auto releaseNotes = members.string(QStringLiteral("release_notes"));
-    info.downloadUrl = members.string(QStringLiteral("download_url"));
-    info.homepageUrl = members.string(QStringLiteral("homepage_url"));
-    info.pubDate = members.string(QStringLiteral("pub_date"));
-    info.mandatory = members.boolean(QStringLiteral("mandatory"));
-    if (members.failed || !version || !releaseNotes)
+    try {
+        const JSONObjectReader reader(document.object());
+        return UpdateInfo {
+            .version = reader.string(QLatin1StringView("version")),
+            .build = optionalInteger(reader, QLatin1StringView("build")),
+            .releaseNotes = reader.string(QLatin1StringView("release_notes")),
+            .downloadUrl = optionalString(reader, QLatin1StringView("download_url")),
+            .homepageUrl = optionalString(reader, QLatin1StringView("homepage_url")),
+            .pubDate = optionalString(reader, QLatin1StringView("pub_date")),
+            .mandatory = reader.optionalBool(QLatin1StringView("mandatory")),
+        };
+    } catch (const JSONDecodingError&) {
         return std::nullopt;
-    info.version = *version;
-    info.releaseNotes = *releaseNotes;
-    return info;
+    }
 }
 
 QString UpdateVersionFileReader::repair(const QString& text)
