@@ -3,8 +3,16 @@
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/UpdatePromptContent.h"
 #include "Views/Components/UpdateAlertView.h"
+#include "Views/TextStyles.h"
 
+#include <QLabel>
 #include <QMessageBox>
+
+namespace {
+
+constexpr int minimumMessageWidth = 320;
+
+} // namespace
 
 UpdatePrompts::UpdatePrompts(UpdateCheckerService& service, QWidget* window)
     : QObject(window)
@@ -70,6 +78,11 @@ QMessageBox* UpdatePrompts::openAlert(
     alert->setObjectName(QString::fromLatin1(objectName));
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(message);
+    // Qt's alert sizes itself to its shortest line; a sentence-long message reads better wider.
+    if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
+        TextStyles::semibold(title);
+    if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
+        informative->setMinimumWidth(minimumMessageWidth);
     alert->setEscapeButton(QMessageBox::Ok);
     alert->setAttribute(Qt::WA_DeleteOnClose);
     alert->open();

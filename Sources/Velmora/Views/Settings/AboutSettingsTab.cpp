@@ -19,7 +19,6 @@ AboutSettingsTab::AboutSettingsTab(
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(16, 24, 16, 0);
     layout->setSpacing(14);
-    layout->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("applicationIcon"));
