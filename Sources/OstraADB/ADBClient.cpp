@@ -6,12 +6,15 @@
 #include "ByteOrder.h"
 #include "UTF8.h"
 
+#include <algorithm>
+
 using OstraADBInternal::readUInt32LE;
 
 namespace {
 
 constexpr std::size_t dentFixedSize = 20;
-constexpr std::size_t listingDoneSize = 16;
+// adbd ends a listing with "DONE" and four 32-bit fields, the shape of a DENT without a name.
+constexpr std::size_t listingDoneSize = 20;
 
 std::vector<uint8_t> bytesOf(std::string_view text)
 {
@@ -60,10 +63,9 @@ ADBClient::ADBClient(
 ADBMessage ADBClient::makeMessage(
     ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload) const
 {
-    // Checksums are left at 0: every peer since versionV2 skips them, and the client announces versionV2.
-    const auto length = static_cast<uint32_t>(payload.size());
-    return ADBMessage(
-        rawValue(command), arg0, arg1, length, 0, rawValue(command) ^ 0xFFFFFFFFu, std::move(payload));
+    // Newer peers ignore the checksum, but adbd of version 0x01000000 drops a message whose sum is wrong,
+    // and the CNXN goes out before the peer's version is known.
+    return ADBMessage(command, arg0, arg1, std::move(payload), false);
 }
 
 bool ADBClient::takeConnection(const ADBMessage& answer)
@@ -71,6 +73,10 @@ bool ADBClient::takeConnection(const ADBMessage& answer)
     if (!is(answer, ADBCommand::cnxn))
         return false;
     parseFeatures(answer.payload);
+    m_peerVersion = answer.arg0;
+    // A peer announcing no maximum is taken at version 1's; ours is the ceiling in any case.
+    m_peerMaxPayload
+        = answer.arg1 == 0 ? ADBConstants::maxPayloadV1 : std::min(answer.arg1, ADBConstants::maxPayloadV2);
     m_isConnected = true;
     return true;
 }
@@ -146,6 +152,54 @@ void ADBClient::parseFeatures(const std::vector<uint8_t>& banner)
     m_deviceFeatures = std::move(features);
 }
 
+void ADBClient::writeToStream(uint32_t localID, uint32_t remoteID, const std::vector<uint8_t>& bytes)
+{
+    std::size_t offset = 0;
+    do {
+        const std::size_t piece = std::min<std::size_t>(bytes.size() - offset, m_peerMaxPayload);
+        m_transport->sendMessage(makeMessage(ADBCommand::wrte, localID, remoteID,
+            { bytes.begin() + static_cast<std::ptrdiff_t>(offset),
+                bytes.begin() + static_cast<std::ptrdiff_t>(offset + piece) }));
+        offset += piece;
+        if (offset == bytes.size())
+            return;
+        // The device takes one WRTE at a time: the next goes once it has acknowledged this one.
+        while (true) {
+            const ADBMessage answer = receiveForStream(localID, remoteID);
+            if (is(answer, ADBCommand::okay))
+                break;
+            if (is(answer, ADBCommand::clse))
+                throw ADBError::protocolViolation("The device closed the sync stream during a request");
+        }
+    } while (true);
+}
+
+ADBMessage ADBClient::receiveForStream(uint32_t localID, uint32_t remoteID)
+{
+    while (true) {
+        ADBMessage message = m_transport->receiveMessage();
+        // The device addresses a stream by its own id first and ours second.
+        if (message.arg0 == remoteID && message.arg1 == localID)
+            return message;
+    }
+}
+
+uint32_t ADBClient::openSyncStream(uint32_t localID)
+{
+    std::vector<uint8_t> service = bytesOf("sync:");
+    service.push_back(0);
+    m_transport->sendMessage(makeMessage(ADBCommand::open, localID, 0, std::move(service)));
+    while (true) {
+        const ADBMessage answer = m_transport->receiveMessage();
+        // A late OKAY or CLSE of an earlier stream is no answer to this OPEN.
+        if (answer.arg1 != localID)
+            continue;
+        if (!is(answer, ADBCommand::okay))
+            throw ADBError::protocolViolation("Expected OKAY after OPEN sync:");
+        return answer.arg0;
+    }
+}
+
 void ADBClient::endListing(uint32_t localID, uint32_t remoteID) noexcept
 {
     try {
@@ -159,37 +213,38 @@ void ADBClient::endListing(uint32_t localID, uint32_t remoteID) noexcept
     }
 }
 
+void ADBClient::awaitPeerClose(uint32_t localID, uint32_t remoteID) noexcept
+{
+    try {
+        for (int i = 0; i < closeWaitMessageLimit; ++i) {
+            const ADBMessage message = m_transport->receiveMessage();
+            if (message.arg0 == remoteID && message.arg1 == localID && is(message, ADBCommand::clse))
+                return;
+        }
+    } catch (...) {
+        // The listing is complete; a device that never closes its side only costs the wait.
+    }
+}
+
 std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
 {
     std::lock_guard lock(m_mutex);
     if (!m_isConnected)
         throw ADBError::notConnected();
     const uint32_t localID = m_localChannelCounter++;
-
-    std::vector<uint8_t> service = bytesOf("sync:");
-    service.push_back(0);
-    m_transport->sendMessage(makeMessage(ADBCommand::open, localID, 0, std::move(service)));
-    const ADBMessage opened = m_transport->receiveMessage();
-    if (!is(opened, ADBCommand::okay))
-        throw ADBError::protocolViolation("Expected OKAY after OPEN sync:");
-    const uint32_t remoteID = opened.arg0;
-
-    m_transport->sendMessage(makeMessage(
-        ADBCommand::wrte, localID, remoteID, ADBSyncCodec::buildSyncCommand(ADBSyncCommand::list, path)));
+    const uint32_t remoteID = openSyncStream(localID);
+    writeToStream(localID, remoteID, ADBSyncCodec::buildSyncCommand(ADBSyncCommand::list, path));
 
     std::vector<uint8_t> buffer;
     std::size_t consumed = 0;
     std::vector<ADBDentEntry> entries;
     while (true) {
-        ADBMessage message = m_transport->receiveMessage();
+        ADBMessage message = receiveForStream(localID, remoteID);
         if (is(message, ADBCommand::clse)) {
+            // The device ends a listing with a DONE record and keeps the stream open; a close before it
+            // means the listing was cut short, and a partial list must not pass for the whole folder.
             endListing(localID, remoteID);
-            // The device ends a listing with a DONE record; anything else left over means the listing
-            // was cut short or garbled, and a partial list must not pass for the whole folder.
-            const std::span<const uint8_t> rest = std::span<const uint8_t>(buffer).subspan(consumed);
-            if (rest.size() < listingDoneSize || readUInt32LE(rest, 0) != rawValue(ADBSyncCommand::done))
-                throw ADBError::protocolViolation("Sync listing ended without its DONE record");
-            return entries;
+            throw ADBError::protocolViolation("Sync listing ended without its DONE record");
         }
         if (!is(message, ADBCommand::wrte))
             continue;
@@ -201,6 +256,20 @@ std::vector<ADBDentEntry> ADBClient::listDirectory(std::string_view path)
             endListing(localID, remoteID);
             throw ADBError::protocolViolation("Sync DENT record with a name of " + std::to_string(*badLength)
                 + " bytes exceeds the maximum payload");
+        }
+        const std::span<const uint8_t> rest = std::span<const uint8_t>(buffer).subspan(consumed);
+        if (rest.size() >= 4) {
+            const uint32_t id = readUInt32LE(rest, 0);
+            if (id != rawValue(ADBSyncCommand::dent) && id != rawValue(ADBSyncCommand::done)) {
+                endListing(localID, remoteID);
+                throw ADBError::protocolViolation(
+                    "Sync listing sent an unexpected record instead of DENT or DONE");
+            }
+            if (id == rawValue(ADBSyncCommand::done) && rest.size() >= listingDoneSize) {
+                endListing(localID, remoteID);
+                awaitPeerClose(localID, remoteID);
+                return entries;
+            }
         }
         // Drop parsed records now and then so a long listing does not keep them all.
         if (consumed > 0 && consumed >= buffer.size() / 2) {
@@ -220,4 +289,16 @@ std::vector<std::string> ADBClient::deviceFeatures() const
 {
     std::lock_guard lock(m_mutex);
     return m_deviceFeatures;
+}
+
+uint32_t ADBClient::peerVersion() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peerVersion;
+}
+
+uint32_t ADBClient::peerMaxPayload() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_peerMaxPayload;
 }

@@ -9,7 +9,8 @@ using OstraADBInternal::readUInt32LE;
 namespace {
 
 constexpr std::size_t dentFixedSize = 20;
-constexpr std::size_t doneListingSize = 16;
+// adbd ends a listing with a whole DENT-shaped record: "DONE" and four 32-bit fields, all zero.
+constexpr std::size_t doneListingSize = 20;
 
 } // namespace
 

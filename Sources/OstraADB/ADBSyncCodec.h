@@ -31,7 +31,8 @@ public:
     static std::vector<uint8_t> buildDone(uint32_t mtime);
 
     // Nothing when more bytes are needed or the record is neither DENT nor DONE (tell the two apart by
-    // the id if it matters); a DONE consumes 16 bytes and gives no entry.
+    // the id if it matters); a DONE consumes 20 bytes (the id and four
+    // 32-bit fields, as adbd sends it) and gives no entry.
     static std::optional<DentParseResult> parseDent(std::span<const uint8_t> bytes);
     static std::optional<ADBStatResult> parseStat(std::span<const uint8_t> bytes);
 };

@@ -1,7 +1,11 @@
 #include "LibUSBBackend.h"
 
+#include "USBDeviceLocation.h"
+
 #include <algorithm>
+#include <array>
 #include <climits>
+#include <fstream>
 #include <libusb.h>
 #include <vector>
 
@@ -43,19 +47,46 @@ ConfigDescriptorPointer configDescriptor(libusb_device* device)
     return ConfigDescriptorPointer(config);
 }
 
-std::vector<USBBackend::InterfaceDescription> interfaces(libusb_device* device)
+// The kernel keeps each interface's string in sysfs, readable without opening (and so without
+// disturbing) the device; elsewhere, or for an interface without one, there is nothing.
+std::optional<std::string> interfaceName(
+    const std::optional<std::string>& kernelName, std::uint8_t configuration, std::uint8_t number)
+{
+    if (!kernelName)
+        return std::nullopt;
+    std::ifstream file("/sys/bus/usb/devices/" + *kernelName + ":" + std::to_string(configuration) + "."
+        + std::to_string(number) + "/interface");
+    std::string name;
+    if (!file || !std::getline(file, name))
+        return std::nullopt;
+    return name;
+}
+
+std::vector<std::uint8_t> portNumbers(libusb_device* device)
+{
+    std::array<std::uint8_t, 7> ports {};
+    const int count = libusb_get_port_numbers(device, ports.data(), int(ports.size()));
+    return { ports.begin(), ports.begin() + std::max(count, 0) };
+}
+
+std::vector<USBBackend::InterfaceDescription> interfaces(
+    libusb_device* device, const std::vector<std::uint8_t>& ports)
 {
     std::vector<USBBackend::InterfaceDescription> result;
     const ConfigDescriptorPointer config = configDescriptor(device);
     if (!config)
         return result;
+    std::optional<std::string> kernelName;
+    if (!ports.empty())
+        kernelName = USBDeviceLocation { libusb_get_bus_number(device), ports }.kernelName();
     for (int i = 0; i < config->bNumInterfaces; ++i) {
         const libusb_interface& interface = config->interface[i];
         for (int a = 0; a < interface.num_altsetting; ++a) {
             const libusb_interface_descriptor& setting = interface.altsetting[a];
             USBBackend::InterfaceDescription description { setting.bInterfaceNumber,
                 setting.bAlternateSetting, setting.bInterfaceClass, setting.bInterfaceSubClass,
-                setting.bInterfaceProtocol, {} };
+                setting.bInterfaceProtocol, {},
+                interfaceName(kernelName, config->bConfigurationValue, setting.bInterfaceNumber) };
             for (int e = 0; e < setting.bNumEndpoints; ++e) {
                 const libusb_endpoint_descriptor& endpoint = setting.endpoint[e];
                 description.endpoints.push_back(
@@ -148,6 +179,17 @@ public:
 
     int clearHalt(std::uint8_t endpoint) override { return libusb_clear_halt(m_handle.get(), endpoint); }
 
+    TransferResult controlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t value,
+        std::uint16_t index, std::span<std::uint8_t> data, std::chrono::milliseconds timeout) override
+    {
+        const int result
+            = libusb_control_transfer(m_handle.get(), requestType, request, value, index, data.data(),
+                std::uint16_t(std::min<std::size_t>(data.size(), 0xFFFF)), timeoutMilliseconds(timeout));
+        if (result < 0)
+            return { result, 0 };
+        return { LIBUSB_SUCCESS, std::size_t(result) };
+    }
+
 private:
     // Declared first so that it goes last, after the device is closed.
     std::shared_ptr<libusb_context> m_context;
@@ -198,8 +240,10 @@ USBBackend::DeviceList LibUSBBackend::listDevices()
         libusb_device_descriptor descriptor {};
         if (libusb_get_device_descriptor(device, &descriptor) != LIBUSB_SUCCESS)
             continue;
+        std::vector<std::uint8_t> ports = portNumbers(device);
+        std::vector<USBBackend::InterfaceDescription> described = interfaces(device, ports);
         result.devices.push_back({ descriptor.idVendor, descriptor.idProduct, libusb_get_bus_number(device),
-            libusb_get_device_address(device), interfaces(device) });
+            libusb_get_device_address(device), std::move(described), std::move(ports) });
     }
     return result;
 }

@@ -106,9 +106,69 @@ void MTPClient::sendData(
     m_transport->send(MTPPacketCodec::buildDataPacket(operation, transactionID, payload));
 }
 
-MTPPacket MTPClient::receiveData(const char* operationName)
+std::pair<MTPContainerHeader, std::uint64_t> MTPClient::receiveFor(std::uint32_t transactionID,
+    const MTPHeaderCheck& check, const MTPPayloadSink& sink, const std::stop_token& stop)
 {
-    MTPPacket packet = m_transport->receivePacket();
+    for (int stale = 0;; ++stale) {
+        bool isStale = false;
+        auto received = m_transport->receiveContainer(
+            [&](const MTPContainerHeader& header) {
+                isStale = header.transactionID != transactionID;
+                if (!isStale && check)
+                    check(header);
+            },
+            [&](std::span<const std::uint8_t> bytes) {
+                if (!isStale && sink)
+                    sink(bytes);
+            },
+            stop);
+        if (!isStale)
+            return received;
+        if (stale + 1 >= maxStaleContainers) {
+            fail("No answer to transaction " + std::to_string(transactionID) + " among "
+                + std::to_string(maxStaleContainers) + " containers of other transactions");
+        }
+    }
+}
+
+MTPPacket MTPClient::receivePacketFor(std::uint32_t transactionID)
+{
+    MTPPacket packet;
+    packet.header = receiveFor(transactionID, {}, [&packet](std::span<const std::uint8_t> bytes) {
+        packet.payload.insert(packet.payload.end(), bytes.begin(), bytes.end());
+    }).first;
+    return packet;
+}
+
+void MTPClient::cancelOnPhone(std::uint32_t transactionID) noexcept
+{
+    if (!m_transport->cancelTransaction(transactionID))
+        return;
+    // A reset ends the phone's session; the client's goes on in a new one of the same id.
+    try {
+        const std::uint32_t openID = sendCommand(MTPOperationCode::openSession, { m_sessionID.load() });
+        receivePacketFor(openID);
+    } catch (...) {
+    }
+}
+
+void MTPClient::abandonUpload(std::uint32_t transactionID, std::uint32_t handle) noexcept
+{
+    // Without a cancel the phone would take the next command for the rest of the object; and the object
+    // it made for the upload would stay behind, cut off, under the file's name.
+    cancelOnPhone(transactionID);
+    if (handle == 0)
+        return;
+    try {
+        const std::uint32_t deleteID = sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
+        receivePacketFor(deleteID);
+    } catch (...) {
+    }
+}
+
+MTPPacket MTPClient::receiveData(const char* operationName, std::uint32_t transactionID)
+{
+    MTPPacket packet = receivePacketFor(transactionID);
     const MTPContainerHeader& header = packet.header;
     if (header.type == MTPContainerType::data) return packet;
     // A phone that refuses the operation answers with the response alone; its code is the answer.
@@ -123,18 +183,18 @@ void MTPClient::openSession(std::uint32_t sessionID)
     std::lock_guard lock(m_mutex);
     m_transport->open();
     m_sessionID = sessionID;
-    sendCommand(MTPOperationCode::openSession, { sessionID });
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint32_t openID = sendCommand(MTPOperationCode::openSession, { sessionID });
+    const std::uint16_t code = receivePacketFor(openID).header.code;
     if (code == okCode) {
         m_isOpen = true;
         return;
     }
     if (code != sessionAlreadyOpenCode) fail("OpenSession failed with code 0x" + hex(code));
     // A session left open by an earlier user: close it and open ours.
-    sendCommand(MTPOperationCode::closeSession, {});
-    m_transport->receivePacket();
-    sendCommand(MTPOperationCode::openSession, { sessionID });
-    const std::uint16_t retryCode = m_transport->receivePacket().header.code;
+    const std::uint32_t closeID = sendCommand(MTPOperationCode::closeSession, {});
+    receivePacketFor(closeID);
+    const std::uint32_t retryID = sendCommand(MTPOperationCode::openSession, { sessionID });
+    const std::uint16_t retryCode = receivePacketFor(retryID).header.code;
     if (retryCode != okCode && retryCode != sessionAlreadyOpenCode)
         fail("OpenSession failed with code 0x" + hex(retryCode));
     m_isOpen = true;
@@ -144,10 +204,10 @@ void MTPClient::closeSession()
 {
     std::lock_guard lock(m_mutex);
     if (!m_isOpen) return;
-    sendCommand(MTPOperationCode::closeSession, {});
+    const std::uint32_t closeID = sendCommand(MTPOperationCode::closeSession, {});
     try {
         // The phone's answer changes nothing: the session ends here either way.
-        m_transport->receivePacket();
+        receivePacketFor(closeID);
     } catch (const MTPTransportError&) {
     }
     m_transport->close();
@@ -157,11 +217,11 @@ void MTPClient::closeSession()
 std::vector<std::uint32_t> MTPClient::getStorageIDs()
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::getStorageIDs, {});
-    const MTPPacket first = m_transport->receivePacket();
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::getStorageIDs, {});
+    const MTPPacket first = receivePacketFor(transactionID);
     const MTPContainerHeader& header = first.header;
     if (header.type == MTPContainerType::data) {
-        const std::uint16_t code = m_transport->receivePacket().header.code;
+        const std::uint16_t code = receivePacketFor(transactionID).header.code;
         if (code != okCode) fail("GetStorageIDs failed: 0x" + hex(code));
         // A cut list would read as "no storage" and hide the phone's data.
         if (!MTPPacketCodec::isCompleteUInt32List(first.payload))
@@ -180,13 +240,13 @@ std::vector<std::uint32_t> MTPClient::getStorageIDs()
 MTPStorageInfo MTPClient::getStorageInfo(std::uint32_t storageID)
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::getStorageInfo, { storageID });
-    const MTPPacket data = m_transport->receivePacket();
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::getStorageInfo, { storageID });
+    const MTPPacket data = receivePacketFor(transactionID);
     std::optional<MTPStorageInfo> info;
     if (data.header.type == MTPContainerType::data)
         info = MTPPacketCodec::decodeStorageInfo(data.payload, storageID);
     if (!info) fail("Failed to parse StorageInfo");
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("GetStorageInfo response error: 0x" + hex(code));
     return *info;
 }
@@ -194,14 +254,16 @@ MTPStorageInfo MTPClient::getStorageInfo(std::uint32_t storageID)
 std::optional<int> MTPClient::getBatteryLevel()
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::getDevicePropValue, { batteryLevelProperty });
-    const MTPPacket data = m_transport->receivePacket();
+    const std::uint32_t transactionID
+        = sendCommand(MTPOperationCode::getDevicePropValue, { batteryLevelProperty });
+    const MTPPacket data = receivePacketFor(transactionID);
     if (data.header.type == MTPContainerType::data && !data.payload.empty()) {
-        if (m_transport->receivePacket().header.code != okCode) return std::nullopt;
+        if (receivePacketFor(transactionID).header.code != okCode)
+            return std::nullopt;
         return int(data.payload.front());
     }
     try {
-        m_transport->receivePacket();
+        receivePacketFor(transactionID);
     } catch (const MTPTransportError&) {
     }
     return std::nullopt;
@@ -210,9 +272,10 @@ std::optional<int> MTPClient::getBatteryLevel()
 std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, std::uint32_t parentHandle)
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::getObjectHandles, { storageID, anyFormat, parentHandle });
-    const MTPPacket data = receiveData("GetObjectHandles");
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint32_t transactionID
+        = sendCommand(MTPOperationCode::getObjectHandles, { storageID, anyFormat, parentHandle });
+    const MTPPacket data = receiveData("GetObjectHandles", transactionID);
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
     // A cut list would read as an empty folder.
     if (!MTPPacketCodec::isCompleteUInt32List(data.payload))
@@ -223,13 +286,16 @@ std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, 
 MTPObjectInfo MTPClient::getObjectInfo(std::uint32_t handle)
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::getObjectInfo, { handle });
-    const MTPPacket data = m_transport->receivePacket();
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::getObjectInfo, { handle });
+    const MTPPacket data = receivePacketFor(transactionID);
+    // A phone that refuses (an invalid handle: 0x2009) answers with the response alone; its code says why.
+    if (data.header.type == MTPContainerType::response && data.header.code != okCode)
+        fail("GetObjectInfo failed: 0x" + hex(data.header.code));
     std::optional<MTPObjectInfo> info;
     if (data.header.type == MTPContainerType::data)
         info = MTPPacketCodec::decodeObjectInfo(data.payload, handle);
     if (!info) fail("Failed to parse ObjectInfo for handle " + std::to_string(handle));
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("GetObjectInfo failed: 0x" + hex(code));
     return *info;
 }
@@ -239,7 +305,7 @@ std::uint64_t MTPClient::receiveObject(std::uint32_t handle, const MTPPayloadSin
     std::optional<std::uint64_t> expectedSize)
 {
     throwIfStopped(stop);
-    sendCommand(MTPOperationCode::getObject, { handle });
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::getObject, { handle });
     std::uint64_t total = 0;
     std::uint64_t received = 0;
     const auto check = [&](const MTPContainerHeader& header) {
@@ -257,8 +323,16 @@ std::uint64_t MTPClient::receiveObject(std::uint32_t handle, const MTPPayloadSin
         received += bytes.size();
         if (progress) progress(std::int64_t(received), std::int64_t(std::max(total, received)));
     };
-    m_transport->receiveContainer(check, relay, stop);
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    try {
+        receiveFor(transactionID, check, relay, stop);
+    } catch (const MTPTransportError&) {
+        throw;
+    } catch (...) {
+        // Stopped here, or the sink failed: the phone is still sending, so the transaction is cancelled.
+        cancelOnPhone(transactionID);
+        throw;
+    }
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("GetObject failed: 0x" + hex(code));
     return received;
 }
@@ -302,7 +376,7 @@ std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char*
     const std::uint32_t transactionID
         = sendCommand(MTPOperationCode::sendObjectInfo, { record.storageID, record.parentObject });
     sendData(MTPOperationCode::sendObjectInfo, transactionID, dataset);
-    const MTPPacket response = m_transport->receivePacket();
+    const MTPPacket response = receivePacketFor(transactionID);
     if (response.header.code != okCode)
         fail(std::string(failurePrefix) + " failed: 0x" + hex(response.header.code));
     return newObjectHandle(response);
@@ -312,22 +386,23 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
     const std::string& filename, std::uint32_t parentHandle, std::uint32_t storageID,
     const MTPProgressHandler& progress, const std::stop_token& stop)
 {
-    // Checked before anything is sent, so the phone is left with no half-announced object.
-    if (size > maxSendableObjectSize) {
-        fail("Cannot send " + filename + ": it has " + std::to_string(size)
-            + " bytes, but an MTP data container carries at most " + std::to_string(maxSendableObjectSize));
-    }
     throwIfStopped(stop);
 
+    // A large object is announced and framed without a size, as Android takes objects of 4 GiB and more:
+    // the end of the transfer (a short or zero-length packet) ends the container.
+    const bool large = size >= m_largeObjectThreshold || size > maxExactlyFramedObjectSize;
     MTPObjectInfo record = newObjectRecord(filename, parentHandle, storageID);
-    record.compressedSize = size >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(size);
+    record.compressedSize = large || size >= 0xFFFFFFFF ? 0xFFFFFFFF : std::uint32_t(size);
     const std::uint32_t handle = sendObjectInfo(record, "SendObjectInfo");
 
     const std::uint32_t transactionID = sendCommand(MTPOperationCode::sendObject, {});
-    const std::vector<std::uint8_t> header
-        = MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
+    const std::vector<std::uint8_t> header = large
+        ? MTPPacketCodec::encodeHeader({ MTPContainerHeader::unknownLength, MTPContainerType::data,
+            rawValue(MTPOperationCode::sendObject), transactionID })
+        : MTPPacketCodec::buildDataHeader(MTPOperationCode::sendObject, transactionID, size);
     std::uint64_t headerSent = 0;
     std::uint64_t objectSent = 0;
+    bool sourceFailed = false;
     const MTPChunkSource chunks = [&](std::span<std::uint8_t> buffer) {
         const std::size_t headerPart
             = std::size_t(std::min<std::uint64_t>(header.size() - headerSent, buffer.size()));
@@ -337,6 +412,7 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
         while (!buffer.empty()) {
             const std::size_t placed = std::min(source(buffer), buffer.size());
             if (placed == 0) {
+                sourceFailed = true;
                 fail("The data for " + filename + " ended after " + std::to_string(objectSent) + " of "
                     + std::to_string(size) + " bytes");
             }
@@ -351,9 +427,19 @@ std::uint32_t MTPClient::sendObjectLocked(const ObjectSource& source, std::uint6
             = std::max<std::int64_t>(sent - std::int64_t(MTPContainerHeader::size), 0);
         progress(std::min(objectBytes, std::int64_t(size)), std::int64_t(size));
     };
-    m_transport->sendStream(MTPContainerHeader::size + size, chunks, relay, stop);
+    try {
+        m_transport->sendStream(MTPContainerHeader::size + size, chunks, relay, stop);
+    } catch (const MTPTransportError&) {
+        if (!sourceFailed)
+            throw;
+        abandonUpload(transactionID, handle);
+        throw;
+    } catch (...) {
+        abandonUpload(transactionID, handle);
+        throw;
+    }
 
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("SendObject failed: 0x" + hex(code));
     return handle;
 }
@@ -417,14 +503,14 @@ void MTPClient::renameObject(std::uint32_t handle, const std::string& newName)
     const std::uint32_t transactionID = sendCommand(
         MTPOperationCode::setObjectPropValue, { handle, rawValue(MTPObjectProperty::objectFileName) });
     sendData(MTPOperationCode::setObjectPropValue, transactionID, name);
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("RenameObject failed: 0x" + hex(code));
 }
 
 void MTPClient::deleteObject(std::uint32_t handle)
 {
     std::lock_guard lock(m_mutex);
-    sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
-    const std::uint16_t code = m_transport->receivePacket().header.code;
+    const std::uint32_t transactionID = sendCommand(MTPOperationCode::deleteObject, { handle, anyFormat });
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("DeleteObject failed: 0x" + hex(code));
 }

@@ -25,17 +25,25 @@
 // so transactions never interleave on the pipes; progress handlers and sinks run inside the operation
 // and must not call back into the client.
 //
+// Every container received is matched to the transaction in flight by its id: one of another transaction
+// (the late answer of a transfer that was stopped) is read and dropped, never taken as this one's answer.
+//
 // Failures are the transport's MTPTransportError passed on unchanged, or MTPTransportError::underlying
 // with the client's own text; local file failures are std::filesystem::filesystem_error; a stop request
-// seen during a transfer is MTPOperationCancelled. After a failed or cancelled transfer the session is
-// out of step with the phone: give up the client and its transport.
+// seen during a transfer is MTPOperationCancelled. A transfer stopped or failed on this side of the wire
+// is cancelled on the phone (an upload's half-made object is deleted), so the session goes on; after a
+// failure of the transport or of the phone's answers the session is out of step with the phone: give up
+// the client and its transport.
 class MTPClient {
 public:
     // Fills the buffer with the next bytes of the object; returns how many it placed, 0 only at the end.
     using ObjectSource = std::function<std::size_t(std::span<std::uint8_t> buffer)>;
 
-    // Largest object that one SendObject data container can carry with an exact length field.
-    static constexpr std::uint64_t maxSendableObjectSize = MTPPacketCodec::maxFramedPayloadSize;
+    // Largest object that one SendObject data container can carry with an exact length field; larger
+    // ones go with the length 0xFFFFFFFF and the transfer's end marking the container's end.
+    static constexpr std::uint64_t maxExactlyFramedObjectSize = MTPPacketCodec::maxFramedPayloadSize;
+    // Containers of other transactions dropped while waiting for one answer before the wait fails.
+    static constexpr int maxStaleContainers = 16;
     // Device property code of the battery level.
     static constexpr std::uint32_t batteryLevelProperty = 0x5001;
 
@@ -47,6 +55,9 @@ public:
     // The id the next command will carry; it wraps from 0xFFFFFFFF to 0.
     std::uint32_t transactionIDCounter() const { return m_transactionIDCounter; }
     void setTransactionIDCounter(std::uint32_t next) { m_transactionIDCounter = next; }
+    // Objects of at least this size are sent as large ones: ObjectCompressedSize and the data container's
+    // length 0xFFFFFFFF. Lowered only by tests, so that they need not move gigabytes.
+    void setLargeObjectThreshold(std::uint64_t size) { m_largeObjectThreshold = size; }
     bool isOpen() const { return m_isOpen; }
 
     // Opens the transport and the session; a session the phone still has open is closed and opened anew.
@@ -78,9 +89,9 @@ public:
 
     // Each form sends SendObjectInfo, then SendObject with the bytes streamed chunk by chunk; progress is
     // (bytes of the object sent, object size). Returns the new object's handle, or 0 when the phone's
-    // SendObjectInfo response does not name it. An object over maxSendableObjectSize, and a name that MTP
-    // cannot carry (not UTF-8, or over MTPPacketCodec::maxStringUnits UTF-16 units), are refused before
-    // anything is sent.
+    // SendObjectInfo response does not name it. A name that MTP cannot carry (not UTF-8, or over
+    // MTPPacketCodec::maxStringUnits UTF-16 units) is refused before anything is sent. An upload that is
+    // stopped, or whose source fails, is cancelled and the object it made deleted.
     std::uint32_t sendObject(std::span<const std::uint8_t> data, const std::string& filename,
         std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress = {});
     std::uint32_t sendObject(const ObjectSource& source, std::uint64_t size, const std::string& filename,
@@ -104,8 +115,17 @@ private:
     std::uint32_t sendCommand(MTPOperationCode operation, std::initializer_list<std::uint32_t> parameters);
     void sendData(
         MTPOperationCode operation, std::uint32_t transactionID, std::span<const std::uint8_t> payload);
+    // The next container of the transaction; those of other transactions are dropped.
+    std::pair<MTPContainerHeader, std::uint64_t> receiveFor(std::uint32_t transactionID,
+        const MTPHeaderCheck& check, const MTPPayloadSink& sink, const std::stop_token& stop = {});
+    MTPPacket receivePacketFor(std::uint32_t transactionID);
     // The data phase of `operationName`; a response or any other container in its place fails.
-    MTPPacket receiveData(const char* operationName);
+    MTPPacket receiveData(const char* operationName, std::uint32_t transactionID);
+    // Stops the transaction on the phone after its data phase broke off here; a phone that had to be reset
+    // gets its session opened again.
+    void cancelOnPhone(std::uint32_t transactionID) noexcept;
+    // Cancels an upload broken off in its data phase and deletes the object SendObjectInfo made.
+    void abandonUpload(std::uint32_t transactionID, std::uint32_t handle) noexcept;
     std::uint32_t sendObjectInfo(const MTPObjectInfo& record, const char* failurePrefix);
     std::uint64_t receiveObject(std::uint32_t handle, const MTPPayloadSink& sink,
         const MTPProgressHandler& progress, const std::stop_token& stop,
@@ -119,4 +139,5 @@ private:
     std::atomic<std::uint32_t> m_sessionID = 0;
     std::atomic<std::uint32_t> m_transactionIDCounter = 1;
     std::atomic<bool> m_isOpen = false;
+    std::atomic<std::uint64_t> m_largeObjectThreshold = maxExactlyFramedObjectSize + 1;
 };

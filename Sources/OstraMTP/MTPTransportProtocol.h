@@ -8,6 +8,7 @@
 #include <functional>
 #include <span>
 #include <stop_token>
+#include <string>
 #include <vector>
 
 // Bytes done so far and bytes in total. Transports call it from whatever thread runs the transfer.
@@ -66,6 +67,17 @@ public:
     // `stop` is requested between two chunks.
     virtual std::pair<MTPContainerHeader, std::uint64_t> receiveContainer(
         const MTPHeaderCheck& check, const MTPPayloadSink& sink, std::stop_token stop);
+
+    // Stops the transaction whose data phase was broken off (a stopped or failed GetObject or SendObject)
+    // so that the next command is not taken for its data: tells the phone, waits until it is ready again
+    // and drops what it still sent for the transaction. Returns true when the phone had to be reset for
+    // that, which also ends its session. Never throws.
+    virtual bool cancelTransaction(std::uint32_t transactionID) noexcept = 0;
+
+    // Names the attachment of the device the transport last opened, so that its user can tell a phone
+    // that was plugged in again (and hands out new object handles) from the one it knew; empty when the
+    // transport cannot tell.
+    virtual std::string attachment() const { return {}; }
 
     // Size of the chunks in which a streamed container moves.
     virtual std::size_t transferChunkSize() const { return 0x40000; }

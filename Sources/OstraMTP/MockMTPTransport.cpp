@@ -98,6 +98,42 @@ MTPTransportProtocol::TransferRead MockMTPTransport::receiveInto(std::span<std::
     return { count, false };
 }
 
+bool MockMTPTransport::cancelTransaction(std::uint32_t transactionID) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    m_incomingPackets.clear();
+    m_cancelledTransactions.push_back(transactionID);
+    try {
+        return m_cancelObserver && m_cancelObserver(transactionID);
+    } catch (...) {
+        return false;
+    }
+}
+
+std::vector<std::uint32_t> MockMTPTransport::cancelledTransactions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelledTransactions;
+}
+
+std::string MockMTPTransport::attachment() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attachment;
+}
+
+void MockMTPTransport::setAttachment(std::string attachment)
+{
+    std::lock_guard lock(m_mutex);
+    m_attachment = std::move(attachment);
+}
+
+void MockMTPTransport::setCancelObserver(CancelObserver observer)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelObserver = std::move(observer);
+}
+
 std::size_t MockMTPTransport::transferChunkSize() const
 {
     std::lock_guard lock(m_mutex);

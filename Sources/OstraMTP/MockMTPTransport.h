@@ -13,6 +13,9 @@ class MockMTPTransport : public MTPTransportProtocol {
 public:
     // Called with each container once it has been sent whole; it may queue the answer at once.
     using SendObserver = std::function<void(std::span<const std::uint8_t> container)>;
+    // Called when a transaction is cancelled, after what was queued has been dropped; it may queue what
+    // the phone still sends, and answers whether the phone had to be reset.
+    using CancelObserver = std::function<bool(std::uint32_t transactionID)>;
 
     MockMTPTransport() = default;
 
@@ -25,7 +28,12 @@ public:
         const MTPProgressHandler& progress, std::stop_token stop) override;
     std::vector<std::uint8_t> receive(std::size_t maxBytes) override;
     TransferRead receiveInto(std::span<std::uint8_t> buffer) override;
+    // Drops every queued item, as the cancel's drain would, records the id and tells the observer.
+    bool cancelTransaction(std::uint32_t transactionID) noexcept override;
     std::size_t transferChunkSize() const override;
+    std::string attachment() const override;
+    // What attachment() answers; a test plugs its phone in again by changing it.
+    void setAttachment(std::string attachment);
 
     // Queues one item: the header as encoded (its length field unchanged) followed by the payload.
     void enqueueIncoming(const MTPPacket& packet);
@@ -37,10 +45,12 @@ public:
     bool isOpen() const;
     std::deque<std::vector<std::uint8_t>> outgoingPackets() const;
     std::deque<std::vector<std::uint8_t>> incomingPackets() const;
+    std::vector<std::uint32_t> cancelledTransactions() const;
 
     // Chunk size of streamed sends and receives; small values let tests see the streaming.
     void setChunkSize(std::size_t size);
     void setSendObserver(SendObserver observer);
+    void setCancelObserver(CancelObserver observer);
 
 private:
     void requireOpen() const;
@@ -53,4 +63,7 @@ private:
     std::deque<std::vector<std::uint8_t>> m_incomingPackets;
     std::size_t m_chunkSize = 0x40000;
     SendObserver m_sendObserver;
+    std::string m_attachment;
+    CancelObserver m_cancelObserver;
+    std::vector<std::uint32_t> m_cancelledTransactions;
 };

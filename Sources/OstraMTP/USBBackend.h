@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,9 @@ public:
         std::uint8_t interfaceSubClass;
         std::uint8_t interfaceProtocol;
         std::vector<EndpointDescription> endpoints;
+        // The interface's string descriptor ("MTP", "ADB Interface"); nothing when it has none or it
+        // could not be read without opening the device.
+        std::optional<std::string> name;
 
         bool operator==(const InterfaceDescription&) const = default;
     };
@@ -41,6 +45,8 @@ public:
         std::uint8_t deviceAddress;
         // Every alternate setting of every interface, in descriptor order.
         std::vector<InterfaceDescription> interfaces;
+        // The hub ports from the bus's root to the device; with busNumber its location.
+        std::vector<std::uint8_t> portNumbers;
 
         bool operator==(const DeviceDescription&) const = default;
     };

@@ -34,4 +34,10 @@ public:
         = 0;
     // Clears a halt (stall) on the host and on the device, resetting the endpoint's data toggle.
     virtual int clearHalt(std::uint8_t endpoint) = 0;
+    // One control transfer on endpoint 0. Bit 7 of `requestType` set: the device fills `data`; clear: the
+    // device is sent `data`. `transferred` counts the data stage's bytes.
+    virtual TransferResult controlTransfer(std::uint8_t requestType, std::uint8_t request,
+        std::uint16_t value, std::uint16_t index, std::span<std::uint8_t> data,
+        std::chrono::milliseconds timeout)
+        = 0;
 };

@@ -6,6 +6,7 @@
 #include "MTPTransportError.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <libusb.h>
 #include <thread>
@@ -14,7 +15,10 @@ namespace {
 
 constexpr std::uint8_t stillImageClass = 6;
 constexpr std::uint8_t vendorSpecificClass = 0xFF;
+// Android's own subclass of the vendor-specific class: adb (protocol 1) and fastboot (3).
+constexpr std::uint8_t androidToolsSubClass = 0x42;
 constexpr std::uint8_t bulkTransferType = 2;
+constexpr std::uint8_t interruptTransferType = 3;
 constexpr std::uint8_t directionIn = 0x80;
 // wMaxPacketSize also carries extra-transaction bits for high-bandwidth endpoints; bulk uses the low 11.
 constexpr std::uint16_t packetSizeMask = 0x7FF;
@@ -22,10 +26,41 @@ constexpr std::uint16_t packetSizeMask = 0x7FF;
 // sends nothing; after this many the read reports nothing and the caller's time-out rules apply.
 constexpr int maxSkippedEmptyPackets = 16;
 
+// Still-image class requests of the PTP USB transport, on the interface.
+constexpr std::uint8_t classRequestOut = 0x21;
+constexpr std::uint8_t classRequestIn = 0xA1;
+constexpr std::uint8_t cancelRequest = 0x64;
+constexpr std::uint8_t deviceResetRequest = 0x66;
+constexpr std::uint8_t getDeviceStatusRequest = 0x67;
+constexpr std::uint16_t cancellationCode = 0x4001;
+constexpr std::uint16_t statusOK = 0x2001;
+
+bool hasEndpoint(const USBBackend::InterfaceDescription& interface, std::uint8_t type, bool in)
+{
+    return std::any_of(interface.endpoints.begin(), interface.endpoints.end(),
+        [&](const USBBackend::EndpointDescription& endpoint) {
+            return (endpoint.attributes & 0x03) == type && bool(endpoint.address & directionIn) == in;
+        });
+}
+
 bool isCandidate(const USBBackend::InterfaceDescription& interface)
 {
-    return interface.interfaceClass == stillImageClass
-        || (interface.interfaceClass == vendorSpecificClass && interface.interfaceSubClass == 1);
+    if (interface.interfaceClass == stillImageClass)
+        return true;
+    if (interface.interfaceClass != vendorSpecificClass
+        || interface.interfaceSubClass == androidToolsSubClass)
+        return false;
+    // Phones with the kernel's MTP function describe it as vendor-specific: by its name, or, where the
+    // name cannot be read, by its endpoints (events come on the interrupt one).
+    if (interface.name)
+        return *interface.name == "MTP";
+    return hasEndpoint(interface, bulkTransferType, true) && hasEndpoint(interface, bulkTransferType, false)
+        && hasEndpoint(interface, interruptTransferType, true);
+}
+
+bool hasCandidate(const USBBackend::DeviceDescription& description)
+{
+    return std::any_of(description.interfaces.begin(), description.interfaces.end(), isCandidate);
 }
 
 bool isSkippedVendor(std::uint16_t vendor)
@@ -43,16 +78,31 @@ void realPause(std::chrono::milliseconds duration)
 } // namespace
 
 USBMTPTransport::USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID)
-    : USBMTPTransport(
-        vendorID, productID, LibUSBBackend::shared(), std::make_shared<MTPSpawnProcessRunner>(), realPause)
+    : USBMTPTransport(std::nullopt, vendorID, productID)
+{
+}
+
+USBMTPTransport::USBMTPTransport(
+    std::optional<USBDeviceLocation> location, std::uint32_t vendorID, std::uint32_t productID)
+    : USBMTPTransport(std::move(location), vendorID, productID, LibUSBBackend::shared(),
+        std::make_shared<MTPSpawnProcessRunner>(), realPause)
 {
 }
 
 USBMTPTransport::USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID,
     std::shared_ptr<USBBackend> backend, std::shared_ptr<MTPProcessRunner> processes, Pause pause)
+    : USBMTPTransport(
+        std::nullopt, vendorID, productID, std::move(backend), std::move(processes), std::move(pause))
+{
+}
+
+USBMTPTransport::USBMTPTransport(std::optional<USBDeviceLocation> location, std::uint32_t vendorID,
+    std::uint32_t productID, std::shared_ptr<USBBackend> backend, std::shared_ptr<MTPProcessRunner> processes,
+    Pause pause)
     : m_backend(std::move(backend))
     , m_processes(std::move(processes))
     , m_pause(pause ? std::move(pause) : Pause(realPause))
+    , m_location(std::move(location))
     , m_vendorID(vendorID)
     , m_productID(productID)
 {
@@ -84,7 +134,7 @@ std::optional<USBMTPTransport::Pipes> USBMTPTransport::findPipes(
 {
     std::optional<std::uint8_t> in;
     std::optional<std::uint8_t> out;
-    Pipes pipes { 0, 0, 512, 512 };
+    Pipes pipes { interface.number, 0, 0, 512, 512 };
     for (const USBBackend::EndpointDescription& endpoint : interface.endpoints) {
         if ((endpoint.attributes & 0x03) != bulkTransferType)
             continue;
@@ -133,29 +183,65 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::claimMTPInterfa
     return std::nullopt;
 }
 
+bool USBMTPTransport::isWanted(const USBBackend::DeviceDescription& description) const
+{
+    if (m_location
+        && (description.busNumber != m_location->busNumber
+            || description.portNumbers != m_location->portNumbers))
+        return false;
+    if (m_vendorID != 0 && m_vendorID != description.vendorID)
+        return false;
+    if (m_productID != 0 && m_productID != description.productID)
+        return false;
+    // The descriptors are known without opening, so a device with no MTP interface is left alone.
+    return !isSkippedVendor(description.vendorID) && hasCandidate(description);
+}
+
+std::string USBMTPTransport::attachment() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_attachment;
+}
+
 std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPInterface()
 {
     const USBBackend::DeviceList list = m_backend->listDevices();
     if (list.status != LIBUSB_SUCCESS)
         return std::nullopt;
-    for (const USBBackend::DeviceDescription& description : list.devices) {
-        if (m_vendorID != 0 && m_vendorID != description.vendorID)
-            continue;
-        if (m_productID != 0 && m_productID != description.productID)
-            continue;
-        if (isSkippedVendor(description.vendorID))
-            continue;
-        // The descriptors are known without opening, so a device with no MTP interface is left alone.
-        if (std::none_of(description.interfaces.begin(), description.interfaces.end(), isCandidate))
-            continue;
-        USBBackend::OpenResult opened = m_backend->open(description);
+    std::vector<const USBBackend::DeviceDescription*> wanted;
+    for (const USBBackend::DeviceDescription& description : list.devices)
+        if (isWanted(description))
+            wanted.push_back(&description);
+    // A named model without a location may stand for either of two attached phones; taking the first
+    // would act on a phone the user did not choose.
+    if (!m_location && m_vendorID != 0 && m_productID != 0 && wanted.size() > 1)
+        throw MTPTransportError::underlying(ambiguousPhoneText);
+    for (const USBBackend::DeviceDescription* description : wanted) {
+        USBBackend::OpenResult opened = m_backend->open(*description);
         if (opened.status != LIBUSB_SUCCESS || !opened.handle)
             continue;
-        if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, description))
+        if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, *description)) {
+            m_attachment
+                = std::to_string(description->busNumber) + "." + std::to_string(description->deviceAddress);
             return chosen;
+        }
         // Leaving the scope closes a device none of whose interfaces could be claimed.
     }
     return std::nullopt;
+}
+
+void USBMTPTransport::drainInPipe(USBDeviceHandle& device, const Pipes& pipes)
+{
+    std::vector<std::uint8_t> discard(readSizeFor(pipes.maxPacketSize));
+    // A zero-length packet only ends a transfer: more may wait behind it, so the drain reads on until the
+    // pipe stays silent for a whole read (or keeps sending nothing but empty packets).
+    for (int empty = 0; empty < maxSkippedEmptyPackets;) {
+        const USBDeviceHandle::TransferResult drained
+            = device.bulkRead(pipes.inEndpoint, discard, drainTimeout);
+        if (drained.status != LIBUSB_SUCCESS)
+            break;
+        empty = drained.transferred == 0 ? empty + 1 : 0;
+    }
 }
 
 void USBMTPTransport::open()
@@ -171,21 +257,13 @@ void USBMTPTransport::open()
     device.clearHalt(pipes.inEndpoint);
     device.clearHalt(pipes.outEndpoint);
     // Whatever an earlier user of the phone left unread would otherwise be taken for our answers.
-    std::vector<std::uint8_t> discard(readSizeFor(pipes.maxPacketSize));
-    // A zero-length packet only ends a transfer: more may wait behind it, so the drain reads on until the
-    // pipe stays silent for a whole read (or keeps sending nothing but empty packets).
-    for (int empty = 0; empty < maxSkippedEmptyPackets;) {
-        const USBDeviceHandle::TransferResult drained
-            = device.bulkRead(pipes.inEndpoint, discard, drainTimeout);
-        if (drained.status != LIBUSB_SUCCESS)
-            break;
-        empty = drained.transferred == 0 ? empty + 1 : 0;
-    }
+    drainInPipe(device, pipes);
 
     m_inEndpoint = pipes.inEndpoint;
     m_outEndpoint = pipes.outEndpoint;
     m_maxPacketSize = pipes.maxPacketSize;
     m_outMaxPacketSize = pipes.outMaxPacketSize;
+    m_interfaceNumber = pipes.interfaceNumber;
     m_interface.emplace(std::move(*chosen));
     m_incoming.clear();
     m_bufferedBytes = 0;
@@ -431,4 +509,66 @@ MTPTransportProtocol::TransferRead USBMTPTransport::receiveInto(std::span<std::u
     }
     fillFromPipe();
     return takeBuffered(buffer);
+}
+
+// Cancelling
+
+int USBMTPTransport::classRequest(std::uint8_t request, std::span<std::uint8_t> data)
+{
+    const bool in = request == getDeviceStatusRequest;
+    return m_interface->device
+        ->controlTransfer(
+            in ? classRequestIn : classRequestOut, request, 0, m_interfaceNumber, data, transferTimeout)
+        .status;
+}
+
+std::optional<std::uint16_t> USBMTPTransport::deviceStatus()
+{
+    // wLength and the code, then the endpoints the phone has stalled, if any.
+    std::array<std::uint8_t, 20> status {};
+    const USBDeviceHandle::TransferResult result = m_interface->device->controlTransfer(
+        classRequestIn, getDeviceStatusRequest, 0, m_interfaceNumber, status, transferTimeout);
+    if (result.status != LIBUSB_SUCCESS || result.transferred < 4)
+        return std::nullopt;
+    for (std::size_t offset = 4; offset + 4 <= std::min<std::size_t>(result.transferred, status[0]);
+         offset += 4)
+        m_interface->device->clearHalt(status[offset]);
+    return std::uint16_t(status[2] | status[3] << 8);
+}
+
+bool USBMTPTransport::cancelTransaction(std::uint32_t transactionID) noexcept
+{
+    std::lock_guard lock(m_mutex);
+    if (!m_isOpen || !m_interface)
+        return false;
+    try {
+        std::array<std::uint8_t, 6> cancel { std::uint8_t(cancellationCode),
+            std::uint8_t(cancellationCode >> 8), std::uint8_t(transactionID),
+            std::uint8_t(transactionID >> 8), std::uint8_t(transactionID >> 16),
+            std::uint8_t(transactionID >> 24) };
+        classRequest(cancelRequest, cancel);
+        bool settled = false;
+        for (int poll = 0; poll < cancelStatusPolls && !settled; ++poll) {
+            settled = deviceStatus() == statusOK;
+            if (!settled)
+                m_pause(cancelStatusInterval);
+        }
+        USBDeviceHandle& device = *m_interface->device;
+        if (!settled) {
+            // A phone that stays busy is reset: that ends its session too, but frees the pipes.
+            classRequest(deviceResetRequest, {});
+            device.clearHalt(m_inEndpoint);
+            device.clearHalt(m_outEndpoint);
+        }
+        // What was read of the stopped transaction, and what the phone still had on its way, is not an
+        // answer to anything that follows.
+        m_incoming.clear();
+        m_bufferedBytes = 0;
+        m_inTransfer = false;
+        drainInPipe(
+            device, { m_interfaceNumber, m_inEndpoint, m_outEndpoint, m_maxPacketSize, m_outMaxPacketSize });
+        return !settled;
+    } catch (...) {
+        return false;
+    }
 }

@@ -4,6 +4,7 @@
 #include "MTPTransportProtocol.h"
 #include "USBBackend.h"
 #include "USBDeviceHandle.h"
+#include "USBDeviceLocation.h"
 #include "USBInterfaceClaim.h"
 
 #include <chrono>
@@ -14,10 +15,16 @@
 #include <mutex>
 #include <optional>
 
-// The MTP transport over a phone's USB bulk pipes. open() finds the first attached device that matches
-// the vendor and product identifiers (0 matches any) and has an MTP interface it can claim, stopping the
-// desktop's MTP daemon when that holds the interface; then bytes move over the interface's bulk IN and
-// OUT endpoints with fixed time-outs, and bytes read beyond what was asked wait for the next call.
+// The MTP transport over a phone's USB bulk pipes. open() finds the phone: the device at the given USB
+// location when one is given, otherwise the attached device that matches the vendor and product
+// identifiers (0 matches any; two phones of one named model are an error rather than a guess), that
+// has an MTP interface it can claim, stopping the desktop's MTP daemon when that holds the interface;
+// then bytes move over the interface's bulk IN and OUT endpoints with fixed time-outs, and bytes read
+// beyond what was asked wait for the next call.
+//
+// An MTP interface is one of the still-image class (6), or a vendor-specific one (0xFF) that names itself
+// "MTP" or, naming nothing, has the bulk IN, bulk OUT and interrupt IN endpoints of the kernel's MTP
+// function. The adb interface (0xFF/0x42) is never taken.
 //
 // The device stays open and its interface claimed from open() until close() or the transport's end,
 // whichever comes first; every failure on the way releases what it had taken. Operations run one at a
@@ -40,10 +47,21 @@ public:
     static constexpr std::size_t minimumReadSize = 4096;
     // Vendors of computers' and disks' own USB devices, never phones: Apple, Seagate, Western Digital.
     static constexpr std::uint16_t skippedVendors[] = { 0x05AC, 0x0BC2, 0x1058 };
+    // After a cancel request the phone's status is asked this often, this far apart, before it is reset.
+    static constexpr int cancelStatusPolls = 40;
+    static constexpr std::chrono::milliseconds cancelStatusInterval { 50 };
+    // What open() says when only the model names the phone and two of that model are attached.
+    static constexpr const char* ambiguousPhoneText
+        = "Two phones of the same model are attached; unplug one of them and try again.";
 
     // The real transport: libusb, helper processes run with posix_spawn, real pauses. Touches no device.
     USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID);
+    USBMTPTransport(
+        std::optional<USBDeviceLocation> location, std::uint32_t vendorID, std::uint32_t productID);
     USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID, std::shared_ptr<USBBackend> backend,
+        std::shared_ptr<MTPProcessRunner> processes, Pause pause);
+    USBMTPTransport(std::optional<USBDeviceLocation> location, std::uint32_t vendorID,
+        std::uint32_t productID, std::shared_ptr<USBBackend> backend,
         std::shared_ptr<MTPProcessRunner> processes, Pause pause);
     ~USBMTPTransport() override;
     USBMTPTransport(const USBMTPTransport&) = delete;
@@ -58,7 +76,14 @@ public:
         const MTPProgressHandler& progress, std::stop_token stop) override;
     std::vector<std::uint8_t> receive(std::size_t maxBytes) override;
     TransferRead receiveInto(std::span<std::uint8_t> buffer) override;
+    // The still-image class's Cancel Request, Get Device Status until the phone reports OK (a Device
+    // Reset when it does not within cancelStatusPolls), then the IN pipe drained.
+    bool cancelTransaction(std::uint32_t transactionID) noexcept override;
 
+    // "<bus>.<address>" of the opened device: the kernel gives a device a new address each time it is
+    // plugged in.
+    std::string attachment() const override;
+    const std::optional<USBDeviceLocation>& location() const { return m_location; }
     std::uint32_t vendorID() const { return m_vendorID; }
     std::uint32_t productID() const { return m_productID; }
     bool isOpen() const;
@@ -76,6 +101,7 @@ public:
 
 private:
     struct Pipes {
+        std::uint8_t interfaceNumber;
         std::uint8_t inEndpoint;
         std::uint8_t outEndpoint;
         std::uint32_t maxPacketSize;
@@ -95,10 +121,16 @@ private:
     };
 
     std::optional<OpenedInterface> findAndOpenMTPInterface();
+    bool isWanted(const USBBackend::DeviceDescription& description) const;
     std::optional<OpenedInterface> claimMTPInterface(
         std::unique_ptr<USBDeviceHandle>& device, const USBBackend::DeviceDescription& description);
     static std::optional<Pipes> findPipes(const USBBackend::InterfaceDescription& interface);
     void closeLocked() noexcept;
+    // Reads and drops what the IN pipe holds until it stays silent for a whole short read.
+    static void drainInPipe(USBDeviceHandle& device, const Pipes& pipes);
+    // The phone's status code from Get Device Status; nothing when the request fails.
+    std::optional<std::uint16_t> deviceStatus();
+    int classRequest(std::uint8_t request, std::span<std::uint8_t> data);
     void requireOpen() const;
 
     // Bytes each read asks for: at least minimumReadSize, in whole packets.
@@ -117,6 +149,7 @@ private:
     const std::shared_ptr<USBBackend> m_backend;
     const std::shared_ptr<MTPProcessRunner> m_processes;
     const Pause m_pause;
+    const std::optional<USBDeviceLocation> m_location;
     const std::uint32_t m_vendorID;
     const std::uint32_t m_productID;
     bool m_isOpen = false;
@@ -124,6 +157,8 @@ private:
     std::uint8_t m_outEndpoint = 0x02;
     std::uint32_t m_maxPacketSize = 512;
     std::uint32_t m_outMaxPacketSize = 512;
+    std::uint8_t m_interfaceNumber = 0;
+    std::string m_attachment;
     // After the backend, so that the device goes before the backend that opened it.
     std::optional<OpenedInterface> m_interface;
     std::deque<Segment> m_incoming;

@@ -5,10 +5,10 @@
 USBBackend::DeviceDescription FakeUSBBackend::phone(std::uint16_t vendorID, std::uint16_t productID,
     std::uint8_t busNumber, std::uint8_t deviceAddress, std::uint16_t packetSize)
 {
-    return {
-        vendorID, productID, busNumber, deviceAddress,
-        { { 0, 0, 6, 1, 1, { { 0x81, 0x02, packetSize }, { 0x02, 0x02, packetSize }, { 0x83, 0x03, 28 } } } }
-    };
+    return { vendorID, productID, busNumber, deviceAddress,
+        { { 0, 0, 6, 1, 1, { { 0x81, 0x02, packetSize }, { 0x02, 0x02, packetSize }, { 0x83, 0x03, 28 } },
+            "MTP" } },
+        { deviceAddress } };
 }
 
 FakeUSBDevice& FakeUSBBackend::addDevice(DeviceDescription description)

@@ -15,7 +15,9 @@
 class FakeUSBBackend : public USBBackend {
 public:
     // An Android phone in MTP mode: interface 0 of class 6, subclass 1, protocol 1 with bulk IN 0x81,
-    // bulk OUT 0x02 (both with `packetSize`) and interrupt IN 0x83.
+    // bulk OUT 0x02 (both with `packetSize`) and interrupt IN 0x83, named "MTP", plugged into the root
+    // hub's port of the number `deviceAddress` (so that phones at different addresses sit in different
+    // sockets).
     static DeviceDescription phone(std::uint16_t vendorID, std::uint16_t productID,
         std::uint8_t busNumber = 1, std::uint8_t deviceAddress = 4, std::uint16_t packetSize = 512);
 

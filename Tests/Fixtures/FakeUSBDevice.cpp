@@ -52,6 +52,15 @@ public:
             + std::to_string(data.size()) + " " + std::to_string(timeout.count()) + "ms");
         return m_device.write(endpoint, data);
     }
+    TransferResult controlTransfer(std::uint8_t requestType, std::uint8_t request, std::uint16_t,
+        std::uint16_t index, std::span<std::uint8_t> data, std::chrono::milliseconds) override
+    {
+        char text[64];
+        std::snprintf(text, sizeof text, "control %s 0x%02x 0x%02x #%u %zu", m_device.name().c_str(),
+            requestType, request, unsigned(index), data.size());
+        m_device.log(text);
+        return m_device.control(requestType, request, index, data);
+    }
     int clearHalt(std::uint8_t endpoint) override
     {
         m_device.log("clearHalt " + m_device.name() + " " + endpointName(endpoint));
@@ -264,5 +273,47 @@ USBDeviceHandle::TransferResult FakeUSBDevice::write(
     // The observer may queue the answer (through this object), so it runs last.
     if (m_observer)
         m_observer(endpoint, transfer);
+    return { LIBUSB_SUCCESS, data.size() };
+}
+
+void FakeUSBDevice::dropTransfers()
+{
+    m_incoming.clear();
+    m_unfinished.clear();
+}
+
+USBDeviceHandle::TransferResult FakeUSBDevice::control(
+    std::uint8_t requestType, std::uint8_t request, std::uint16_t index, std::span<std::uint8_t> data)
+{
+    const bool exists = std::any_of(m_description.interfaces.begin(), m_description.interfaces.end(),
+        [&](const USBBackend::InterfaceDescription& interface) { return interface.number == index; });
+    if (!exists || (requestType & 0x7F) != 0x21)
+        return { LIBUSB_ERROR_PIPE, 0 };
+    const bool in = requestType & 0x80;
+    if (in && request == getDeviceStatusRequest) {
+        if (data.size() < 4)
+            return { LIBUSB_ERROR_OVERFLOW, 0 };
+        const bool busy = m_busyPollsLeft != 0;
+        if (m_busyPollsLeft > 0)
+            --m_busyPollsLeft;
+        const std::uint16_t code = busy ? 0x2019 : 0x2001;
+        const std::uint8_t status[4] = { 4, 0, std::uint8_t(code), std::uint8_t(code >> 8) };
+        std::copy_n(status, 4, data.data());
+        return { LIBUSB_SUCCESS, 4 };
+    }
+    if (!in && request == cancelRequest) {
+        if (data.size() != 6 || data[0] != 0x01 || data[1] != 0x40)
+            return { LIBUSB_ERROR_PIPE, 0 };
+        dropTransfers();
+        m_busyPollsLeft = m_busyStatusAfterCancel;
+    } else if (!in && request == deviceResetRequest) {
+        dropTransfers();
+        m_busyPollsLeft = 0;
+    } else {
+        return { LIBUSB_ERROR_PIPE, 0 };
+    }
+    // The observer may queue what the phone sends next (through this object), so it runs last.
+    if (m_controlObserver)
+        m_controlObserver(request, { data.begin(), data.end() });
     return { LIBUSB_SUCCESS, data.size() };
 }

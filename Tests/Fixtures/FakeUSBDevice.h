@@ -16,7 +16,10 @@
 // reaches the host in reads of whole packets, ends with a short packet or (when it fills its last packet)
 // a zero-length packet, and what a read has no room for waits on the device for the next read; an OUT
 // transfer ends, for the device, only at a short or zero-length packet. Interfaces are claimed per
-// handle, so a second handle finds one that another holds busy. Every operation is written to the
+// handle, so a second handle finds one that another holds busy. It answers the still-image class
+// requests as Android's MTP function does: a Cancel Request (0x64) drops the transfer it was receiving
+// and what it still had to send, and Get Device Status (0x67) then reports busy (0x2019) for a while
+// before OK (0x2001); a Device Reset (0x66) drops everything at once. Every operation is written to the
 // backend's call log; misuse (a read that is not a whole number of packets, a device closed with an
 // interface still claimed) is noted as a violation. Not thread-safe: tests drive it from one thread.
 class FakeUSBDevice {
@@ -24,6 +27,12 @@ public:
     // Called with each OUT transfer once the device has seen its end.
     using TransferObserver
         = std::function<void(std::uint8_t endpoint, const std::vector<std::uint8_t>& transfer)>;
+    // Called with each class request the device has carried out (0x64 with its six data bytes, 0x66).
+    using ControlObserver = std::function<void(std::uint8_t request, const std::vector<std::uint8_t>& data)>;
+
+    static constexpr std::uint8_t cancelRequest = 0x64;
+    static constexpr std::uint8_t deviceResetRequest = 0x66;
+    static constexpr std::uint8_t getDeviceStatusRequest = 0x67;
 
     FakeUSBDevice(USBBackend::DeviceDescription description, std::vector<std::string>& log);
     FakeUSBDevice(const FakeUSBDevice&) = delete;
@@ -54,6 +63,9 @@ public:
     // Transfers on the endpoint fail with LIBUSB_ERROR_PIPE until its halt is cleared.
     void halt(std::uint8_t endpoint) { m_halted.insert(endpoint); }
     void setTransferObserver(TransferObserver observer) { m_observer = std::move(observer); }
+    void setControlObserver(ControlObserver observer) { m_controlObserver = std::move(observer); }
+    // How many Get Device Status requests after a cancel report busy before OK; -1: busy until a reset.
+    void setBusyStatusAfterCancel(int polls) { m_busyStatusAfterCancel = polls; }
 
     bool isHalted(std::uint8_t endpoint) const { return m_halted.count(endpoint) > 0; }
     // IN transfers and read failures not yet wholly taken by the host.
@@ -87,6 +99,10 @@ private:
     void closed(const Handle* holder);
     USBDeviceHandle::TransferResult read(std::uint8_t endpoint, std::span<std::uint8_t> buffer);
     USBDeviceHandle::TransferResult write(std::uint8_t endpoint, std::span<const std::uint8_t> data);
+    USBDeviceHandle::TransferResult control(
+        std::uint8_t requestType, std::uint8_t request, std::uint16_t index, std::span<std::uint8_t> data);
+    // What the phone's driver does when a transaction is stopped: the transfers under way are dropped.
+    void dropTransfers();
 
     USBBackend::DeviceDescription m_description;
     std::vector<std::string>& m_log;
@@ -102,5 +118,8 @@ private:
     std::map<std::uint8_t, std::vector<std::uint8_t>> m_unfinished;
     std::set<std::uint8_t> m_halted;
     TransferObserver m_observer;
+    ControlObserver m_controlObserver;
+    int m_busyStatusAfterCancel = 1;
+    int m_busyPollsLeft = 0;
     std::vector<std::string> m_violations;
 };

@@ -64,7 +64,10 @@ bool hasDataOutPhase(std::uint16_t code)
 SimulatedMTPResponder::~SimulatedMTPResponder()
 {
     for (const std::weak_ptr<MockMTPTransport>& weak : m_transports) {
-        if (auto transport = weak.lock()) transport->setSendObserver({});
+        if (auto transport = weak.lock()) {
+            transport->setSendObserver({});
+            transport->setCancelObserver({});
+        }
     }
 }
 
@@ -74,6 +77,10 @@ void SimulatedMTPResponder::attach(const std::shared_ptr<MockMTPTransport>& tran
     // The transport owns the observer, so it is alive whenever the observer runs.
     transport->setSendObserver(
         [this, raw](std::span<const std::uint8_t> container) { containerSent(*raw, container); });
+    transport->setCancelObserver([this, raw](std::uint32_t transactionID) {
+        transactionCancelled(*raw, transactionID);
+        return false;
+    });
     std::lock_guard lock(m_mutex);
     m_transports.push_back(transport);
 }
@@ -235,7 +242,10 @@ void SimulatedMTPResponder::containerSent(
         m_violations.push_back("container shorter than a header");
         return;
     }
-    if (header->length != container.size())
+    // A data container of unknown length (an object of 4 GiB or more) ends with its transfer.
+    const bool endsWithTransfer
+        = header->type == MTPContainerType::data && header->length == MTPContainerHeader::unknownLength;
+    if (header->length != container.size() && !endsWithTransfer)
         m_violations.push_back("container length field " + std::to_string(header->length) + " for "
             + std::to_string(container.size()) + " bytes");
     const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
@@ -278,6 +288,44 @@ void SimulatedMTPResponder::containerSent(
         m_violations.push_back("data container " + hex(header->code) + " for command " + hex(command.code));
     const std::vector<std::uint8_t> data(payload.begin(), payload.end());
     respond(transport, command, &data);
+}
+
+void SimulatedMTPResponder::transactionCancelled(MockMTPTransport& transport, std::uint32_t transactionID)
+{
+    std::lock_guard lock(m_mutex);
+    m_cancelledTransactions.push_back(transactionID);
+    if (m_pendingDataPhase && m_pendingDataPhase->command.transactionID == transactionID) {
+        if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject)
+            && m_pendingSendObject) {
+            // The phone made the object when its data began to arrive, and a cancel does not take it back.
+            const auto now = std::chrono::system_clock::now();
+            insert({ 0, m_pendingSendObject->storageID, m_pendingSendObject->parent,
+                m_pendingSendObject->name, m_pendingSendObject->format, {}, now, now });
+            m_pendingSendObject.reset();
+        }
+        m_pendingDataPhase.reset();
+    }
+    std::vector<std::uint8_t> late = MTPPacketCodec::encodeHeader({
+        .length = MTPContainerHeader::size,
+        .type = MTPContainerType::response,
+        .code = rawValue(MTPResponseCode::transactionCancelled),
+        .transactionID = transactionID,
+    });
+    transport.enqueueIncomingRaw(std::move(late));
+}
+
+void SimulatedMTPResponder::reset()
+{
+    std::lock_guard lock(m_mutex);
+    m_sessionOpen = false;
+    m_pendingDataPhase.reset();
+    m_pendingSendObject.reset();
+}
+
+std::vector<std::uint32_t> SimulatedMTPResponder::cancelledTransactions() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_cancelledTransactions;
 }
 
 void SimulatedMTPResponder::respond(
@@ -531,6 +579,9 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std:
     if (pending.announcedSize != 0xFFFFFFFF && pending.announcedSize != data.size()) {
         m_violations.push_back("SendObject carried " + std::to_string(data.size())
             + " bytes after SendObjectInfo announced " + std::to_string(pending.announcedSize));
+        // Like a phone, it keeps what arrived under the object's name.
+        const auto now = std::chrono::system_clock::now();
+        insert({ 0, pending.storageID, pending.parent, pending.name, pending.format, data, now, now });
         return { std::nullopt, rawValue(MTPResponseCode::incompleteTransfer), {} };
     }
     for (Storage& storage : m_storages) {

@@ -22,6 +22,11 @@
 // answered at once, on the thread that sent it, by queueing the phone's containers on that transport.
 // The phone's session outlives a transport, as a real phone's does when the host lets go of the USB
 // interface without closing the session. The responder must outlive the use of its transports.
+//
+// A transaction the host cancels ends as on an Android phone: an upload cut off in its data phase leaves
+// the object under its name with what had arrived (the host is to delete it), and the phone's late
+// "Transaction Cancelled" (0x201F) response of that transaction follows, for the host to drop. An upload
+// whose data ends early without a cancel is kept cut off as well. A device reset ends the session.
 class SimulatedMTPResponder {
 public:
     // The way the phone's next answer to one operation goes wrong; each injected fault is used once.
@@ -108,6 +113,13 @@ public:
     // transaction id or operation code, or a command while a data phase was due); empty for a good client.
     std::vector<std::string> violations() const;
 
+    // The host cancelled the transaction (the transport's cancel reaches the phone here); answers are
+    // queued on `transport`.
+    void transactionCancelled(MockMTPTransport& transport, std::uint32_t transactionID);
+    // A device reset: the session ends and a pending data phase is dropped.
+    void reset();
+    std::vector<std::uint32_t> cancelledTransactions() const;
+
     // The phone holds a session from an earlier user: it answers OpenSession with 0x201E until closed.
     void setSessionAlreadyOpen(bool open);
     // Every container the phone sends carries its command's transaction id plus one.
@@ -164,5 +176,6 @@ private:
     std::optional<PendingSendObject> m_pendingSendObject;
     std::multimap<std::uint16_t, std::pair<Fault, std::uint16_t>> m_faults;
     std::vector<Command> m_commands;
+    std::vector<std::uint32_t> m_cancelledTransactions;
     std::vector<std::string> m_violations;
 };

@@ -6,6 +6,8 @@
 #include "OstraADB/ADBSyncCodec.h"
 #include "OstraADB/MockADBTransport.h"
 
+#include <Fixtures/SimulatedADBDaemon.h>
+
 #include <gtest/gtest.h>
 
 using namespace ADBTestSupport;
@@ -70,10 +72,16 @@ std::vector<uint32_t> commands(std::initializer_list<ADBCommand> list)
     return out;
 }
 
-void expectBuiltWithoutChecksum(const std::vector<ADBMessage>& messages)
+// A message as the client builds it: with the payload's checksum.
+ADBMessage hostMessage(ADBCommand command, uint32_t arg0, uint32_t arg1, std::vector<uint8_t> payload = {})
+{
+    return ADBMessage(command, arg0, arg1, std::move(payload), false);
+}
+
+void expectBuiltWithChecksum(const std::vector<ADBMessage>& messages)
 {
     for (const ADBMessage& message : messages) {
-        EXPECT_EQ(message.dataCheck, 0u);
+        EXPECT_EQ(message.dataCheck, ADBMessage::checksum(message.payload));
         EXPECT_TRUE(message.isValidMagic());
         EXPECT_EQ(message.dataLength, message.payload.size());
     }
@@ -102,9 +110,11 @@ TEST(ADBClientConnectTest, PlainCNXNAnswerConnectsAndTakesTheFeatures)
 
     const std::vector<ADBMessage> sent = fixture.sent();
     ASSERT_EQ(sent.size(), 1u);
-    const ADBMessage expected(rawValue(ADBCommand::cnxn), 0x01000001, 0x100000, 105, 0, 0xB1A7B1BC,
+    const ADBMessage expected(rawValue(ADBCommand::cnxn), 0x01000001, 0x100000, 105,
+        ADBMessage::checksum(bytes(ADBConstants::defaultHostFeatures)), 0xB1A7B1BC,
         bytes(ADBConstants::defaultHostFeatures));
     EXPECT_EQ(sent[0], expected);
+    EXPECT_NE(sent[0].dataCheck, 0u);
     EXPECT_TRUE(fixture.client.isConnected());
     EXPECT_EQ(fixture.client.deviceFeatures(), (std::vector<std::string> { "shell_v2", "cmd" }));
 }
@@ -118,7 +128,7 @@ TEST(ADBClientConnectTest, AcceptedSignatureConnects)
 
     const std::vector<ADBMessage> sent = fixture.sent();
     EXPECT_EQ(commandsOf(sent), commands({ ADBCommand::cnxn, ADBCommand::auth }));
-    expectBuiltWithoutChecksum(sent);
+    expectBuiltWithChecksum(sent);
     EXPECT_EQ(sent[1].arg0, ADBConstants::authTypeSignature);
     EXPECT_EQ(sent[1].arg1, 0u);
     ASSERT_EQ(sent[1].payload.size(), 256u);
@@ -136,7 +146,7 @@ TEST(ADBClientConnectTest, RejectedSignatureFallsBackToThePublicKey)
 
     const std::vector<ADBMessage> sent = fixture.sent();
     EXPECT_EQ(commandsOf(sent), commands({ ADBCommand::cnxn, ADBCommand::auth, ADBCommand::auth }));
-    expectBuiltWithoutChecksum(sent);
+    expectBuiltWithChecksum(sent);
     EXPECT_EQ(sent[1].arg0, ADBConstants::authTypeSignature);
     EXPECT_EQ(sent[2].arg0, ADBConstants::authTypeRSAPublicKey);
     EXPECT_EQ(sent[2].payload, fixture.authManager->getPublicKeyPayload());
@@ -276,15 +286,16 @@ TEST(ADBClientListTest, ListsAFolderAndEndsTheStream)
     std::vector<uint8_t> service = bytes("sync:");
     service.push_back(0);
     const std::vector<ADBMessage> expected = {
-        ADBMessage(rawValue(ADBCommand::open), 1, 0, 6, 0, 0xB1BAAFB0, service),
-        ADBMessage(rawValue(ADBCommand::wrte), 1, remoteID, 20, 0, 0xBAABADA8,
-            concat({ bytes("LIST"), le32(12), bytes("/sdcard/DCIM") })),
-        ADBMessage(rawValue(ADBCommand::okay), 1, remoteID, 0, 0, 0xA6BEB4B0, {}),
-        ADBMessage(
-            rawValue(ADBCommand::wrte), 1, remoteID, 8, 0, 0xBAABADA8, concat({ bytes("QUIT"), le32(0) })),
-        ADBMessage(rawValue(ADBCommand::clse), 1, remoteID, 0, 0, 0xBAACB3BC, {}),
+        hostMessage(ADBCommand::open, 1, 0, service),
+        hostMessage(
+            ADBCommand::wrte, 1, remoteID, concat({ bytes("LIST"), le32(12), bytes("/sdcard/DCIM") })),
+        hostMessage(ADBCommand::okay, 1, remoteID),
+        hostMessage(ADBCommand::wrte, 1, remoteID, concat({ bytes("QUIT"), le32(0) })),
+        hostMessage(ADBCommand::clse, 1, remoteID),
     };
     EXPECT_EQ(sent, expected);
+    EXPECT_EQ(sent[1].dataLength, 20u);
+    EXPECT_EQ(sent[1].magic, 0xBAABADA8u);
 }
 
 TEST(ADBClientListTest, ListingSplitOverSeveralPacketsIsReassembled)
@@ -357,7 +368,8 @@ TEST(ADBClientListTest, EveryListingTakesANewStreamID)
     fixture.connect();
     for (uint32_t expectedID : { 1u, 2u, 3u }) {
         fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, expectedID));
-        fixture.transport->enqueueIncoming(wrte(listingDone()));
+        fixture.transport->enqueueIncoming(
+            deviceMessage(ADBCommand::wrte, remoteID, expectedID, listingDone()));
         fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, expectedID));
         EXPECT_TRUE(fixture.client.listDirectory("/").empty());
         for (const ADBMessage& message : fixture.sent())
@@ -377,11 +389,122 @@ TEST(ADBClientListTest, OpenNotAnsweredWithOkayIsAProtocolViolation)
     EXPECT_EQ(commandsOf(fixture.sent()), commands({ ADBCommand::open }));
 }
 
-TEST(ADBClientListTest, ListingWithoutCLSEEndsWithTheTransportError)
+TEST(ADBClientListTest, ListingEndsAtDoneWhenTheDeviceNeverClosesTheStream)
 {
+    // Nothing is queued after the DONE: the wait for the device's CLSE ends at the transport's time-out,
+    // and the listing is complete all the same.
     ClientFixture fixture;
     fixture.connect();
     fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
     fixture.transport->enqueueIncoming(wrte(concat({ dent(0x81A4, 1, 2, "a"), listingDone() })));
-    EXPECT_EQ(failureOf([&] { fixture.client.listDirectory("/"); }), ADBError::Kind::timeout);
+    EXPECT_EQ(fixture.client.listDirectory("/"), (std::vector<ADBDentEntry> { { 0x81A4, 1, 2, "a" } }));
+    EXPECT_EQ(commandsOf(fixture.sent()),
+        commands(
+            { ADBCommand::open, ADBCommand::wrte, ADBCommand::okay, ADBCommand::wrte, ADBCommand::clse }));
+}
+
+TEST(ADBClientListTest, CloseBeforeDoneIsACutListing)
+{
+    ClientFixture fixture;
+    fixture.connect();
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
+    fixture.transport->enqueueIncoming(wrte(dent(0x81A4, 1, 2, "a")));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
+    std::string description;
+    EXPECT_EQ(failureOf([&] { fixture.client.listDirectory("/"); }, &description),
+        ADBError::Kind::protocolViolation);
+    EXPECT_EQ(description, "ADB protocol violation: Sync listing ended without its DONE record");
+}
+
+TEST(ADBClientListTest, LateMessagesOfAnEndedStreamAreNoAnswerToTheNextOpen)
+{
+    ClientFixture fixture;
+    fixture.connect();
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
+    fixture.transport->enqueueIncoming(wrte(concat({ dent(0x81A4, 1, 2, "first"), listingDone() })));
+    EXPECT_EQ(fixture.client.listDirectory("/a").size(), 1u);
+
+    // The device's answers to the first stream's QUIT and CLSE arrive only now, before the OKAY of the
+    // second stream; a WRTE for a stream nobody knows comes along too.
+    constexpr uint32_t secondRemoteID = 0x78;
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, remoteID, 1));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::okay, secondRemoteID, 2));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::wrte, 0x99, 7, listingDone()));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, remoteID, 1));
+    fixture.transport->enqueueIncoming(deviceMessage(
+        ADBCommand::wrte, secondRemoteID, 2, concat({ dent(0x81A4, 3, 4, "second"), listingDone() })));
+    fixture.transport->enqueueIncoming(deviceMessage(ADBCommand::clse, secondRemoteID, 2));
+    fixture.sent();
+
+    EXPECT_EQ(fixture.client.listDirectory("/b"), (std::vector<ADBDentEntry> { { 0x81A4, 3, 4, "second" } }));
+    for (const ADBMessage& message : fixture.sent()) {
+        EXPECT_EQ(message.arg0, 2u);
+        if (message.command != rawValue(ADBCommand::open)) {
+            EXPECT_EQ(message.arg1, secondRemoteID);
+        }
+    }
+    EXPECT_TRUE(fixture.transport->incomingMessages().empty());
+}
+
+// The client against a simulated adbd that behaves as a real one: the listing stream stays open after
+// DONE until the client's QUIT, WRTEs come one at a time as the client acknowledges them, and a peer of
+// protocol version 1 checks every checksum.
+class ADBClientDaemonTest : public ::testing::TestWithParam<std::pair<uint32_t, uint32_t>> {
+protected:
+    std::shared_ptr<SimulatedADBDaemon> daemon
+        = std::make_shared<SimulatedADBDaemon>(GetParam().first, GetParam().second);
+    ADBClient client { daemon, managerWithTestKey() };
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(daemon->violations().empty()) << daemon->violations().front();
+        EXPECT_EQ(daemon->droppedForChecksum(), 0);
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Versions, ADBClientDaemonTest,
+    ::testing::Values(std::make_pair(ADBConstants::versionV1, ADBConstants::maxPayloadV1),
+        std::make_pair(ADBConstants::versionV2, ADBConstants::maxPayloadV2)));
+
+TEST_P(ADBClientDaemonTest, TwoListingsInARowOnOneConnection)
+{
+    std::vector<ADBDentEntry> camera;
+    for (uint32_t i = 0; i < 300; ++i)
+        camera.push_back({ 0x81A4, i, 1700000000 + i, "IMG_" + std::to_string(1000 + i) + ".jpg" });
+    const std::vector<ADBDentEntry> music = { { 0x41ED, 4096, 5, "Albums" }, { 0x81A4, 9, 6, "song.mp3" } };
+    daemon->setFolder("/sdcard/DCIM/Camera", camera);
+    daemon->setFolder("/sdcard/Music", music);
+
+    client.connect();
+    ASSERT_TRUE(client.isConnected());
+    EXPECT_EQ(client.peerVersion(), GetParam().first);
+    EXPECT_EQ(client.peerMaxPayload(), GetParam().second);
+
+    EXPECT_EQ(client.listDirectory("/sdcard/DCIM/Camera"), camera);
+    EXPECT_EQ(daemon->openStreamCount(), 0) << "the stream ends with QUIT";
+    EXPECT_EQ(client.listDirectory("/sdcard/Music"), music);
+    EXPECT_EQ(client.listDirectory("/sdcard/Missing"), std::vector<ADBDentEntry> {});
+    EXPECT_EQ(daemon->openStreamCount(), 0);
+}
+
+TEST_P(ADBClientDaemonTest, RequestsLargerThanThePeersMaximumGoInPieces)
+{
+    const std::string path = "/sdcard/" + std::string(5000, 'x');
+    daemon->setFolder(path, { { 0x81A4, 1, 2, "deep.txt" } });
+    client.connect();
+    EXPECT_EQ(client.listDirectory(path), (std::vector<ADBDentEntry> { { 0x81A4, 1, 2, "deep.txt" } }));
+    for (const ADBMessage& message : daemon->received())
+        EXPECT_LE(message.payload.size(), GetParam().second);
+}
+
+TEST(ADBClientDaemonChecksumTest, VersionOnePeerDropsAConnectWithoutChecksum)
+{
+    // What a client that left the checksum at 0 met on Android 8 and older: no answer at all.
+    SimulatedADBDaemon daemon(ADBConstants::versionV1, ADBConstants::maxPayloadV1);
+    daemon.open();
+    daemon.sendMessage(ADBMessage(ADBCommand::cnxn, ADBConstants::versionV2, ADBConstants::maxPayloadV2,
+        bytes(ADBConstants::defaultHostFeatures), true));
+    EXPECT_EQ(daemon.droppedForChecksum(), 1);
+    EXPECT_THROW(daemon.receiveMessage(), ADBError);
 }

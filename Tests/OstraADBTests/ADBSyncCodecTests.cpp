@@ -103,7 +103,7 @@ TEST(ADBSyncCodecTest, IncompleteOrForeignRecordsGiveNothing)
     } rows[] = {
         { "last byte missing", std::vector<uint8_t>(file.begin(), file.end() - 1) },
         { "18 bytes of a DENT", std::vector<uint8_t>(file.begin(), file.begin() + 18) },
-        { "15 bytes of a DONE", std::vector<uint8_t>(done.begin(), done.begin() + 15) },
+        { "19 bytes of a DONE", std::vector<uint8_t>(done.begin(), done.begin() + 19) },
         { "empty", {} },
         { "STAT record", concat({ bytes("STAT"), le32(1), le32(2), le32(3), le32(4) }) },
         { "name length near 2^32",
@@ -117,7 +117,7 @@ TEST(ADBSyncCodecTest, IncompleteOrForeignRecordsGiveNothing)
 
 TEST(ADBSyncCodecTest, DoneEndsTheListingWhateverItsFollowingBytesHold)
 {
-    const ADBSyncCodec::DentParseResult done { std::nullopt, 16 };
+    const ADBSyncCodec::DentParseResult done { std::nullopt, 20 };
     EXPECT_EQ(ADBSyncCodec::parseDent(listingDone()), done);
     EXPECT_EQ(
         ADBSyncCodec::parseDent(concat({ bytes("DONE"), le32(0xFFFFFFFF), le32(7), le32(9), bytes("tail") })),

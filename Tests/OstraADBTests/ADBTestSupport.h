@@ -40,10 +40,10 @@ inline std::vector<uint8_t> dent(uint32_t mode, uint32_t size, uint32_t mtime, s
         le32(static_cast<uint32_t>(name.size())), bytes(name) });
 }
 
-// The DONE record that ends a device's listing: the id and 12 bytes that carry nothing.
+// The DONE record that ends a device's listing as adbd sends it: the id and four 32-bit fields of zero.
 inline std::vector<uint8_t> listingDone()
 {
-    return concat({ bytes("DONE"), le32(0), le32(0), le32(0) });
+    return concat({ bytes("DONE"), le32(0), le32(0), le32(0), le32(0) });
 }
 
 // A message as a device would send it (checksum left at 0, as version 2 peers do).

@@ -46,11 +46,11 @@ TEST_F(MTPClientOperationsTests, getStorageIDsFailures)
         "Received unexpected packet instead of DATA: length=12, type=response, code=0x2002, txID=2\n");
 
     queue(dataBytes(0x1004, 3, hexBytes("00 00 00 00")));
-    queue(responseBytes(0x2002));
+    queueResponse(0x2002);
     EXPECT_EQ(
         errorText([&] { m_client->getStorageIDs(); }), "MTP Transport error: GetStorageIDs failed: 0x2002");
 
-    queue(containerBytes(MTPContainerType::event, 0x4004, 0));
+    queue(containerBytes(MTPContainerType::event, 0x4004, 4));
     testing::internal::CaptureStdout();
     EXPECT_EQ(errorText([&] { m_client->getStorageIDs(); }),
         "MTP Transport error: Expected data packet for GetStorageIDs (got type event, code 0x4004)");
@@ -69,7 +69,7 @@ TEST_F(MTPClientOperationsTests, getStorageInfo)
     EXPECT_EQ(sentParameters(0), (std::vector<std::uint32_t> { 0x20001 }));
 
     queue(dataBytes(0x1005, 3, dataset));
-    queue(responseBytes(0x2008));
+    queueResponse(0x2008);
     EXPECT_EQ(errorText([&] { m_client->getStorageInfo(9); }),
         "MTP Transport error: GetStorageInfo response error: 0x2008");
 }
@@ -84,7 +84,7 @@ TEST_F(MTPClientOperationsTests, unreadableStorageInfoLeavesTheResponseUnread)
 
     m_transport->close();
     m_transport->open();
-    queue(responseBytes(0x2008));
+    queueResponse(0x2008);
     EXPECT_EQ(
         errorText([&] { m_client->getStorageInfo(1); }), "MTP Transport error: Failed to parse StorageInfo");
 }
@@ -107,12 +107,12 @@ TEST_F(MTPClientOperationsTests, batteryLevel)
     EXPECT_TRUE(m_transport->incomingPackets().empty());
 
     // A response instead of data: the extra read fails by time-out, which is ignored.
-    queue(responseBytes(0x200A));
+    queueResponse(0x200A);
     EXPECT_EQ(m_client->getBatteryLevel(), std::nullopt);
 
     // A refusal after the data.
     queue(dataBytes(0x1015, 6, hexBytes("40")));
-    queue(responseBytes(0x2002));
+    queueResponse(0x2002);
     EXPECT_EQ(m_client->getBatteryLevel(), std::nullopt);
 }
 
@@ -124,7 +124,7 @@ TEST_F(MTPClientOperationsTests, getObjectHandles)
     EXPECT_EQ(sentParameters(0), (std::vector<std::uint32_t> { 0x10001, 0, 0xFFFFFFFF }));
 
     queue(dataBytes(0x1007, 3, hexBytes("00 00 00 00")));
-    queue(responseBytes(0x201A));
+    queueResponse(0x201A);
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(0x10001, 77); }),
         "MTP Transport error: GetObjectHandles failed: 0x201a");
 }
@@ -132,13 +132,13 @@ TEST_F(MTPClientOperationsTests, getObjectHandles)
 TEST_F(MTPClientOperationsTests, getObjectHandlesAnsweredWithoutData)
 {
     // The phone's refusal is its answer; the client does not wait for a response that will not come.
-    queue(responseBytes(0x2009));
+    queueResponse(0x2009);
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }),
         "MTP Transport error: GetObjectHandles failed: 0x2009");
-    queue(responseBytes(0x2001));
+    queueResponse(0x2001);
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }),
         "MTP Transport error: Expected data packet for GetObjectHandles (got type response, code 0x2001)");
-    queue(containerBytes(MTPContainerType::event, 0x4002, 0, le32(4)));
+    queue(containerBytes(MTPContainerType::event, 0x4002, 4, le32(4)));
     EXPECT_EQ(errorText([&] { m_client->getObjectHandles(1, 2); }),
         "MTP Transport error: Expected data packet for GetObjectHandles (got type event, code 0x4002)");
 }
@@ -153,14 +153,15 @@ TEST_F(MTPClientOperationsTests, getObjectInfo)
     expected.id = 7;
     EXPECT_EQ(m_client->getObjectInfo(7), expected);
 
-    queue(responseBytes(0x2009));
-    EXPECT_EQ(errorText([&] { m_client->getObjectInfo(7); }),
-        "MTP Transport error: Failed to parse ObjectInfo for handle 7");
+    // The phone's refusal comes as the response alone, and its code is the answer.
+    queueResponse(0x2009);
+    EXPECT_EQ(
+        errorText([&] { m_client->getObjectInfo(7); }), "MTP Transport error: GetObjectInfo failed: 0x2009");
     queue(dataBytes(0x1008, 4, Bytes(51, 0)));
     EXPECT_EQ(errorText([&] { m_client->getObjectInfo(4294967295u); }),
         "MTP Transport error: Failed to parse ObjectInfo for handle 4294967295");
     queue(dataBytes(0x1008, 5, Bytes(52, 0)));
-    queue(responseBytes(0x2009));
+    queueResponse(0x2009);
     EXPECT_EQ(
         errorText([&] { m_client->getObjectInfo(7); }), "MTP Transport error: GetObjectInfo failed: 0x2009");
 }
@@ -173,11 +174,11 @@ TEST_F(MTPClientOperationsTests, getObject)
     EXPECT_EQ(m_sent[0], hexBytes("10 00 00 00 01 00 09 10 02 00 00 00 0B 00 00 00"));
 
     queue(dataBytes(0x1009, 3, hexBytes("00")));
-    queue(responseBytes(0x2007));
+    queueResponse(0x2007);
     EXPECT_EQ(errorText([&] { m_client->getObject(11); }), "MTP Transport error: GetObject failed: 0x2007");
-    queue(responseBytes(0x2009));
+    queueResponse(0x2009);
     EXPECT_EQ(errorText([&] { m_client->getObject(11); }), "MTP Transport error: GetObject failed: 0x2009");
-    queue(containerBytes(MTPContainerType::command, 0x1009, 0));
+    queue(containerBytes(MTPContainerType::command, 0x1009, 5));
     EXPECT_EQ(errorText([&] { m_client->getObject(11); }),
         "MTP Transport error: Expected data packet for GetObject (got type command, code 0x1009)");
 }
@@ -213,7 +214,7 @@ TEST_F(MTPClientOperationsTests, sendObjectOfTenBytes)
     m_client->openSession(1);
     m_sent.clear();
     queue(responseBytes(0x2001, 2, { 0x10001, 0xFFFFFFFF, 42 }));
-    queueOK();
+    queueOK(3);
     Reports reports;
     const Bytes data = hexBytes("00 01 02 03 04 05 06 07 08 09");
     const std::uint32_t handle = m_client->sendObject(data, "a.txt", 0xFFFFFFFF, 0x10001,
@@ -241,20 +242,20 @@ TEST_F(MTPClientOperationsTests, sendObjectOfTenBytes)
 
 TEST_F(MTPClientOperationsTests, sendObjectWithoutAHandleInTheResponseReturnsZero)
 {
-    queueOK();
-    queueOK();
+    queueOK(2);
+    queueOK(3);
     EXPECT_EQ(m_client->sendObject(Bytes { 1 }, "b", 0xFFFFFFFF, 1), 0u);
 }
 
 TEST_F(MTPClientOperationsTests, refusedSendObjectInfoSendsNoObject)
 {
-    queue(responseBytes(0x200C));
+    queueResponse(0x200C);
     EXPECT_EQ(errorText([&] { m_client->sendObject(Bytes(10, 1), "a.txt", 0xFFFFFFFF, 1); }),
         "MTP Transport error: SendObjectInfo failed: 0x200c");
     EXPECT_EQ(m_sent.size(), 2u);
 
-    queueOK();
-    queue(responseBytes(0x2007));
+    queueOK(3);
+    queueResponse(0x2007, 4);
     EXPECT_EQ(errorText([&] { m_client->sendObject(Bytes(10, 1), "a.txt", 0xFFFFFFFF, 1); }),
         "MTP Transport error: SendObject failed: 0x2007");
 }
@@ -272,7 +273,7 @@ TEST_F(MTPClientOperationsTests, createFolder)
     EXPECT_EQ(dataset->filename, "Music");
     EXPECT_EQ(sentHeader(1).transactionID, sentHeader(0).transactionID);
 
-    queue(responseBytes(0x201A));
+    queueResponse(0x201A);
     EXPECT_EQ(errorText([&] { m_client->createFolder("x", 5, 1); }),
         "MTP Transport error: CreateFolder failed: 0x201a");
 }
@@ -285,7 +286,7 @@ TEST_F(MTPClientOperationsTests, renameObject)
     EXPECT_EQ(m_sent[1],
         concat(hexBytes("19 00 00 00 02 00 04 98 02 00 00 00"), MTPPacketCodec::encodeString("b.txt")));
 
-    queue(responseBytes(0xA803));
+    queueResponse(0xA803);
     EXPECT_EQ(errorText([&] { m_client->renameObject(9, ""); }),
         "MTP Transport error: RenameObject failed: 0xa803");
     EXPECT_EQ(m_sent[3], hexBytes("0D 00 00 00 02 00 04 98 03 00 00 00 00"));
@@ -296,7 +297,7 @@ TEST_F(MTPClientOperationsTests, deleteObject)
     queueOK();
     m_client->deleteObject(0x1234);
     EXPECT_EQ(m_sent[0], hexBytes("14 00 00 00 01 00 0B 10 02 00 00 00 34 12 00 00 00 00 00 00"));
-    queue(responseBytes(0x200D));
+    queueResponse(0x200D);
     EXPECT_EQ(
         errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x200d");
 }
@@ -307,7 +308,7 @@ TEST_F(MTPClientOperationsTests, operationsOnAClosedClientStillSendAndFailOnTheA
     m_client->closeSession();
     EXPECT_EQ(errorText([&] { m_client->deleteObject(1); }), "MTP USB Transport is not connected.");
     m_transport->open();
-    queue(responseBytes(0x2003));
+    queueResponse(0x2003);
     EXPECT_EQ(
         errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x2003");
 }
@@ -379,6 +380,7 @@ TEST_F(MTPClientOperationsTests, randomlyDamagedAnswersGiveTransportErrors)
         }
         m_transport->close();
         m_transport->open();
+        m_client->setTransactionIDCounter(2);
         for (const Bytes& answer : answers)
             queue(answer);
         try {
@@ -421,26 +423,27 @@ TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
             "MTP Transport error: MTP container ended after 80 of 200 bytes" },
         { "ObjectInfo: length short of the bytes", { lying(0x1008, 12 + 40, objectInfo) }, infoName,
             "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
-        { "ObjectInfo: 51 bytes", { dataBytes(0x1008, 2, Bytes(51, 0)), responseBytes(0x2001) }, infoName,
+        { "ObjectInfo: 51 bytes", { dataBytes(0x1008, 2, Bytes(51, 0)), responseBytes(0x2001, 2) }, infoName,
             "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
         { "ObjectInfo: as an event", { containerBytes(MTPContainerType::event, 0x1008, 2, objectInfo) },
             infoName, "MTP Transport error: Failed to parse ObjectInfo for handle 1" },
         { "ObjectInfo: name cut short",
-            { dataBytes(0x1008, 2, concat(Bytes(52, 0), hexBytes("06 61 00 2E 00"))), responseBytes(0x2001) },
+            { dataBytes(0x1008, 2, concat(Bytes(52, 0), hexBytes("06 61 00 2E 00"))),
+                responseBytes(0x2001, 2) },
             infoName, "" },
         { "ObjectInfo: lone surrogate in the name",
             { dataBytes(0x1008, 2, concat(Bytes(52, 0), hexBytes("03 61 00 3D D8 00 00"))),
-                responseBytes(0x2001) },
+                responseBytes(0x2001, 2) },
             infoName, "a\xEF\xBF\xBD" },
         // The fixed part is read; the name's bytes left in the transfer are then taken for the response.
         { "ObjectInfo: length short, rest read as the response", { lying(0x1008, 12 + 52, objectInfo) },
             infoName, "MTP Transport error: MTP container ended after 16 of 771782662 bytes" },
-        { "StorageInfo: 25 bytes", { dataBytes(0x1005, 2, Bytes(25, 0)), responseBytes(0x2001) }, storageName,
-            "MTP Transport error: Failed to parse StorageInfo" },
+        { "StorageInfo: 25 bytes", { dataBytes(0x1005, 2, Bytes(25, 0)), responseBytes(0x2001, 2) },
+            storageName, "MTP Transport error: Failed to parse StorageInfo" },
         { "StorageInfo: length past the bytes", { lying(0x1005, 100, storageInfo) }, storageName,
             "MTP Transport error: MTP container ended after 57 of 100 bytes" },
         { "StorageInfo: description cut short",
-            { dataBytes(0x1005, 2, concat(Bytes(26, 0), hexBytes("09 49 00"))), responseBytes(0x2001) },
+            { dataBytes(0x1005, 2, concat(Bytes(26, 0), hexBytes("09 49 00"))), responseBytes(0x2001, 2) },
             storageName, "Internal Storage" },
         { "StorageInfo: as a command", { containerBytes(MTPContainerType::command, 0x1005, 2, storageInfo) },
             storageName, "MTP Transport error: Failed to parse StorageInfo" },
@@ -450,10 +453,10 @@ TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
             handleCount, "Received invalid MTP container packet header." },
         // A list whose count the bytes cannot back is an error, never an empty folder or part of one.
         { "handles: count past the values",
-            { dataBytes(0x1007, 2, hexBytes("03 00 00 00 05 00 00 00")), responseBytes(0x2001) }, handleCount,
-            "MTP Transport error: Truncated handle list in GetObjectHandles (8 bytes)" },
-        { "handles: no count", { dataBytes(0x1007, 2, hexBytes("03 00")), responseBytes(0x2001) }, handleCount,
-            "MTP Transport error: Truncated handle list in GetObjectHandles (2 bytes)" },
+            { dataBytes(0x1007, 2, hexBytes("03 00 00 00 05 00 00 00")), responseBytes(0x2001, 2) },
+            handleCount, "MTP Transport error: Truncated handle list in GetObjectHandles (8 bytes)" },
+        { "handles: no count", { dataBytes(0x1007, 2, hexBytes("03 00")), responseBytes(0x2001, 2) },
+            handleCount, "MTP Transport error: Truncated handle list in GetObjectHandles (2 bytes)" },
         { "handles: as a response", { responseBytes(0x2001, 2, { 1, 5 }) }, handleCount,
             "MTP Transport error: Expected data packet for GetObjectHandles (got type response, code "
             "0x2001)" },
@@ -465,12 +468,13 @@ TEST_F(MTPClientOperationsTests, malformedAnswersToEachReadingOperation)
             { dataBytes(0x1004, 2, hexBytes("01 00 00 00 01 00 01 00")), hexBytes("0C 00 00 00 03") },
             idCount, "Received invalid MTP container packet header." },
         { "storage IDs: count past the values",
-            { dataBytes(0x1004, 2, hexBytes("02 00 00 00 01 00 01 00")), responseBytes(0x2001) }, idCount,
+            { dataBytes(0x1004, 2, hexBytes("02 00 00 00 01 00 01 00")), responseBytes(0x2001, 2) }, idCount,
             "MTP Transport error: Truncated storage list in GetStorageIDs (8 bytes)" },
     };
     for (const Row& row : rows) {
         m_transport->close();
         m_transport->open();
+        m_client->setTransactionIDCounter(2);
         for (const Bytes& answer : row.answers)
             queue(answer);
         std::string outcome;

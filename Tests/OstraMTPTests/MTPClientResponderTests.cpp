@@ -288,7 +288,7 @@ TEST_F(MTPClientResponderTests, phoneRefusalsGiveTheirTexts)
         { "unknown storage for handles", [&] { m_client->getObjectHandles(0x30001, root); },
             "MTP Transport error: GetObjectHandles failed: 0x2008" },
         { "unknown object info", [&] { m_client->getObjectInfo(999); },
-            "MTP Transport error: Failed to parse ObjectInfo for handle 999" },
+            "MTP Transport error: GetObjectInfo failed: 0x2009" },
         { "unknown object", [&] { m_client->getObject(999); },
             "MTP Transport error: GetObject failed: 0x2009" },
         { "folder as object", [&] { m_client->getObject(m_dcim); },
@@ -337,7 +337,7 @@ TEST_F(MTPClientResponderTests, injectedErrorResponses)
         { MTPOperationCode::getObjectHandles, 0x2019, [&] { m_client->getObjectHandles(m_internal, root); },
             "MTP Transport error: GetObjectHandles failed: 0x2019" },
         { MTPOperationCode::getObjectInfo, 0x2009, [&] { m_client->getObjectInfo(m_photo); },
-            "MTP Transport error: Failed to parse ObjectInfo for handle 3" },
+            "MTP Transport error: GetObjectInfo failed: 0x2009" },
         { MTPOperationCode::getObject, 0x200F, [&] { m_client->getObject(m_photo); },
             "MTP Transport error: GetObject failed: 0x200f" },
         { MTPOperationCode::sendObjectInfo, 0x200C,
@@ -426,15 +426,21 @@ TEST_F(MTPClientResponderTests, injectedContainerFaults)
     }
 }
 
-TEST_F(MTPClientResponderTests, transactionIDsOfTheAnswersAreNotCompared)
+TEST_F(MTPClientResponderTests, answersOfAnotherTransactionAreNeverTakenForThisOne)
 {
-    m_phone.setWrongTransactionIDs(true);
     m_client->openSession(1);
+    // Late answers of transactions that are over (as a stopped transfer leaves them) wait in front of the
+    // answer to the next command: they are read and dropped.
+    m_transport->enqueueIncomingRaw(responseBytes(0x2001, 1));
+    m_transport->enqueueIncomingRaw(dataBytes(0x1009, 1, pattern(700)));
+    m_transport->enqueueIncomingRaw(responseBytes(0x201F, 1));
     EXPECT_EQ(m_client->getStorageIDs().size(), 2u);
     EXPECT_EQ(m_client->getObject(m_photo), pattern(5000));
-    m_client->renameObject(m_readme, "r.txt");
-    EXPECT_EQ(m_phone.object(m_readme)->name, "r.txt");
-    m_client->closeSession();
+
+    // A phone whose every answer names another transaction gives the client no answer at all.
+    m_phone.setWrongTransactionIDs(true);
+    EXPECT_EQ(errorText([&] { m_client->renameObject(m_readme, "r.txt"); }),
+        "MTP USB read/write operation timed out.");
 }
 
 TEST_F(MTPClientResponderTests, commandsWithoutASessionAreRefusedByThePhone)

@@ -37,10 +37,10 @@ TEST_F(MTPClientSessionTests, sessionLeftOpenIsClosedAndOpenedAgain)
 
 TEST_F(MTPClientSessionTests, alreadyOpenAnswerToTheRetryStillOpens)
 {
-    queue(responseBytes(0x201E));
+    queueResponse(0x201E, 1);
     // The answer to CloseSession is not looked at.
-    queue(responseBytes(0x2003));
-    queue(responseBytes(0x201E));
+    queueResponse(0x2003, 2);
+    queueResponse(0x201E, 3);
     m_client->openSession(1);
     EXPECT_TRUE(m_client->isOpen());
     EXPECT_EQ(m_sent.size(), 3u);
@@ -60,8 +60,9 @@ TEST_F(MTPClientSessionTests, refusedOpenSessionTexts)
     };
     for (const Row& row : rows) {
         SetUp();
+        std::uint32_t transactionID = 1;
         for (std::uint16_t code : row.answers)
-            queue(responseBytes(code));
+            queue(responseBytes(code, transactionID++));
         EXPECT_EQ(errorText([&] { m_client->openSession(1); }), row.text);
         EXPECT_FALSE(m_client->isOpen());
         EXPECT_TRUE(m_transport->isOpen()) << "the transport stays open after a refusal";
@@ -76,7 +77,7 @@ TEST_F(MTPClientSessionTests, silentPhoneFailsTheOpenWithTheTransportError)
 
     // A CloseSession answer that never comes during the retry ends the open too.
     SetUp();
-    queue(responseBytes(0x201E));
+    queueResponse(0x201E);
     EXPECT_EQ(errorText([&] { m_client->openSession(1); }), "MTP USB read/write operation timed out.");
     EXPECT_EQ(m_sent.size(), 2u);
 }
@@ -133,7 +134,7 @@ TEST_F(MTPClientSessionTests, closeSessionWithoutAnAnswerStillCloses)
     SetUp();
     queueOK();
     m_client->openSession(1);
-    queue(responseBytes(0x2003));
+    queueResponse(0x2003);
     EXPECT_NO_THROW(m_client->closeSession());
     EXPECT_FALSE(m_client->isOpen());
 }

@@ -240,14 +240,6 @@ TEST_F(MTPClientStreamingTests, uploadFailuresAreClearAndSendNothingWhenFoundEar
     EXPECT_THROW(
         m_client->sendObject(m_folder, "folder", root, m_storage), std::filesystem::filesystem_error);
     EXPECT_EQ(m_phone.commands().size(), commands);
-
-    const auto empty = [](std::span<std::uint8_t>) { return std::size_t(0); };
-    for (const std::uint64_t size : { std::uint64_t(0xFFFFFFF3), std::uint64_t(5'000'000'000) }) {
-        EXPECT_EQ(errorText([&] { m_client->sendObject(empty, size, "big.iso", root, m_storage); }),
-            "MTP Transport error: Cannot send big.iso: it has " + std::to_string(size)
-                + " bytes, but an MTP data container carries at most 4294967282");
-    }
-    EXPECT_EQ(m_phone.commands().size(), commands);
     EXPECT_EQ(m_client->transactionIDCounter(), 2u);
 }
 

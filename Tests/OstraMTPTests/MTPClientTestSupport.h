@@ -8,6 +8,7 @@
 #include <functional>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,16 @@ protected:
     }
 
     void queue(const std::vector<std::uint8_t>& container) { m_transport->enqueueIncomingRaw(container); }
-    void queueOK(std::uint32_t transactionID = 0) { queue(responseBytes(0x2001, transactionID)); }
+    // A response as a phone answers: of the transaction the client's next command opens, unless given.
+    void queueResponse(std::uint16_t code, std::optional<std::uint32_t> transactionID = std::nullopt,
+        const std::vector<std::uint32_t>& parameters = {})
+    {
+        queue(responseBytes(code, transactionID.value_or(m_client->transactionIDCounter()), parameters));
+    }
+    void queueOK(std::optional<std::uint32_t> transactionID = std::nullopt)
+    {
+        queueResponse(0x2001, transactionID);
+    }
 
     MTPContainerHeader sentHeader(std::size_t index) const
     {

@@ -52,6 +52,7 @@ size_t qHash(const DeviceInfo& device, size_t seed)
     seed = hashOptional(seed, device.deviceName);
     seed = hashOptional(seed, device.manufacturer);
     seed = hashOptional(seed, device.serialNumber);
+    seed = hashOptional(seed, device.usbLocation);
     seed = hashOptional(seed, device.batteryLevel);
     seed = qHashMulti(seed, device.isLocked);
     seed = hashOptional(seed, device.freeStorageBytes);

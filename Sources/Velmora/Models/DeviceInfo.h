@@ -23,6 +23,9 @@ struct DeviceInfo {
     std::optional<QString> deviceName;
     std::optional<QString> manufacturer;
     std::optional<QString> serialNumber;
+    // Where an Android phone is plugged in, as the kernel names the USB socket ("1-2.4"); absent for iOS
+    // devices and where the scan could not tell. It tells two phones of the same model apart.
+    std::optional<QString> usbLocation;
     std::optional<int> batteryLevel; // percent
     bool isLocked = false;
     std::optional<qint64> freeStorageBytes;

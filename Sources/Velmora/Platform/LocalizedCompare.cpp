@@ -16,11 +16,21 @@ QCollator makeCollator()
     return collator;
 }
 
+// A collator is costly to make and not safe to share between threads: one per thread.
+const QCollator& threadCollator()
+{
+    thread_local const QCollator collator = makeCollator();
+    return collator;
+}
+
 } // namespace
 
 int localizedCaseInsensitiveCompare(const QString& left, const QString& right)
 {
-    // A collator is costly to make and not safe to share between threads: one per thread.
-    thread_local const QCollator collator = makeCollator();
-    return collator.compare(left, right);
+    return threadCollator().compare(left, right);
+}
+
+QCollatorSortKey localizedCaseInsensitiveSortKey(const QString& name)
+{
+    return threadCollator().sortKey(name);
 }

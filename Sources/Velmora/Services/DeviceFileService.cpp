@@ -238,9 +238,15 @@ std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& d
     std::shared_ptr<MTPTransportProtocol> transport = m_transportFactory(device);
     if (!transport)
         throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
-    auto client = std::make_unique<MTPClient>(std::move(transport));
+    auto client = std::make_unique<MTPClient>(transport);
     client->openSession(sessionID);
+    m_handleCache.sessionOpened(device.udid, QString::fromStdString(transport->attachment()));
     return client;
+}
+
+void DeviceFileService::forgetDevice(const QString& udid)
+{
+    m_handleCache.removeDevice(udid);
 }
 
 quint32 DeviceFileService::firstStorage(MTPClient& client)

@@ -188,6 +188,8 @@ public:
     // root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
+    // Forgets what is known of a phone that has left the device list (its folders' handles).
+    void forgetDevice(const QString& udid);
 
 private:
     // Where an item is on the phone: its handle, its storage and its folder's handle, and the names in
@@ -246,7 +248,8 @@ private:
     MTPTransportFactory m_transportFactory;
     ADBToolLocator m_toolLocator;
     ConflictingAppChecker m_conflictChecker;
-    MTPHandleCache m_handleCache;
+    // Mutable: opening a session (in const operations too) may find a re-plugged phone's handles stale.
+    mutable MTPHandleCache m_handleCache;
     std::optional<QString> m_stagingDirectory;
     ADBTransferProcess::Clock m_clock;
     std::chrono::milliseconds m_stagingWait;

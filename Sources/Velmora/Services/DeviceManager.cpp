@@ -300,7 +300,15 @@ void DeviceManager::publish(QList<DeviceInfo> devices)
 {
     if (devices == m_devices)
         return;
-    m_devices = std::move(devices);
+    const QList<DeviceInfo> previous = std::exchange(m_devices, std::move(devices));
+    if (m_dependencies->deviceLeft) {
+        for (const DeviceInfo& device : previous) {
+            const bool listed = std::any_of(m_devices.cbegin(), m_devices.cend(),
+                [&device](const DeviceInfo& current) { return current.udid == device.udid; });
+            if (!listed)
+                m_dependencies->deviceLeft(device.udid);
+        }
+    }
     for (auto it = m_appliedStamps.begin(); it != m_appliedStamps.end();) {
         const QString& udid = it.key();
         const bool listed = std::any_of(m_devices.cbegin(), m_devices.cend(),

@@ -21,6 +21,7 @@ DeviceManagerDependencies DeviceManagerDependencies::defaults()
     dependencies.fetchIOSDetails = &fetchIOSDetailsOverLockdown;
     dependencies.fetchAndroidDetails
         = [](const DeviceInfo& device) { return DeviceFileService::shared().fetchLiveDeviceInfo(device); };
+    dependencies.deviceLeft = [](const QString& udid) { DeviceFileService::shared().forgetDevice(udid); };
     dependencies.hotplugMonitor = std::make_shared<LibUSBHotplugMonitor>();
     return dependencies;
 }

@@ -38,6 +38,8 @@ struct DeviceManagerDependencies {
     std::function<bool(const std::optional<QString>& serial)> isAdbDeviceConnected;
     IOSDetailsFetcher fetchIOSDetails;
     AndroidDetailsFetcher fetchAndroidDetails;
+    // Told, on the GUI thread, of each device that has left the published list.
+    std::function<void(const QString& udid)> deviceLeft;
     // Used on the GUI thread only; absent: no hot-plug watching, the timers still rescan.
     std::shared_ptr<USBHotplugMonitor> hotplugMonitor;
 

@@ -129,5 +129,6 @@ std::optional<DeviceInfo> DeviceScanner::extractAndroidDevice(const USBDeviceRec
     device.deviceName = vendor == QLatin1String("Android") ? name : vendor + QLatin1Char(' ') + name;
     device.manufacturer = vendor;
     device.serialNumber = serial;
+    device.usbLocation = record.entryName;
     return device;
 }

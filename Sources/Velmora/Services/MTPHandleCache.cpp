@@ -26,6 +26,27 @@ void MTPHandleCache::removeTree(const QString& deviceID, const QString& path)
     });
 }
 
+void MTPHandleCache::removeDevice(const QString& deviceID)
+{
+    std::lock_guard lock(m_mutex);
+    m_handles.removeIf(
+        [&](const QHash<Key, quint32>::iterator& entry) { return entry.key().deviceID == deviceID; });
+    m_attachments.remove(deviceID);
+}
+
+void MTPHandleCache::sessionOpened(const QString& deviceID, const QString& attachment)
+{
+    if (attachment.isEmpty())
+        return;
+    std::lock_guard lock(m_mutex);
+    const auto known = m_attachments.constFind(deviceID);
+    if (known != m_attachments.cend() && *known == attachment)
+        return;
+    m_handles.removeIf(
+        [&](const QHash<Key, quint32>::iterator& entry) { return entry.key().deviceID == deviceID; });
+    m_attachments.insert(deviceID, attachment);
+}
+
 qsizetype MTPHandleCache::size() const
 {
     std::lock_guard lock(m_mutex);

@@ -25,6 +25,12 @@ public:
     // Drops the phone's entries for path and every path below it, in all of its storages (an item's
     // storage is not always known, and a dropped entry only costs a walk). "/" drops all of them.
     void removeTree(const QString& deviceID, const QString& path);
+    // Drops every entry of the phone: it has left the device list.
+    void removeDevice(const QString& deviceID);
+    // An MTP session was opened on the phone over the given attachment (MTPTransportProtocol::attachment).
+    // One other than the last seen means the phone was plugged in again and hands out new handles, so its
+    // entries are dropped; an empty attachment (unknown) changes nothing.
+    void sessionOpened(const QString& deviceID, const QString& attachment);
     qsizetype size() const;
 
 private:
@@ -42,4 +48,5 @@ private:
 
     mutable std::mutex m_mutex;
     QHash<Key, quint32> m_handles;
+    QHash<QString, QString> m_attachments;
 };

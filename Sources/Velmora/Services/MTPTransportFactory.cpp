@@ -5,6 +5,9 @@
 MTPTransportFactory usbMTPTransportFactory()
 {
     return [](const DeviceInfo& device) -> std::shared_ptr<MTPTransportProtocol> {
-        return std::make_shared<USBMTPTransport>(device.vendorId, device.productId);
+        std::optional<USBDeviceLocation> location;
+        if (device.usbLocation)
+            location = USBDeviceLocation::fromKernelName(device.usbLocation->toStdString());
+        return std::make_shared<USBMTPTransport>(location, device.vendorId, device.productId);
     };
 }

@@ -12,6 +12,6 @@
 // whose transports a simulated phone answers.
 using MTPTransportFactory = std::function<std::shared_ptr<MTPTransportProtocol>(const DeviceInfo& device)>;
 
-// The real factory: a libusb transport for the device's vendor and product identifiers. Opens nothing
-// until the client opens its session.
+// The real factory: a libusb transport for the phone at the device's USB location, or, for a record
+// without one, for its vendor and product identifiers. Opens nothing until the client opens its session.
 MTPTransportFactory usbMTPTransportFactory();

@@ -1,5 +1,6 @@
 #include "TransferViewModel.h"
 
+#include "Bridge/ErrorDescription.h"
 #include "Bridge/VelmoraError.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/MainThread.h"
@@ -30,20 +31,6 @@ bool isCancellation(const std::exception_ptr& error)
         return true;
     } catch (...) {
         return false;
-    }
-}
-
-// The text a failed row shows.
-QString describe(const std::exception_ptr& error)
-{
-    try {
-        std::rethrow_exception(error);
-    } catch (const VelmoraError& failure) {
-        return failure.description();
-    } catch (const std::exception& failure) {
-        return QString::fromUtf8(failure.what());
-    } catch (...) {
-        return QStringLiteral("Unknown error");
     }
 }
 
@@ -319,7 +306,7 @@ void TransferViewModel::completeJob(const QUuid& jobId, std::exception_ptr error
         job.error.reset();
     } else {
         job.status = Status::failed;
-        job.error = describe(error);
+        job.error = describeError(error);
     }
     rowChanged(row);
 }

@@ -39,4 +39,17 @@ TEST(LocalizedCompareTest, GivesTheSameAnswerOnEveryThread)
     EXPECT_EQ(sign(fromOtherThread), -1);
 }
 
+TEST(LocalizedCompareTest, SortKeysOrderAsTheComparisonDoes)
+{
+    const QStringList names { "file10", "File9", "file9", "Éclair", "eclair", "zebra", "Zebra", "αβ", "яблоко",
+        "日本", "", "a b", "a-b", "IMG_0001", "IMG_1" };
+    for (const QString& left : names) {
+        for (const QString& right : names) {
+            EXPECT_EQ(sign(localizedCaseInsensitiveSortKey(left).compare(localizedCaseInsensitiveSortKey(right))),
+                sign(localizedCaseInsensitiveCompare(left, right)))
+                << left.toStdString() << " / " << right.toStdString();
+        }
+    }
+}
+
 } // namespace

@@ -268,7 +268,7 @@ TEST_F(DeviceFileServiceFolderTest, ItemThatCannotBeReadIsNotRenamed)
     EXPECT_EQ(descriptionOf(failureOf([&] {
         service.renameItem(itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", photo), "beach.jpg", device);
     })),
-        QString("MTP Transport error: Failed to parse ObjectInfo for handle %1").arg(photo));
+        QString("MTP Transport error: GetObjectInfo failed: 0x2002"));
     EXPECT_EQ(phone.object(photo)->name, "IMG_0001.jpg");
     EXPECT_EQ(countOf(phone, MTPOperationCode::setObjectPropValue), 0u);
 }

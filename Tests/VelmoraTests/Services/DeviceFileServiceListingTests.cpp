@@ -173,6 +173,26 @@ TEST_F(DeviceFileServiceListingTest, NestedFoldersAreWalkedOnceAndThenCached)
     EXPECT_EQ(countOf(phone, MTPOperationCode::getObjectHandles), 7u) << "the second listing walks nothing";
 }
 
+TEST_F(DeviceFileServiceListingTest, APhonePluggedInAgainOrGoneIsWalkedAfresh)
+{
+    const std::uint32_t deep = phone.addFolder(storage, phone.addFolder(storage, download, "a"), "b");
+    const DeviceInfo device = androidDevice();
+    list("/sdcard/Download/a/b");
+    EXPECT_EQ(service.handleCache().lookup(device.udid, storage, "/Download/a/b"), deep);
+
+    // Plugged in again, the phone hands out new handles: a session over the new attachment drops the old.
+    attachment = "1.9";
+    offMainThread([&] { return service.fetchLiveDeviceInfo(device); });
+    EXPECT_FALSE(service.handleCache().lookup(device.udid, storage, "/Download/a/b"));
+    const std::size_t before = countOf(phone, MTPOperationCode::getObjectHandles);
+    list("/sdcard/Download/a/b");
+    EXPECT_EQ(countOf(phone, MTPOperationCode::getObjectHandles), before + 4) << "walked again";
+    EXPECT_EQ(service.handleCache().lookup(device.udid, storage, "/Download/a/b"), deep);
+
+    service.forgetDevice(device.udid);
+    EXPECT_EQ(service.handleCache().size(), 0);
+}
+
 TEST_F(DeviceFileServiceListingTest, DoubledAndTrailingSlashesDoNotCountInTheWalk)
 {
     const QList<FileItem> photos = list("/sdcard//DCIM/Camera/");

@@ -84,6 +84,7 @@ protected:
                 else
                     transport = std::make_shared<MockMTPTransport>();
                 found->second->attach(transport);
+                transport->setAttachment(attachment);
                 transports.push_back(transport);
                 return transport;
             },
@@ -92,6 +93,9 @@ protected:
             privateRoot.filePath("private"),
         };
     }
+
+    // What the transports report of the phone's attachment; a test plugs the phone in again by changing it.
+    std::string attachment = "1.4";
 
     // True when the service let go of every transport it made, which on USB frees the interface.
     bool allTransportsReleased() const

@@ -244,3 +244,24 @@ TEST_F(DeviceManagerAndroidTest, RunningConflictingAppSetsTheConflictFlag)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceManagerAndroidTest, PhonesThatLeaveTheListAreReportedGone)
+{
+    QStringList left;
+    DeviceManagerDependencies withReport = dependencies();
+    withReport.deviceLeft = [&left](const QString& udid) { left.append(udid); };
+    usb->setRecords({ phone(QStringLiteral("PHONE1")), phone(QStringLiteral("PHONE2")) });
+    DeviceManager manager(std::move(withReport));
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_TRUE(left.isEmpty());
+
+    usb->setRecords({ phone(QStringLiteral("PHONE2")) });
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_EQ(left, QStringList({ "PHONE1" }));
+}
+
+} // namespace

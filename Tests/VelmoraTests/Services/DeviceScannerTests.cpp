@@ -19,7 +19,8 @@ USBDeviceRecord usb(quint32 vendorId, quint32 productId, std::optional<QString> 
 }
 
 DeviceInfo android(const QString& udid, quint32 vendorId, quint32 productId, const QString& name,
-    const QString& manufacturer, ProtocolMode mode = ProtocolMode::mtp)
+    const QString& manufacturer, ProtocolMode mode = ProtocolMode::mtp,
+    std::optional<QString> usbLocation = QString("1-2"))
 {
     DeviceInfo device;
     device.udid = udid;
@@ -32,6 +33,7 @@ DeviceInfo android(const QString& udid, quint32 vendorId, quint32 productId, con
     device.deviceName = name;
     device.manufacturer = manufacturer;
     device.serialNumber = udid;
+    device.usbLocation = usbLocation;
     return device;
 }
 
@@ -61,12 +63,12 @@ TEST(DeviceScanner, RecognisesAndroidPhones)
         { "unknown vendor, name word Galaxy", usb(0x9999, 0x0003, "Acme", "galaxy tab", "g1"),
             android("g1", 0x9999, 0x0003, "Acme galaxy tab", "Acme") },
         { "empty product keeps the entry name", usb(0x18D1, 0x4EE1, std::nullopt, "", "S1", QString("3-1.4")),
-            android("S1", 0x18D1, 0x4EE1, "3-1.4", "Android") },
+            android("S1", 0x18D1, 0x4EE1, "3-1.4", "Android", ProtocolMode::mtp, QString("3-1.4")) },
         { "empty product without entry name", usb(0x18D1, 0x4EE1, std::nullopt, "", "S2", std::nullopt),
-            android("S2", 0x18D1, 0x4EE1, "Android Device", "Android") },
+            android("S2", 0x18D1, 0x4EE1, "Android Device", "Android", ProtocolMode::mtp, std::nullopt) },
         { "no product keeps the entry name",
             usb(0x18D1, 0x4EE1, "Google", std::nullopt, "S3", QString("1-1")),
-            android("S3", 0x18D1, 0x4EE1, "Google 1-1", "Google") },
+            android("S3", 0x18D1, 0x4EE1, "Google 1-1", "Google", ProtocolMode::mtp, QString("1-1")) },
         { "empty serial number is kept", usb(0x18D1, 0x4EE1, "Google", "Pixel", ""),
             android("", 0x18D1, 0x4EE1, "Google Pixel", "Google") },
         { "iPhone", usb(0x05AC, 0x12A8, "Apple Inc.", "iPhone", "00008030001A2D3C0E88802E"), std::nullopt },

@@ -80,3 +80,36 @@ TEST(MTPHandleCache, ManyThreadsAtOnce)
     EXPECT_EQ(cache.size(), 2000);
     EXPECT_EQ(cache.lookup("3", 1, "/f499"), 499u);
 }
+
+TEST(MTPHandleCache, APhoneThatLeavesTakesItsEntriesAlong)
+{
+    MTPHandleCache cache;
+    cache.insert("PHONE1", 1, "/DCIM", 7);
+    cache.insert("PHONE1", 2, "/Music", 8);
+    cache.insert("PHONE2", 1, "/DCIM", 9);
+    cache.removeDevice("PHONE1");
+    EXPECT_FALSE(cache.lookup("PHONE1", 1, "/DCIM"));
+    EXPECT_FALSE(cache.lookup("PHONE1", 2, "/Music"));
+    EXPECT_EQ(cache.lookup("PHONE2", 1, "/DCIM"), 9u);
+}
+
+TEST(MTPHandleCache, ASessionOverANewAttachmentDropsThePhonesEntries)
+{
+    MTPHandleCache cache;
+    cache.sessionOpened("PHONE1", "1.5");
+    cache.insert("PHONE1", 1, "/DCIM", 7);
+    cache.insert("PHONE2", 1, "/DCIM", 9);
+
+    // Sessions over the same attachment keep what was found: the phone still hands out those handles.
+    cache.sessionOpened("PHONE1", "1.5");
+    cache.sessionOpened("PHONE1", "");
+    EXPECT_EQ(cache.lookup("PHONE1", 1, "/DCIM"), 7u);
+
+    // Plugged in again, the phone has a new address and new handles.
+    cache.sessionOpened("PHONE1", "1.6");
+    EXPECT_FALSE(cache.lookup("PHONE1", 1, "/DCIM"));
+    EXPECT_EQ(cache.lookup("PHONE2", 1, "/DCIM"), 9u);
+    cache.insert("PHONE1", 1, "/DCIM", 20);
+    cache.sessionOpened("PHONE1", "1.6");
+    EXPECT_EQ(cache.lookup("PHONE1", 1, "/DCIM"), 20u);
+}

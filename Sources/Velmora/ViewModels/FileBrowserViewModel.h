@@ -1,0 +1,265 @@
+#pragma once
+
+#include "Models/DeviceInfo.h"
+#include "Models/FileItem.h"
+#include "ViewModels/FileListArranger.h"
+#include "ViewModels/FileSelection.h"
+#include "ViewModels/FileSortComparator.h"
+#include "ViewModels/NavigationHistory.h"
+#include "ViewModels/PathComponent.h"
+#include "ViewModels/TypeaheadSearch.h"
+#include "ViewModels/ViewMode.h"
+
+#include <QFuture>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <exception>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class AFCClient;
+class AppNotifications;
+class DeviceFileService;
+
+// Everything one file-browser pane shows and works on: the folder on screen and its entries, the crumb
+// trail, loading and error, the selection and its anchor, list or grid, the filter text, the sort order,
+// the history, the pane's device and, for an iOS app container, the AFC client through which every
+// listing, transfer, preview and drag of the pane runs (lent to them as a shared reference).
+//
+// A pane is an Android pane when its device is an Android phone, else an iOS pane (also without a
+// device); that one test selects how it connects, lists, builds crumbs and goes up.
+//
+// Lives and changes on the GUI thread only. Operations that need the device return at once with a
+// future that finishes once their result is applied, which happens on a later turn of the GUI thread's
+// event loop, never inside the call (the future is cancelled when the view model is gone by then). They
+// never throw: a failure becomes errorMessage (the error's description) and one line on standard output.
+// Nothing is cancelled or locked, but only the latest listing counts: every connect and navigation that
+// lists starts a new one, and a listing that a later one has overtaken is dropped when it returns, its
+// failure unshown, so a slow folder never shows over the one opened after it. isLoading stays true until
+// the latest listing has ended.
+//
+// Members that other concerns add (file operations, lookups of the selection) go into files of their
+// own beside these: FileBrowserViewModel.cpp (state), ...Connection.cpp (connect, Android listing,
+// crumbs), ...Navigation.cpp (folders and history) and ...Selection.cpp (filter, sort, selection,
+// type-ahead).
+class FileBrowserViewModel : public QObject {
+    Q_OBJECT
+    Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
+    Q_PROPERTY(QString rootPath READ rootPath NOTIFY rootPathChanged)
+    Q_PROPERTY(QList<FileItem> items READ items NOTIFY itemsChanged)
+    Q_PROPERTY(QList<PathComponent> breadcrumbs READ breadcrumbs NOTIFY breadcrumbsChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
+    Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(
+        QSet<QString> selectedItems READ selectedItems WRITE setSelectedItems NOTIFY selectedItemsChanged)
+    Q_PROPERTY(
+        std::optional<QString> lastSelectedItemID READ lastSelectedItemID NOTIFY lastSelectedItemIDChanged)
+    Q_PROPERTY(ViewMode viewMode READ viewMode WRITE setViewMode NOTIFY viewModeChanged)
+    Q_PROPERTY(QString searchText READ searchText WRITE setSearchText NOTIFY searchTextChanged)
+    Q_PROPERTY(FileSortOrder sortOrder READ sortOrder WRITE setSortOrder NOTIFY sortOrderChanged)
+    Q_PROPERTY(QStringList history READ history NOTIFY historyChanged)
+    Q_PROPERTY(int historyIndex READ historyIndex NOTIFY historyChanged)
+    Q_PROPERTY(bool canGoForward READ canGoForward NOTIFY historyChanged)
+    Q_PROPERTY(QList<FileItem> filteredItems READ filteredItems NOTIFY filteredItemsChanged)
+
+public:
+    // Opens the documents of an app: a lockdown session for the device and an AFC client for the app on
+    // it. Runs on a background thread and blocks there; throws what the session or the client throws.
+    // The session is let go when it returns; only the client lives on.
+    using ContainerOpener
+        = std::function<std::shared_ptr<AFCClient>(const QString& udid, const QString& bundleId)>;
+    // Where the failure lines go; standard output when not given.
+    using LinePrinter = std::function<void(const QString& line)>;
+
+    struct Dependencies {
+        // Lists, and later changes, an Android phone's folders; DeviceFileService::shared() when absent.
+        // Must outlive every operation started through the view model.
+        DeviceFileService* androidFiles = nullptr;
+        ContainerOpener openContainer;
+        TypeaheadSearch::Clock typeaheadClock;
+        LinePrinter printLine;
+        // The notices to follow (navigate-to-path requests); none when absent.
+        AppNotifications* notifications = nullptr;
+    };
+
+    static constexpr const char* connectErrorPrefix = "FileBrowserViewModel connect iOS error: ";
+    static constexpr const char* androidListingErrorPrefix
+        = "FileBrowserViewModel Android listDirectory error: ";
+    static constexpr const char* navigationErrorPrefix = "FileBrowserViewModel navigateTo error: ";
+    // The first crumb of a pane that has not connected yet.
+    static constexpr const char* initialCrumbName = "Root";
+    static constexpr const char* defaultAppName = "Documents";
+    static constexpr const char* androidRootPath = "/sdcard";
+
+    // The shared Android file service, lockdown sessions and AFC clients of the attached devices, and
+    // the application's notices.
+    explicit FileBrowserViewModel(QObject* parent = nullptr);
+    explicit FileBrowserViewModel(Dependencies dependencies, QObject* parent = nullptr);
+    ~FileBrowserViewModel() override;
+
+    // ---- State ----
+    const QString& currentPath() const { return m_currentPath; }
+    const QString& rootPath() const { return m_rootPath; }
+    // In the order the listing gave them.
+    const QList<FileItem>& items() const { return m_arranger.items(); }
+    const QList<PathComponent>& breadcrumbs() const { return m_breadcrumbs; }
+    bool isLoading() const { return m_isLoading; }
+    const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    const QSet<QString>& selectedItems() const { return m_selection.selected; }
+    void setSelectedItems(const QSet<QString>& selectedItems);
+    const std::optional<QString>& lastSelectedItemID() const { return m_selection.anchor; }
+    ViewMode viewMode() const { return m_viewMode; }
+    void setViewMode(ViewMode viewMode);
+    const QString& searchText() const { return m_searchText; }
+    void setSearchText(const QString& searchText);
+    const FileSortOrder& sortOrder() const { return m_sortOrder; }
+    void setSortOrder(const FileSortOrder& sortOrder);
+    const QStringList& history() const { return m_history.entries(); }
+    int historyIndex() const { return m_history.index(); }
+    bool canGoForward() const { return m_history.canGoForward(); }
+    const std::optional<DeviceInfo>& activeDevice() const { return m_activeDevice; }
+    const std::shared_ptr<AFCClient>& afcClient() const { return m_afcClient; }
+    const QString& appName() const { return m_appName; }
+    bool isAndroidPane() const;
+    const QString& typeaheadBuffer() const { return m_typeahead.buffer(); }
+    std::optional<std::chrono::steady_clock::time_point> lastTypeaheadTime() const
+    {
+        return m_typeahead.lastKeystrokeTime();
+    }
+    // Run after the pane's deletions; set by the browser view.
+    void setOnItemDeleted(std::function<void()> onItemDeleted) { m_onItemDeleted = std::move(onItemDeleted); }
+
+    // ---- Connecting ----
+
+    // Opens an app's container on an iOS device and lists targetPath there (the client's root when
+    // absent or empty). device absent: a placeholder record for udid. On success the pane is at that
+    // folder with a history of it alone; on failure it keeps its folder, crumbs and history, with no
+    // entries and the error set.
+    QFuture<void> connect(const QString& udid, const QString& bundleId, const std::optional<QString>& appName,
+        const std::optional<DeviceInfo>& device, const std::optional<QString>& targetPath);
+    // Opens an Android phone at initialPath (an absolute path, "/sdcard" unless chosen otherwise). The
+    // folder is entered and recorded before it is listed, so a failed listing leaves the pane there with
+    // no entries and the error set.
+    QFuture<void> connectAndroid(const DeviceInfo& device, const QString& initialPath);
+    // Replaces the entries with the Android listing of path, or empties them and sets the error; changes
+    // nothing else. Dropped when a later listing starts before it returns.
+    QFuture<void> loadAndroidDirectory(const QString& path);
+
+    // ---- Navigating ----
+
+    // Opens a folder: lists it and enters it (current path and crumbs), recording it in the history when
+    // recordHistory is true (opening a folder) and not for refreshes, back and forward. A folder is
+    // entered and recorded whether its listing succeeds or fails; a failed iOS listing keeps the entries
+    // behind the error. Opening another folder than the one on screen empties the filter text and asks
+    // the views to let go of the keyboard focus. An iOS pane without an AFC client lists nothing.
+    QFuture<void> navigateTo(const QString& path, bool recordHistory);
+    // Move one history entry back or forward at once and open that folder without recording it; at
+    // either end nothing happens.
+    void goBack();
+    void goForward();
+    // Opens the parent folder within the pane's root, recording it (see ParentFolder::upTarget); at the
+    // root nothing happens.
+    QFuture<void> navigateUp();
+
+    // ---- Showing and selecting ----
+
+    // The entries the pane shows: those whose names hold the trimmed filter text (ignoring case),
+    // folders first, then by the sort order, then by name; made anew when the entries, the filter or the
+    // sort order change.
+    const QList<FileItem>& filteredItems() const;
+    // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
+    void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
+    // The down and up arrow keys.
+    void selectNextItem();
+    void selectPreviousItem();
+    // A letter typed while the pane has the focus: jumps to the entry whose name begins with the letters
+    // typed in quick succession.
+    void handleTypeahead(const QString& character);
+
+signals:
+    void currentPathChanged();
+    void rootPathChanged();
+    void itemsChanged();
+    void breadcrumbsChanged();
+    void isLoadingChanged();
+    void errorMessageChanged();
+    void selectedItemsChanged();
+    void lastSelectedItemIDChanged();
+    void viewModeChanged();
+    void searchTextChanged();
+    void sortOrderChanged();
+    // history, historyIndex and canGoForward.
+    void historyChanged();
+    // After the entries, the filter text or the sort order changed.
+    void filteredItemsChanged();
+    // The pane opened another folder: no view should keep the keyboard focus (a focused filter field
+    // gives it up). Sent on the next turn of the event loop.
+    void keyboardFocusReleaseRequested();
+
+private:
+    // What an iOS connect's background work hands back.
+    struct OpenedContainer {
+        std::shared_ptr<AFCClient> client;
+        QList<FileItem> items;
+        QString startPath;
+    };
+
+    // ---- Listings (at most one counts) ----
+    // Starts a listing that overtakes every earlier one; returns its number.
+    quint64 beginListing();
+    bool isLatestListing(quint64 listing) const { return listing == m_latestListing; }
+    // The latest listing has ended: nothing is loading any more.
+    void endListing();
+
+    DeviceFileService& androidFiles();
+    QFuture<QList<FileItem>> listAndroidInBackground(const QString& path);
+    // Applies an Android listing (entries, or the error and no entries) unless a later one overtook it;
+    // returns whether it was applied.
+    bool applyAndroidListing(quint64 listing, const QFuture<QList<FileItem>>& result, const QString& path);
+    void applyOpenedContainer(const OpenedContainer& opened);
+    void applyNavigation(const QString& path, bool recordHistory);
+    void reportFailure(const char* prefix, const std::exception_ptr& error);
+    void reportAbandonedFailure(const QString& path, const std::exception_ptr& error);
+    void followNotices(AppNotifications& notifications);
+    void openRequestedPath(const QVariant& object);
+
+    // ---- State changes, each telling its observers when something changed ----
+    void setCurrentPath(const QString& path);
+    void setRootPath(const QString& path);
+    void setItems(QList<FileItem> items);
+    void setIsLoading(bool isLoading);
+    void setErrorMessage(const std::optional<QString>& errorMessage);
+    void setSelection(FileSelection selection);
+    void setHistory(const NavigationHistory& history);
+    void updateBreadcrumbs(const QString& path);
+    void invalidateFilteredItems();
+
+    Dependencies m_dependencies;
+
+    QString m_currentPath = QStringLiteral("/");
+    QString m_rootPath = QStringLiteral("/");
+    FileListArranger m_arranger;
+    QList<PathComponent> m_breadcrumbs;
+    bool m_isLoading = true;
+    std::optional<QString> m_errorMessage;
+    FileSelection m_selection;
+    ViewMode m_viewMode = ViewMode::list;
+    QString m_searchText;
+    FileSortOrder m_sortOrder { FileSortComparator { FileSortField::name, Qt::AscendingOrder } };
+    NavigationHistory m_history;
+    std::optional<DeviceInfo> m_activeDevice;
+    std::shared_ptr<AFCClient> m_afcClient;
+    QString m_appName = QString::fromLatin1(defaultAppName);
+    TypeaheadSearch m_typeahead;
+    std::function<void()> m_onItemDeleted;
+
+    quint64 m_latestListing = 0;
+    bool m_listingUnderWay = false;
+    mutable std::optional<QList<FileItem>> m_filteredItems;
+};

@@ -1,0 +1,33 @@
+// What the pane shows (filter and sort order) and how clicks, arrow keys and typed letters select.
+
+#include "FileBrowserViewModel.h"
+
+const QList<FileItem>& FileBrowserViewModel::filteredItems() const
+{
+    if (!m_filteredItems)
+        m_filteredItems = m_arranger.arrange(m_searchText, m_sortOrder);
+    return *m_filteredItems;
+}
+
+void FileBrowserViewModel::selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers)
+{
+    setSelection(m_selection.clicked(filteredItems(), item, modifiers));
+}
+
+void FileBrowserViewModel::selectNextItem()
+{
+    if (std::optional<FileSelection> next = m_selection.stepped(filteredItems(), 1))
+        setSelection(std::move(*next));
+}
+
+void FileBrowserViewModel::selectPreviousItem()
+{
+    if (std::optional<FileSelection> previous = m_selection.stepped(filteredItems(), -1))
+        setSelection(std::move(*previous));
+}
+
+void FileBrowserViewModel::handleTypeahead(const QString& character)
+{
+    if (std::optional<FileItem> item = m_typeahead.type(character, filteredItems(), m_selection.current()))
+        setSelection(FileSelection::single(*item));
+}
