@@ -27,7 +27,8 @@ public:
     void remakeChecker(std::chrono::milliseconds requestTimeout = std::chrono::seconds(10))
     {
         checker.reset();
-        checker = std::make_unique<UpdateCheckerService>(*settings, opener, QStringLiteral("1.2.1"), requestTimeout);
+        checker = std::make_unique<UpdateCheckerService>(
+            *settings, opener, QStringLiteral("1.2.1"), requestTimeout);
     }
 
     // Starts a check and lets the event loop run until it ends; false if it never does or the checker

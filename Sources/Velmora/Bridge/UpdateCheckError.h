@@ -12,7 +12,10 @@ public:
     static inline const QString domain = QStringLiteral("VelmoraUpdate");
 
     static UpdateCheckError nonOKStatus() { return { -1, QStringLiteral("Server returned non-200 status") }; }
-    static UpdateCheckError invalidVersionData() { return { -2, QStringLiteral("Invalid version data format") }; }
+    static UpdateCheckError invalidVersionData()
+    {
+        return { -2, QStringLiteral("Invalid version data format") };
+    }
 
     int code() const { return m_code; }
     const QString& description() const { return m_description; }

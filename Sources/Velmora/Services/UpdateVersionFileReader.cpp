@@ -55,7 +55,8 @@ UpdateInfo UpdateVersionFileReader::read(const QByteArray& body)
     info.version = *version;
     info.downloadUrl = extractStringValue(repaired, QStringLiteral("download_url"));
     info.homepageUrl = extractStringValue(repaired, QStringLiteral("homepage_url"));
-    info.releaseNotes = extractStringValue(repaired, QStringLiteral("release_notes")).value_or(defaultReleaseNotes);
+    info.releaseNotes
+        = extractStringValue(repaired, QStringLiteral("release_notes")).value_or(defaultReleaseNotes);
     info.mandatory = false;
     return info;
 }
@@ -84,8 +85,8 @@ std::optional<UpdateInfo> UpdateVersionFileReader::decode(const QByteArray& json
 
 QString UpdateVersionFileReader::repair(const QString& text)
 {
-    static const QRegularExpression unterminatedLine(
-        QString::fromUtf8(R"re(([^"])\s*\n\s*"(download_url|homepage_url|pub_date|mandatory|version|build)")re"));
+    static const QRegularExpression unterminatedLine(QString::fromUtf8(
+        R"re(([^"])\s*\n\s*"(download_url|homepage_url|pub_date|mandatory|version|build)")re"));
     QString repaired = text;
     return repaired.replace(unterminatedLine, QStringLiteral("\\1\",\n  \"\\2\""));
 }

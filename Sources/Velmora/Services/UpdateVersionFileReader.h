@@ -14,7 +14,8 @@ public:
     UpdateVersionFileReader() = delete;
 
     // The notes offered when a repaired file names none.
-    static inline const QString defaultReleaseNotes = QStringLiteral("A new version of Velmora is available.");
+    static inline const QString defaultReleaseNotes
+        = QStringLiteral("A new version of Velmora is available.");
 
     // Throws UpdateCheckError::invalidVersionData() when no version can be read.
     static UpdateInfo read(const QByteArray& body);

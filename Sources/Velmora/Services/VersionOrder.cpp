@@ -38,7 +38,8 @@ int VersionOrder::compare(QStringView left, QStringView right)
         if (left[l].isDigit() && right[r].isDigit()) {
             const qsizetype leftEnd = digitRunEnd(left, l);
             const qsizetype rightEnd = digitRunEnd(right, r);
-            if (const int order = compareDigitRuns(left.sliced(l, leftEnd - l), right.sliced(r, rightEnd - r)))
+            if (const int order
+                = compareDigitRuns(left.sliced(l, leftEnd - l), right.sliced(r, rightEnd - r)))
                 return order;
             l = leftEnd;
             r = rightEnd;

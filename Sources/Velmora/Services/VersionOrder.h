@@ -11,5 +11,8 @@ public:
 
     // Negative, zero or positive as left orders before, with or after right.
     static int compare(QStringView left, QStringView right);
-    static bool isNewer(QStringView candidate, QStringView current) { return compare(candidate, current) > 0; }
+    static bool isNewer(QStringView candidate, QStringView current)
+    {
+        return compare(candidate, current) > 0;
+    }
 };

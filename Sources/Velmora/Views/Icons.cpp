@@ -16,9 +16,12 @@ const QHash<QString, IconSource>& table()
     static const QHash<QString, IconSource> sources {
         { QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
             { QStringLiteral("software-update-available"), QStyle::SP_BrowserReload } },
-        { QStringLiteral("arrow.triangle.2.circlepath"), { QStringLiteral("view-refresh"), QStyle::SP_BrowserReload } },
-        { QStringLiteral("gear"), { QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView } },
-        { QStringLiteral("info.circle"), { QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation } },
+        { QStringLiteral("arrow.triangle.2.circlepath"),
+            { QStringLiteral("view-refresh"), QStyle::SP_BrowserReload } },
+        { QStringLiteral("gear"),
+            { QStringLiteral("preferences-system"), QStyle::SP_FileDialogDetailedView } },
+        { QStringLiteral("info.circle"),
+            { QStringLiteral("dialog-information"), QStyle::SP_MessageBoxInformation } },
         { QStringLiteral("app.icon"), { QStringLiteral("phone"), QStyle::SP_DriveHDIcon } },
     };
     return sources;

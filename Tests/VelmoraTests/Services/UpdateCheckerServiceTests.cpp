@@ -48,14 +48,17 @@ TEST_F(UpdateCheckerServiceTests, asksForTheVersionFileFreshEveryTime)
     ASSERT_EQ(server.requests().size(), 2);
 
     static const QRegularExpression requestLine(QStringLiteral(
-        "^GET /velmora/version\\.json\\?random=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}) HTTP/1\\.1\r\n"));
+        "^GET "
+        "/velmora/version\\.json\\?random=([0-9A-F]{8}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{4}-[0-9A-F]{12}) "
+        "HTTP/1\\.1\r\n"));
     QStringList randoms;
     for (const QByteArray& head : server.requests()) {
         const QString text = QString::fromLatin1(head);
         const auto match = requestLine.match(text);
         ASSERT_TRUE(match.hasMatch()) << head.toStdString();
         randoms.append(match.captured(1));
-        EXPECT_TRUE(text.contains("\r\nCache-Control: no-cache, no-store, must-revalidate\r\n")) << head.toStdString();
+        EXPECT_TRUE(text.contains("\r\nCache-Control: no-cache, no-store, must-revalidate\r\n"))
+            << head.toStdString();
         EXPECT_TRUE(text.contains("\r\nPragma: no-cache\r\n")) << head.toStdString();
     }
     EXPECT_NE(randoms[0], randoms[1]);
@@ -63,8 +66,10 @@ TEST_F(UpdateCheckerServiceTests, asksForTheVersionFileFreshEveryTime)
 
 TEST_F(UpdateCheckerServiceTests, theRequestLoadsPastEveryCache)
 {
-    const QNetworkRequest request = UpdateFileRequest::makeRequest(QUrl("http://127.0.0.1/velmora/version.json"));
-    EXPECT_EQ(request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(), QNetworkRequest::AlwaysNetwork);
+    const QNetworkRequest request
+        = UpdateFileRequest::makeRequest(QUrl("http://127.0.0.1/velmora/version.json"));
+    EXPECT_EQ(request.attribute(QNetworkRequest::CacheLoadControlAttribute).toInt(),
+        QNetworkRequest::AlwaysNetwork);
     EXPECT_EQ(request.attribute(QNetworkRequest::CacheSaveControlAttribute).toBool(), false);
 }
 
@@ -136,7 +141,9 @@ TEST_F(UpdateCheckerServiceTests, failuresAreShownOnlyForChecksTheUserStarted)
 TEST_F(UpdateCheckerServiceTests, aRepairableFileIsOffered)
 {
     makeService();
-    server.answer(200, "{\"version\": \"1.3.0\", \"release_notes\": \"Line one\n\"homepage_url\": \"https://example.test/\"}");
+    server.answer(200,
+        "{\"version\": \"1.3.0\", \"release_notes\": \"Line one\n\"homepage_url\": "
+        "\"https://example.test/\"}");
     runCheck(false);
     ASSERT_TRUE(checker->availableUpdate());
     EXPECT_EQ(checker->availableUpdate()->releaseNotes, "Line one");
@@ -257,17 +264,20 @@ TEST_F(UpdateCheckerServiceTests, theHomepageOpensOnlyWebAddresses)
     for (const Case& c : cases) {
         opener.opened.clear();
         if (c.offeredHomepage)
-            checker->setAvailableUpdate(UpdateInfo { .version = "9", .releaseNotes = "n", .homepageUrl = c.offeredHomepage });
+            checker->setAvailableUpdate(
+                UpdateInfo { .version = "9", .releaseNotes = "n", .homepageUrl = c.offeredHomepage });
         checker->openHomepage(c.argument);
         ASSERT_EQ(opener.opened.size(), 1);
-        EXPECT_EQ(opener.opened.first().toString(), c.expected) << c.argument.value_or("(none)").toStdString();
+        EXPECT_EQ(opener.opened.first().toString(), c.expected)
+            << c.argument.value_or("(none)").toStdString();
         EXPECT_FALSE(checker->availableUpdate());
     }
 }
 
 TEST_F(UpdateCheckerServiceTests, theBaseAddressFallsBackToTheMakersWhenTheSettingIsNoWebAddress)
 {
-    for (const QString stored : { QString(), QStringLiteral("ftp://mirror.test"), QStringLiteral("garbage") }) {
+    for (const QString stored :
+        { QString(), QStringLiteral("ftp://mirror.test"), QStringLiteral("garbage") }) {
         if (stored.isNull())
             settings->remove(UpdateCheckerService::baseAddressKey);
         else

@@ -24,15 +24,19 @@ TEST(UpdateVersionFileReaderTests, readsAWellFormedFileWithEveryMember)
         "download_url": "https://example.test/v.tar", "homepage_url": "https://example.test/",
         "pub_date": "2026-11-02", "mandatory": true, "channel": "stable" })");
     EXPECT_EQ(info,
-        (UpdateInfo { .version = "1.3.0", .build = 130, .releaseNotes = "Faster transfers.\nFixes.",
-            .downloadUrl = "https://example.test/v.tar", .homepageUrl = "https://example.test/",
-            .pubDate = "2026-11-02", .mandatory = true }));
+        (UpdateInfo { .version = "1.3.0",
+            .build = 130,
+            .releaseNotes = "Faster transfers.\nFixes.",
+            .downloadUrl = "https://example.test/v.tar",
+            .homepageUrl = "https://example.test/",
+            .pubDate = "2026-11-02",
+            .mandatory = true }));
 }
 
 TEST(UpdateVersionFileReaderTests, optionalMembersMayBeAbsentOrNull)
 {
-    const UpdateInfo info
-        = UpdateVersionFileReader::read(R"({"version": "1.3.0", "release_notes": "n", "homepage_url": null})");
+    const UpdateInfo info = UpdateVersionFileReader::read(
+        R"({"version": "1.3.0", "release_notes": "n", "homepage_url": null})");
     EXPECT_EQ(info, (UpdateInfo { .version = "1.3.0", .releaseNotes = "n" }));
 }
 
@@ -41,8 +45,10 @@ TEST(UpdateVersionFileReaderTests, aFileWithoutReleaseNotesIsReadByTheFallback)
     const UpdateInfo info = UpdateVersionFileReader::read(
         R"({"version": "1.3.0", "build": 130, "homepage_url": "https://example.test/", "mandatory": true})");
     EXPECT_EQ(info,
-        (UpdateInfo { .version = "1.3.0", .releaseNotes = UpdateVersionFileReader::defaultReleaseNotes,
-            .homepageUrl = "https://example.test/", .mandatory = false }));
+        (UpdateInfo { .version = "1.3.0",
+            .releaseNotes = UpdateVersionFileReader::defaultReleaseNotes,
+            .homepageUrl = "https://example.test/",
+            .mandatory = false }));
 }
 
 TEST(UpdateVersionFileReaderTests, anUnterminatedNotesLineIsRepairedAndDecoded)
@@ -51,7 +57,9 @@ TEST(UpdateVersionFileReaderTests, anUnterminatedNotesLineIsRepairedAndDecoded)
                             "\"download_url\": \"https://example.test/v.tar\", \"build\": 7}";
     const UpdateInfo info = UpdateVersionFileReader::read(body);
     EXPECT_EQ(info,
-        (UpdateInfo { .version = "1.3.0", .build = 7, .releaseNotes = "Line one",
+        (UpdateInfo { .version = "1.3.0",
+            .build = 7,
+            .releaseNotes = "Line one",
             .downloadUrl = "https://example.test/v.tar" }));
 }
 
@@ -67,8 +75,10 @@ TEST(UpdateVersionFileReaderTests, aMalformedFileOneMemberPerLineIsPickedApartVe
                             "}";
     const UpdateInfo info = UpdateVersionFileReader::read(body);
     EXPECT_EQ(info,
-        (UpdateInfo { .version = "1.4.0", .releaseNotes = "First.\\nSecond.",
-            .homepageUrl = "https://example.test/velmora", .mandatory = false }));
+        (UpdateInfo { .version = "1.4.0",
+            .releaseNotes = "First.\\nSecond.",
+            .homepageUrl = "https://example.test/velmora",
+            .mandatory = false }));
 }
 
 TEST(UpdateVersionFileReaderTests, bodiesWithoutAReadableVersionFail)
@@ -90,7 +100,8 @@ TEST(UpdateVersionFileReaderTests, bodiesWithoutAReadableVersionFail)
 TEST(UpdateVersionFileReaderTests, aMemberOfTheWrongTypeFailsTheStrictDecode)
 {
     EXPECT_FALSE(UpdateVersionFileReader::decode(R"({"version": "1", "release_notes": "n", "build": 1.5})"));
-    EXPECT_FALSE(UpdateVersionFileReader::decode(R"({"version": "1", "release_notes": "n", "mandatory": "yes"})"));
+    EXPECT_FALSE(
+        UpdateVersionFileReader::decode(R"({"version": "1", "release_notes": "n", "mandatory": "yes"})"));
     EXPECT_FALSE(UpdateVersionFileReader::decode(R"({"version": "1", "release_notes": "n", "pub_date": 3})"));
     EXPECT_TRUE(UpdateVersionFileReader::decode(R"({"version": "1", "release_notes": "n", "build": 2})"));
 }
@@ -101,5 +112,6 @@ TEST(UpdateVersionFileReaderTests, theRepairClosesLinesBeforeKnownKeysOnly)
         "\"a\": \"x\",\n  \"pub_date\": \"d\"");
     EXPECT_EQ(UpdateVersionFileReader::repair("\"a\": \"x\n  \"release_notes\": \"d\""),
         "\"a\": \"x\n  \"release_notes\": \"d\"");
-    EXPECT_EQ(UpdateVersionFileReader::repair("\"a\": \"x\",\n\"build\": 1"), "\"a\": \"x\",\",\n  \"build\": 1");
+    EXPECT_EQ(
+        UpdateVersionFileReader::repair("\"a\": \"x\",\n\"build\": 1"), "\"a\": \"x\",\",\n  \"build\": 1");
 }

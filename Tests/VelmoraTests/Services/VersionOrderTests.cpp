@@ -27,8 +27,8 @@ TEST(VersionOrderTests, ordersVersionTextsByTheirNumbers)
     };
     for (const Case& c : cases) {
         const int order = VersionOrder::compare(QStringView(c.left), QStringView(c.right));
-        EXPECT_EQ((order > 0) - (order < 0), c.expected)
-            << QString::fromUtf16(c.left).toStdString() << " vs " << QString::fromUtf16(c.right).toStdString();
+        EXPECT_EQ((order > 0) - (order < 0), c.expected) << QString::fromUtf16(c.left).toStdString() << " vs "
+                                                         << QString::fromUtf16(c.right).toStdString();
     }
 }
 

@@ -5,8 +5,10 @@
 TEST(UpdatePromptContentTests, namesBothVersions)
 {
     const UpdateInfo update { .version = "1.3.0", .releaseNotes = "n" };
-    EXPECT_EQ(UpdatePromptContent::availability(update, "1.2.1"), "Velmora 1.3.0 is now available (you have 1.2.1).");
-    EXPECT_EQ(UpdatePromptContent::upToDateMessage("1.2.1"), "Velmora v1.2.1 is currently the newest version.");
+    EXPECT_EQ(UpdatePromptContent::availability(update, "1.2.1"),
+        "Velmora 1.3.0 is now available (you have 1.2.1).");
+    EXPECT_EQ(
+        UpdatePromptContent::upToDateMessage("1.2.1"), "Velmora v1.2.1 is currently the newest version.");
 }
 
 TEST(UpdatePromptContentTests, escapedLineBreaksInNotesBecomeRealOnes)
@@ -23,7 +25,8 @@ TEST(UpdatePromptContentTests, escapedLineBreaksInNotesBecomeRealOnes)
         { "<b>bold</b> & \\t", "<b>bold</b> & \\t" },
     };
     for (const Case& c : cases)
-        EXPECT_EQ(UpdatePromptContent::releaseNotes(UpdateInfo { .version = "1", .releaseNotes = c.notes }), c.shown);
+        EXPECT_EQ(UpdatePromptContent::releaseNotes(UpdateInfo { .version = "1", .releaseNotes = c.notes }),
+            c.shown);
 }
 
 TEST(UpdatePromptContentTests, theHomepageIsTheOffersOwnUnlessItNamesNone)
@@ -34,5 +37,6 @@ TEST(UpdatePromptContentTests, theHomepageIsTheOffersOwnUnlessItNamesNone)
         "https://example.test/");
     EXPECT_EQ(UpdatePromptContent::homepageTarget(UpdateInfo { .version = "1", .homepageUrl = "" }, product),
         product.toString());
-    EXPECT_EQ(UpdatePromptContent::homepageTarget(UpdateInfo { .version = "1" }, product), product.toString());
+    EXPECT_EQ(
+        UpdatePromptContent::homepageTarget(UpdateInfo { .version = "1" }, product), product.toString());
 }

@@ -30,7 +30,8 @@ UpdateAlertView::UpdateAlertView(UpdateCheckerService& service, UpdateInfo updat
     layout->addWidget(createButtons());
     // Long notes scroll inside their box; the sheet keeps its size whatever the notes.
     setFixedSize(sheetWidth,
-        layout->hasHeightForWidth() ? layout->totalHeightForWidth(sheetWidth) : layout->totalSizeHint().height());
+        layout->hasHeightForWidth() ? layout->totalHeightForWidth(sheetWidth)
+                                    : layout->totalSizeHint().height());
 
     // Shown exactly while the service offers this record: any choice, here or in another window's
     // sheet, ends the offer and so closes the sheet.

@@ -19,8 +19,10 @@ UpdatePrompts::UpdatePrompts(UpdateCheckerService& service, QWidget* window)
     , m_service(service)
     , m_window(window)
 {
-    connect(&m_service, &UpdateCheckerService::availableUpdateChanged, this, &UpdatePrompts::followAvailableUpdate);
-    connect(&m_service, &UpdateCheckerService::showUpToDateAlertChanged, this, &UpdatePrompts::followUpToDate);
+    connect(&m_service, &UpdateCheckerService::availableUpdateChanged, this,
+        &UpdatePrompts::followAvailableUpdate);
+    connect(
+        &m_service, &UpdateCheckerService::showUpToDateAlertChanged, this, &UpdatePrompts::followUpToDate);
     connect(&m_service, &UpdateCheckerService::checkErrorMessageChanged, this, &UpdatePrompts::followFailure);
     // A window opened while the checker already has something to say shows it at once.
     followAvailableUpdate();
@@ -67,7 +69,8 @@ void UpdatePrompts::followFailure()
     }
     m_failureAlert
         = openAlert(QMessageBox::Warning, UpdatePromptContent::failureTitle, *message, "updateFailureAlert");
-    connect(m_failureAlert, &QMessageBox::finished, this, [this] { m_service.setCheckErrorMessage(std::nullopt); });
+    connect(m_failureAlert, &QMessageBox::finished, this,
+        [this] { m_service.setCheckErrorMessage(std::nullopt); });
 }
 
 // Like the desktop's alerts: the title in bold over the message.

@@ -22,8 +22,9 @@ AboutSettingsTab::AboutSettingsTab(
 
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("applicationIcon"));
-    const QIcon applicationIcon
-        = QApplication::windowIcon().isNull() ? Icons::icon(QStringLiteral("app.icon")) : QApplication::windowIcon();
+    const QIcon applicationIcon = QApplication::windowIcon().isNull()
+        ? Icons::icon(QStringLiteral("app.icon"))
+        : QApplication::windowIcon();
     icon->setPixmap(applicationIcon.pixmap(64, 64));
     icon->setFixedSize(64, 64);
     icon->setScaledContents(true);
@@ -51,12 +52,13 @@ AboutSettingsTab::AboutSettingsTab(
     layout->addWidget(text);
     layout->addStretch();
 
-    connect(&m_languageManager, &LanguageManager::selectedLanguageChanged, this, &AboutSettingsTab::retranslate);
+    connect(
+        &m_languageManager, &LanguageManager::selectedLanguageChanged, this, &AboutSettingsTab::retranslate);
     retranslate();
 }
 
 void AboutSettingsTab::retranslate()
 {
-    m_version->setText(
-        m_languageManager.localized(QStringLiteral("settings.version")) + u' ' + m_updateChecker.currentVersion());
+    m_version->setText(m_languageManager.localized(QStringLiteral("settings.version")) + u' '
+        + m_updateChecker.currentVersion());
 }

@@ -14,7 +14,8 @@ public:
         "Direct iPhone, iPad & Android file manager built for Linux with high-speed USB transfer, subfolder "
         "support, QuickLook media previews, and automated folder sync.");
 
-    AboutSettingsTab(LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
+    AboutSettingsTab(
+        LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
 
 private:
     void retranslate();

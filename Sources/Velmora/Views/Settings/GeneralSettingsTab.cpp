@@ -31,7 +31,8 @@ GeneralSettingsTab::GeneralSettingsTab(
         showSelectedLanguage();
         retranslate();
     });
-    connect(&m_updateChecker, &UpdateCheckerService::isCheckingChanged, this, &GeneralSettingsTab::showCheckingState);
+    connect(&m_updateChecker, &UpdateCheckerService::isCheckingChanged, this,
+        &GeneralSettingsTab::showCheckingState);
     showSelectedLanguage();
     showCheckingState();
     retranslate();
@@ -52,7 +53,8 @@ QWidget* GeneralSettingsTab::createLanguageSection()
         m_languagePicker->addItem(displayName(language), static_cast<int>(language));
     m_languageLabel->setBuddy(m_languagePicker);
     connect(m_languagePicker, &QComboBox::activated, this, [this](int index) {
-        m_languageManager.setSelectedLanguage(static_cast<AppLanguage>(m_languagePicker->itemData(index).toInt()));
+        m_languageManager.setSelectedLanguage(
+            static_cast<AppLanguage>(m_languagePicker->itemData(index).toInt()));
     });
     row->addWidget(m_languagePicker);
     column->addLayout(row);
@@ -103,7 +105,8 @@ void GeneralSettingsTab::retranslate()
 void GeneralSettingsTab::showSelectedLanguage()
 {
     const QSignalBlocker blocker(m_languagePicker);
-    m_languagePicker->setCurrentIndex(m_languagePicker->findData(static_cast<int>(m_languageManager.selectedLanguage())));
+    m_languagePicker->setCurrentIndex(
+        m_languagePicker->findData(static_cast<int>(m_languageManager.selectedLanguage())));
 }
 
 void GeneralSettingsTab::showCheckingState()

@@ -15,7 +15,8 @@ class UpdateCheckerService;
 class GeneralSettingsTab : public QWidget {
     Q_OBJECT
 public:
-    GeneralSettingsTab(LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
+    GeneralSettingsTab(
+        LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
 
 private:
     QWidget* createLanguageSection();

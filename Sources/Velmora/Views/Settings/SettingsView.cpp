@@ -15,7 +15,8 @@ const char* const tabTitleKeys[] = { "settings.general", "settings.sync", "setti
 
 } // namespace
 
-SettingsView::SettingsView(LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent)
+SettingsView::SettingsView(
+    LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent)
     : QWidget(parent)
     , m_languageManager(languageManager)
 {
@@ -28,9 +29,12 @@ SettingsView::SettingsView(LanguageManager& languageManager, UpdateCheckerServic
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(new GeneralSettingsTab(languageManager, updateChecker, m_tabs), Icons::icon(QStringLiteral("gear")), QString());
-    m_tabs->addTab(new SyncSettingsTab(m_tabs), Icons::icon(QStringLiteral("arrow.triangle.2.circlepath")), QString());
-    m_tabs->addTab(new AboutSettingsTab(languageManager, updateChecker, m_tabs), Icons::icon(QStringLiteral("info.circle")), QString());
+    m_tabs->addTab(new GeneralSettingsTab(languageManager, updateChecker, m_tabs),
+        Icons::icon(QStringLiteral("gear")), QString());
+    m_tabs->addTab(
+        new SyncSettingsTab(m_tabs), Icons::icon(QStringLiteral("arrow.triangle.2.circlepath")), QString());
+    m_tabs->addTab(new AboutSettingsTab(languageManager, updateChecker, m_tabs),
+        Icons::icon(QStringLiteral("info.circle")), QString());
     m_tabs->setCurrentIndex(0);
     layout->addWidget(m_tabs);
 

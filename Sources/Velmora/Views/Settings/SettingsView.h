@@ -16,7 +16,8 @@ public:
     static constexpr int fixedHeight = 380;
     static inline const QString windowTitleText = QStringLiteral("Velmora Settings");
 
-    SettingsView(LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
+    SettingsView(
+        LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);
 
     QTabWidget* tabs() const { return m_tabs; }
 

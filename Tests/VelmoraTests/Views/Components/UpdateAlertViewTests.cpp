@@ -26,7 +26,9 @@ protected:
     UpdateCheckerFixture m_fixture;
     QWidget m_window;
     QPointer<UpdateAlertView> m_sheet;
-    const UpdateInfo m_update { .version = "1.3.0", .releaseNotes = "Faster.", .homepageUrl = "https://example.test/r" };
+    const UpdateInfo m_update {
+        .version = "1.3.0", .releaseNotes = "Faster.", .homepageUrl = "https://example.test/r"
+    };
 };
 
 } // namespace
@@ -54,7 +56,8 @@ TEST_F(UpdateAlertViewTests, longNotesScrollInsideAFixedBox)
     for (int i = 0; i < 200; ++i)
         lines << QStringLiteral("Change number %1").arg(i);
     openSheet(UpdateInfo { .version = "1.3.0", .releaseNotes = lines.join('\n') });
-    const UpdateAlertView shortNotes(*m_fixture.checker, UpdateInfo { .version = "1.3.0", .releaseNotes = "One line." });
+    const UpdateAlertView shortNotes(
+        *m_fixture.checker, UpdateInfo { .version = "1.3.0", .releaseNotes = "One line." });
     auto* notes = m_sheet->findChild<QPlainTextEdit*>("updateReleaseNotes");
     EXPECT_EQ(notes->height(), UpdateAlertView::notesHeight);
     EXPECT_EQ(m_sheet->size(), shortNotes.size());

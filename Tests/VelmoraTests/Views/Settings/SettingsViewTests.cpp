@@ -132,5 +132,7 @@ TEST_F(SettingsViewTests, theAboutTabNamesTheRunningVersion)
     m_languages.setSelectedLanguage(AppLanguage::en);
     const SettingsView view(m_languages, *m_fixture.checker);
     EXPECT_EQ(view.findChild<QLabel*>("versionLabel")->text(), "Version 1.2.1");
-    EXPECT_TRUE(view.findChild<QLabel*>("applicationDescription")->text().startsWith("Direct iPhone, iPad & Android"));
+    EXPECT_TRUE(view.findChild<QLabel*>("applicationDescription")
+                    ->text()
+                    .startsWith("Direct iPhone, iPad & Android"));
 }
