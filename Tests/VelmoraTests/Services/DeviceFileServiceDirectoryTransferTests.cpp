@@ -569,7 +569,6 @@ TEST_F(DeviceFileServiceFolderPullTest, CancellingAPullEndsTheToolAndKeepsNothin
 {
     fake.setTransferInterruption(15, 60, 0);
     std::stop_source stop;
-    const auto started = std::chrono::steady_clock::now();
     const std::exception_ptr failure = failureOf([&] {
         service().downloadDirectory(
             albumItem(), local.filePath("Here"), turbo,
@@ -580,7 +579,8 @@ TEST_F(DeviceFileServiceFolderPullTest, CancellingAPullEndsTheToolAndKeepsNothin
             stop.get_token());
     });
     EXPECT_TRUE(isCancellation(failure)) << descriptionOf(failure).toStdString();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    // The tool would hold up for a minute; it must have been ended, not waited for.
+    EXPECT_FALSE(fake.isHanging());
     EXPECT_EQ(treeOf(local.filePath("Here")), QStringList());
     EXPECT_EQ(transportsMade, 0);
 }
