@@ -2,8 +2,8 @@
 
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/UpdatePromptContent.h"
-#include "Views/Icons.h"
-#include "Views/TextStyles.h"
+#include "Views/Components/SymbolView.h"
+#include "Views/Components/ViewStyle.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -48,25 +48,25 @@ QWidget* UpdateAlertView::createHeader()
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(16);
 
-    auto* symbol = new QLabel(header);
+    auto* symbol = new SymbolView(
+        QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), 44, SymbolView::Tint::accent, header);
     symbol->setObjectName(QStringLiteral("updateSymbol"));
-    symbol->setPixmap(Icons::icon(QStringLiteral("arrow.triangle.2.circlepath.circle.fill")).pixmap(44, 44));
-    symbol->setAlignment(Qt::AlignTop);
     row->addWidget(symbol, 0, Qt::AlignTop);
 
     auto* texts = new QVBoxLayout();
     texts->setSpacing(4);
     auto* title = new QLabel(UpdatePromptContent::sheetTitle, header);
     title->setObjectName(QStringLiteral("updateTitle"));
-    TextStyles::title2Bold(title, 4);
+    QFont titleFont = ViewStyle::title2Font(title->font());
+    titleFont.setBold(true);
+    title->setFont(titleFont);
     texts->addWidget(title);
     auto* availability
         = new QLabel(UpdatePromptContent::availability(m_update, m_service.currentVersion()), header);
     availability->setObjectName(QStringLiteral("updateAvailability"));
     availability->setTextFormat(Qt::PlainText);
     availability->setWordWrap(true);
-    TextStyles::subheadline(availability);
-    TextStyles::secondary(availability);
+    ViewStyle::setSecondaryForeground(*availability);
     texts->addWidget(availability);
     texts->addStretch();
     row->addLayout(texts, 1);
@@ -81,9 +81,10 @@ QWidget* UpdateAlertView::createReleaseNotes()
     column->setSpacing(6);
 
     auto* label = new QLabel(UpdatePromptContent::releaseNotesLabel, section);
-    TextStyles::caption(label);
-    TextStyles::semibold(label);
-    TextStyles::secondary(label);
+    QFont labelFont = ViewStyle::captionFont(label->font());
+    labelFont.setWeight(QFont::DemiBold);
+    label->setFont(labelFont);
+    ViewStyle::setSecondaryForeground(*label);
     column->addWidget(label);
 
     // Notes come from the network: shown as plain text, never as rich text or links.
@@ -110,8 +111,10 @@ QWidget* UpdateAlertView::createButtons()
     skip->setObjectName(QStringLiteral("skipVersionButton"));
     skip->setFlat(true);
     skip->setAutoDefault(false);
-    TextStyles::caption(skip);
-    TextStyles::secondary(skip);
+    skip->setFont(ViewStyle::captionFont(skip->font()));
+    QPalette skipPalette = skip->palette();
+    skipPalette.setColor(QPalette::ButtonText, ViewStyle::secondaryColor(skipPalette));
+    skip->setPalette(skipPalette);
     connect(skip, &QPushButton::clicked, this, [this] { m_service.skipVersion(m_update.version); });
     row->addWidget(skip);
     row->addStretch();

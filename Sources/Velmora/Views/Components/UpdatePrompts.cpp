@@ -3,7 +3,6 @@
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/UpdatePromptContent.h"
 #include "Views/Components/UpdateAlertView.h"
-#include "Views/TextStyles.h"
 
 #include <QLabel>
 #include <QMessageBox>
@@ -82,8 +81,11 @@ QMessageBox* UpdatePrompts::openAlert(
     alert->setTextFormat(Qt::PlainText);
     alert->setInformativeText(message);
     // Qt's alert sizes itself to its shortest line; a sentence-long message reads better wider.
-    if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label")))
-        TextStyles::semibold(title);
+    if (auto* title = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+        QFont font = title->font();
+        font.setWeight(QFont::DemiBold);
+        title->setFont(font);
+    }
     if (auto* informative = alert->findChild<QLabel*>(QStringLiteral("qt_msgbox_informativelabel")))
         informative->setMinimumWidth(minimumMessageWidth);
     alert->setEscapeButton(QMessageBox::Ok);

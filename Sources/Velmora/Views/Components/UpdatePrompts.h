@@ -1,11 +1,12 @@
 #pragma once
 
+#include "Views/Components/UpdateAlertView.h"
+
 #include <QMessageBox>
 #include <QObject>
 #include <QPointer>
 
 class QWidget;
-class UpdateAlertView;
 class UpdateCheckerService;
 
 // What one main window shows of the shared update checker: the sheet offering a newer version, the

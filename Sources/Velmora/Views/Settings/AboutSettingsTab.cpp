@@ -2,8 +2,8 @@
 
 #include "Services/Localization/LanguageManager.h"
 #include "Services/UpdateCheckerService.h"
-#include "Views/Icons.h"
-#include "Views/TextStyles.h"
+#include "Views/Components/Icons.h"
+#include "Views/Components/ViewStyle.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -23,7 +23,7 @@ AboutSettingsTab::AboutSettingsTab(
     auto* icon = new QLabel(this);
     icon->setObjectName(QStringLiteral("applicationIcon"));
     const QIcon applicationIcon = QApplication::windowIcon().isNull()
-        ? Icons::icon(QStringLiteral("app.icon"))
+        ? Icons::icon(QStringLiteral("smartphone"))
         : QApplication::windowIcon();
     icon->setPixmap(applicationIcon.pixmap(64, 64));
     icon->setFixedSize(64, 64);
@@ -33,12 +33,14 @@ AboutSettingsTab::AboutSettingsTab(
     auto* names = new QVBoxLayout();
     names->setSpacing(4);
     auto* name = new QLabel(QStringLiteral("Velmora"), this);
-    TextStyles::title2Bold(name);
+    QFont nameFont = ViewStyle::title2Font(name->font());
+    nameFont.setBold(true);
+    name->setFont(nameFont);
     names->addWidget(name, 0, Qt::AlignHCenter);
     m_version = new QLabel(this);
     m_version->setObjectName(QStringLiteral("versionLabel"));
-    TextStyles::caption(m_version);
-    TextStyles::secondary(m_version);
+    m_version->setFont(ViewStyle::captionFont(m_version->font()));
+    ViewStyle::setSecondaryForeground(*m_version);
     names->addWidget(m_version, 0, Qt::AlignHCenter);
     layout->addLayout(names);
 
@@ -47,8 +49,8 @@ AboutSettingsTab::AboutSettingsTab(
     text->setWordWrap(true);
     text->setAlignment(Qt::AlignHCenter);
     text->setContentsMargins(24, 0, 24, 0);
-    TextStyles::caption(text);
-    TextStyles::secondary(text);
+    text->setFont(ViewStyle::captionFont(text->font()));
+    ViewStyle::setSecondaryForeground(*text);
     layout->addWidget(text);
     layout->addStretch();
 

@@ -3,7 +3,7 @@
 #include "Services/Localization/LanguageManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "Views/Components/ActivitySpinner.h"
-#include "Views/TextStyles.h"
+#include "Views/Components/ViewStyle.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -62,8 +62,8 @@ QWidget* GeneralSettingsTab::createLanguageSection()
     m_languageDescription = new QLabel(section);
     m_languageDescription->setObjectName(QStringLiteral("languageDescription"));
     m_languageDescription->setWordWrap(true);
-    TextStyles::caption(m_languageDescription);
-    TextStyles::secondary(m_languageDescription);
+    m_languageDescription->setFont(ViewStyle::captionFont(m_languageDescription->font()));
+    ViewStyle::setSecondaryForeground(*m_languageDescription);
     column->addWidget(m_languageDescription);
     return section;
 }

@@ -1,7 +1,7 @@
 #include "SettingsView.h"
 
 #include "Services/Localization/LanguageManager.h"
-#include "Views/Icons.h"
+#include "Views/Components/Icons.h"
 #include "Views/Settings/AboutSettingsTab.h"
 #include "Views/Settings/GeneralSettingsTab.h"
 #include "Views/Settings/SyncSettingsTab.h"
@@ -21,7 +21,6 @@ SettingsView::SettingsView(
     , m_languageManager(languageManager)
 {
     setObjectName(QStringLiteral("settingsView"));
-    setWindowTitle(windowTitleText);
     setFixedSize(fixedWidth, fixedHeight);
 
     auto* layout = new QVBoxLayout(this);

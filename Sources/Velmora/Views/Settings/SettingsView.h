@@ -14,7 +14,6 @@ class SettingsView : public QWidget {
 public:
     static constexpr int fixedWidth = 520;
     static constexpr int fixedHeight = 380;
-    static inline const QString windowTitleText = QStringLiteral("Velmora Settings");
 
     SettingsView(
         LanguageManager& languageManager, UpdateCheckerService& updateChecker, QWidget* parent = nullptr);

@@ -1,7 +1,7 @@
 #include "SyncSettingsTab.h"
 
-#include "Views/Icons.h"
-#include "Views/TextStyles.h"
+#include "Views/Components/SymbolView.h"
+#include "Views/Components/ViewStyle.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -19,18 +19,17 @@ SyncSettingsTab::SyncSettingsTab(QWidget* parent)
     auto* column = new QVBoxLayout(section);
     auto* intro = new QLabel(introduction, section);
     intro->setWordWrap(true);
-    TextStyles::caption(intro);
-    TextStyles::secondary(intro);
+    intro->setFont(ViewStyle::captionFont(intro->font()));
+    ViewStyle::setSecondaryForeground(*intro);
     column->addWidget(intro);
     column->addSpacing(4);
 
     auto* row = new QHBoxLayout();
-    auto* symbol = new QLabel(section);
-    symbol->setPixmap(Icons::icon(QStringLiteral("info.circle")).pixmap(14, 14));
-    row->addWidget(symbol, 0, Qt::AlignVCenter);
+    row->addWidget(new SymbolView(QStringLiteral("info.circle"), 14, SymbolView::Tint::accent, section), 0,
+        Qt::AlignVCenter);
     auto* hint = new QLabel(managementHint, section);
     hint->setWordWrap(true);
-    TextStyles::caption(hint);
+    hint->setFont(ViewStyle::captionFont(hint->font()));
     row->addWidget(hint, 1, Qt::AlignVCenter);
     column->addLayout(row);
 
