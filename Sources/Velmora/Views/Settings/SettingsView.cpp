@@ -6,12 +6,24 @@
 #include "Views/Settings/GeneralSettingsTab.h"
 #include "Views/Settings/SyncSettingsTab.h"
 
+#include <QEvent>
 #include <QTabWidget>
 #include <QVBoxLayout>
 
 namespace {
 
-const char* const tabTitleKeys[] = { "settings.general", "settings.sync", "settings.about" };
+struct TabLabel {
+    const char* titleKey;
+    const char* symbol;
+};
+
+const TabLabel tabLabels[] = {
+    { "settings.general", "gear" },
+    { "settings.sync", "arrow.triangle.2.circlepath" },
+    { "settings.about", "info.circle" },
+};
+
+constexpr int tabSymbolSize = 16;
 
 } // namespace
 
@@ -28,13 +40,11 @@ SettingsView::SettingsView(
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("settingsTabs"));
     m_tabs->setDocumentMode(true);
-    m_tabs->addTab(new GeneralSettingsTab(languageManager, updateChecker, m_tabs),
-        Icons::icon(QStringLiteral("gear")), QString());
-    m_tabs->addTab(
-        new SyncSettingsTab(m_tabs), Icons::icon(QStringLiteral("arrow.triangle.2.circlepath")), QString());
-    m_tabs->addTab(new AboutSettingsTab(languageManager, updateChecker, m_tabs),
-        Icons::icon(QStringLiteral("info.circle")), QString());
+    m_tabs->addTab(new GeneralSettingsTab(languageManager, updateChecker, m_tabs), QString());
+    m_tabs->addTab(new SyncSettingsTab(m_tabs), QString());
+    m_tabs->addTab(new AboutSettingsTab(languageManager, updateChecker, m_tabs), QString());
     m_tabs->setCurrentIndex(0);
+    drawTabSymbols();
     layout->addWidget(m_tabs);
 
     connect(&m_languageManager, &LanguageManager::selectedLanguageChanged, this, &SettingsView::retranslate);
@@ -44,5 +54,23 @@ SettingsView::SettingsView(
 void SettingsView::retranslate()
 {
     for (int i = 0; i < m_tabs->count(); ++i)
-        m_tabs->setTabText(i, m_languageManager.localized(QString::fromLatin1(tabTitleKeys[i])));
+        m_tabs->setTabText(i, m_languageManager.localized(QString::fromLatin1(tabLabels[i].titleKey)));
+}
+
+// Symbols are drawn in the text's colour, so they stay visible in a dark theme.
+void SettingsView::drawTabSymbols()
+{
+    const QColor tint = palette().color(QPalette::WindowText);
+    for (int i = 0; i < m_tabs->count(); ++i) {
+        m_tabs->setTabIcon(i,
+            QIcon(Icons::pixmap(
+                QString::fromLatin1(tabLabels[i].symbol), tabSymbolSize, devicePixelRatioF(), tint)));
+    }
+}
+
+void SettingsView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange)
+        drawTabSymbols();
 }

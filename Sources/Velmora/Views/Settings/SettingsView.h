@@ -20,8 +20,12 @@ public:
 
     QTabWidget* tabs() const { return m_tabs; }
 
+protected:
+    void changeEvent(QEvent* event) override;
+
 private:
     void retranslate();
+    void drawTabSymbols();
 
     LanguageManager& m_languageManager;
     QTabWidget* m_tabs = nullptr;
