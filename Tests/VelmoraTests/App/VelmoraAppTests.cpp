@@ -38,6 +38,12 @@ const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
 // recorded instead of ending the test.
 class VelmoraAppTest : public testing::Test {
 protected:
+    // Unless a test says otherwise, the running version is the newest.
+    VelmoraAppTest()
+    {
+        updateServer.answer(200, R"({"version": "1.2.1", "release_notes": "This version."})");
+    }
+
     void TearDown() override
     {
         app.reset();
