@@ -49,7 +49,7 @@ QWidget* UpdateAlertView::createHeader()
     row->setSpacing(16);
 
     auto* symbol = new SymbolView(
-        QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), 44, SymbolView::Tint::accent, header);
+        QStringLiteral("arrow.triangle.2.circlepath.circle.fill"), 44, SemanticColor::blue, header);
     symbol->setObjectName(QStringLiteral("updateSymbol"));
     row->addWidget(symbol, 0, Qt::AlignTop);
 

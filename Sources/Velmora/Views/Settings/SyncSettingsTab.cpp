@@ -25,7 +25,7 @@ SyncSettingsTab::SyncSettingsTab(QWidget* parent)
     column->addSpacing(4);
 
     auto* row = new QHBoxLayout();
-    row->addWidget(new SymbolView(QStringLiteral("info.circle"), 14, SymbolView::Tint::accent, section), 0,
+    row->addWidget(new SymbolView(QStringLiteral("info.circle"), 14, SemanticColor::accent, section), 0,
         Qt::AlignVCenter);
     auto* hint = new QLabel(managementHint, section);
     hint->setWordWrap(true);
