@@ -125,6 +125,22 @@ std::uint32_t SimulatedMTPResponder::addFile(std::uint32_t storageID, std::uint3
     return insert({ 0, storageID, parent, name, format, std::move(content), dateModified, dateModified });
 }
 
+void SimulatedMTPResponder::changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
+    std::optional<std::chrono::system_clock::time_point> dateModified)
+{
+    std::lock_guard lock(m_mutex);
+    Object& object = m_objects.at(handle);
+    object.content = std::move(content);
+    object.dateModified = dateModified;
+}
+
+void SimulatedMTPResponder::removeObject(std::uint32_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_objects.count(handle))
+        removeTree(handle);
+}
+
 void SimulatedMTPResponder::setBatteryLevel(std::optional<std::uint8_t> level)
 {
     std::lock_guard lock(m_mutex);
