@@ -16,7 +16,6 @@ bool isPlainAscii(const QString& text)
 } // namespace
 
 SyncPathIndex::SyncPathIndex(const SyncFileMap& files)
-    : m_files(&files)
 {
     m_spellings.reserve(files.size());
     for (auto file = files.cbegin(); file != files.cend(); ++file) {
@@ -24,14 +23,14 @@ SyncPathIndex::SyncPathIndex(const SyncFileMap& files)
         const QString form = canonical(spelling);
         const auto present = m_spellings.find(form);
         if (present == m_spellings.end()) {
-            m_spellings.insert(form, spelling);
+            m_spellings.insert(form, File { spelling, &file.value() });
             continue;
         }
         qCWarning(DiagnosticsLogger::shared().transfer,
             "Sync leaves out %s: the same side holds the name spelt another way",
-            qUtf8Printable(qMax(spelling, present.value())));
-        if (spelling < present.value())
-            present.value() = spelling;
+            qUtf8Printable(qMax(spelling, present->spelling)));
+        if (spelling < present->spelling)
+            *present = File { spelling, &file.value() };
     }
 }
 
@@ -41,13 +40,4 @@ QString SyncPathIndex::canonical(const QString& relativePath)
     if (isPlainAscii(relativePath))
         return relativePath;
     return relativePath.normalized(QString::NormalizationForm_C);
-}
-
-const SyncFileEntry* SyncPathIndex::entry(const QString& canonicalPath) const
-{
-    const auto spelling = m_spellings.constFind(canonicalPath);
-    if (spelling == m_spellings.cend())
-        return nullptr;
-    const auto found = m_files->constFind(spelling.value());
-    return found == m_files->cend() ? nullptr : &found.value();
 }

@@ -25,14 +25,21 @@ public:
     bool isEmpty() const { return m_spellings.isEmpty(); }
     qsizetype size() const { return m_spellings.size(); }
     // This side's spelling of the path whose canonical form is given; null when the side lacks it.
-    QString spelling(const QString& canonicalPath) const { return m_spellings.value(canonicalPath); }
+    QString spelling(const QString& canonicalPath) const { return m_spellings.value(canonicalPath).spelling; }
     bool contains(const QString& canonicalPath) const { return m_spellings.contains(canonicalPath); }
     // The entry of that path; nullptr when the side lacks it.
-    const SyncFileEntry* entry(const QString& canonicalPath) const;
+    const SyncFileEntry* entry(const QString& canonicalPath) const
+    {
+        const auto found = m_spellings.constFind(canonicalPath);
+        return found == m_spellings.cend() ? nullptr : found->entry;
+    }
     // Every canonical path of the side.
     QStringList canonicalPaths() const { return m_spellings.keys(); }
 
 private:
-    const SyncFileMap* m_files = nullptr;
-    QHash<QString, QString> m_spellings; // canonical form to this side's spelling
+    struct File {
+        QString spelling;
+        const SyncFileEntry* entry = nullptr; // in the map the index was made from
+    };
+    QHash<QString, File> m_spellings; // by canonical form
 };

@@ -356,6 +356,34 @@ TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
     EXPECT_EQ(m_side->visibleFiles(), QStringList());
 }
 
+TEST_P(SyncRunTest, TheRunTellsWhatItDoesFileByFile)
+{
+    if (!comparesSamples())
+        GTEST_SKIP() << "without a content sample nothing is found already at its destination";
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("Photos/2024/a.jpg", "new", past());
+    m_side->write("same.txt", "same", past());
+    writeLocal("same.txt", "same");
+    QStringList statuses;
+    QObject::connect(m_manager.get(), &SyncManager::syncPairsChanged, &m_context, [&] {
+        const QString label = current().status.label();
+        if (statuses.isEmpty() || statuses.last() != label)
+            statuses.append(label);
+    });
+    sync();
+
+    const QString device = GetParam() == Peer::iOS ? "iPhone" : "Android";
+    EXPECT_EQ(statuses,
+        (QStringList { "Connecting to device\u2026", "Scanning folders\u2026", "Analyzing files\u2026",
+            "Starting transfer\u2026", "Moving a.jpg\u2026", "Removing same.txt from " + device + "\u2026",
+            "Synced" }));
+    EXPECT_EQ(current().progress.currentFileName, "same.txt");
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+}
+
 class SyncRunDeletionTest : public SyncRunTest {
 protected:
     // a, b and c synced; then a deleted on the computer and b on the phone.
