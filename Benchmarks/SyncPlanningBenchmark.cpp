@@ -22,8 +22,9 @@ static void planPair(benchmark::State& state)
     const QDateTime date(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
     SyncFileMap local, device, base;
     for (int index = 0; index < count; ++index) {
-        const QString name = index % 10 == 0 ? QStringLiteral("Caf\u00e9/%1/IMG_%2.jpg").arg(index % 100).arg(index)
-                                             : QStringLiteral("Camera/%1/IMG_%2.jpg").arg(index % 100).arg(index);
+        const QString name = index % 10 == 0
+            ? QStringLiteral("Caf\u00e9/%1/IMG_%2.jpg").arg(index % 100).arg(index)
+            : QStringLiteral("Camera/%1/IMG_%2.jpg").arg(index % 100).arg(index);
         const SyncFileEntry entry { 1000 + index, date };
         if (index % 20 != 1)
             local.insert(name, entry);
@@ -34,15 +35,16 @@ static void planPair(benchmark::State& state)
     }
     InstantCheck check;
     for (auto _ : state) {
-        const SyncPlan plan = SyncPlanner::plan(
-            SyncPlanInput { local, device, base, QStringLiteral("/Documents"), SyncMode::biDirectional, false },
-            check);
+        const SyncPlan plan
+            = SyncPlanner::plan(SyncPlanInput { local, device, base, QStringLiteral("/Documents"),
+                                    SyncMode::biDirectional, false },
+                check);
         if (plan.actions.size() != count)
             state.SkipWithError("the plan missed paths");
         benchmark::DoNotOptimize(plan);
     }
     state.SetItemsProcessed(state.iterations() * count);
-    state.counters["time/file"] = benchmark::Counter(double(state.iterations() * count),
-        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["time/file"] = benchmark::Counter(
+        double(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(planPair)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -34,8 +34,8 @@ QList<DeletionCandidate> DeletionCandidateFinder::find(const SyncFileMap& baseEn
         if (onDevice)
             candidates.append({ QUuid::createUuid(), deviceIndex.spelling(path), deviceSide });
         else
-            candidates.append(
-                { QUuid::createUuid(), localIndex.spelling(path), DeletionCandidate::DeletionLocation::localMac });
+            candidates.append({ QUuid::createUuid(), localIndex.spelling(path),
+                DeletionCandidate::DeletionLocation::localMac });
     }
     return candidates;
 }

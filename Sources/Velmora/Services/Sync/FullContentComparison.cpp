@@ -60,7 +60,8 @@ FullContentComparison::FullContentComparison(SyncDeviceBackend& backend, QString
 {
 }
 
-bool FullContentComparison::holdsSameBytes(const QString& localPath, const QString& remotePath, qint64 size) const
+bool FullContentComparison::holdsSameBytes(
+    const QString& localPath, const QString& remotePath, qint64 size) const
 {
     if (QFileInfo(localPath).size() != size)
         return false;

@@ -10,8 +10,8 @@ public:
     virtual ~SyncContentCheck() = default;
 
     // The backend's cheap comparison of two copies of equal size (a sample of their first bytes).
-    virtual bool matches(const QString& localRelativePath, const QString& remotePath, qint64 localSize,
-        qint64 remoteSize)
+    virtual bool matches(
+        const QString& localRelativePath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
         = 0;
     // Every byte compared: asked before a move removes a source whose copy already seems to be at the
     // destination, since a sample cannot tell a file that differs past its first bytes.

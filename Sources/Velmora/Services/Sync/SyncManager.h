@@ -100,7 +100,8 @@ public:
     // status, progress and lastSyncedAt and in the notice velmoraSyncDidComplete, posted once at every
     // end of a run that found its pair. Nothing happens for a pair that is not in the list, nor for a
     // pair that is already running (one run per pair).
-    QFuture<void> syncPair(const SyncPair& pair, DeviceManager& deviceManager, DeleteConfirmHandler onDeleteConfirm);
+    QFuture<void> syncPair(
+        const SyncPair& pair, DeviceManager& deviceManager, DeleteConfirmHandler onDeleteConfirm);
     QFuture<void> syncPair(
         const SyncPair& pair, const ConnectedDevices& devices, DeleteConfirmHandler onDeleteConfirm);
     // Runs every pair of the list as it is now, one after another in list order, whatever their

@@ -2,13 +2,13 @@
 
 #include "SyncManager.h"
 
+#include "Bridge/VelmoraError.h"
 #include "Platform/Background.h"
+#include "Services/Sync/EmptyFolderCleanup.h"
 #include "Services/Sync/LocalFolderScanner.h"
 #include "Services/Sync/LocalManifestFile.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 #include "Services/Sync/SyncManifestMerge.h"
-#include "Bridge/VelmoraError.h"
-#include "Services/Sync/EmptyFolderCleanup.h"
 
 #include <QDir>
 #include <QFileInfo>

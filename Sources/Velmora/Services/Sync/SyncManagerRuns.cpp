@@ -39,7 +39,8 @@ std::shared_ptr<SyncDeviceBackend> openDeviceSide(
         return std::make_shared<AndroidSyncBackend>(device, DeviceFileService::shared(), privateRoot);
     // The session is needed only to open the app's container; the client keeps nothing of it.
     LockdownSession session(device.udid);
-    return std::make_shared<iOSSyncBackend>(std::make_shared<AFCClient>(session, pair.appBundleID), privateRoot);
+    return std::make_shared<iOSSyncBackend>(
+        std::make_shared<AFCClient>(session, pair.appBundleID), privateRoot);
 }
 
 // Hands the candidates to the handler on the GUI thread and waits, on the run's thread, for the answer.
@@ -72,9 +73,8 @@ void runInTurn(QPointer<SyncManager> manager, QList<SyncPair> pairs, qsizetype i
     const QFuture<void> run = manager->syncPair(pairs[index], devices, onDeleteConfirm);
     continueOnThreadOf(manager, run,
         [manager, pairs = std::move(pairs), index, devices = std::move(devices),
-            onDeleteConfirm = std::move(onDeleteConfirm), done = std::move(done)](const QFuture<void>&) {
-            runInTurn(manager, pairs, index + 1, devices, onDeleteConfirm, done);
-        });
+            onDeleteConfirm = std::move(onDeleteConfirm), done = std::move(done)](
+            const QFuture<void>&) { runInTurn(manager, pairs, index + 1, devices, onDeleteConfirm, done); });
 }
 
 } // namespace
@@ -109,15 +109,16 @@ void SyncManager::endRun(const QUuid& pairID, const std::function<void(SyncPair&
         return;
     if (store)
         saveSyncPairs();
-    const auto found = std::find_if(m_syncPairs.cbegin(), m_syncPairs.cend(),
-        [&](const SyncPair& pair) { return pair.id == pairID; });
+    const auto found = std::find_if(
+        m_syncPairs.cbegin(), m_syncPairs.cend(), [&](const SyncPair& pair) { return pair.id == pairID; });
     AppNotifications::shared().postSyncDidComplete(*found);
 }
 
 QFuture<void> SyncManager::syncPair(
     const SyncPair& pair, DeviceManager& deviceManager, DeleteConfirmHandler onDeleteConfirm)
 {
-    return syncPair(pair, [&deviceManager] { return deviceManager.devices(); }, std::move(onDeleteConfirm));
+    return syncPair(
+        pair, [&deviceManager] { return deviceManager.devices(); }, std::move(onDeleteConfirm));
 }
 
 QFuture<void> SyncManager::syncPair(
@@ -137,7 +138,10 @@ QFuture<void> SyncManager::syncPair(
         [&](const DeviceInfo& candidate) { return candidate.udid == pair.deviceUDID; });
     if (device == connected.cend()) {
         endRun(
-            pair.id, [](SyncPair& stored) { stored.status = SyncStatus::error(QStringLiteral("Device disconnected")); },
+            pair.id,
+            [](SyncPair& stored) {
+                stored.status = SyncStatus::error(QStringLiteral("Device disconnected"));
+            },
             false);
         return alreadyFinished();
     }

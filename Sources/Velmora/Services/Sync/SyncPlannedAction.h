@@ -13,7 +13,8 @@ struct SyncPlannedAction {
         upload, // copy the computer's file to the device
         download, // copy the device's file to the computer
         moveDeleteSourceOnly, // move to the device, which holds the same bytes: only the computer's file goes
-        moveDeleteRemoteSourceOnly, // move to the computer, which holds the same bytes: only the device's file goes
+        moveDeleteRemoteSourceOnly, // move to the computer, which holds the same bytes: only the device's
+                                    // file goes
         alreadyInSync, // both copies count as the same content
         none, // a one-way pair and the file only on its destination side
     };

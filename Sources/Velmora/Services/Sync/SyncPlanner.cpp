@@ -111,12 +111,13 @@ SyncPlan SyncPlanner::plan(const SyncPlanInput& input, SyncContentCheck& check)
         const QString localSpelling = localIndex.spelling(path);
         const QString deviceSpelling = deviceIndex.spelling(path);
         action.localRelativePath = action.localEntry ? localSpelling : deviceSpelling;
-        action.remotePath = SyncPath::join(input.remoteRoot, action.deviceEntry ? deviceSpelling : localSpelling);
+        action.remotePath
+            = SyncPath::join(input.remoteRoot, action.deviceEntry ? deviceSpelling : localSpelling);
 
         const bool matching = action.localEntry && action.deviceEntry
             && action.localEntry->size == action.deviceEntry->size
-            && check.matches(
-                action.localRelativePath, action.remotePath, action.localEntry->size, action.deviceEntry->size);
+            && check.matches(action.localRelativePath, action.remotePath, action.localEntry->size,
+                action.deviceEntry->size);
         action.kind = decide(action.localEntry, action.deviceEntry, entryOf(baseIndex, path), matching,
             input.syncMode, input.moveFilesEnabled);
 

@@ -28,7 +28,8 @@ const QString ellipsis = QStringLiteral("\u2026");
 // Planning's content checks through the run's backend, with local files below the pair's folder.
 class BackendContentCheck : public SyncContentCheck {
 public:
-    BackendContentCheck(SyncDeviceBackend& backend, const FullContentComparison& comparison, QString localRoot)
+    BackendContentCheck(
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, QString localRoot)
         : m_backend(backend)
         , m_comparison(comparison)
         , m_localRoot(std::move(localRoot))
@@ -158,10 +159,11 @@ void SyncRun::runPhases()
         LocalManifestFile(m_localRoot).read(), backend->loadRemoteManifest(remoteRoot));
     const SyncFileMap baseEntries = SyncBaseEntries::forPair(manifest, m_setup.hostID, pair);
 
-    const QList<DeletionCandidate> candidates = DeletionCandidateFinder::find(baseEntries, localScan, deviceScan,
-        pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
+    const QList<DeletionCandidate> candidates = DeletionCandidateFinder::find(
+        baseEntries, localScan, deviceScan, pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
     if (!candidates.isEmpty()) {
-        m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Awaiting deletion confirmation") + ellipsis));
+        m_reporter.setStatus(
+            SyncStatus::syncing(QStringLiteral("Awaiting deletion confirmation") + ellipsis));
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
         m_reporter.requirePair();
         if (confirmed)
@@ -175,13 +177,14 @@ void SyncRun::runPhases()
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     BackendContentCheck check(*backend, comparison, m_localRoot);
-    const SyncPlan plan = SyncPlanner::plan(
-        SyncPlanInput { localScan, deviceScan, baseEntries, remoteRoot, pair.syncMode, pair.moveFilesEnabled },
+    const SyncPlan plan = SyncPlanner::plan(SyncPlanInput { localScan, deviceScan, baseEntries, remoteRoot,
+                                                pair.syncMode, pair.moveFilesEnabled },
         check);
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {
-            progress = SyncProgress { files, 0, bytes, 0, 0, QString(), QStringLiteral("Syncing") + ellipsis };
+            progress
+                = SyncProgress { files, 0, bytes, 0, 0, QString(), QStringLiteral("Syncing") + ellipsis };
         });
         m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Starting transfer") + ellipsis));
     } else {

@@ -5,7 +5,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-SyncRunReporter::SyncRunReporter(SyncManager& manager, QUuid pairID, std::shared_ptr<std::atomic_bool> pairGone)
+SyncRunReporter::SyncRunReporter(
+    SyncManager& manager, QUuid pairID, std::shared_ptr<std::atomic_bool> pairGone)
     : m_manager(&manager)
     , m_pairID(pairID)
     , m_pairGone(std::move(pairGone))
@@ -57,7 +58,8 @@ SyncDeviceBackend::ByteProgress SyncRunReporter::transferProgressHandler() const
     };
 }
 
-void SyncRunReporter::finish(std::function<void(SyncPair&)> change, bool store, std::function<void()> done) const
+void SyncRunReporter::finish(
+    std::function<void(SyncPair&)> change, bool store, std::function<void()> done) const
 {
     post([id = m_pairID, change = std::move(change), store, done = std::move(done)](SyncManager& manager) {
         manager.endRun(id, change, store);

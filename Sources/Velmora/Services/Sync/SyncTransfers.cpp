@@ -126,7 +126,8 @@ void SyncTransfers::download(const SyncPlannedAction& action)
             deleteDeviceFile(action.remotePath);
         else
             qCWarning(DiagnosticsLogger::shared().transfer,
-                "Sync keeps %s on the device: the copy could not be confirmed", qUtf8Printable(action.remotePath));
+                "Sync keeps %s on the device: the copy could not be confirmed",
+                qUtf8Printable(action.remotePath));
     }
     countCopy(action);
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
@@ -149,8 +150,8 @@ void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
 
 void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
 {
-    announceRemoval(action, m_setup.platform == DevicePlatform::android ? QStringLiteral("Android")
-                                                                        : QStringLiteral("iPhone"));
+    announceRemoval(action,
+        m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
     deleteDeviceFile(action.remotePath);
     record(action.relPath, action.localEntry);
 }
@@ -158,7 +159,8 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
 void SyncTransfers::removeLocalFile(const QString& localPath) const
 {
     if (!QFile::remove(localPath))
-        qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not remove %s", qUtf8Printable(localPath));
+        qCWarning(
+            DiagnosticsLogger::shared().transfer, "Sync could not remove %s", qUtf8Printable(localPath));
     SyncManager::cleanupEmptyLocalDirectories(SyncPath::parent(localPath), m_setup.localRoot);
 }
 

@@ -9,11 +9,13 @@ using Location = DeletionCandidate::DeletionLocation;
 
 const SyncFileEntry file { 3, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) };
 
-QList<QPair<QString, Location>> found(const SyncFileMap& base, const SyncFileMap& local, const SyncFileMap& device,
-    SyncMode mode = SyncMode::biDirectional, bool deleteSync = true, DevicePlatform platform = DevicePlatform::iOS)
+QList<QPair<QString, Location>> found(const SyncFileMap& base, const SyncFileMap& local,
+    const SyncFileMap& device, SyncMode mode = SyncMode::biDirectional, bool deleteSync = true,
+    DevicePlatform platform = DevicePlatform::iOS)
 {
     QList<QPair<QString, Location>> result;
-    for (const DeletionCandidate& candidate : DeletionCandidateFinder::find(base, local, device, mode, deleteSync, platform)) {
+    for (const DeletionCandidate& candidate :
+        DeletionCandidateFinder::find(base, local, device, mode, deleteSync, platform)) {
         EXPECT_FALSE(candidate.id.isNull());
         result.append({ candidate.relativePath, candidate.targetLocation });
     }
@@ -58,7 +60,9 @@ TEST(DeletionCandidateFinderTest, SpellingsAreComparedCanonicallyAndTheCandidate
     const QString decomposed = QStringLiteral("Cafe\u0301.txt");
     const SyncFileMap base { { composed, file }, { "other", file } };
     // Present on both sides under different spellings: no candidate.
-    EXPECT_TRUE(found(base, { { decomposed, file }, { "other", file } }, { { composed, file }, { "other", file } }).isEmpty());
+    EXPECT_TRUE(
+        found(base, { { decomposed, file }, { "other", file } }, { { composed, file }, { "other", file } })
+            .isEmpty());
     // Gone from the device: offered on the computer under the computer's spelling.
     EXPECT_EQ(found(base, { { decomposed, file }, { "other", file } }, { { "other", file } }),
         (QList<QPair<QString, Location>> { { decomposed, Location::localMac } }));

@@ -15,7 +15,8 @@ SyncPair pairOf(const QString& udid, const QString& remote, const QString& local
     return pair;
 }
 
-SyncManifest manifestWith(const QString& host, const QString& udid, const QString& remote, const QString& local)
+SyncManifest manifestWith(
+    const QString& host, const QString& udid, const QString& remote, const QString& local)
 {
     SyncHostEntry entry;
     entry.macName = "Studio";
@@ -32,11 +33,18 @@ SyncManifest manifestWith(const QString& host, const QString& udid, const QStrin
 TEST(SyncBaseEntriesTest, TheHostEntryCountsOnlyWhenItWasWrittenForThisPair)
 {
     const SyncManifest manifest = manifestWith("HOST", "UDID", "/Documents", "/home/anna/Docs");
-    EXPECT_EQ(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents", "/home/anna/Docs")).size(), 1);
-    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "OTHER", pairOf("UDID", "/Documents", "/home/anna/Docs")).isEmpty());
-    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID2", "/Documents", "/home/anna/Docs")).isEmpty());
-    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents/Sub", "/home/anna/Docs")).isEmpty());
-    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents", "/home/anna/Other")).isEmpty());
+    EXPECT_EQ(
+        SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents", "/home/anna/Docs")).size(),
+        1);
+    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "OTHER", pairOf("UDID", "/Documents", "/home/anna/Docs"))
+                    .isEmpty());
+    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID2", "/Documents", "/home/anna/Docs"))
+                    .isEmpty());
+    EXPECT_TRUE(
+        SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents/Sub", "/home/anna/Docs"))
+            .isEmpty());
+    EXPECT_TRUE(SyncBaseEntries::forPair(manifest, "HOST", pairOf("UDID", "/Documents", "/home/anna/Other"))
+                    .isEmpty());
 }
 
 } // namespace

@@ -21,7 +21,8 @@ protected:
         m_device.container->makeFolder("/Documents/C");
         m_handle = m_settings.open();
         m_manager = std::make_unique<SyncManager>(*m_handle);
-        m_manager->setRunDependencies(SyncManager::RunDependencies { {}, m_private.filePath("sync"), "Studio" });
+        m_manager->setRunDependencies(
+            SyncManager::RunDependencies { {}, m_private.filePath("sync"), "Studio" });
         QObject::connect(&AppNotifications::shared(), &AppNotifications::velmoraSyncDidComplete, &m_context,
             [this](const SyncPair& pair) { m_notices.append(pair); });
     }
@@ -53,7 +54,10 @@ protected:
         return [device = iPhone()] { return QList<DeviceInfo> { device }; };
     }
 
-    static void waitFor(const QFuture<void>& run) { ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000)); }
+    static void waitFor(const QFuture<void>& run)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000));
+    }
 
     QTemporaryDir m_local;
     QTemporaryDir m_private;
@@ -69,7 +73,8 @@ TEST_F(SyncManagerRunTest, ARunForAPairThatIsNotInTheListDoesNothing)
 {
     const SyncPair kept = pairFor(SimulatedAppDevice::udid, "/Documents/A", "A");
     m_manager->setSyncPairs({ kept });
-    const QFuture<void> run = m_manager->syncPair(pairFor(SimulatedAppDevice::udid, "/Documents/A", "A"), connected(), {});
+    const QFuture<void> run
+        = m_manager->syncPair(pairFor(SimulatedAppDevice::udid, "/Documents/A", "A"), connected(), {});
     EXPECT_TRUE(run.isFinished());
     QCoreApplication::processEvents();
     EXPECT_EQ(m_manager->syncPairs(), QList<SyncPair> { kept });
@@ -137,7 +142,8 @@ TEST_F(SyncManagerRunTest, AnAppContainerThatCannotBeOpenedEndsTheRunThroughTheE
     EXPECT_EQ(after.status.kind(), SyncStatus::Kind::error);
     EXPECT_EQ(after.progress.stage, "Error");
     EXPECT_EQ(after.progress.totalFiles, pair.progress.totalFiles);
-    EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray())[0].status, after.status);
+    EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray())[0].status,
+        after.status);
     EXPECT_EQ(m_notices.size(), 1);
 }
 
@@ -152,7 +158,8 @@ TEST_F(SyncManagerRunTest, TheTransferProgressHandlerFindsThePairByIdFromAnyThre
 
     m_manager->setSyncPairs({ other, moved }); // reordered meanwhile
     std::thread([&] { progress(500, 1000); }).join();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_manager->syncPairs()[1].progress.currentFileBytes == 500; }, 5000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return m_manager->syncPairs()[1].progress.currentFileBytes == 500; }, 5000));
     EXPECT_EQ(m_manager->syncPairs()[0], other);
 
     m_manager->setSyncPairs({ other });

@@ -20,12 +20,18 @@ SyncFileEntry entry(qint64 size, qint64 secondsAfterBase = 0, qint64 millisecond
 const char* nameOf(Kind kind)
 {
     switch (kind) {
-    case Kind::upload: return "upload";
-    case Kind::download: return "download";
-    case Kind::moveDeleteSourceOnly: return "moveDeleteSourceOnly";
-    case Kind::moveDeleteRemoteSourceOnly: return "moveDeleteRemoteSourceOnly";
-    case Kind::alreadyInSync: return "alreadyInSync";
-    case Kind::none: return "none";
+    case Kind::upload:
+        return "upload";
+    case Kind::download:
+        return "download";
+    case Kind::moveDeleteSourceOnly:
+        return "moveDeleteSourceOnly";
+    case Kind::moveDeleteRemoteSourceOnly:
+        return "moveDeleteRemoteSourceOnly";
+    case Kind::alreadyInSync:
+        return "alreadyInSync";
+    case Kind::none:
+        return "none";
     }
     return "?";
 }
@@ -81,23 +87,26 @@ const std::nullopt_t no = std::nullopt;
 INSTANTIATE_TEST_SUITE_P(Table, SyncPlannerDecisionTest,
     ::testing::Values(
         // Matching copies are in sync whatever their dates and base entry.
-        DecisionCase { "MatchingInSync", entry(5, 100), entry(5, -100), no, true, bi, false, Kind::alreadyInSync },
-        DecisionCase { "MatchingOneWayInSync", entry(5), entry(5), no, true, toDevice, false, Kind::alreadyInSync },
-        DecisionCase { "MatchingToComputerInSync", entry(5), entry(5), no, true, toComputer, false, Kind::alreadyInSync },
+        DecisionCase {
+            "MatchingInSync", entry(5, 100), entry(5, -100), no, true, bi, false, Kind::alreadyInSync },
+        DecisionCase {
+            "MatchingOneWayInSync", entry(5), entry(5), no, true, toDevice, false, Kind::alreadyInSync },
+        DecisionCase { "MatchingToComputerInSync", entry(5), entry(5), no, true, toComputer, false,
+            Kind::alreadyInSync },
         // Bi-directional, one side only: restored on the other, base entry or not.
         DecisionCase { "OnlyLocalUploads", entry(5), no, entry(5), false, bi, false, Kind::upload },
         DecisionCase { "OnlyDeviceDownloads", no, entry(5), no, false, bi, false, Kind::download },
         // The change test: 2.0 s is unchanged, more is changed.
-        DecisionCase { "LocalTwoSecondsLaterDeviceResizedDownloads", entry(5, 2), entry(6, -50), entry(5), false, bi,
+        DecisionCase { "LocalTwoSecondsLaterDeviceResizedDownloads", entry(5, 2), entry(6, -50), entry(5),
+            false, bi, false, Kind::download },
+        DecisionCase { "LocalTwoAndAHalfSecondsLaterUploads", entry(5, 2, 500), entry(5, -50), entry(5),
+            false, bi, false, Kind::upload },
+        DecisionCase { "LocalTwoSecondsEarlierIsUnchanged", entry(5, -2), entry(5, 60), entry(5), false, bi,
             false, Kind::download },
-        DecisionCase { "LocalTwoAndAHalfSecondsLaterUploads", entry(5, 2, 500), entry(5, -50), entry(5), false, bi,
+        DecisionCase { "LocalResizedUploadsEvenWhenOlder", entry(7, -500), entry(5), entry(5), false, bi,
             false, Kind::upload },
-        DecisionCase { "LocalTwoSecondsEarlierIsUnchanged", entry(5, -2), entry(5, 60), entry(5), false, bi, false,
-            Kind::download },
-        DecisionCase { "LocalResizedUploadsEvenWhenOlder", entry(7, -500), entry(5), entry(5), false, bi, false,
-            Kind::upload },
-        DecisionCase { "DeviceChangedDownloadsEvenWhenOlder", entry(5), entry(5, -60), entry(5), false, bi, false,
-            Kind::download },
+        DecisionCase { "DeviceChangedDownloadsEvenWhenOlder", entry(5), entry(5, -60), entry(5), false, bi,
+            false, Kind::download },
         // Both changed, or neither: the newer copy wins, equal dates upload.
         DecisionCase { "BothChangedNewerDeviceWins", entry(6, 10), entry(7, 20), entry(5), false, bi, false,
             Kind::download },
@@ -105,23 +114,26 @@ INSTANTIATE_TEST_SUITE_P(Table, SyncPlannerDecisionTest,
             Kind::upload },
         DecisionCase { "BothChangedEqualDatesUpload", entry(6, 20), entry(7, 20), entry(5), false, bi, false,
             Kind::upload },
-        DecisionCase { "NeitherChangedWithinTwoSecondsNewerWins", entry(5, 1), entry(5, 2), entry(5), false, bi,
-            false, Kind::download },
+        DecisionCase { "NeitherChangedWithinTwoSecondsNewerWins", entry(5, 1), entry(5, 2), entry(5), false,
+            bi, false, Kind::download },
         DecisionCase { "NeitherChangedEqualDatesUpload", entry(5, 1), entry(5, 1), entry(5), false, bi, false,
             Kind::upload },
         DecisionCase { "FirstRunEqualDatesUpload", entry(5), entry(6), no, false, bi, false, Kind::upload },
-        DecisionCase { "FirstRunNewerDeviceWins", entry(5), entry(6, 1), no, false, bi, false, Kind::download },
+        DecisionCase {
+            "FirstRunNewerDeviceWins", entry(5), entry(6, 1), no, false, bi, false, Kind::download },
         // One-way without move.
-        DecisionCase { "ToDeviceReplacesWhateverTheDates", entry(5, -100), entry(6, 100), entry(6, 100), false,
-            toDevice, false, Kind::upload },
+        DecisionCase { "ToDeviceReplacesWhateverTheDates", entry(5, -100), entry(6, 100), entry(6, 100),
+            false, toDevice, false, Kind::upload },
         DecisionCase { "ToDeviceOnlyOnDeviceIsLeft", no, entry(6), no, false, toDevice, false, Kind::none },
         DecisionCase { "ToComputerReplaces", entry(5, 100), entry(6, -100), no, false, toComputer, false,
             Kind::download },
-        DecisionCase { "ToComputerOnlyLocalIsLeft", entry(5), no, entry(5), false, toComputer, false, Kind::none },
+        DecisionCase {
+            "ToComputerOnlyLocalIsLeft", entry(5), no, entry(5), false, toComputer, false, Kind::none },
         // Move mode.
         DecisionCase { "MoveToDeviceMatchingRemovesSource", entry(5), entry(5), no, true, toDevice, true,
             Kind::moveDeleteSourceOnly },
-        DecisionCase { "MoveToDeviceDifferingUploads", entry(5), entry(5), no, false, toDevice, true, Kind::upload },
+        DecisionCase {
+            "MoveToDeviceDifferingUploads", entry(5), entry(5), no, false, toDevice, true, Kind::upload },
         DecisionCase { "MoveToDeviceLocalMissing", no, entry(5), no, false, toDevice, true, Kind::none },
         DecisionCase { "MoveToComputerMatchingRemovesSource", entry(5), entry(5), no, true, toComputer, true,
             Kind::moveDeleteRemoteSourceOnly },
@@ -129,8 +141,8 @@ INSTANTIATE_TEST_SUITE_P(Table, SyncPlannerDecisionTest,
             Kind::download },
         DecisionCase { "MoveToComputerDeviceMissing", entry(5), no, no, false, toComputer, true, Kind::none },
         DecisionCase { "MoveBiMatchingInSync", entry(5), entry(5), no, true, bi, true, Kind::alreadyInSync },
-        DecisionCase { "MoveBiNewerWinsIgnoringBase", entry(5, 10), entry(9), entry(9), false, bi, true,
-            Kind::upload },
+        DecisionCase {
+            "MoveBiNewerWinsIgnoringBase", entry(5, 10), entry(9), entry(9), false, bi, true, Kind::upload },
         DecisionCase { "MoveBiNewerDeviceWins", entry(5, 10), entry(9, 20), entry(5, 10), false, bi, true,
             Kind::download },
         DecisionCase { "MoveBiOnlyLocal", entry(5), no, no, false, bi, true, Kind::upload },
@@ -171,9 +183,10 @@ TEST(SyncPlannerTest, EveryPathOfEitherSideGetsOneActionInPathOrderAndCopiesAreC
 {
     ScriptedCheck check;
     check.sampleMatches = { "same.txt" };
-    const SyncPlan plan = planOf({ { "b/local.txt", entry(10) }, { "same.txt", entry(3) }, { "size.txt", entry(4) } },
-        { { "a/device.txt", entry(20) }, { "same.txt", entry(3) }, { "size.txt", entry(5, 10) } },
-        { { "only-in-base.txt", entry(1) } }, check);
+    const SyncPlan plan
+        = planOf({ { "b/local.txt", entry(10) }, { "same.txt", entry(3) }, { "size.txt", entry(4) } },
+            { { "a/device.txt", entry(20) }, { "same.txt", entry(3) }, { "size.txt", entry(5, 10) } },
+            { { "only-in-base.txt", entry(1) } }, check);
 
     QStringList paths;
     for (const SyncPlannedAction& action : plan.actions)
@@ -191,7 +204,8 @@ TEST(SyncPlannerTest, EveryPathOfEitherSideGetsOneActionInPathOrderAndCopiesAreC
 TEST(SyncPlannerTest, ActionsCarryTheirLocationsAndTheSizeOfTheirSource)
 {
     ScriptedCheck check;
-    const SyncPlan plan = planOf({ { "Photos/a.jpg", entry(10) } }, { { "b.jpg", entry(20) } }, {}, check, bi, false, "/");
+    const SyncPlan plan
+        = planOf({ { "Photos/a.jpg", entry(10) } }, { { "b.jpg", entry(20) } }, {}, check, bi, false, "/");
     ASSERT_EQ(plan.actions.size(), 2);
     const SyncPlannedAction& upload = plan.actions[0];
     EXPECT_EQ(upload.kind, Kind::upload);
@@ -203,14 +217,17 @@ TEST(SyncPlannerTest, ActionsCarryTheirLocationsAndTheSizeOfTheirSource)
     EXPECT_EQ(upload.deviceEntry, std::nullopt);
     EXPECT_EQ(plan.actions[1].remotePath, "/b.jpg");
     EXPECT_EQ(plan.actions[1].size, 20);
-    EXPECT_EQ(planOf({ { "Photos/a.jpg", entry(1) } }, {}, {}, check, bi, false, "/Documents").actions[0].remotePath,
+    EXPECT_EQ(planOf({ { "Photos/a.jpg", entry(1) } }, {}, {}, check, bi, false, "/Documents")
+                  .actions[0]
+                  .remotePath,
         "/Documents/Photos/a.jpg");
 }
 
 TEST(SyncPlannerTest, ARefusedDeletionIsCopiedBackAndABaseEntryAloneGetsNothing)
 {
     ScriptedCheck check;
-    const SyncPlan plan = planOf({ { "kept.txt", entry(5) } }, {}, { { "kept.txt", entry(5) }, { "both-gone.txt", entry(1) } }, check);
+    const SyncPlan plan = planOf(
+        { { "kept.txt", entry(5) } }, {}, { { "kept.txt", entry(5) }, { "both-gone.txt", entry(1) } }, check);
     EXPECT_EQ(kindsOf(plan), (std::map<QString, Kind> { { "kept.txt", Kind::upload } }));
 }
 
@@ -227,8 +244,8 @@ TEST(SyncPlannerTest, ComposedAndDecomposedSpellingsAreOnePathAndEachSideKeepsIt
     EXPECT_EQ(check.sampleAsked, (QStringList { decomposed + " ~ /Documents/" + composed }));
 
     // A newer device copy replaces the computer's file of its own spelling, and the other way round.
-    const SyncPlan newer
-        = planOf({ { decomposed, entry(5) } }, { { composed, entry(6, 60) } }, { { composed, entry(5) } }, check);
+    const SyncPlan newer = planOf(
+        { { decomposed, entry(5) } }, { { composed, entry(6, 60) } }, { { composed, entry(5) } }, check);
     ASSERT_EQ(newer.actions.size(), 1);
     EXPECT_EQ(newer.actions[0].kind, Kind::download);
     EXPECT_EQ(newer.actions[0].localRelativePath, decomposed);
@@ -236,16 +253,17 @@ TEST(SyncPlannerTest, ComposedAndDecomposedSpellingsAreOnePathAndEachSideKeepsIt
     EXPECT_EQ(newer.actions[0].relPath, composed);
 
     // The base entry is found under either spelling: only the device copy changed.
-    const SyncPlan edited
-        = planOf({ { composed, entry(5, 60) } }, { { decomposed, entry(9) } }, { { decomposed, entry(5, 60) } }, check);
+    const SyncPlan edited = planOf({ { composed, entry(5, 60) } }, { { decomposed, entry(9) } },
+        { { decomposed, entry(5, 60) } }, check);
     EXPECT_EQ(edited.actions[0].kind, Kind::download);
 }
 
 TEST(SyncPlannerTest, TwoSpellingsOnOneSideCountOnce)
 {
     ScriptedCheck check;
-    const SyncPlan plan = planOf(
-        { { QStringLiteral("\u00e9.txt"), entry(1) }, { QStringLiteral("e\u0301.txt"), entry(2) } }, {}, {}, check);
+    const SyncPlan plan
+        = planOf({ { QStringLiteral("\u00e9.txt"), entry(1) }, { QStringLiteral("e\u0301.txt"), entry(2) } },
+            {}, {}, check);
     ASSERT_EQ(plan.actions.size(), 1);
     EXPECT_EQ(plan.actions[0].localRelativePath, QStringLiteral("e\u0301.txt")); // first in code point order
 }
@@ -276,8 +294,8 @@ TEST(SyncPlannerTest, MoveOnlyRemovalsAndInSyncFilesCountNothing)
     ScriptedCheck check;
     check.sampleMatches = { "a", "b" };
     check.fullMatches = { "a", "b" };
-    const SyncPlan plan = planOf({ { "a", entry(1) }, { "b", entry(0) } }, { { "a", entry(1) }, { "b", entry(0) } }, {},
-        check, toDevice, true);
+    const SyncPlan plan = planOf({ { "a", entry(1) }, { "b", entry(0) } },
+        { { "a", entry(1) }, { "b", entry(0) } }, {}, check, toDevice, true);
     EXPECT_EQ(plan.totalFiles, 0);
     EXPECT_EQ(plan.totalBytes, 0);
     EXPECT_EQ(plan.actions.size(), 2);

@@ -33,7 +33,8 @@ inline QDateTime past(qint64 minutes = 0)
 inline QDateTime later(qint64 minutes)
 {
     const QDateTime now = QDateTime::currentDateTimeUtc();
-    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC).addSecs(minutes * 60);
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC)
+        .addSecs(minutes * 60);
 }
 
 inline QByteArray pattern(qint64 size, char first = 'a')
@@ -55,7 +56,8 @@ inline void setModified(const QString& path, const QDateTime& date)
 inline QStringList visibleFilesBelow(const QString& folder)
 {
     QStringList files;
-    QDirIterator walk(folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    QDirIterator walk(
+        folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
     while (walk.hasNext()) {
         const QString relative = QDir(folder).relativeFilePath(walk.next());
         if (!relative.startsWith('.') && !relative.contains("/."))
@@ -135,10 +137,14 @@ public:
     {
         return readFile(path(relativePath));
     }
-    QStringList visibleFiles() const override { return visibleFilesBelow(m_device.container->localPath("/Documents")); }
+    QStringList visibleFiles() const override
+    {
+        return visibleFilesBelow(m_device.container->localPath("/Documents"));
+    }
     void failNextUpload() override
     {
-        m_device.container->changeFaults([](SimulatedAFCFaults& faults) { faults.writeFailures["/Documents/"] = { AFCClient::chunkSize };
+        m_device.container->changeFaults([](SimulatedAFCFaults& faults) {
+            faults.writeFailures["/Documents/"] = { AFCClient::chunkSize };
         });
     }
     void clearFaults() override
@@ -147,7 +153,10 @@ public:
     }
 
 private:
-    QString path(const QString& relativePath) const { return m_device.container->localPath("/Documents/" + relativePath); }
+    QString path(const QString& relativePath) const
+    {
+        return m_device.container->localPath("/Documents/" + relativePath);
+    }
 
     SimulatedAppDevice m_device;
     QString m_privateRoot;
@@ -156,7 +165,8 @@ private:
 class ADBSide : public DeviceSide {
 public:
     // dependencies: the service's, given the locator of the fake tool.
-    ADBSide(const std::function<DeviceFileService::Dependencies(ADBToolLocator)>& dependencies, QString privateRoot)
+    ADBSide(const std::function<DeviceFileService::Dependencies(ADBToolLocator)>& dependencies,
+        QString privateRoot)
         : m_service(dependencies(ADBToolLocator(QStringList { m_fake.adbPath() })))
         , m_privateRoot(std::move(privateRoot))
     {
@@ -164,7 +174,10 @@ public:
         EXPECT_TRUE(m_fake.makeFolder("Pair"));
     }
 
-    DeviceInfo device() const override { return DeviceFileServiceTesting::androidDevice(ProtocolMode::adbTurbo); }
+    DeviceInfo device() const override
+    {
+        return DeviceFileServiceTesting::androidDevice(ProtocolMode::adbTurbo);
+    }
     QString remoteRoot() const override { return QStringLiteral("/sdcard/Pair"); }
     std::shared_ptr<SyncDeviceBackend> openBackend() override
     {
@@ -213,7 +226,8 @@ public:
     void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) override
     {
         const std::vector<std::uint8_t> content(bytes.begin(), bytes.end());
-        const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(modified.toSecsSinceEpoch()));
+        const auto date
+            = std::chrono::system_clock::time_point(std::chrono::seconds(modified.toSecsSinceEpoch()));
         if (const auto present = handleOf(relativePath)) {
             m_phone.changeFile(*present, content, date);
             return;
@@ -243,7 +257,8 @@ public:
         const auto object = m_phone.object(*handle);
         if (object->isFolder())
             return std::nullopt;
-        return QByteArray(reinterpret_cast<const char*>(object->content.data()), qsizetype(object->content.size()));
+        return QByteArray(
+            reinterpret_cast<const char*>(object->content.data()), qsizetype(object->content.size()));
     }
     QStringList visibleFiles() const override
     {
@@ -288,17 +303,20 @@ private:
 // A backend that passes everything to the real one, with the test's hooks in between.
 class ObservedBackend : public SyncDeviceBackend {
 public:
-    ObservedBackend(std::shared_ptr<SyncDeviceBackend> real, std::function<void(int uploadNumber)> beforeUpload,
-        bool loseUploads)
+    ObservedBackend(std::shared_ptr<SyncDeviceBackend> real,
+        std::function<void(int uploadNumber)> beforeUpload, bool loseUploads)
         : m_real(std::move(real))
         , m_beforeUpload(std::move(beforeUpload))
         , m_loseUploads(loseUploads)
     {
     }
 
-    SyncFileMap scanDirectory(const QString& remoteRoot) override { return m_real->scanDirectory(remoteRoot); }
-    bool areFilesMatching(const QString& localPath, const QString& remotePath, qint64 localSize,
-        qint64 remoteSize) override
+    SyncFileMap scanDirectory(const QString& remoteRoot) override
+    {
+        return m_real->scanDirectory(remoteRoot);
+    }
+    bool areFilesMatching(
+        const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override
     {
         return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
     }
@@ -307,7 +325,8 @@ public:
     {
         m_real->downloadFile(remotePath, localPath, fileSize, progress);
     }
-    void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress) override
+    void uploadFile(
+        const QString& localPath, const QString& remotePath, const ByteProgress& progress) override
     {
         if (m_beforeUpload)
             m_beforeUpload(++m_uploads);

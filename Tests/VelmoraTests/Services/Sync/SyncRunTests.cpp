@@ -14,7 +14,8 @@ enum class Answer { yes, no, drop, hold };
 
 // End-to-end runs of one pair over each of the three device peers: the simulated iPhone, the fake adb
 // tool and the simulated MTP phone, each reached through the backend the application uses for it.
-class SyncRunTest : public DeviceFileServiceTesting::ServiceFixture, public ::testing::WithParamInterface<Peer> {
+class SyncRunTest : public DeviceFileServiceTesting::ServiceFixture,
+                    public ::testing::WithParamInterface<Peer> {
 protected:
     void SetUp() override
     {
@@ -46,19 +47,22 @@ protected:
         manager->setRunDependencies(SyncManager::RunDependencies {
             [this](const DeviceInfo& device, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
                 EXPECT_EQ(device, m_side->device());
-                return std::make_shared<ObservedBackend>(m_side->openBackend(), m_beforeUpload, m_loseUploads);
+                return std::make_shared<ObservedBackend>(
+                    m_side->openBackend(), m_beforeUpload, m_loseUploads);
             },
             privateRoot.filePath("sync"), computerName });
         return manager;
     }
 
-    QUuid addPair(SyncManager& manager, const QString& folder, const std::function<void(SyncPair&)>& setUp = {})
+    QUuid addPair(
+        SyncManager& manager, const QString& folder, const std::function<void(SyncPair&)>& setUp = {})
     {
         SyncPair pair;
         pair.id = QUuid::createUuid();
         pair.deviceUDID = m_side->device().udid;
         pair.deviceName = GetParam() == Peer::iOS ? "Anna's iPhone" : "Pixel";
-        pair.appBundleID = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
+        pair.appBundleID
+            = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
         pair.appName = "Notes";
         pair.remoteFolderPath = m_side->remoteRoot();
         pair.localFolderPath = folder;
@@ -112,11 +116,15 @@ protected:
 
     QFuture<void> start(SyncManager& manager, const QUuid& id, Answer answer)
     {
-        return manager.syncPair(current(&manager, id), [this] { return QList<DeviceInfo> { m_side->device() }; },
+        return manager.syncPair(
+            current(&manager, id), [this] { return QList<DeviceInfo> { m_side->device() }; },
             handler(answer));
     }
 
-    static void waitFor(const QFuture<void>& run) { ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000)); }
+    static void waitFor(const QFuture<void>& run)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000));
+    }
 
     void sync(Answer answer = Answer::yes) { waitFor(start(*m_manager, m_pair, answer)); }
 
@@ -131,7 +139,10 @@ protected:
         file.close();
         setModified(localPath(relativePath), modified);
     }
-    std::optional<QByteArray> readLocal(const QString& relativePath) const { return readFile(localPath(relativePath)); }
+    std::optional<QByteArray> readLocal(const QString& relativePath) const
+    {
+        return readFile(localPath(relativePath));
+    }
     QStringList localFiles() const { return visibleFilesBelow(localFolder()); }
 
     void expectCompleted() const
@@ -208,7 +219,8 @@ TEST_P(SyncRunTest, AFirstTwoWayRunMergesBothSidesAndWritesBothManifests)
     ASSERT_TRUE(local);
     EXPECT_EQ(m_side->manifest(), local);
     const QString host = m_manager->macHostID();
-    EXPECT_EQ(trackedFiles(*local, host), (QStringList { "Docs/b.txt", "Photos/2024/d.jpg", "a.txt", "c.txt", "same.txt" }));
+    EXPECT_EQ(trackedFiles(*local, host),
+        (QStringList { "Docs/b.txt", "Photos/2024/d.jpg", "a.txt", "c.txt", "same.txt" }));
     const SyncHostEntry entry = local->hosts.value(host);
     EXPECT_EQ(entry.macName, "Studio");
     EXPECT_EQ(entry.deviceUDID, pair.deviceUDID);
@@ -412,7 +424,8 @@ TEST_P(SyncRunDeletionTest, ConfirmedDeletionsAreMadeOnTheOtherSide)
     EXPECT_EQ(m_asked[1].relativePath, "b.txt");
     EXPECT_EQ(m_asked[1].targetLocation, DeletionCandidate::DeletionLocation::localMac);
     expectBothSidesHold({ "c.txt" });
-    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()), QStringList { "c.txt" });
+    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()),
+        QStringList { "c.txt" });
 }
 
 TEST_P(SyncRunDeletionTest, RefusedDeletionsAreCopiedBack)
@@ -581,7 +594,8 @@ TEST_P(SyncRunTest, HiddenNamesAndTheManifestTakeNoPart)
     EXPECT_FALSE(m_side->read(".git/config"));
     EXPECT_FALSE(QFileInfo::exists(localPath(".nomedia")));
     EXPECT_FALSE(QFileInfo::exists(localPath(".thumbnails")));
-    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()), QStringList { "a.txt" });
+    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()),
+        QStringList { "a.txt" });
 }
 
 TEST_P(SyncRunTest, ComposedAndDecomposedNamesAreOneFile)
@@ -614,7 +628,8 @@ TEST_P(SyncRunTest, AMissingComputerFolderOfASyncedPairEndsTheRunWithAnError)
 
     const SyncPair pair = current();
     EXPECT_EQ(pair.status,
-        SyncStatus::error("File I/O error: The sync folder " + localFolder() + " on this computer is missing"));
+        SyncStatus::error(
+            "File I/O error: The sync folder " + localFolder() + " on this computer is missing"));
     EXPECT_EQ(pair.progress.stage, "Error");
     EXPECT_FALSE(QFileInfo::exists(localFolder()));
     EXPECT_EQ(m_side->visibleFiles(), QStringList { "a.txt" });
@@ -630,7 +645,8 @@ TEST_P(SyncRunTest, AFileInPlaceOfTheComputerFolderEndsTheRunWithAnError)
     sync();
 
     EXPECT_EQ(current().status,
-        SyncStatus::error("File I/O error: The sync folder " + localFolder() + " on this computer is not a folder"));
+        SyncStatus::error(
+            "File I/O error: The sync folder " + localFolder() + " on this computer is not a folder"));
     EXPECT_EQ(m_side->visibleFiles(), QStringList { "a.txt" });
 }
 
@@ -664,23 +680,21 @@ TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
     EXPECT_EQ(m_side->visibleFiles(), (QStringList { "a.txt", "b.txt", "x.txt" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp),
-    [](const ::testing::TestParamInfo<Peer>& info) {
-        switch (info.param) {
-        case Peer::iOS: return std::string("SimulatedIPhone");
-        case Peer::adb: return std::string("FakeADB");
-        case Peer::mtp: return std::string("SimulatedMTPPhone");
-        }
-        return std::string();
-    });
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunDeletionTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp),
-    [](const ::testing::TestParamInfo<Peer>& info) {
-        switch (info.param) {
-        case Peer::iOS: return std::string("SimulatedIPhone");
-        case Peer::adb: return std::string("FakeADB");
-        case Peer::mtp: return std::string("SimulatedMTPPhone");
-        }
-        return std::string();
-    });
+std::string peerName(const ::testing::TestParamInfo<Peer>& info)
+{
+    switch (info.param) {
+    case Peer::iOS:
+        return "SimulatedIPhone";
+    case Peer::adb:
+        return "FakeADB";
+    case Peer::mtp:
+        return "SimulatedMTPPhone";
+    }
+    return std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+INSTANTIATE_TEST_SUITE_P(
+    Peers, SyncRunDeletionTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
 
 } // namespace
