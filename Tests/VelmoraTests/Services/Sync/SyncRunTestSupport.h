@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -324,6 +325,14 @@ public:
         const ByteProgress& progress) override
     {
         m_real->downloadFile(remotePath, localPath, fileSize, progress);
+        // A copy that arrives changed: one byte more than the device holds. Later reads of the same
+        // device file arrive whole.
+        if (m_spoilFirstDownloads && !m_downloaded.contains(remotePath)) {
+            QFile file(localPath);
+            if (file.open(QIODevice::Append))
+                file.write("!");
+        }
+        m_downloaded.insert(remotePath);
     }
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override
@@ -353,7 +362,9 @@ private:
     std::shared_ptr<SyncDeviceBackend> m_real;
     std::function<void(int)> m_beforeUpload;
     bool m_loseUploads;
+    bool m_spoilFirstDownloads;
     int m_uploads = 0;
+    QSet<QString> m_downloaded;
 };
 
 } // namespace SyncRunTesting

@@ -180,6 +180,7 @@ protected:
     QUuid m_pair;
     std::function<void(int)> m_beforeUpload;
     bool m_loseUploads = false;
+    bool m_spoilDownloads = false;
     QObject m_context;
     QList<SyncPair> m_notices;
     QList<DeletionCandidate> m_asked;
@@ -366,6 +367,21 @@ TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
     expectCompleted();
     EXPECT_EQ(readLocal("a.txt"), "kept until it is there");
     EXPECT_EQ(m_side->visibleFiles(), QStringList());
+}
+
+TEST_P(SyncRunTest, ADeviceSourceStaysWhenItsCopyDiffers)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("a.txt", "kept until it is here", past());
+    m_spoilDownloads = true;
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(m_side->read("a.txt"), "kept until it is here");
+    EXPECT_EQ(readLocal("a.txt"), "kept until it is here!");
 }
 
 TEST_P(SyncRunTest, TheRunTellsWhatItDoesFileByFile)
