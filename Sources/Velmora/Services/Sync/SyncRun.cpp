@@ -144,41 +144,59 @@ void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCa
 
 void SyncRun::runPhases()
 {
+    const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
+    m_reporter.requirePair();
+    Prepared prepared = prepare(*backend);
+    const FullContentComparison comparison(*backend, m_setup.privateRoot);
+    const SyncPlan plan = planTransfers(*backend, comparison, prepared);
+    SyncTransfers transfers(
+        SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, m_setup.pair.remoteFolderPath,
+            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
+    const SyncFileMap newBaseEntries = transfers.run(plan);
+    m_reporter.requirePair();
+    recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
+}
+
+SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
+{
     const SyncPair& pair = m_setup.pair;
     const QString& remoteRoot = pair.remoteFolderPath;
-
-    // Preparation
-    const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, pair);
-    m_reporter.requirePair();
     prepareComputerFolder();
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Scanning folders") + ellipsis));
-    SyncFileMap localScan = SyncManager::scanLocalDirectory(m_localRoot);
-    SyncFileMap deviceScan = backend->scanDirectory(remoteRoot);
+    Prepared prepared;
+    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
+    prepared.deviceScan = backend.scanDirectory(remoteRoot);
     m_reporter.requirePair();
-    SyncManifest manifest = SyncManifestMerge::merge(
-        LocalManifestFile(m_localRoot).read(), backend->loadRemoteManifest(remoteRoot));
-    const SyncFileMap baseEntries = SyncBaseEntries::forPair(manifest, m_setup.hostID, pair);
+    prepared.manifest = SyncManifestMerge::merge(
+        LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
+    prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
 
-    const QList<DeletionCandidate> candidates = DeletionCandidateFinder::find(
-        baseEntries, localScan, deviceScan, pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
+    const QList<DeletionCandidate> candidates
+        = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
+            pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
     if (!candidates.isEmpty()) {
         m_reporter.setStatus(
             SyncStatus::syncing(QStringLiteral("Awaiting deletion confirmation") + ellipsis));
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
         m_reporter.requirePair();
         if (confirmed)
-            deleteConfirmed(*backend, candidates);
+            deleteConfirmed(backend, candidates);
     }
-    localScan = SyncManager::scanLocalDirectory(m_localRoot);
-    deviceScan = backend->scanDirectory(remoteRoot);
+    // Listed again, so that planning sees both folders after the deletions.
+    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
+    prepared.deviceScan = backend.scanDirectory(remoteRoot);
     m_reporter.requirePair();
+    return prepared;
+}
 
-    // Planning
+SyncPlan SyncRun::planTransfers(
+    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const
+{
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
-    const FullContentComparison comparison(*backend, m_setup.privateRoot);
-    BackendContentCheck check(*backend, comparison, m_localRoot);
-    const SyncPlan plan = SyncPlanner::plan(SyncPlanInput { localScan, deviceScan, baseEntries, remoteRoot,
-                                                pair.syncMode, pair.moveFilesEnabled },
+    BackendContentCheck check(backend, comparison, m_localRoot);
+    const SyncPlan plan = SyncPlanner::plan(
+        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
+            m_setup.pair.remoteFolderPath, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
         check);
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
@@ -192,14 +210,13 @@ void SyncRun::runPhases()
             progress = SyncProgress { 0, 0, 0, 0, 0, QString(), QStringLiteral("Up to date") };
         });
     }
+    return plan;
+}
 
-    // Transfers
-    SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, remoteRoot,
-        pair.syncMode, pair.moveFilesEnabled, m_setup.device.platform });
-    const SyncFileMap newBaseEntries = transfers.run(plan);
-    m_reporter.requirePair();
-
-    // Completion: this computer's entry in both copies of the manifest.
+void SyncRun::recordInManifests(
+    SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const
+{
+    const SyncPair& pair = m_setup.pair;
     SyncHostEntry entry;
     entry.macName = m_setup.computerName;
     entry.deviceUDID = pair.deviceUDID;
@@ -207,10 +224,11 @@ void SyncRun::runPhases()
     entry.localFolderPath = pair.localFolderPath;
     entry.lastSynced = QDateTime::currentDateTimeUtc();
     entry.files = newBaseEntries;
+    // The entries of other computers are carried along as they are.
     manifest.hosts.insert(m_setup.hostID, entry);
     // Neither copy is written when the manifest cannot be encoded; both writes fail alike then.
     if (!LocalManifestFile(m_localRoot).write(manifest))
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s",
             qUtf8Printable(m_localRoot));
-    backend->saveRemoteManifest(manifest, remoteRoot);
+    backend.saveRemoteManifest(manifest, pair.remoteFolderPath);
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "Models/DeviceInfo.h"
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncManifest.h"
 #include "Models/SyncPair.h"
 #include "Services/Sync/DeletionCandidate.h"
+#include "Services/Sync/SyncPlan.h"
 
 #include <QList>
 #include <QString>
@@ -10,6 +13,7 @@
 #include <functional>
 #include <memory>
 
+class FullContentComparison;
 class SyncDeviceBackend;
 class SyncRunReporter;
 
@@ -45,9 +49,24 @@ public:
     void run(std::function<void()> done);
 
 private:
+    // What preparation hands on: both folders as listed after the deletions, the merged manifest and
+    // this computer's base entries.
+    struct Prepared {
+        SyncFileMap localScan;
+        SyncFileMap deviceScan;
+        SyncManifest manifest;
+        SyncFileMap baseEntries;
+    };
+
     void runPhases();
+    Prepared prepare(SyncDeviceBackend& backend) const;
     void prepareComputerFolder() const;
     void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates) const;
+    SyncPlan planTransfers(
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const;
+    // Completion: this computer's new entry in both copies of the manifest.
+    void recordInManifests(
+        SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const;
 
     Setup m_setup;
     const SyncRunReporter& m_reporter;

@@ -305,10 +305,11 @@ private:
 class ObservedBackend : public SyncDeviceBackend {
 public:
     ObservedBackend(std::shared_ptr<SyncDeviceBackend> real,
-        std::function<void(int uploadNumber)> beforeUpload, bool loseUploads)
+        std::function<void(int uploadNumber)> beforeUpload, bool loseUploads, bool spoilFirstDownloads)
         : m_real(std::move(real))
         , m_beforeUpload(std::move(beforeUpload))
         , m_loseUploads(loseUploads)
+        , m_spoilFirstDownloads(spoilFirstDownloads)
     {
     }
 
@@ -361,8 +362,8 @@ public:
 private:
     std::shared_ptr<SyncDeviceBackend> m_real;
     std::function<void(int)> m_beforeUpload;
-    bool m_loseUploads;
-    bool m_spoilFirstDownloads;
+    bool m_loseUploads = false;
+    bool m_spoilFirstDownloads = false;
     int m_uploads = 0;
     QSet<QString> m_downloaded;
 };

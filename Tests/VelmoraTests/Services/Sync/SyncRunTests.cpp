@@ -48,7 +48,7 @@ protected:
             [this](const DeviceInfo& device, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
                 EXPECT_EQ(device, m_side->device());
                 return std::make_shared<ObservedBackend>(
-                    m_side->openBackend(), m_beforeUpload, m_loseUploads);
+                    m_side->openBackend(), m_beforeUpload, m_loseUploads, m_spoilDownloads);
             },
             privateRoot.filePath("sync"), computerName });
         return manager;
