@@ -97,6 +97,11 @@ public:
         std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
         MTPObjectFormat format = MTPObjectFormat::undefined);
+    // What the phone's own user does to a file: its content and modification date replaced in place
+    // (same handle), or the object removed with everything below it.
+    void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
+        std::optional<std::chrono::system_clock::time_point> dateModified);
+    void removeObject(std::uint32_t handle);
     // No level means the phone does not offer the battery property.
     void setBatteryLevel(std::optional<std::uint8_t> level);
 
