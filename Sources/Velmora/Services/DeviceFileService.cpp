@@ -1,6 +1,7 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/ItemNameRule.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
@@ -25,14 +26,8 @@ constexpr quint32 rootHandle = MTPHandleCache::rootHandle;
 // "." and ".." that name the folder itself or its parent.
 void requireValidName(const QString& name)
 {
-    if (name.isEmpty())
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot be empty"));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        throw VelmoraError::fileIOError(QStringLiteral("\"%1\" cannot be used as a name").arg(name));
-    if (name.contains(QLatin1Char('/')))
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain \"/\": %1").arg(name));
-    if (name.contains(QChar(u'\0')))
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain a null character"));
+    if (const std::optional<QString> problem = ItemNameRule::problem(name))
+        throw VelmoraError::fileIOError(*problem);
 }
 
 // A folder path from the caller that goes into a shell command line: a "." or ".." component (a phone may
@@ -112,7 +107,7 @@ bool isUsableName(const QString& name, const QLoggingCategory& category)
 
 VelmoraError nameTaken(const QString& name)
 {
-    return VelmoraError::fileIOError(QStringLiteral("An item named \"%1\" already exists").arg(name));
+    return VelmoraError::fileIOError(ItemNameRule::takenText(name));
 }
 
 // Takes the entries of the given paths and everything below them out of the handle cache when the
@@ -556,6 +551,40 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     const LocatedItem located = locateItem(item, *client, device);
     requireFreeName(*client, located, newName);
     client->renameObject(located.handle, newName.toStdString());
+    closeQuietly(*client);
+}
+
+void DeviceFileService::moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    requireUsablePath(destinationFolder);
+    const QString name = canonicalPath(normalizePath(item.path)).section(QLatin1Char('/'), -1);
+    requireValidName(name);
+    const QString folder = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
+    const QString newPath = joinPath(folder, name);
+    const ForgetOnExit forget(m_handleCache, device.udid,
+        { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        // The rename command line refuses a taken name in the same way; mv itself would move the item
+        // into a folder of that name or replace a file of it.
+        const ADBCommandRunner::Result result = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
+        if (result.succeeded())
+            return;
+        if (result.exitStatus == nameTakenStatus)
+            throw nameTaken(name);
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const LocatedItem located = locateItem(item, *client, device);
+    const quint32 parent
+        = resolveMTPHandle(normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
+    if (parent == located.parent) {
+        closeQuietly(*client);
+        return;
+    }
+    requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
+    client->moveObject(located.handle, located.storageID, parent);
     closeQuietly(*client);
 }
 

@@ -89,6 +89,11 @@ public:
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
+    // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
+    // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
+    // holds the name already, instead of replacing that item; "Folder not found: <path>" over MTP for a
+    // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
+    void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty.
     LiveDeviceInfo fetchLiveDeviceInfo(const DeviceInfo& device);
