@@ -34,9 +34,18 @@ ItemNameDialog::ItemNameDialog(const Texts& texts, ItemNameValidator::ProblemOf 
     m_buttons->addButton(texts.cancelButton, QDialogButtonBox::RejectRole)
         ->setObjectName(QStringLiteral("cancelButton"));
 
+    // The title inside the dialog as well, as an alert shows it: a window frame may not.
+    auto* heading = new QLabel(texts.title, this);
+    heading->setObjectName(QStringLiteral("dialogTitle"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+
     auto* layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
     layout->addWidget(m_field);
     layout->addWidget(m_problem);
+    layout->addStretch();
     layout->addWidget(m_buttons);
 
     connect(m_field, &QLineEdit::textChanged, this, &ItemNameDialog::updateState);
