@@ -559,6 +559,9 @@ void DeviceFileService::moveItem(const FileItem& item, const QString& destinatio
     requireUsablePath(destinationFolder);
     const QString name = canonicalPath(normalizePath(item.path)).section(QLatin1Char('/'), -1);
     requireValidName(name);
+    // Already there: nothing to move (mv would refuse to move an item onto itself).
+    if (canonicalPath(normalizePath(parentPath(item.path))) == canonicalPath(normalizePath(destinationFolder)))
+        return;
     const QString folder = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
     const QString newPath = joinPath(folder, name);
     const ForgetOnExit forget(m_handleCache, device.udid,
@@ -576,10 +579,6 @@ void DeviceFileService::moveItem(const FileItem& item, const QString& destinatio
     const LocatedItem located = locateItem(item, *client, device);
     const quint32 parent
         = resolveMTPHandle(normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
-    if (parent == located.parent) {
-        closeQuietly(*client);
-        return;
-    }
     requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
     client->moveObject(located.handle, located.storageID, parent);
     closeQuietly(*client);
