@@ -618,16 +618,21 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleMove(const Command& c
     std::uint32_t parent = command.parameters.size() > 2 ? command.parameters[2] : 0;
     const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
-    if (!storageExists(storageID)) return refuse(MTPResponseCode::invalidStorageID);
+    if (found == m_objects.end())
+        return refuse(MTPResponseCode::invalidObjectHandle);
+    if (!storageExists(storageID))
+        return refuse(MTPResponseCode::invalidStorageID);
     // Like a phone, it takes 0 for the top level and has no object 0xFFFFFFFF.
-    if (parent == rootHandle) return refuse(MTPResponseCode::invalidParentObject);
-    if (parent == 0) parent = rootHandle;
+    if (parent == rootHandle)
+        return refuse(MTPResponseCode::invalidParentObject);
+    if (parent == 0)
+        parent = rootHandle;
     if (parent != rootHandle && !isFolderIn(storageID, parent))
         return refuse(MTPResponseCode::invalidParentObject);
     // A folder cannot go into itself or below itself.
     for (std::uint32_t above = parent; above != rootHandle;) {
-        if (above == handle) return refuse(MTPResponseCode::invalidParentObject);
+        if (above == handle)
+            return refuse(MTPResponseCode::invalidParentObject);
         above = m_objects.at(above).parent;
     }
     // A phone's file system refuses to put a second item of the name into the folder.
@@ -644,7 +649,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleMove(const Command& c
         tree.pop_back();
         m_objects.at(moved).storageID = storageID;
         for (const auto& [child, object] : m_objects) {
-            if (object.parent == moved) tree.push_back(child);
+            if (object.parent == moved)
+                tree.push_back(child);
         }
     }
     return {};

@@ -56,11 +56,17 @@ const PictureGroup group(QStringLiteral("browser-dialogs"),
         { QStringLiteral("dialog-rename"), { 360, 130 },
             [](PictureStudio&) { return dialogOverPane<RenameDialog>(QString(), photo()); } },
         { QStringLiteral("dialog-rename-refused"), { 360, 150 },
-            [](PictureStudio&) { return dialogOverPane<RenameDialog>(QStringLiteral("2024/Holiday.jpg"), photo()); } },
+            [](PictureStudio&) {
+                return dialogOverPane<RenameDialog>(QStringLiteral("2024/Holiday.jpg"), photo());
+            } },
         { QStringLiteral("dialog-delete-confirmation"), { 360, 140 },
-            [](PictureStudio&) { return PictureScene { new DeleteConfirmationBox, nullptr, nullptr }; } },
+            [](PictureStudio&) {
+                return PictureScene { new DeleteConfirmationBox, nullptr, nullptr };
+            } },
         { QStringLiteral("dialog-delete-confirmation-dark"), { 360, 140 },
-            [](PictureStudio&) { return PictureScene { new DeleteConfirmationBox, nullptr, nullptr }; },
+            [](PictureStudio&) {
+                return PictureScene { new DeleteConfirmationBox, nullptr, nullptr };
+            },
             Picture::Theme::dark },
         { QStringLiteral("context-menu-list-file"), { 200, 140 },
             [](PictureStudio&) {
@@ -68,7 +74,8 @@ const PictureGroup group(QStringLiteral("browser-dialogs"),
             } },
         { QStringLiteral("context-menu-list-several"), { 200, 90 },
             [](PictureStudio&) {
-                return menu(FileContextMenuPlan::forList({ photo().id(), trips().id() }, { photo(), trips() }, {}));
+                return menu(
+                    FileContextMenuPlan::forList({ photo().id(), trips().id() }, { photo(), trips() }, {}));
             } },
         { QStringLiteral("context-menu-grid-folder"), { 220, 170 },
             [](PictureStudio&) {

@@ -551,7 +551,8 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     closeQuietly(*client);
 }
 
-void DeviceFileService::moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
+void DeviceFileService::moveItem(
+    const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -560,16 +561,19 @@ void DeviceFileService::moveItem(const FileItem& item, const QString& destinatio
     const QString name = canonicalPath(normalizePath(item.path)).section(QLatin1Char('/'), -1);
     requireValidName(name);
     // Already there: nothing to move (mv would refuse to move an item onto itself).
-    if (canonicalPath(normalizePath(parentPath(item.path))) == canonicalPath(normalizePath(destinationFolder)))
+    if (canonicalPath(normalizePath(parentPath(item.path)))
+        == canonicalPath(normalizePath(destinationFolder)))
         return;
-    const QString folder = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
+    const QString folder
+        = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
     const QString newPath = joinPath(folder, name);
     const ForgetOnExit forget(m_handleCache, device.udid,
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         // The rename command line refuses a taken name in the same way; mv itself would move the item
         // into a folder of that name or replace a file of it.
-        const ADBCommandRunner::Result result = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
+        const ADBCommandRunner::Result result
+            = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
         if (result.succeeded())
             return;
         if (result.exitStatus == nameTakenStatus)
@@ -577,8 +581,8 @@ void DeviceFileService::moveItem(const FileItem& item, const QString& destinatio
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);
-    const quint32 parent
-        = resolveMTPHandle(normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
+    const quint32 parent = resolveMTPHandle(
+        normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
     requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
     client->moveObject(located.handle, located.storageID, parent);
     closeQuietly(*client);

@@ -80,7 +80,8 @@ bool DeviceItemEditor::move(const FileItem& item, const QString& destinationFold
     return true;
 }
 
-void DeviceItemEditor::requireFreeName(const QString& folder, const QString& name, const QString& exceptPath) const
+void DeviceItemEditor::requireFreeName(
+    const QString& folder, const QString& name, const QString& exceptPath) const
 {
     for (const FileItem& entry : m_client->listContents(folder)) {
         if (entry.name == name && entry.path != exceptPath)

@@ -2,9 +2,9 @@
 
 #include "Models/DeviceInfo.h"
 #include "Models/FileItem.h"
+#include "ViewModels/DeviceItemEditor.h"
 #include "ViewModels/FileListArranger.h"
 #include "ViewModels/FileSelection.h"
-#include "ViewModels/DeviceItemEditor.h"
 #include "ViewModels/FileSortComparator.h"
 #include "ViewModels/NavigationHistory.h"
 #include "ViewModels/PathComponent.h"

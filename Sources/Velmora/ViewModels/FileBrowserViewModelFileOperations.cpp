@@ -38,7 +38,8 @@ EntryResults changeEach(const QList<FileItem>& entries, const char* failurePrefi
             if (change(entry))
                 results.changed.append(entry);
         } catch (...) {
-            results.failures.append(failureLine(failurePrefix, entry.name, describeError(std::current_exception())));
+            results.failures.append(
+                failureLine(failurePrefix, entry.name, describeError(std::current_exception())));
         }
     }
     return results;
@@ -89,9 +90,9 @@ QFuture<void> FileBrowserViewModel::createFolder(const QString& name)
 
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    const QFuture<void> creating = runInBackground(
-        [editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); },
-        TaskPriority::userInitiated);
+    const QFuture<void> creating
+        = runInBackground([editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); },
+            TaskPriority::userInitiated);
     continueOnThreadOf(this, creating, [this, done](const QFuture<void>& result) {
         try {
             QFuture<void>(result).waitForFinished();
@@ -118,8 +119,8 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& 
     done->start();
     const QFuture<EntryResults> deleting = runInBackground(
         [editor = itemEditor(), entries] {
-            return changeEach(
-                entries, deleteFailurePrefix, [&editor](const FileItem& entry) { return editor.remove(entry); });
+            return changeEach(entries, deleteFailurePrefix,
+                [&editor](const FileItem& entry) { return editor.remove(entry); });
         },
         TaskPriority::userInitiated);
     continueOnThreadOf(this, deleting, [this, done](const QFuture<EntryResults>& result) {
@@ -217,7 +218,8 @@ bool FileBrowserViewModel::canMoveSelectedItemsToPath(const QString& path) const
     return !movableEntries(selectedShownItems(), path).isEmpty();
 }
 
-QFuture<void> FileBrowserViewModel::moveEntries(const QList<FileItem>& entries, const QString& destinationPath)
+QFuture<void> FileBrowserViewModel::moveEntries(
+    const QList<FileItem>& entries, const QString& destinationPath)
 {
     const QList<FileItem> movable = movableEntries(entries, destinationPath);
     auto done = std::make_shared<QPromise<void>>();

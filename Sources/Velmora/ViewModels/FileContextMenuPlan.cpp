@@ -2,7 +2,8 @@
 
 namespace {
 
-FileContextMenuPlan::Item favoriteItem(const FileItem& folder, const FileContextMenuPlan::FavoriteTest& isFavorite)
+FileContextMenuPlan::Item favoriteItem(
+    const FileItem& folder, const FileContextMenuPlan::FavoriteTest& isFavorite)
 {
     return isFavorite(folder.path) ? FileContextMenuPlan::Item::removeFromFavorites
                                    : FileContextMenuPlan::Item::addToFavorites;
@@ -27,7 +28,8 @@ FileContextMenuPlan FileContextMenuPlan::forList(
         }
     }
     if (plan.target)
-        plan.items.append(plan.target->isDirectory ? favoriteItem(*plan.target, isFavorite) : Item::quickLook);
+        plan.items.append(
+            plan.target->isDirectory ? favoriteItem(*plan.target, isFavorite) : Item::quickLook);
     plan.items.append(Item::download);
     if (plan.target)
         plan.items.append(Item::rename);

@@ -13,7 +13,8 @@ DeleteConfirmationBox::DeleteConfirmationBox(QWidget* parent)
     setIcon(QMessageBox::Warning);
     setText(L10n::text(QStringLiteral("browser.deleteConfirm")));
     setWindowTitle(L10n::text(QStringLiteral("browser.delete")));
-    QPushButton* remove = addButton(L10n::text(QStringLiteral("browser.delete")), QMessageBox::DestructiveRole);
+    QPushButton* remove
+        = addButton(L10n::text(QStringLiteral("browser.delete")), QMessageBox::DestructiveRole);
     remove->setObjectName(QStringLiteral("deleteButton"));
     m_deleteButton = remove;
     QPushButton* cancel = addButton(L10n::text(QStringLiteral("browser.cancel")), QMessageBox::RejectRole);

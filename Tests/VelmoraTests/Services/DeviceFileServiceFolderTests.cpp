@@ -173,7 +173,8 @@ TEST_F(DeviceFileServiceFolderTest, AMoveIsRefusedOntoATakenNameAndIntoItself)
         "File I/O error: An item named \"IMG_0001.jpg\" already exists");
     EXPECT_EQ(phone.find(storage, "Music/IMG_0001.jpg"), older);
     EXPECT_EQ(phone.find(storage, "DCIM/Camera/IMG_0001.jpg"), photo);
-    EXPECT_NE(failureOf([&] { service.moveItem(itemAt("/sdcard/DCIM", dcim), "/sdcard/DCIM/Camera", device); }),
+    EXPECT_NE(
+        failureOf([&] { service.moveItem(itemAt("/sdcard/DCIM", dcim), "/sdcard/DCIM/Camera", device); }),
         nullptr);
     EXPECT_EQ(phone.find(storage, "DCIM/Camera"), camera);
     EXPECT_EQ(descriptionOf(failureOf([&] {

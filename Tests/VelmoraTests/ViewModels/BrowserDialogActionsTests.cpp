@@ -31,8 +31,8 @@ protected:
         FileBrowserViewModel::Dependencies dependencies;
         dependencies.printLine = [](const QString&) {};
         viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
-        ASSERT_TRUE(settle(viewModel->connect(
-            SimulatedAppDevice::udid, SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {})));
+        ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
+            QStringLiteral("Journal"), std::nullopt, {})));
         actions = std::make_unique<BrowserDialogActions>(
             *viewModel, favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
     }
@@ -59,9 +59,9 @@ protected:
         QStringList paths;
         for (const DeviceFavorite& favorite : favorites.favorites()) {
             const QString deviceName = favorite.deviceUDID == SimulatedAppDevice::udid ? "this" : "other";
-            const QString appName = !favorite.appBundleId              ? "-"
+            const QString appName = !favorite.appBundleId               ? "-"
                 : *favorite.appBundleId == SimulatedAppDevice::bundleId ? "this"
-                                                                         : "other";
+                                                                        : "other";
             paths.append(deviceName + " " + appName + " " + favorite.path);
         }
         return paths;
@@ -95,22 +95,24 @@ TEST_F(BrowserDialogActionsTest, DeletingFoldersRemovesTheFavouritesAtAndBelowTh
     EXPECT_FALSE(device.container->exists("/A"));
     EXPECT_FALSE(device.container->exists("/B"));
     EXPECT_FALSE(device.container->exists("/file.txt"));
-    EXPECT_EQ(favoritePaths(),
-        QStringList({ "this this /AB", "other this /A", "this other /A", "this - /A" }));
+    EXPECT_EQ(
+        favoritePaths(), QStringList({ "this this /AB", "other this /A", "this other /A", "this - /A" }));
 }
 
 TEST_F(BrowserDialogActionsTest, AFolderThatCouldNotBeDeletedKeepsItsFavourites)
 {
     addFavorite("/A/x");
     addFavorite("/B/C");
-    device.container->changeFaults(
-        [](SimulatedAFCFaults& faults) { faults.pathStatuses["/A/x"] = SimulatedAFCFaults::permissionDenied; });
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        faults.pathStatuses["/A/x"] = SimulatedAFCFaults::permissionDenied;
+    });
     ASSERT_TRUE(deleteSelection({ "/A", "/B" }));
     EXPECT_TRUE(device.container->exists("/A"));
     EXPECT_FALSE(device.container->exists("/B"));
     EXPECT_EQ(favoritePaths(), QStringList({ "this this /A/x" }));
     ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_TRUE(viewModel->errorMessage()->startsWith("Failed to delete A: ")) << viewModel->errorMessage()->toStdString();
+    EXPECT_TRUE(viewModel->errorMessage()->startsWith("Failed to delete A: "))
+        << viewModel->errorMessage()->toStdString();
 }
 
 TEST_F(BrowserDialogActionsTest, AFolderHiddenByTheFilterIsNeitherDeletedNorForgotten)

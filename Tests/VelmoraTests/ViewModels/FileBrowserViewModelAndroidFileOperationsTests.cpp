@@ -37,7 +37,8 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(fake.isValid());
-        service = std::make_unique<DeviceFileService>(dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
+        service = std::make_unique<DeviceFileService>(
+            dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
         FileBrowserViewModel::Dependencies browsing;
         browsing.androidFiles = service.get();
         browsing.printLine = [this](const QString& line) { printed.append(line); };
@@ -96,7 +97,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, NewFolderRenameAndDeleteOv
     EXPECT_TRUE(phone.find(storage, "Podcasts"));
     ASSERT_TRUE(settle(viewModel->renameItem(shown("todo.txt"), "done.txt")));
     EXPECT_TRUE(phone.find(storage, "done.txt"));
-    EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "DCIM/", "Music/", "Podcasts/", "done.txt", "notes.txt" }));
+    EXPECT_EQ(namesOf(viewModel->filteredItems()),
+        QStringList({ "DCIM/", "Music/", "Podcasts/", "done.txt", "notes.txt" }));
 
     select({ "DCIM", "done.txt" });
     ASSERT_TRUE(settle(viewModel->deleteItems(viewModel->selectedItems())));
@@ -151,7 +153,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, AFailedDeleteStaysInSightO
     const QFuture<QList<FileItem>> deleting = viewModel->deleteItems(selected);
     ASSERT_TRUE(settle(deleting));
     EXPECT_EQ(namesOf(deleting.result()), QStringList({ "todo.txt" }));
-    EXPECT_EQ(viewModel->errorMessage(), "Failed to delete notes.txt: MTP Transport error: DeleteObject failed: 0x200d");
+    EXPECT_EQ(viewModel->errorMessage(),
+        "Failed to delete notes.txt: MTP Transport error: DeleteObject failed: 0x200d");
     EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "DCIM/", "Music/", "notes.txt" }));
 }
 
@@ -165,7 +168,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, EveryOperationThroughTheTo
 
     ASSERT_TRUE(settle(viewModel->createFolder("Scans")));
     ASSERT_TRUE(settle(viewModel->renameItem(shown("todo.txt"), "done.txt")));
-    EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "Old/", "Scans/", "done.txt", "report.pdf" }));
+    EXPECT_EQ(
+        namesOf(viewModel->filteredItems()), QStringList({ "Old/", "Scans/", "done.txt", "report.pdf" }));
     // A taken name is refused by the tool's command line, the item there kept.
     ASSERT_TRUE(fake.writeFile("Download/late.txt", "late"));
     ASSERT_TRUE(settle(viewModel->renameItem(shown("done.txt"), "late.txt")));

@@ -35,8 +35,8 @@ protected:
         dependencies.printLine = [this](const QString& line) { printed.append(line); };
         viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
         viewModel->setOnItemDeleted([this] { ++deletionHookRuns; });
-        ASSERT_TRUE(settle(viewModel->connect(
-            SimulatedAppDevice::udid, SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {})));
+        ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
+            QStringLiteral("Journal"), std::nullopt, {})));
         device.container->clearRequests();
     }
 
@@ -63,8 +63,9 @@ protected:
     int listings() const { return device.container->requests("ReadDirectory").size(); }
     void failPath(const QString& path)
     {
-        device.container->changeFaults(
-            [&](SimulatedAFCFaults& faults) { faults.pathStatuses[path] = SimulatedAFCFaults::permissionDenied; });
+        device.container->changeFaults([&](SimulatedAFCFaults& faults) {
+            faults.pathStatuses[path] = SimulatedAFCFaults::permissionDenied;
+        });
     }
 
     SimulatedAppDevice device;

@@ -39,12 +39,15 @@ TEST(FileContextMenuPlanTest, ListMenus)
         { "one file", { "/a.txt" },
             { Item::quickLook, Item::download, Item::rename, Item::separator, Item::deleteItems }, "/a.txt" },
         { "one folder", { "/Trips" },
-            { Item::addToFavorites, Item::download, Item::rename, Item::separator, Item::deleteItems }, "/Trips" },
+            { Item::addToFavorites, Item::download, Item::rename, Item::separator, Item::deleteItems },
+            "/Trips" },
         { "a favourite folder", { "/Saved" },
             { Item::removeFromFavorites, Item::download, Item::rename, Item::separator, Item::deleteItems },
             "/Saved" },
-        { "several", { "/Trips", "/a.txt" }, { Item::download, Item::separator, Item::deleteItems }, std::nullopt },
-        { "one no longer shown", { "/gone" }, { Item::download, Item::separator, Item::deleteItems }, std::nullopt },
+        { "several", { "/Trips", "/a.txt" }, { Item::download, Item::separator, Item::deleteItems },
+            std::nullopt },
+        { "one no longer shown", { "/gone" }, { Item::download, Item::separator, Item::deleteItems },
+            std::nullopt },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -63,9 +66,10 @@ TEST(FileContextMenuPlanTest, TileMenusActOnTheTileAlone)
     EXPECT_EQ(forFile.identities, QSet<QString>({ "/a.txt" }));
 
     EXPECT_EQ(FileContextMenuPlan::forTile(folder("Saved"), savedIsFavorite).items,
-        QList<Item>({ Item::openFolder, Item::removeFromFavorites, Item::download, Item::rename, Item::separator,
-            Item::deleteItems }));
-    EXPECT_EQ(FileContextMenuPlan::forTile(folder("Trips"), savedIsFavorite).items.at(1), Item::addToFavorites);
+        QList<Item>({ Item::openFolder, Item::removeFromFavorites, Item::download, Item::rename,
+            Item::separator, Item::deleteItems }));
+    EXPECT_EQ(
+        FileContextMenuPlan::forTile(folder("Trips"), savedIsFavorite).items.at(1), Item::addToFavorites);
     // Without a favourite test there is no favourite item.
     EXPECT_EQ(FileContextMenuPlan::forTile(folder("Trips")).items,
         QList<Item>({ Item::openFolder, Item::download, Item::rename, Item::separator, Item::deleteItems }));

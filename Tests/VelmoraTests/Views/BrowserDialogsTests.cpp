@@ -39,8 +39,8 @@ protected:
         FileBrowserViewModel::Dependencies dependencies;
         dependencies.printLine = [](const QString&) {};
         viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
-        ASSERT_TRUE(settle(viewModel->connect(
-            SimulatedAppDevice::udid, SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {})));
+        ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
+            QStringLiteral("Journal"), std::nullopt, {})));
         actions = std::make_unique<BrowserDialogActions>(
             *viewModel, favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
         window.resize(600, 400);
@@ -115,7 +115,8 @@ TEST_F(BrowserDialogsTest, NewFolderDialogJudgesTheNameAsItIsTyped)
     }
 
     QSignalSpy chosen(dialog, &ItemNameDialog::nameChosen);
-    QObject::connect(dialog, &ItemNameDialog::nameChosen, [this](const QString& name) { actions->createFolder(name); });
+    QObject::connect(
+        dialog, &ItemNameDialog::nameChosen, [this](const QString& name) { actions->createFolder(name); });
     QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), " Photos ");
@@ -174,7 +175,8 @@ TEST_F(BrowserDialogsTest, DeleteConfirmationAnsweredBothWays)
     for (const bool confirm : { false, true }) {
         SCOPED_TRACE(confirm ? "Delete" : "Cancel");
         QPointer<DeleteConfirmationBox> box = new DeleteConfirmationBox(&window);
-        QObject::connect(box, &DeleteConfirmationBox::deleteConfirmed, [this] { actions->deleteSelection(); });
+        QObject::connect(
+            box, &DeleteConfirmationBox::deleteConfirmed, [this] { actions->deleteSelection(); });
         box->open();
         EXPECT_EQ(box->windowModality(), Qt::WindowModal);
         EXPECT_EQ(box->text(), L10n::text("browser.deleteConfirm"));
@@ -201,9 +203,11 @@ TEST_F(BrowserDialogsTest, ContextMenuActionsCallBackWithTheirTargetOrIdentities
         .openFolder = [&](const FileItem& item) { calls.append("open " + item.path); },
         .quickLook = [&](const FileItem& item) { calls.append("quickLook " + item.path); },
         .toggleFavorite = [&](const FileItem& item) { calls.append("favorite " + item.path); },
-        .download = [&](const QSet<QString>& ids) { calls.append("download " + QStringList(ids.values()).join(',')); },
+        .download
+        = [&](const QSet<QString>& ids) { calls.append("download " + QStringList(ids.values()).join(',')); },
         .rename = [&](const FileItem& item) { calls.append("rename " + item.path); },
-        .deleteItems = [&](const QSet<QString>& ids) { calls.append("delete " + QStringList(ids.values()).join(',')); },
+        .deleteItems
+        = [&](const QSet<QString>& ids) { calls.append("delete " + QStringList(ids.values()).join(',')); },
     });
     const FileContextMenuPlan plan = FileContextMenuPlan::forList(
         { "/Trips" }, viewModel->filteredItems(), [](const QString&) { return false; });
@@ -221,7 +225,8 @@ TEST_F(BrowserDialogsTest, ContextMenuActionsCallBackWithTheirTargetOrIdentities
     ASSERT_NE(menu->findChild<QAction*>("contextMenu.delete"), nullptr);
     delete menu;
 
-    EXPECT_EQ(builder.menu(FileContextMenuPlan::forList({}, viewModel->filteredItems(), {}), &window), nullptr);
+    EXPECT_EQ(
+        builder.menu(FileContextMenuPlan::forList({}, viewModel->filteredItems(), {}), &window), nullptr);
     calls.clear();
     QMenu* tileMenu = builder.menu(FileContextMenuPlan::forTile(shown("Trips")), &window);
     tileMenu->actions().first()->trigger();
