@@ -537,18 +537,26 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     const ForgetOnExit forget(m_handleCache, device.udid,
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        const ADBCommandRunner::Result result
-            = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
-        if (result.succeeded())
+        if (moveViaAdb(*adbPath, item.path, newPath, newName))
             return;
-        if (result.exitStatus == nameTakenStatus)
-            throw nameTaken(newName);
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);
     requireFreeName(*client, located, newName);
     client->renameObject(located.handle, newName.toStdString());
     closeQuietly(*client);
+}
+
+bool DeviceFileService::moveViaAdb(
+    const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName)
+{
+    // mv alone would replace an existing file of the new name, or move the item into a folder of it.
+    const ADBCommandRunner::Result result = runShellCommand(adbPath, renameCommandLine(oldPath, newPath));
+    if (result.succeeded())
+        return true;
+    if (result.exitStatus == nameTakenStatus)
+        throw nameTaken(newName);
+    return false;
 }
 
 void DeviceFileService::moveItem(
@@ -570,14 +578,8 @@ void DeviceFileService::moveItem(
     const ForgetOnExit forget(m_handleCache, device.udid,
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        // The rename command line refuses a taken name in the same way; mv itself would move the item
-        // into a folder of that name or replace a file of it.
-        const ADBCommandRunner::Result result
-            = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
-        if (result.succeeded())
+        if (moveViaAdb(*adbPath, item.path, newPath, name))
             return;
-        if (result.exitStatus == nameTakenStatus)
-            throw nameTaken(name);
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);

@@ -214,6 +214,10 @@ private:
     static bool isUsableDevice(const DeviceInfo& device);
     // The tool's path when the call is to go through it first.
     std::optional<QString> turboToolPath(const DeviceInfo& device) const;
+    // Renames or moves oldPath to newPath with the tool: true when done, false when the caller is to go
+    // on over MTP; throws the refusal of newName when newPath names another item.
+    static bool moveViaAdb(
+        const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
     // Runs one shell command line in the status form.
     static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open.

@@ -262,6 +262,9 @@ private:
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
     QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
+    // Once change has run: on success the folder on screen is listed again; a failure becomes the
+    // error, failurePrefix followed by the error's description, and nothing is listed.
+    QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
     // Lists the folder on screen again without a history entry; the failures, when there are any,
     // become the error after that listing, above the listing's own error.
     QFuture<void> relistShowing(const QStringList& failures);

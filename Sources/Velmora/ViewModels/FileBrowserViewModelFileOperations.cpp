@@ -88,17 +88,22 @@ QFuture<void> FileBrowserViewModel::createFolder(const QString& name)
     if (!editor.hasDeviceAccess())
         return QtFuture::makeReadyFuture();
 
+    return relistAfter(
+        runInBackground([editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); },
+            TaskPriority::userInitiated),
+        QString());
+}
+
+QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, const QString& failurePrefix)
+{
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    const QFuture<void> creating
-        = runInBackground([editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); },
-            TaskPriority::userInitiated);
-    continueOnThreadOf(this, creating, [this, done](const QFuture<void>& result) {
+    continueOnThreadOf(this, change, [this, done, failurePrefix](const QFuture<void>& result) {
         try {
             QFuture<void>(result).waitForFinished();
         } catch (...) {
             // The selection and the entries stay as they were, behind the error.
-            setErrorMessage(describeError(std::current_exception()));
+            setErrorMessage(failurePrefix + describeError(std::current_exception()));
             done->finish();
             return;
         }
@@ -149,21 +154,9 @@ QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QStri
     if (!editor.hasDeviceAccess())
         return QtFuture::makeReadyFuture();
 
-    auto done = std::make_shared<QPromise<void>>();
-    done->start();
-    const QFuture<void> renaming = runInBackground(
-        [editor, item, trimmed] { editor.rename(item, trimmed); }, TaskPriority::userInitiated);
-    continueOnThreadOf(this, renaming, [this, done, name = item.name](const QFuture<void>& result) {
-        try {
-            QFuture<void>(result).waitForFinished();
-        } catch (...) {
-            setErrorMessage(failureLine(renameFailurePrefix, name, describeError(std::current_exception())));
-            done->finish();
-            return;
-        }
-        navigateTo(m_currentPath, false).then(QtFuture::Launch::Sync, [done] { done->finish(); });
-    });
-    return done->future();
+    return relistAfter(runInBackground([editor, item, trimmed] { editor.rename(item, trimmed); },
+                           TaskPriority::userInitiated),
+        failureLine(renameFailurePrefix, item.name, QString()));
 }
 
 QList<FileItem> FileBrowserViewModel::selectedShownItems() const

@@ -1,6 +1,7 @@
 // The browser's file operations on Android phones, through the real Android file service: over MTP
 // against the simulated phone, and through the fake adb tool in Turbo Mode.
 
+#include "FileBrowserTestSupport.h"
 #include "../Services/DeviceFileServiceTestSupport.h"
 
 #include "Fixtures/FakeADB.h"
@@ -11,15 +12,9 @@
 
 using namespace DeviceFileServiceTesting;
 
-namespace {
+using FileBrowserTesting::namesOf;
 
-QStringList namesOf(const QList<FileItem>& items)
-{
-    QStringList names;
-    for (const FileItem& item : items)
-        names.append(item.name + (item.isDirectory ? "/" : ""));
-    return names;
-}
+namespace {
 
 class FileBrowserViewModelAndroidFileOperationsTest : public ServiceFixture {
 protected:
@@ -58,15 +53,7 @@ protected:
     {
         return QTest::qWaitFor([&] { return operation.isFinished(); }, 30000);
     }
-    FileItem shown(const QString& name) const
-    {
-        for (const FileItem& item : viewModel->filteredItems()) {
-            if (item.name == name)
-                return item;
-        }
-        ADD_FAILURE() << "not shown: " << name.toStdString();
-        return {};
-    }
+    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
     void select(const QStringList& names)
     {
         QSet<QString> identities;

@@ -2,21 +2,16 @@
 // delete and moving the selection into a folder, with the names refused before anything is sent and
 // every failure left in sight.
 
+#include "FileBrowserTestSupport.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
 #include <QTest>
 #include <gtest/gtest.h>
 
-namespace {
+using FileBrowserTesting::namesOf;
 
-QStringList namesOf(const QList<FileItem>& items)
-{
-    QStringList names;
-    for (const FileItem& item : items)
-        names.append(item.name + (item.isDirectory ? "/" : ""));
-    return names;
-}
+namespace {
 
 class FileBrowserViewModelFileOperationsTest : public ::testing::Test {
 protected:

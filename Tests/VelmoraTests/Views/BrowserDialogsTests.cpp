@@ -2,6 +2,7 @@
 // names judged as they are typed, each answer handed on as one call, the delete confirmation answered
 // both ways, and the context menu's actions.
 
+#include "../ViewModels/FileBrowserTestSupport.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -61,15 +62,7 @@ protected:
     {
         return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
     }
-    FileItem shown(const QString& name) const
-    {
-        for (const FileItem& item : viewModel->filteredItems()) {
-            if (item.name == name)
-                return item;
-        }
-        ADD_FAILURE() << "not shown: " << name.toStdString();
-        return {};
-    }
+    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
 
     SimulatedAppDevice device;
     TemporarySettings store;
