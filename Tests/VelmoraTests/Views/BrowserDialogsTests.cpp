@@ -9,6 +9,7 @@
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/BrowserDialogActions.h"
 #include "ViewModels/FileBrowserViewModel.h"
+#include "Views/BrowserDialogs.h"
 #include "Views/DeleteConfirmationBox.h"
 #include "Views/FileContextMenuBuilder.h"
 #include "Views/NewFolderDialog.h"
@@ -225,6 +226,51 @@ TEST_F(BrowserDialogsTest, ContextMenuActionsCallBackWithTheirTargetOrIdentities
     tileMenu->actions().first()->trigger();
     EXPECT_EQ(calls, QStringList({ "open /Trips" }));
     delete tileMenu;
+}
+
+TEST_F(BrowserDialogsTest, OpenedOverTheWindowEachAnswerIsOneCall)
+{
+    BrowserDialogs dialogs(&window, *viewModel, *actions);
+    EXPECT_FALSE(dialogs.isNameDialogOpen());
+
+    NewFolderDialog* newFolder = dialogs.openNewFolder();
+    EXPECT_EQ(newFolder->parentWidget(), &window);
+    EXPECT_TRUE(newFolder->isVisible());
+    EXPECT_TRUE(dialogs.isNameDialogOpen());
+    QTest::keyClicks(newFolder->nameField(), "Scans");
+    QTest::keyClick(newFolder->nameField(), Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Scans"); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.isNameDialogOpen(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel->items().size() == 4; }, 20000));
+
+    RenameDialog* rename = dialogs.openRename(shown("b.txt"));
+    rename->nameField()->selectAll();
+    QTest::keyClicks(rename->nameField(), "c.txt");
+    QTest::mouseClick(rename->acceptButton(), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/c.txt"); }, 20000));
+}
+
+TEST_F(BrowserDialogsTest, AContextMenusDeleteAsksForItsOwnEntriesOnly)
+{
+    BrowserDialogs dialogs(&window, *viewModel, *actions);
+    viewModel->setSelectedItems({ "/a.txt", "/b.txt" });
+    // A right click on the unselected folder: the menu's Delete makes it the whole selection.
+    const FileContextMenuPlan plan = FileContextMenuPlan::forList(
+        { "/Trips" }, viewModel->filteredItems(), [](const QString&) { return false; });
+    FileContextMenuBuilder builder(
+        { .deleteItems = [&](const QSet<QString>& ids) { dialogs.askToDelete(ids); } });
+    QMenu* menu = builder.menu(plan, &window);
+    menu->findChild<QAction*>("contextMenu.delete")->trigger();
+    delete menu;
+    EXPECT_EQ(viewModel->selectedItems(), QSet<QString>({ "/Trips" }));
+
+    auto* box = window.findChild<DeleteConfirmationBox*>();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->isVisible());
+    box->deleteButton()->click();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !device.container->exists("/Trips"); }, 20000));
+    EXPECT_TRUE(device.container->exists("/a.txt"));
+    EXPECT_TRUE(device.container->exists("/b.txt"));
 }
 
 } // namespace
