@@ -214,9 +214,15 @@ public:
     // Moves the selected shown entries into the folder at path (a drop onto a crumb). Nothing happens
     // for the folder on screen.
     QFuture<void> moveSelectedItemsToPath(const QString& path);
-    // Whether moveSelectedItemsToPath(path) would move anything: a crumb takes the browser's own drag
-    // only then, and refuses it otherwise.
+    // The same for the shown entries with those identities (the entries a drag carries).
+    QFuture<void> moveItemsToPath(const QSet<QString>& identities, const QString& path);
+    // Whether moving those entries (or the selection) to path would move anything: a crumb takes the
+    // browser's own drag only then, and refuses it otherwise.
+    bool canMoveItemsToPath(const QSet<QString>& identities, const QString& path) const;
     bool canMoveSelectedItemsToPath(const QString& path) const;
+    // Whether this pane can move entries into other folders at all: an iOS pane with its AFC client, and
+    // an Android pane (the Android file service moves too).
+    bool canMoveToFolderPaths() const;
 
 signals:
     void currentPathChanged();
@@ -256,8 +262,8 @@ private:
     DeviceFileService& androidFiles();
     // What changes this pane's entries on its device, as it is now.
     DeviceItemEditor itemEditor();
-    // The selected entries as shown, in shown order.
-    QList<FileItem> selectedShownItems() const;
+    // The shown entries with those identities, in shown order.
+    QList<FileItem> shownItems(const QSet<QString>& identities) const;
     // The entries of the selection that a move into destinationPath takes: on an iOS pane not the
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;

@@ -115,11 +115,7 @@ QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, con
 QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& identities)
 {
     // Only what the user can see: a selected entry that the filter hides stays.
-    QList<FileItem> entries;
-    for (const FileItem& item : filteredItems()) {
-        if (identities.contains(item.id()))
-            entries.append(item);
-    }
+    const QList<FileItem> entries = shownItems(identities);
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
     done->start();
     const QFuture<EntryResults> deleting = runInBackground(
@@ -159,11 +155,11 @@ QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QStri
         failureLine(renameFailurePrefix, item.name, QString()));
 }
 
-QList<FileItem> FileBrowserViewModel::selectedShownItems() const
+QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& identities) const
 {
     QList<FileItem> entries;
     for (const FileItem& item : filteredItems()) {
-        if (m_selection.selected.contains(item.id()))
+        if (identities.contains(item.id()))
             entries.append(item);
     }
     return entries;
@@ -187,7 +183,7 @@ QFuture<void> FileBrowserViewModel::moveSelectedItems(const FileItem& destinatio
 {
     if (!destination.isDirectory)
         return QtFuture::makeReadyFuture();
-    const QList<FileItem> entries = selectedShownItems();
+    const QList<FileItem> entries = shownItems(m_selection.selected);
     // Dropped onto itself or onto one of the dragged entries: nothing at all happens.
     for (const FileItem& entry : entries) {
         if (entry.id() == destination.id())
@@ -198,17 +194,30 @@ QFuture<void> FileBrowserViewModel::moveSelectedItems(const FileItem& destinatio
 
 QFuture<void> FileBrowserViewModel::moveSelectedItemsToPath(const QString& path)
 {
-    const QList<FileItem> entries = selectedShownItems();
+    return moveItemsToPath(m_selection.selected, path);
+}
+
+QFuture<void> FileBrowserViewModel::moveItemsToPath(const QSet<QString>& identities, const QString& path)
+{
     if (path == m_currentPath)
         return QtFuture::makeReadyFuture();
-    return moveEntries(entries, path);
+    return moveEntries(shownItems(identities), path);
+}
+
+bool FileBrowserViewModel::canMoveToFolderPaths() const
+{
+    return isAndroidPane() || m_afcClient != nullptr;
+}
+
+bool FileBrowserViewModel::canMoveItemsToPath(const QSet<QString>& identities, const QString& path) const
+{
+    return path != m_currentPath && canMoveToFolderPaths()
+        && !movableEntries(shownItems(identities), path).isEmpty();
 }
 
 bool FileBrowserViewModel::canMoveSelectedItemsToPath(const QString& path) const
 {
-    if (path == m_currentPath || !(isAndroidPane() || m_afcClient))
-        return false;
-    return !movableEntries(selectedShownItems(), path).isEmpty();
+    return canMoveItemsToPath(m_selection.selected, path);
 }
 
 QFuture<void> FileBrowserViewModel::moveEntries(

@@ -122,6 +122,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, MovesIntoAFolderAndOntoACr
 
     ASSERT_TRUE(settle(viewModel->navigateTo("/sdcard/Music", true)));
     select({ "todo.txt" });
+    // A crumb takes the drag on a phone too: the service moves.
+    EXPECT_TRUE(viewModel->canMoveToFolderPaths());
     EXPECT_TRUE(viewModel->canMoveSelectedItemsToPath("/sdcard"));
     EXPECT_FALSE(viewModel->canMoveSelectedItemsToPath("/sdcard/Music"));
     ASSERT_TRUE(settle(viewModel->moveSelectedItemsToPath("/sdcard")));

@@ -276,6 +276,19 @@ TEST_F(FileBrowserViewModelFileOperationsTest, ACrumbDropMovesIntoThatFolder)
     EXPECT_EQ(namesOf(viewModel->items()), QStringList({ "Trips/" }));
 }
 
+TEST_F(FileBrowserViewModelFileOperationsTest, ACrumbDropMovesTheEntriesTheDragCarries)
+{
+    EXPECT_TRUE(viewModel->canMoveToFolderPaths());
+    viewModel->setSelectedItems({ "/readme.txt" });
+    EXPECT_TRUE(viewModel->canMoveItemsToPath({ "/notes.txt" }, "/Inbox"));
+    EXPECT_FALSE(viewModel->canMoveItemsToPath({ "/gone.txt" }, "/Inbox"));
+    EXPECT_FALSE(viewModel->canMoveItemsToPath({ "/Inbox" }, "/Inbox"));
+    ASSERT_TRUE(settle(viewModel->moveItemsToPath({ "/notes.txt" }, "/Inbox")));
+    EXPECT_EQ(device.container->readFile("/Inbox/notes.txt"), "notes");
+    EXPECT_TRUE(device.container->exists("/readme.txt"));
+    EXPECT_TRUE(viewModel->selectedItems().isEmpty());
+}
+
 TEST_F(FileBrowserViewModelFileOperationsTest, AMoveNeverReplacesAnItemOfTheSameName)
 {
     device.container->writeFile("/Inbox/notes.txt", "older notes");
@@ -296,6 +309,7 @@ TEST_F(FileBrowserViewModelFileOperationsTest, APaneWithoutDeviceAccessDoesNothi
     ASSERT_TRUE(settle(unconnected.createFolder("X")));
     ASSERT_TRUE(settle(unconnected.renameItem(FileItem { "a", "/a" }, "b")));
     EXPECT_FALSE(unconnected.canMoveSelectedItemsToPath("/x"));
+    EXPECT_FALSE(unconnected.canMoveToFolderPaths());
     EXPECT_EQ(unconnected.errorMessage(), std::nullopt);
 }
 
