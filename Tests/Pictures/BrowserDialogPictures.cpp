@@ -79,7 +79,7 @@ const PictureGroup group(QStringLiteral("browser-dialogs"),
             } },
         { QStringLiteral("context-menu-grid-folder"), { 220, 170 },
             [](PictureStudio&) {
-                return menu(FileContextMenuPlan::forTile(trips(), [](const QString&) { return true; }));
+                return menu(FileContextMenuPlan::forTile(trips(), [](const FileItem&) { return true; }));
             } },
     });
 

@@ -3,9 +3,7 @@
 #include "Services/FavoritesManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
-#include <QPointer>
-
-BrowserDialogActions::BrowserDialogActions(FileBrowserViewModel& viewModel, FavoritesManager& favorites,
+BrowserDialogActions::BrowserDialogActions(FileBrowserViewModel& viewModel, FavoritesManager* favorites,
     QString deviceUDID, std::optional<QString> appBundleId)
     : m_viewModel(viewModel)
     , m_favorites(favorites)
@@ -27,8 +25,8 @@ QFuture<void> BrowserDialogActions::rename(const FileItem& target, const QString
 QFuture<void> BrowserDialogActions::deleteSelection()
 {
     return m_viewModel.deleteItems(m_viewModel.selectedItems())
-        .then(&m_favorites,
-            [favorites = QPointer<FavoritesManager>(&m_favorites), udid = m_deviceUDID, app = m_appBundleId](
+        .then(&m_viewModel,
+            [favorites = m_favorites, udid = m_deviceUDID, app = m_appBundleId](
                 const QList<FileItem>& deleted) {
                 for (const FileItem& entry : deleted) {
                     if (entry.isDirectory && favorites)

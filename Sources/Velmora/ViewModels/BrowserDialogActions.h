@@ -3,6 +3,7 @@
 #include "Models/FileItem.h"
 
 #include <QFuture>
+#include <QPointer>
 #include <QString>
 
 #include <optional>
@@ -16,9 +17,9 @@ class FileBrowserViewModel;
 // that was really deleted; a folder that could not be deleted keeps its favourites.
 class BrowserDialogActions {
 public:
-    // The pane's view model and the favourites must outlive the actions; appBundleId is absent on an
-    // Android phone.
-    BrowserDialogActions(FileBrowserViewModel& viewModel, FavoritesManager& favorites, QString deviceUDID,
+    // The pane's view model must outlive the actions; favourites may be absent (nothing to forget then);
+    // appBundleId is absent on an Android phone.
+    BrowserDialogActions(FileBrowserViewModel& viewModel, FavoritesManager* favorites, QString deviceUDID,
         std::optional<QString> appBundleId);
 
     // The new-folder dialog's Create, with the name as typed.
@@ -30,7 +31,7 @@ public:
 
 private:
     FileBrowserViewModel& m_viewModel;
-    FavoritesManager& m_favorites;
+    QPointer<FavoritesManager> m_favorites;
     QString m_deviceUDID;
     std::optional<QString> m_appBundleId;
 };

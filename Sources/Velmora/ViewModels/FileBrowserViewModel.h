@@ -269,8 +269,6 @@ private:
     DeviceFileService& androidFiles();
     // What changes this pane's entries on its device, as it is now.
     DeviceItemEditor itemEditor();
-    // The shown entries with those identities, in shown order.
-    QList<FileItem> shownItems(const QSet<QString>& identities) const;
     // The entries of the selection that a move into destinationPath takes: on an iOS pane not the
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;

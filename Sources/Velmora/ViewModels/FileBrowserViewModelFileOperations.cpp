@@ -155,16 +155,6 @@ QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QStri
         failureLine(renameFailurePrefix, item.name, QString()));
 }
 
-QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& identities) const
-{
-    QList<FileItem> entries;
-    for (const FileItem& item : filteredItems()) {
-        if (identities.contains(item.id()))
-            entries.append(item);
-    }
-    return entries;
-}
-
 QList<FileItem> FileBrowserViewModel::movableEntries(
     const QList<FileItem>& entries, const QString& destinationPath) const
 {

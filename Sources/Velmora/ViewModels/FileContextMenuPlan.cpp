@@ -5,8 +5,8 @@ namespace {
 FileContextMenuPlan::Item favoriteItem(
     const FileItem& folder, const FileContextMenuPlan::FavoriteTest& isFavorite)
 {
-    return isFavorite(folder.path) ? FileContextMenuPlan::Item::removeFromFavorites
-                                   : FileContextMenuPlan::Item::addToFavorites;
+    return isFavorite && isFavorite(folder) ? FileContextMenuPlan::Item::removeFromFavorites
+                                            : FileContextMenuPlan::Item::addToFavorites;
 }
 
 } // namespace

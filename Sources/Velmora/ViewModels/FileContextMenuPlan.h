@@ -24,8 +24,8 @@ struct FileContextMenuPlan {
         deleteItems,
     };
 
-    // Whether a folder path is a favourite of this device and app container.
-    using FavoriteTest = std::function<bool(const QString& path)>;
+    // Whether a folder is a favourite of this device and app container.
+    using FavoriteTest = std::function<bool(const FileItem& folder)>;
 
     // The items in menu order; empty: no menu at all.
     QList<Item> items;

@@ -41,9 +41,3 @@ DeleteConfirmationBox* BrowserDialogs::askToDelete()
     box->open();
     return box;
 }
-
-DeleteConfirmationBox* BrowserDialogs::askToDelete(const QSet<QString>& identities)
-{
-    m_viewModel.setSelectedItems(identities);
-    return askToDelete();
-}

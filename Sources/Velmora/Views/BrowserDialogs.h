@@ -4,7 +4,6 @@
 
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 
 class BrowserDialogActions;
 class DeleteConfirmationBox;
@@ -27,10 +26,8 @@ public:
 
     NewFolderDialog* openNewFolder();
     RenameDialog* openRename(const FileItem& target);
-    // Asks to delete the selection.
+    // Asks to delete the selection (a context menu's Delete has made its entries the selection first).
     DeleteConfirmationBox* askToDelete();
-    // Makes the identities the selection first (a context menu's Delete), then asks.
-    DeleteConfirmationBox* askToDelete(const QSet<QString>& identities);
 
     // A dialog with a name field is open: keys typed belong to it, not to the browser.
     bool isNameDialogOpen() const { return !m_nameDialog.isNull(); }

@@ -34,7 +34,7 @@ protected:
         ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
             QStringLiteral("Journal"), std::nullopt, {})));
         actions = std::make_unique<BrowserDialogActions>(
-            *viewModel, favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
+            *viewModel, &favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
     }
 
     void TearDown() override
@@ -130,7 +130,8 @@ TEST_F(BrowserDialogActionsTest, AnAndroidPaneMatchesFavouritesWithoutAnApp)
 {
     FavoritesManager androidFavorites(*settings);
     androidFavorites.addFavorite(SimulatedAppDevice::udid, "A", "/A");
-    BrowserDialogActions androidActions(*viewModel, androidFavorites, SimulatedAppDevice::udid, std::nullopt);
+    BrowserDialogActions androidActions(
+        *viewModel, &androidFavorites, SimulatedAppDevice::udid, std::nullopt);
     viewModel->setSelectedItems({ "/A" });
     const QFuture<void> deleting = androidActions.deleteSelection();
     ASSERT_TRUE(settle(deleting));

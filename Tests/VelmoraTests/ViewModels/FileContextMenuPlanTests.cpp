@@ -21,9 +21,9 @@ FileItem file(const QString& name)
 
 const QList<FileItem> shown { folder("Trips"), folder("Saved"), file("a.txt") };
 
-bool savedIsFavorite(const QString& path)
+bool savedIsFavorite(const FileItem& folder)
 {
-    return path == "/Saved";
+    return folder.path == "/Saved";
 }
 
 TEST(FileContextMenuPlanTest, ListMenus)

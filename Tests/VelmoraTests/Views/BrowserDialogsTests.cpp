@@ -44,7 +44,7 @@ protected:
         ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
             QStringLiteral("Journal"), std::nullopt, {})));
         actions = std::make_unique<BrowserDialogActions>(
-            *viewModel, favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
+            *viewModel, &favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
         window.resize(600, 400);
         window.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -204,7 +204,7 @@ TEST_F(BrowserDialogsTest, ContextMenuActionsCallBackWithTheirTargetOrIdentities
         = [&](const QSet<QString>& ids) { calls.append("delete " + QStringList(ids.values()).join(',')); },
     });
     const FileContextMenuPlan plan = FileContextMenuPlan::forList(
-        { "/Trips" }, viewModel->filteredItems(), [](const QString&) { return false; });
+        { "/Trips" }, viewModel->filteredItems(), [](const FileItem&) { return false; });
     QMenu* menu = builder.menu(plan, &window);
     ASSERT_NE(menu, nullptr);
     QStringList texts;
@@ -248,29 +248,6 @@ TEST_F(BrowserDialogsTest, OpenedOverTheWindowEachAnswerIsOneCall)
     QTest::keyClicks(rename->nameField(), "c.txt");
     QTest::mouseClick(rename->acceptButton(), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/c.txt"); }, 20000));
-}
-
-TEST_F(BrowserDialogsTest, AContextMenusDeleteAsksForItsOwnEntriesOnly)
-{
-    BrowserDialogs dialogs(&window, *viewModel, *actions);
-    viewModel->setSelectedItems({ "/a.txt", "/b.txt" });
-    // A right click on the unselected folder: the menu's Delete makes it the whole selection.
-    const FileContextMenuPlan plan = FileContextMenuPlan::forList(
-        { "/Trips" }, viewModel->filteredItems(), [](const QString&) { return false; });
-    FileContextMenuBuilder builder(
-        { .deleteItems = [&](const QSet<QString>& ids) { dialogs.askToDelete(ids); } });
-    QMenu* menu = builder.menu(plan, &window);
-    menu->findChild<QAction*>("contextMenu.delete")->trigger();
-    delete menu;
-    EXPECT_EQ(viewModel->selectedItems(), QSet<QString>({ "/Trips" }));
-
-    auto* box = window.findChild<DeleteConfirmationBox*>();
-    ASSERT_NE(box, nullptr);
-    EXPECT_TRUE(box->isVisible());
-    box->deleteButton()->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !device.container->exists("/Trips"); }, 20000));
-    EXPECT_TRUE(device.container->exists("/a.txt"));
-    EXPECT_TRUE(device.container->exists("/b.txt"));
 }
 
 } // namespace
