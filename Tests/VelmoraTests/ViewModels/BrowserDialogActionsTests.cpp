@@ -1,6 +1,8 @@
 // The answers of the browser's dialogs over an app container of the simulated iPhone, and the
 // favourites that a deletion removes.
 
+#include "FileBrowserTestSupport.h"
+
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -28,11 +30,7 @@ protected:
 
     void SetUp() override
     {
-        FileBrowserViewModel::Dependencies dependencies;
-        dependencies.printLine = [](const QString&) {};
-        viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
-        ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
-            QStringLiteral("Journal"), std::nullopt, {})));
+        viewModel = FileBrowserTesting::connectedToSimulatedApp();
         actions = std::make_unique<BrowserDialogActions>(
             *viewModel, &favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
     }

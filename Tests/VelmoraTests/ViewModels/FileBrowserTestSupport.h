@@ -1,11 +1,15 @@
 #pragma once
 
+#include "Fixtures/SimulatedAppDevice.h"
 #include "Models/FileItem.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
 #include <QList>
 #include <QStringList>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace FileBrowserTesting {
 
@@ -27,6 +31,19 @@ inline FileItem shownItem(const FileBrowserViewModel& viewModel, const QString& 
     }
     ADD_FAILURE() << "not shown: " << name.toStdString();
     return {};
+}
+
+// A pane connected to the app container of the simulated iPhone (SimulatedAppDevice), printing nowhere;
+// a test failure when the connect does not finish.
+inline std::unique_ptr<FileBrowserViewModel> connectedToSimulatedApp()
+{
+    FileBrowserViewModel::Dependencies dependencies;
+    dependencies.printLine = [](const QString&) {};
+    auto viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
+    const QFuture<void> connecting = viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
+        QStringLiteral("Journal"), std::nullopt, {});
+    EXPECT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+    return viewModel;
 }
 
 } // namespace FileBrowserTesting

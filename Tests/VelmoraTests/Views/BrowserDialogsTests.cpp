@@ -38,11 +38,7 @@ protected:
 
     void SetUp() override
     {
-        FileBrowserViewModel::Dependencies dependencies;
-        dependencies.printLine = [](const QString&) {};
-        viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
-        ASSERT_TRUE(settle(viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
-            QStringLiteral("Journal"), std::nullopt, {})));
+        viewModel = FileBrowserTesting::connectedToSimulatedApp();
         actions = std::make_unique<BrowserDialogActions>(
             *viewModel, &favorites, SimulatedAppDevice::udid, SimulatedAppDevice::bundleId);
         window.resize(600, 400);
