@@ -550,6 +550,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
         return handleRename(command, *data);
     case MTPOperationCode::deleteObject:
         return handleDelete(command);
+    case MTPOperationCode::moveObject:
+        return handleMove(command);
     default:
         return refuse(MTPResponseCode::operationNotSupported);
     }
@@ -642,6 +644,51 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
     if (!name || name->string.empty() || name->string.find('/') != std::string::npos)
         return { std::nullopt, invalidObjectPropValue, {} };
     found->second.name = name->string;
+    return {};
+}
+
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleMove(const Command& command)
+{
+    const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    const std::uint32_t storageID = command.parameters.size() > 1 ? command.parameters[1] : 0;
+    std::uint32_t parent = command.parameters.size() > 2 ? command.parameters[2] : 0;
+    const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
+    const auto found = m_objects.find(handle);
+    if (found == m_objects.end())
+        return refuse(MTPResponseCode::invalidObjectHandle);
+    if (!storageExists(storageID))
+        return refuse(MTPResponseCode::invalidStorageID);
+    // Like a phone, it takes 0 for the top level and has no object 0xFFFFFFFF.
+    if (parent == rootHandle)
+        return refuse(MTPResponseCode::invalidParentObject);
+    if (parent == 0)
+        parent = rootHandle;
+    if (parent != rootHandle && !isFolderIn(storageID, parent))
+        return refuse(MTPResponseCode::invalidParentObject);
+    // A folder cannot go into itself or below itself.
+    for (std::uint32_t above = parent; above != rootHandle;) {
+        if (above == handle)
+            return refuse(MTPResponseCode::invalidParentObject);
+        above = m_objects.at(above).parent;
+    }
+    // A phone's file system refuses to put a second item of the name into the folder.
+    for (const auto& [other, object] : m_objects) {
+        if (other != handle && object.storageID == storageID && object.parent == parent
+            && object.name == found->second.name)
+            return refuse(MTPResponseCode::generalError);
+    }
+    found->second.parent = parent;
+    // Into another storage, the whole tree goes along.
+    std::vector<std::uint32_t> tree { handle };
+    while (!tree.empty()) {
+        const std::uint32_t moved = tree.back();
+        tree.pop_back();
+        m_objects.at(moved).storageID = storageID;
+        for (const auto& [child, object] : m_objects) {
+            if (object.parent == moved)
+                tree.push_back(child);
+        }
+    }
     return {};
 }
 

@@ -158,6 +158,7 @@ private:
     Answer handleSendObject(const std::vector<std::uint8_t>& data);
     Answer handleRename(const Command& command, const std::vector<std::uint8_t>& data);
     Answer handleDelete(const Command& command);
+    Answer handleMove(const Command& command);
     Answer handleGetObjectHandles(const Command& command);
     void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
     void reply(MockMTPTransport& transport, const Command& command, const Answer& answer,
