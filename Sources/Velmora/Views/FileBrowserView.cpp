@@ -2,9 +2,11 @@
 
 #include "Platform/AppNotifications.h"
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/BrowserDialogActions.h"
 #include "ViewModels/BrowserKeyboardController.h"
 #include "ViewModels/BrowserQuickLook.h"
 #include "ViewModels/TransferViewModel.h"
+#include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
 #include "Views/BrowserKeyMonitor.h"
 #include "Views/BrowserShortcutActions.h"
@@ -18,10 +20,8 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QDialog>
 #include <QFrame>
 #include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QMessageBox>
 #include <QProgressBar>
@@ -115,6 +115,7 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(&transfers, &TransferViewModel::jobsChanged, this, &FileBrowserView::updateTransfersPanel);
     connect(m_controller, &FileBrowserController::staleFavoriteFound, this,
         &FileBrowserView::askAboutStaleFavorite);
+    createDialogs(environment.favoritesManager);
     connect(m_controller, &FileBrowserController::previewRequested, m_quickLook,
         &BrowserQuickLook::triggerQuickLook);
     connect(m_controller, &FileBrowserController::previewCloseRequested, m_quickLook,
@@ -161,9 +162,6 @@ QToolBar* FileBrowserView::createToolBar()
     m_rename = addCommand(
         *toolBar, "renameAction", QStringLiteral("pencil"), QStringLiteral("Rename selected item"));
     connect(m_rename, &QAction::triggered, m_controller, &FileBrowserController::renameSelected);
-    // New folder and rename open dialogs that this pane does not have yet: hidden until they are there.
-    m_newFolder->setVisible(false);
-    m_rename->setVisible(false);
 
     auto* uploadMenu = new QMenu(toolBar);
     uploadMenu->setObjectName(QStringLiteral("uploadMenu"));
@@ -188,6 +186,19 @@ QToolBar* FileBrowserView::createToolBar()
     for (QToolButton* button : toolBar->findChildren<QToolButton*>())
         button->setFocusPolicy(Qt::NoFocus);
     return toolBar;
+}
+
+void FileBrowserView::createDialogs(FavoritesManager* favorites)
+{
+    const std::optional<AppInfo>& app = m_controller->app();
+    m_dialogActions = std::make_unique<BrowserDialogActions>(m_controller->viewModel(), favorites,
+        m_controller->device().udid, app ? std::optional(app->bundleIdentifier) : std::nullopt);
+    m_dialogs = new BrowserDialogs(this, m_controller->viewModel(), *m_dialogActions, this);
+    connect(
+        m_controller, &FileBrowserController::newFolderRequested, m_dialogs, &BrowserDialogs::openNewFolder);
+    connect(m_controller, &FileBrowserController::renameRequested, m_dialogs, &BrowserDialogs::openRename);
+    connect(m_controller, &FileBrowserController::deleteConfirmationRequested, m_dialogs,
+        &BrowserDialogs::askToDelete);
 }
 
 QWidget* FileBrowserView::createPathBar()
@@ -390,14 +401,7 @@ void FileBrowserView::createKeyboardHandling()
         });
     BrowserShortcutActions::install(*this, *m_keyboard);
     m_keyMonitor = new BrowserKeyMonitor(
-        *this, *m_keyboard, [this] { return hasDialogWithTextField(); }, this);
-}
-
-bool FileBrowserView::hasDialogWithTextField() const
-{
-    const QList<QDialog*> dialogs = findChildren<QDialog*>();
-    return std::any_of(dialogs.cbegin(), dialogs.cend(),
-        [](const QDialog* dialog) { return dialog->isVisible() && dialog->findChild<QLineEdit*>(); });
+        *this, *m_keyboard, [this] { return m_dialogs->isNameDialogOpen(); }, this);
 }
 
 void FileBrowserView::releaseKeyboardFocus()

@@ -9,9 +9,12 @@
 
 #include <memory>
 
+class BrowserDialogActions;
+class BrowserDialogs;
 class BrowserKeyMonitor;
 class BrowserKeyboardController;
 class BrowserQuickLook;
+class FavoritesManager;
 class FileListModel;
 class FilePanels;
 class FileTableView;
@@ -67,6 +70,8 @@ protected:
 private:
     QToolBar* createToolBar();
     QWidget* createPathBar();
+    // The new-folder, rename and delete dialogs that the toolbar, the keys and the menus ask for.
+    void createDialogs(FavoritesManager* favorites);
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
@@ -76,8 +81,6 @@ private:
     void showContentPage(FileBrowserController::ContentState state, QWidget* page);
     void releaseKeyboardFocus();
     void createKeyboardHandling();
-    // The new-folder or the rename dialog is open: its text field takes every key.
-    bool hasDialogWithTextField() const;
     // The missing-favourite dialog: "Remove from Favorites" or "Keep".
     void askAboutStaleFavorite(const QString& path);
 
@@ -85,6 +88,8 @@ private:
     BrowserQuickLook* m_quickLook;
     std::unique_ptr<BrowserKeyboardController> m_keyboard;
     BrowserKeyMonitor* m_keyMonitor = nullptr;
+    std::unique_ptr<BrowserDialogActions> m_dialogActions;
+    BrowserDialogs* m_dialogs = nullptr;
     FilePanels& m_panels;
     FileListModel* m_listModel;
     QVBoxLayout* m_topLayout = nullptr;

@@ -1,4 +1,5 @@
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
 #include "Fixtures/SimulatedHouseArrestService.h"
@@ -7,6 +8,7 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
 #include "ViewModels/ContentSelection.h"
 #include "Views/AppListView.h"
 #include "Views/Components/CustomEmptyStateView.h"
@@ -63,7 +65,9 @@ protected:
     std::unique_ptr<QSettings> settings = store.open();
     DeviceManager manager { devices.dependencies() };
     FavoritesManager favorites { *settings };
-    AppContext context { manager, favorites, LanguageManager::shared() };
+    RecordingURLOpener opener;
+    UpdateCheckerService updateChecker { *settings, opener };
+    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker };
     std::unique_ptr<ContentView> view;
 };
 
