@@ -9,6 +9,7 @@
 #include "Views/Components/QuickLookPreviewManager.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -205,6 +206,26 @@ TEST_F(FileBrowserViewKeyboardTest, KeysTypedInATextFieldOfThePaneNeverTriggerSh
     EXPECT_EQ(browser->viewModel().currentPath(), "/");
     // Ctrl+Backspace deleted the word before the cursor, as the field does.
     EXPECT_EQ(field->text(), "re ");
+}
+
+TEST_F(FileBrowserViewKeyboardTest, CtrlNOpensTheNewFolderDialogWhoseFieldTakesEveryKey)
+{
+    select("/a.txt");
+    press(Qt::Key_N, Qt::ControlModifier);
+    auto* dialog = browser->findChild<QDialog*>("newFolderDialog");
+    ASSERT_NE(dialog, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    auto* field = dialog->findChild<QLineEdit*>("nameField");
+    ASSERT_NE(field, nullptr);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    field->setFocus();
+
+    QTest::keyClicks(field, "re p");
+    EXPECT_EQ(field->text(), "re p");
+    EXPECT_EQ(browser->viewModel().typeaheadBuffer(), "");
+    EXPECT_FALSE(browser->quickLook().isPreparing());
+    dialog->reject();
 }
 
 TEST_F(FileBrowserViewKeyboardTest, HidingThePaneClosesThePreviewAndStopsTakingKeys)
