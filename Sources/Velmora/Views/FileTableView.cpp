@@ -62,7 +62,8 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &FileTableView::writeSelectionToViewModel);
-    connect(m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(
+        m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
     showSortOrder();
     showSelectionOfViewModel();
 }
@@ -151,7 +152,8 @@ void FileTableView::paintEvent(QPaintEvent* event)
     const int row = targeted ? m_model.rowOf(*targeted) : -1;
     if (row < 0)
         return;
-    QRect outline = visualRect(m_model.index(row, 0)).united(visualRect(m_model.index(row, FileListColumns::count - 1)));
+    QRect outline = visualRect(m_model.index(row, 0))
+                        .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawRect(outline.adjusted(1, 1, -1, -1));

@@ -83,7 +83,8 @@ protected:
         inputs.device = phone;
         inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
         inputs.initialPath = QStringLiteral("/Documents");
-        browser = std::make_unique<FileBrowserView>(inputs, FileBrowserController::Environment {}, transfers, panels);
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels);
         browser->resize(900, 700);
         browser->show();
         EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
@@ -221,7 +222,8 @@ TEST_F(BrowserDragAndDropTest, DraggingASelectedEntryTakesTheWholeSelectionInDis
     release("c.txt");
 
     ASSERT_TRUE(dragged);
-    EXPECT_EQ(dragged->itemIds(), QStringList({ "/Documents/Trips", "/Documents/a.txt", "/Documents/c.txt" }));
+    EXPECT_EQ(
+        dragged->itemIds(), QStringList({ "/Documents/Trips", "/Documents/a.txt", "/Documents/c.txt" }));
     // The press on a selected entry clicked nothing: the selection is still whole.
     EXPECT_EQ(view.viewModel().selectedItems().size(), 3);
     const QStringList files = receivedFiles();
@@ -313,16 +315,19 @@ TEST_F(BrowserDragAndDropTest, LocalFilesDroppedOnAFolderRowGoIntoThatFolder)
     inside.write("in a folder");
     inside.close();
     QMimeData* mimeData = localFiles({ "one.txt" });
-    mimeData->setUrls(mimeData->urls() << QUrl::fromLocalFile(folder.path()) << QUrl("https://example.com/x"));
+    mimeData->setUrls(
+        mimeData->urls() << QUrl::fromLocalFile(folder.path()) << QUrl("https://example.com/x"));
 
     const DropAnswer answer = dragOver(viewport(), cellOf(*browser, "Trips", 1), *mimeData);
 
     EXPECT_TRUE(answer.dropAccepted);
     EXPECT_EQ(answer.proposed, Qt::CopyAction);
     const QString folderName = QFileInfo(folder.path()).fileName();
-    EXPECT_EQ(uploadDestinations(), QStringList({ "/Documents/Trips/one.txt", "/Documents/Trips/" + folderName }));
+    EXPECT_EQ(
+        uploadDestinations(), QStringList({ "/Documents/Trips/one.txt", "/Documents/Trips/" + folderName }));
     ASSERT_TRUE(waitUntilEnded(transfers));
-    EXPECT_EQ(device.container->readFile("/Documents/Trips/" + folderName + "/inside.txt"), QByteArray("in a folder"));
+    EXPECT_EQ(device.container->readFile("/Documents/Trips/" + folderName + "/inside.txt"),
+        QByteArray("in a folder"));
 }
 
 TEST_F(BrowserDragAndDropTest, AFolderRowIsOutlinedWhileADropWouldGoIntoIt)
