@@ -11,6 +11,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QThreadPool>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
@@ -34,7 +35,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 30000));
         for (const QString& folder : dragFolders)
             QDir(folder).removeRecursively();
+        // A finished transfer lists the folder again: that listing must not outlive the phone.
+        if (browser)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->viewModel().isLoading(); }, 30000));
         browser.reset();
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();

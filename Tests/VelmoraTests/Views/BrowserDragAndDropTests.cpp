@@ -13,6 +13,7 @@
 #include "Views/Components/EntryDropHandler.h"
 
 #include <QDir>
+#include <QThreadPool>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -72,7 +73,11 @@ protected:
         EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 30000));
         for (const QString& folder : dragFolders)
             QDir(folder).removeRecursively();
+        // A finished transfer lists the folder again: that listing must not outlive the phone.
+        if (browser)
+            EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->viewModel().isLoading(); }, 30000));
         browser.reset();
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
     }
 
@@ -376,6 +381,33 @@ TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragIsRefusedOnASelectedFolderItCar
     EXPECT_FALSE(answer.moveAccepted);
     EXPECT_FALSE(answer.dropAccepted);
     EXPECT_EQ(view.tableView()->dropHandler().targetedFolderId(), std::nullopt);
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragOntoAnotherFolderMovesExactlyTheDraggedEntries)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "a.txt");
+    clickRow(view, "c.txt", Qt::ControlModifier);
+    pressAndMove("c.txt", 10);
+    ASSERT_TRUE(dragged);
+    // The selection changes while the drag is under way: what the drag carries is what moves.
+    view.viewModel().setSelectedItems({ "/Documents/b.txt" });
+
+    const DropAnswer answer = dragOver(viewport(), cellOf(view, "Inbox", 2), *dragged);
+
+    EXPECT_TRUE(answer.moveAccepted);
+    EXPECT_EQ(answer.proposed, Qt::MoveAction);
+    EXPECT_TRUE(answer.dropAccepted);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return rowNames(view) == QStringList({ "Inbox", "Trips", "b.txt" });
+        },
+        20000));
+    EXPECT_EQ(device.container->readFile("/Documents/Inbox/a.txt"), pattern(3000, 'a'));
+    EXPECT_TRUE(device.container->exists("/Documents/Inbox/c.txt"));
+    EXPECT_TRUE(device.container->exists("/Documents/b.txt"));
+    EXPECT_TRUE(dragged->jobIds().isEmpty()); // nothing was fetched for the move
     EXPECT_TRUE(transfers.jobs().isEmpty());
 }
 

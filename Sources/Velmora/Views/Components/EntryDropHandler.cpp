@@ -28,13 +28,11 @@ void propose(QDropEvent* event, DropOperation operation)
 
 } // namespace
 
-EntryDropHandler::EntryDropHandler(QWidget& target, FileBrowserController& controller, EntryAt entryAt,
-    SubfolderDropDelegate::MoveItemsAction moveItems)
+EntryDropHandler::EntryDropHandler(QWidget& target, FileBrowserController& controller, EntryAt entryAt)
     : QObject(&target)
     , m_target(target)
     , m_controller(controller)
     , m_entryAt(std::move(entryAt))
-    , m_moveItems(std::move(moveItems))
     , m_paneTarget(&controller.viewModel(), &controller.transfers())
 {
     m_target.setAcceptDrops(true);
@@ -141,13 +139,24 @@ const SubfolderDropDelegate* EntryDropHandler::folderTargetAt(
         return nullptr;
     const QString id = entry->id();
     m_folderTarget.emplace(std::move(*entry), &m_controller.viewModel(), &m_controller.transfers(),
-        m_moveItems,
+        moveAction(),
         [this, id](bool isTargeted) { setTargetedFolder(isTargeted ? std::optional(id) : std::nullopt); });
     m_folderTakesDrag = m_folderTarget->validateDrop(mimeData);
     if (!m_folderTakesDrag)
         return nullptr;
     m_folderTarget->dropEntered(mimeData);
     return &*m_folderTarget;
+}
+
+SubfolderDropDelegate::MoveItemsAction EntryDropHandler::moveAction() const
+{
+    FileBrowserViewModel& viewModel = m_controller.viewModel();
+    if (!viewModel.canMoveToFolderPaths())
+        return {};
+    return [pane = QPointer(&viewModel)](const QStringList& itemIds, const FileItem& folder) {
+        if (pane)
+            pane->moveItemsToPath(QSet<QString>(itemIds.cbegin(), itemIds.cend()), folder.path);
+    };
 }
 
 void EntryDropHandler::leaveFolder()
