@@ -153,7 +153,7 @@ void FileTableView::paintEvent(QPaintEvent* event)
     const int row = targeted ? m_model.rowOf(*targeted) : -1;
     if (row < 0)
         return;
-    QRect outline = visualRect(m_model.index(row, 0))
+    const QRect outline = visualRect(m_model.index(row, 0))
                         .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
