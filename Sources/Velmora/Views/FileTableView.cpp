@@ -154,7 +154,7 @@ void FileTableView::paintEvent(QPaintEvent* event)
     if (row < 0)
         return;
     const QRect outline = visualRect(m_model.index(row, 0))
-                        .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
+                              .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
     QPainter painter(viewport());
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
     painter.drawRect(outline.adjusted(1, 1, -1, -1));

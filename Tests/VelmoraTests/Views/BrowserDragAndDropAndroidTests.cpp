@@ -11,10 +11,10 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QThreadPool>
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QThreadPool>
 
 using namespace DeviceFileServiceTesting;
 using namespace BrowserViewTesting;

@@ -13,13 +13,13 @@
 #include "Views/Components/EntryDropHandler.h"
 
 #include <QDir>
-#include <QThreadPool>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QStackedWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 
 using namespace BrowserViewTesting;
 
