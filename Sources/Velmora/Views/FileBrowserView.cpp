@@ -10,6 +10,7 @@
 #include "Views/BrowserEmptyStates.h"
 #include "Views/BrowserKeyMonitor.h"
 #include "Views/BrowserShortcutActions.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/QuickLookPreviewManager.h"
@@ -220,6 +221,8 @@ QWidget* FileBrowserView::createContent()
 {
     m_content = new QStackedWidget;
     m_content->setObjectName(QStringLiteral("browserContent"));
+    // Files dropped anywhere on the content go into the folder on screen; the listing takes its own.
+    new EntryDropHandler(*m_content, *m_controller);
     m_table = new FileTableView(*m_controller, *m_listModel);
     connect(m_table, &FileTableView::downloadRequested, this, &FileBrowserView::downloadSelected);
     const auto add = [this](ContentState state, QWidget* page) {
