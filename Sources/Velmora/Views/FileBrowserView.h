@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 
+class FileGridView;
 class FileListModel;
 class FilePanels;
 class FileTableView;
@@ -25,8 +26,9 @@ class TransferViewModel;
 // connects when it is first shown; its rules live in its FileBrowserController.
 //
 // The parts are made by create…() members so that later parts take their places: the path bar slot
-// holds the folder's path until the breadcrumb bar replaces it; grid mode shows the list until the grid
-// exists; the sync banner and menu slots are empty.
+// holds the folder's path until the breadcrumb bar replaces it; the sync banner and menu slots are empty.
+// The list and the grid show one item model and the view model's selection; switching between them
+// keeps the entry in view that was in view.
 class FileBrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -39,6 +41,7 @@ public:
     FileBrowserViewModel& viewModel() { return m_controller->viewModel(); }
     FileListModel& listModel() { return *m_listModel; }
     FileTableView* tableView() const { return m_table; }
+    FileGridView* gridView() const { return m_grid; }
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
     QString title() const { return m_controller->windowTitle(); }
     // The content page on show, by its object name.
@@ -64,6 +67,9 @@ private:
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
+    FileGridView* createGrid();
+    // Shows the list or the grid, scrolled to what the other one showed: the selection, else its top.
+    void showListing(QWidget* listing);
     void updateContent();
     void updateCommands();
     void updateTransfersPanel();
@@ -79,6 +85,7 @@ private:
     QSplitter* m_split = nullptr;
     QStackedWidget* m_content = nullptr;
     FileTableView* m_table = nullptr;
+    FileGridView* m_grid = nullptr;
     QHash<int, QWidget*> m_statePages;
     QLabel* m_errorText = nullptr;
     QLabel* m_loadingText = nullptr;

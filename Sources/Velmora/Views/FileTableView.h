@@ -6,6 +6,7 @@
 
 class FileBrowserController;
 class FileListModel;
+class ListingSelectionBinding;
 
 // The list mode of a browser pane: the listing's model as a table of Name, Size and Modified. Its
 // selection is the view model's selectedItems (kept in step both ways), a click on a name cell selects
@@ -31,18 +32,17 @@ signals:
     void downloadRequested(const QSet<QString>& ids);
 
 protected:
+    // Typed letters jump by the view model's type-ahead, as in the grid.
+    void keyboardSearch(const QString& search) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void showSelectionOfViewModel();
-    void writeSelectionToViewModel();
     void showSortOrder();
     void sortByColumn(int column);
-    void scrollToSelection();
 
     FileBrowserController& m_controller;
     FileListModel& m_model;
-    bool m_applyingSelection = false;
+    ListingSelectionBinding* m_selection;
 };
