@@ -59,4 +59,36 @@ TEST(FileListMenuTest, LabelsAreTheTranslatedTexts)
         labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "", "Delete" }));
 }
 
+TEST(FileListMenuTest, ATilesMenuIsForThatEntryAlone)
+{
+    const auto favorite = [](const FileItem& item) { return item.name == QLatin1String("Music"); };
+    const std::function<bool(const FileItem&)> noFavorites;
+    struct Case {
+        const char* name;
+        FileItem item;
+        std::function<bool(const FileItem&)> isFavorite;
+        QList<Action> expected;
+    };
+    const Case cases[] = {
+        { "a file", entry("a.txt", false), favorite,
+            { Action::quickLook, Action::download, Action::rename, Action::separator, Action::remove } },
+        { "a folder", entry("Photos", true), favorite,
+            { Action::openFolder, Action::addToFavorites, Action::download, Action::rename, Action::separator,
+                Action::remove } },
+        { "a favourite folder", entry("Music", true), favorite,
+            { Action::openFolder, Action::removeFromFavorites, Action::download, Action::rename,
+                Action::separator, Action::remove } },
+        { "a folder without favourites", entry("Music", true), noFavorites,
+            { Action::openFolder, Action::download, Action::rename, Action::separator, Action::remove } },
+    };
+    for (const Case& test : cases)
+        EXPECT_EQ(actionsOf(FileListMenu::tileEntries(test.item, test.isFavorite)), test.expected) << test.name;
+
+    QStringList labels;
+    for (const FileListMenu::Entry& item : FileListMenu::tileEntries(entry("Photos", true), favorite))
+        labels.append(item.label);
+    EXPECT_EQ(labels,
+        QStringList({ "Open Folder", "Add to Favorites", "Download", QStringLiteral("Rename\u2026"), "", "Delete" }));
+}
+
 } // namespace
