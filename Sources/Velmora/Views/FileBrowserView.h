@@ -7,6 +7,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
+class BrowserDialogActions;
+class BrowserDialogs;
+class FavoritesManager;
 class FileGridView;
 class FileListModel;
 class FilePanels;
@@ -64,6 +69,8 @@ protected:
 private:
     QToolBar* createToolBar();
     QWidget* createPathBar();
+    // The new-folder, rename and delete dialogs that the toolbar, the keys and the menus ask for.
+    void createDialogs(FavoritesManager* favorites);
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
@@ -79,6 +86,8 @@ private:
     void askAboutStaleFavorite(const QString& path);
 
     FileBrowserController* m_controller;
+    std::unique_ptr<BrowserDialogActions> m_dialogActions;
+    BrowserDialogs* m_dialogs = nullptr;
     FilePanels& m_panels;
     FileListModel* m_listModel;
     QVBoxLayout* m_topLayout = nullptr;

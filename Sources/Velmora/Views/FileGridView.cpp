@@ -1,7 +1,8 @@
 #include "FileGridView.h"
 
 #include "ViewModels/FileBrowserViewModel.h"
-#include "ViewModels/FileListMenu.h"
+#include "ViewModels/FileContextMenuPlan.h"
+#include "Views/FileContextMenuBuilder.h"
 #include "Views/FileGridTile.h"
 #include "Views/FileListModel.h"
 #include "Views/ListingSelectionBinding.h"
@@ -158,56 +159,20 @@ QMenu* FileGridView::openContextMenu(const QPoint& pos)
     if (!item)
         return nullptr;
     const bool offersFavorites = m_callbacks.isFavorite && m_callbacks.onToggleFavorite;
-    const QList<FileListMenu::Entry> entries
-        = FileListMenu::tileEntries(*item, offersFavorites ? m_callbacks.isFavorite : nullptr);
-
-    auto* menu = new QMenu(this);
+    const FileContextMenuPlan plan
+        = FileContextMenuPlan::forTile(*item, offersFavorites ? m_callbacks.isFavorite : nullptr);
+    const FileContextMenuBuilder builder({
+        .openFolder = m_callbacks.onOpenItem,
+        .quickLook = m_callbacks.onQuickLook,
+        .toggleFavorite = m_callbacks.onToggleFavorite,
+        .download = m_callbacks.onDownload,
+        .rename = m_callbacks.onRename,
+        .deleteItems = m_callbacks.onDelete,
+    });
+    QMenu* menu = builder.menu(plan, this);
+    if (!menu)
+        return nullptr;
     menu->setObjectName(QStringLiteral("fileGridContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const FileListMenu::Entry& entry : entries) {
-        if (entry.action == FileListMenu::Action::separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(entry.label);
-        connect(action, &QAction::triggered, this,
-            [this, action = entry.action, item = *item] { runMenuEntry(action, item); });
-    }
     menu->popup(viewport()->mapToGlobal(pos));
     return menu;
-}
-
-void FileGridView::runMenuEntry(FileListMenu::Action action, const FileItem& item)
-{
-    const auto call = [&item](const std::function<void(const FileItem&)>& callback) {
-        if (callback)
-            callback(item);
-    };
-    const auto callWithId = [&item](const std::function<void(const QSet<QString>&)>& callback) {
-        if (callback)
-            callback({ item.id() });
-    };
-    switch (action) {
-    case FileListMenu::Action::openFolder:
-        call(m_callbacks.onOpenItem);
-        break;
-    case FileListMenu::Action::quickLook:
-        call(m_callbacks.onQuickLook);
-        break;
-    case FileListMenu::Action::addToFavorites:
-    case FileListMenu::Action::removeFromFavorites:
-        call(m_callbacks.onToggleFavorite);
-        break;
-    case FileListMenu::Action::download:
-        callWithId(m_callbacks.onDownload);
-        break;
-    case FileListMenu::Action::rename:
-        call(m_callbacks.onRename);
-        break;
-    case FileListMenu::Action::remove:
-        callWithId(m_callbacks.onDelete);
-        break;
-    case FileListMenu::Action::separator:
-        break;
-    }
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "Models/FileItem.h"
-#include "ViewModels/FileListMenu.h"
 #include "Views/FileGridLayout.h"
 
 #include <QListView>
@@ -68,7 +67,6 @@ protected:
 
 private:
     void updateColumns();
-    void runMenuEntry(FileListMenu::Action action, const FileItem& item);
 
     FileBrowserViewModel& m_viewModel;
     FileListModel& m_model;
