@@ -106,6 +106,9 @@ void FileGridTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     const QRect box(tile.center().x() - iconBoxSide / 2, tile.top() + padding, iconBoxSide, iconBoxSide);
     const QColor tint = item.isDirectory ? ViewStyle::folderBlue : fileGray;
+    // On the accent, a blue folder symbol would vanish: a selected tile's box lies on the base colour.
+    if (selected)
+        fillRoundedRect(*painter, box, iconBoxRadius, palette.color(QPalette::Base));
     fillRoundedRect(*painter, box, iconBoxRadius, withOpacity(tint, boxOpacity));
     const qreal ratio = painter->device() ? painter->device()->devicePixelRatioF() : 1.0;
     const QColor symbolColour = item.isDirectory ? ViewStyle::folderBlue : ViewStyle::secondaryColor(palette);

@@ -22,6 +22,10 @@ class QMenu;
 // and a right click offers the tile's menu, which acts on that entry alone. What the entries' commands
 // do is the browser's: the grid only calls back. Tiles are painted, not built, so a folder of thousands
 // of entries costs only what is on screen.
+//
+// Drag sources and drop targets attach to the viewport as they do to the list's: indexAt() answers on
+// tiles only (not between them), the model's itemRole gives the entry, a press has already applied the
+// click when a move begins, and FileBrowserViewModel::itemsToDrag() tells what a drag carries.
 class FileGridView : public QListView {
     Q_OBJECT
 public:
