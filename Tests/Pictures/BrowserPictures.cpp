@@ -12,11 +12,18 @@
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/AppListView.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/FileBrowserView.h"
 #include "ViewModels/ViewMode.h"
+#include "Views/FileGridView.h"
+#include "Views/FileListModel.h"
+#include "Views/FileTableView.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -156,6 +163,48 @@ PictureScene iosGrid(PictureStudio& studio)
         if (model.selectedItems().isEmpty())
             model.setSelectedItems({ "/Documents/Interview.m4a", "/Documents/Notes.txt" });
         return true;
+    });
+}
+
+// The same in grid mode: the tile of Trips is outlined.
+PictureScene iosGridDropOnFolder(PictureStudio& studio)
+{
+    auto files = std::make_shared<QMimeData>();
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ana/Pictures/Colosseum.jpg")) });
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [files](IOSBrowserScene& scene) {
+        scene.view->viewModel().setViewMode(ViewMode::grid);
+        FileGridView* grid = scene.view->gridView();
+        const QRect tile = grid->tileRectOf(QStringLiteral("/Documents/Trips"));
+        if (tile.isEmpty())
+            return false;
+        if (!grid->dropHandler()->targetedFolderId()) {
+            QDragEnterEvent enter(tile.center(), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &enter);
+            QDragMoveEvent move(tile.center(), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &move);
+        }
+        return grid->dropHandler()->targetedFolderId().has_value();
+    });
+}
+
+// Files from the file manager hovering over the folder Trips, which is outlined as their target.
+PictureScene iosDropOnFolder(PictureStudio& studio)
+{
+    auto files = std::make_shared<QMimeData>();
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ana/Pictures/Colosseum.jpg")) });
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [files](IOSBrowserScene& scene) {
+        FileTableView* table = scene.view->tableView();
+        const int row = scene.view->listModel().rowOf(QStringLiteral("/Documents/Trips"));
+        if (row < 0)
+            return false;
+        if (!table->dropHandler().targetedFolderId()) {
+            const QPoint pos = table->visualRect(scene.view->listModel().index(row, 0)).center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &move);
+        }
+        return table->dropHandler().targetedFolderId().has_value();
     });
 }
 
@@ -316,7 +365,11 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-grid"), { 1000, 640 }, iosGrid },
         { QStringLiteral("browser-ios-grid-dark"), { 1000, 640 }, iosGrid, Picture::Theme::dark },
         { QStringLiteral("browser-ios-grid-narrow"), { 420, 560 }, iosGrid },
+        { QStringLiteral("browser-ios-grid-drop-on-folder"), { 1000, 640 }, iosGridDropOnFolder },
         { QStringLiteral("browser-ios-transfers"), { 1000, 700 }, iosTransfer },
+        { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
+        { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
+            Picture::Theme::dark },
         { QStringLiteral("browser-ios-loading"), { 1000, 640 },
             // An iOS device without an app connects nothing: the pane stays loading.
             [](PictureStudio& studio) {

@@ -181,10 +181,6 @@ public:
     std::optional<FileItem> selectedSingleFileItem() const;
     // The shown entries whose identities are in ids, in the order shown.
     QList<FileItem> shownItems(const QSet<QString>& ids) const;
-    // What a drag that starts on an entry of the list or the grid carries, once the press has selected:
-    // every selected shown entry, in the order shown, when the entry is selected and at least two
-    // identities are; otherwise the entry alone, even when others are selected.
-    QList<FileItem> itemsToDrag(const FileItem& pressed) const;
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
     // A click in a view that keeps an anchor of its own for Shift ranges (the grid's, which lives as

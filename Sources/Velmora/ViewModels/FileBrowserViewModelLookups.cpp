@@ -34,11 +34,3 @@ QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& ids) const
     }
     return shown;
 }
-
-QList<FileItem> FileBrowserViewModel::itemsToDrag(const FileItem& pressed) const
-{
-    const QSet<QString>& selected = selectedItems();
-    if (selected.size() >= 2 && selected.contains(pressed.id()))
-        return shownItems(selected);
-    return { pressed };
-}

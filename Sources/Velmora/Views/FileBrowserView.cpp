@@ -6,6 +6,7 @@
 #include "ViewModels/TransferViewModel.h"
 #include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/ViewStyle.h"
@@ -215,6 +216,8 @@ QWidget* FileBrowserView::createContent()
 {
     m_content = new QStackedWidget;
     m_content->setObjectName(QStringLiteral("browserContent"));
+    // Files dropped anywhere on the content go into the folder on screen; the listing takes its own.
+    new EntryDropHandler(*m_content, *m_controller);
     m_table = new FileTableView(*m_controller, *m_listModel);
     connect(m_table, &FileTableView::downloadRequested, this, &FileBrowserView::downloadSelected);
     const auto add = [this](ContentState state, QWidget* page) {
@@ -243,7 +246,9 @@ FileGridView* FileBrowserView::createGrid()
     callbacks.onDownload = [this](const QSet<QString>& ids) { downloadSelected(ids); };
     callbacks.isFavorite = [controller](const FileItem& item) { return controller->isFavorite(item); };
     callbacks.onToggleFavorite = [controller](const FileItem& item) { controller->toggleFavorite(item); };
-    return new FileGridView(m_controller->viewModel(), *m_listModel, std::move(callbacks));
+    auto* grid = new FileGridView(m_controller->viewModel(), *m_listModel, std::move(callbacks));
+    grid->attachDragAndDrop(*m_controller);
+    return grid;
 }
 
 QWidget* FileBrowserView::createErrorState()

@@ -2,6 +2,8 @@
 
 #include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/FileContextMenuPlan.h"
+#include "Views/Components/EntryDragHandler.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/FileContextMenuBuilder.h"
 #include "Views/FileGridTile.h"
 #include "Views/FileListModel.h"
@@ -10,6 +12,8 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
+#include <QPainterPath>
 #include <QScrollBar>
 
 FileGridView::FileGridView(
@@ -44,6 +48,37 @@ FileGridView::FileGridView(
     setBackgroundRole(QPalette::Base);
     m_selection = new ListingSelectionBinding(*this, m_model, m_viewModel);
     updateColumns();
+}
+
+void FileGridView::attachDragAndDrop(FileBrowserController& controller)
+{
+    if (m_dragHandler)
+        return;
+    const auto entryAt = [this](const QPoint& pos) { return itemAt(pos); };
+    m_dragHandler = new EntryDragHandler(*viewport(), controller, entryAt);
+    m_dragHandler->setClickRule(
+        [this](const FileItem& item, Qt::KeyboardModifiers modifiers) { clickItem(item, modifiers); });
+    m_dropHandler = new EntryDropHandler(*viewport(), controller, entryAt);
+    connect(m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
+}
+
+void FileGridView::clickItem(const FileItem& item, Qt::KeyboardModifiers modifiers)
+{
+    m_viewModel.selectItem(item, modifiers, m_anchor);
+}
+
+void FileGridView::paintEvent(QPaintEvent* event)
+{
+    QListView::paintEvent(event);
+    const std::optional<QString> targeted = m_dropHandler ? m_dropHandler->targetedFolderId() : std::nullopt;
+    const QRect tile = targeted ? tileRectOf(*targeted) : QRect();
+    if (tile.isEmpty())
+        return;
+    QPainter painter(viewport());
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), FileGridTile::backgroundRadius,
+        FileGridTile::backgroundRadius);
 }
 
 void FileGridView::updateColumns()
@@ -125,7 +160,7 @@ void FileGridView::mousePressEvent(QMouseEvent* event)
         return;
     setFocus(Qt::MouseFocusReason);
     if (const std::optional<FileItem> item = itemAt(event->position().toPoint()))
-        m_viewModel.selectItem(*item, event->modifiers(), m_anchor);
+        clickItem(*item, event->modifiers());
 }
 
 void FileGridView::mouseMoveEvent(QMouseEvent* event)

@@ -10,6 +10,9 @@
 #include <functional>
 #include <optional>
 
+class EntryDragHandler;
+class EntryDropHandler;
+class FileBrowserController;
 class FileBrowserViewModel;
 class FileGridTile;
 class FileListModel;
@@ -23,9 +26,10 @@ class QMenu;
 // do is the browser's: the grid only calls back. Tiles are painted, not built, so a folder of thousands
 // of entries costs only what is on screen.
 //
-// Drag sources and drop targets attach to the viewport as they do to the list's: indexAt() answers on
-// tiles only (not between them), the model's itemRole gives the entry, a press has already applied the
-// click when a move begins, and FileBrowserViewModel::itemsToDrag() tells what a drag carries.
+// With drag and drop attached, tiles drag their entries out (EntryDragHandler, with the grid's click
+// rules), files dropped on a folder tile go into that folder, the browser's own entries dropped on one
+// move there, and drops between the tiles follow the pane's rules (EntryDropHandler). The folder tile a
+// drag would go into is outlined.
 class FileGridView : public QListView {
     Q_OBJECT
 public:
@@ -48,6 +52,14 @@ public:
     void forgetAnchor() { m_anchor.reset(); }
     const FileGridLayout& columnLayout() const { return m_layout; }
 
+    // Makes the tiles drag sources and drop targets of the pane; once.
+    void attachDragAndDrop(FileBrowserController& controller);
+    EntryDragHandler* dragHandler() const { return m_dragHandler; }
+    EntryDropHandler* dropHandler() const { return m_dropHandler; }
+
+    // A single click on an entry's tile, by the grid's rules.
+    void clickItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
+
     // The entry whose tile is at pos in the viewport; none between tiles.
     std::optional<FileItem> itemAt(const QPoint& pos) const;
     // The tile of the entry with that identity, in the viewport; empty when it is not shown.
@@ -68,6 +80,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
 
 private:
     void updateColumns();
@@ -77,6 +90,8 @@ private:
     Callbacks m_callbacks;
     FileGridTile* m_tile;
     ListingSelectionBinding* m_selection;
+    EntryDragHandler* m_dragHandler = nullptr;
+    EntryDropHandler* m_dropHandler = nullptr;
     FileGridLayout m_layout;
     std::optional<QString> m_anchor;
 };

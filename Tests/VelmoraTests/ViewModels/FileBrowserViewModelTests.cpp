@@ -508,24 +508,4 @@ TEST_F(FileBrowserViewModelTest, TheGridClicksAroundItsOwnAnchor)
     EXPECT_EQ(grid, "/Grid/e.txt");
 }
 
-TEST_F(FileBrowserViewModelTest, ADragCarriesTheSelectionOnlyFromASelectedEntryOfSeveral)
-{
-    for (const char* name : { "a", "b", "c", "d" })
-        device.container->writeFile(QStringLiteral("/Drag/%1.txt").arg(QLatin1String(name)), "x");
-    ASSERT_TRUE(connectToApp("/Drag"));
-    FileBrowserViewModel& model = *viewModel;
-    const QList<FileItem>& shown = model.filteredItems();
-    const auto names = [](const QList<FileItem>& items) {
-        QStringList result;
-        for (const FileItem& item : items)
-            result.append(item.name);
-        return result;
-    };
-    model.setSelectedItems({ "/Drag/d.txt", "/Drag/b.txt", "/Drag/hidden.txt" });
-    EXPECT_EQ(names(model.itemsToDrag(shown.at(3))), QStringList({ "b.txt", "d.txt" })) << "in the order shown";
-    EXPECT_EQ(names(model.itemsToDrag(shown.at(0))), QStringList({ "a.txt" })) << "an unselected entry alone";
-    model.setSelectedItems({ "/Drag/c.txt" });
-    EXPECT_EQ(names(model.itemsToDrag(shown.at(2))), QStringList({ "c.txt" }));
-}
-
 } // namespace

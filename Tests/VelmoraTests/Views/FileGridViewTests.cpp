@@ -1,7 +1,8 @@
 // The grid mode and the empty states of the browser pane, offscreen, over an app container of the
 // simulated iPhone: the grid shows the list's entries and selection, clicks by its own rules, offers a
-// menu per tile, keeps the selection in view across a switch of views; the no-results and empty-folder
-// states appear exactly when they should.
+// menu per tile, drags tiles out and takes drops on folder tiles as the list does, keeps the selection
+// in view across a switch of views; the no-results and empty-folder states appear exactly when they
+// should.
 
 #include "BrowserViewTestSupport.h"
 
@@ -9,9 +10,15 @@
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/FilePromiseMimeData.h"
+#include "Views/Components/EntryDragHandler.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/FileGridView.h"
 
+#include <QDropEvent>
 #include <QFile>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -37,6 +44,29 @@ QString labelText(const QWidget& page, const char* name)
 {
     const auto* label = page.findChild<QLabel*>(QString::fromLatin1(name));
     return label ? label->text() : QStringLiteral("<missing>");
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// Sends a drag of mimeData over pos of target, and drops it there unless told not to; whether the
+// drop was taken.
+bool dropOn(QWidget* target, QPoint pos, const QMimeData& mimeData, bool release = true)
+{
+    const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+    QDragEnterEvent enter(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &enter);
+    QDragMoveEvent move(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &move);
+    if (!release)
+        return move.isAccepted();
+    QDropEvent drop(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &drop);
+    return drop.isAccepted();
 }
 
 // The content page on show.
@@ -258,6 +288,62 @@ TEST_F(FileGridViewTest, ATilesMenuActsOnThatEntryAlone)
     menu->close();
     ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel().currentPath() == "/Documents/Trips"; }, 20000));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/Documents", "/Documents/Trips" }));
+}
+
+TEST_F(FileGridViewTest, TilesDragTheirEntriesAndFolderTilesTakeDrops)
+{
+    FileBrowserView& view = openAt("/Documents");
+    FileGridView& grid = showGrid(view);
+    ASSERT_NE(grid.dragHandler(), nullptr);
+    std::unique_ptr<FilePromiseMimeData> dragged;
+    grid.dragHandler()->setDragRunner([&](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap&) {
+        dragged.reset(qobject_cast<FilePromiseMimeData*>(mimeData.release()));
+    });
+    const auto dragFrom = [&](const QString& name) {
+        dragged.reset();
+        const QPoint start = tileOf(view, name);
+        sendMouse(grid.viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton);
+        sendMouse(grid.viewport(), QEvent::MouseMove, start + QPoint(10, 0), Qt::LeftButton);
+        sendMouse(grid.viewport(), QEvent::MouseButtonRelease, start + QPoint(10, 0), Qt::NoButton);
+        return dragged ? dragged->itemIds() : QStringList();
+    };
+
+    // A selected tile drags the selection in grid order, which stays whole; another tile drags itself.
+    clickTile(view, "c.txt");
+    clickTile(view, "a.txt", Qt::ControlModifier);
+    EXPECT_EQ(dragFrom("c.txt"), QStringList({ "/Documents/a.txt", "/Documents/c.txt" }));
+    EXPECT_EQ(view.viewModel().selectedItems(), ids(view, { "a.txt", "c.txt" }));
+    EXPECT_EQ(dragFrom("b.txt"), QStringList({ "/Documents/b.txt" }));
+    EXPECT_EQ(view.viewModel().selectedItems(), ids(view, { "b.txt" }));
+    EXPECT_TRUE(transfers.jobs().isEmpty()) << "nothing is fetched before a receiver asks";
+
+    // Local files over a folder tile outline it and go into it; between the tiles, into the folder shown.
+    const QString file = local.filePath("one.txt");
+    QFile one(file);
+    ASSERT_TRUE(one.open(QIODevice::WriteOnly));
+    one.write("one");
+    one.close();
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file) });
+    EXPECT_TRUE(dropOn(grid.viewport(), tileOf(view, "Trips"), files, false));
+    EXPECT_EQ(grid.dropHandler()->targetedFolderId(), idOf(view, "Trips"));
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(grid.viewport(), &leave);
+    EXPECT_EQ(grid.dropHandler()->targetedFolderId(), std::nullopt);
+    EXPECT_TRUE(dropOn(grid.viewport(), tileOf(view, "Trips"), files));
+    const QRect last = grid.tileRectOf(idOf(view, "c.txt"));
+    EXPECT_TRUE(dropOn(grid.viewport(), QPoint(last.right() + 40, last.bottom() + 40), files));
+    ASSERT_EQ(transfers.jobs().size(), 2);
+    EXPECT_EQ(transfers.jobs().at(0).destinationPath, "/Documents/Trips/one.txt");
+    EXPECT_EQ(transfers.jobs().at(1).destinationPath, "/Documents/one.txt");
+    ASSERT_TRUE(waitUntilEnded(transfers));
+
+    // The browser's own drag onto a folder tile moves what it carries.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 20000));
+    EXPECT_EQ(dragFrom("a.txt"), QStringList({ "/Documents/a.txt" }));
+    EXPECT_TRUE(dropOn(grid.viewport(), tileOf(view, "Empty"), *dragged));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/Empty/a.txt"); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowNames(view).contains("a.txt"); }, 20000));
 }
 
 TEST_F(FileGridViewTest, SwitchingViewsKeepsTheSameEntriesInView)
