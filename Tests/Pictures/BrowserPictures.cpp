@@ -11,11 +11,11 @@
 #include "Services/DeviceFileService.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/TransferViewModel.h"
+#include "ViewModels/ViewMode.h"
 #include "Views/AppListView.h"
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/FileBrowserView.h"
-#include "ViewModels/ViewMode.h"
 #include "Views/FileGridView.h"
 #include "Views/FileListModel.h"
 #include "Views/FileTableView.h"
@@ -396,10 +396,11 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-empty-folder-spaces-filter"), { 1000, 640 },
             // Chosen on the untrimmed text: spaces alone show the no-results state, quoted.
             [](PictureStudio& studio) {
-                return iosBrowser(studio, journal, QStringLiteral("/Documents/Empty"), [](IOSBrowserScene& scene) {
-                    scene.view->viewModel().setSearchText(QStringLiteral("   "));
-                    return true;
-                });
+                return iosBrowser(
+                    studio, journal, QStringLiteral("/Documents/Empty"), [](IOSBrowserScene& scene) {
+                        scene.view->viewModel().setSearchText(QStringLiteral("   "));
+                        return true;
+                    });
             } },
         { QStringLiteral("browser-android-listing"), { 1000, 640 },
             [](PictureStudio&) { return androidBrowser(true); } },

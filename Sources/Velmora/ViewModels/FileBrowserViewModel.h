@@ -187,7 +187,8 @@ public:
     // long as the grid): the same rules around viewAnchor. A click that makes the entry the anchor (a
     // plain click, a Ctrl-click that adds it) makes it viewAnchor and lastSelectedItemID; a Shift range
     // or a Ctrl-click that removes the entry changes neither.
-    void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers, std::optional<QString>& viewAnchor);
+    void selectItem(
+        const FileItem& item, Qt::KeyboardModifiers modifiers, std::optional<QString>& viewAnchor);
     // The down and up arrow keys.
     void selectNextItem();
     void selectPreviousItem();

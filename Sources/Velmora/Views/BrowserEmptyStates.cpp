@@ -198,7 +198,8 @@ QWidget* dataInaccessibleState(std::function<void()> onRefreshConnection)
     refresh->setFont(ViewStyle::systemFont(refresh->font(), 12, QFont::DemiBold));
     // The prominent style: filled with the accent colour, text and symbol in its contrasting colour.
     const QColor onAccent = refresh->palette().color(QPalette::HighlightedText);
-    refresh->setIcon(QIcon(Icons::pixmap(QStringLiteral("arrow.clockwise"), 14, refresh->devicePixelRatioF(), onAccent)));
+    refresh->setIcon(
+        QIcon(Icons::pixmap(QStringLiteral("arrow.clockwise"), 14, refresh->devicePixelRatioF(), onAccent)));
     refresh->setStyleSheet(QStringLiteral("QPushButton { background-color: palette(highlight); color: "
                                           "palette(highlighted-text); border: none; border-radius: 6px; "
                                           "padding: 5px 14px; } QPushButton:pressed { background-color: "

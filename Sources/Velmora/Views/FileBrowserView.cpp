@@ -337,9 +337,9 @@ void FileBrowserView::updateContent()
         break;
     case ContentState::noSearchResults:
         // The message names the filter text as typed.
-        showContentPage(state,
-            BrowserEmptyStates::noSearchResultsState(
-                model.searchText(), [this] { m_controller->clearFilter(); }));
+        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText(), [this] {
+            m_controller->clearFilter();
+        }));
         return;
     case ContentState::grid:
         showListing(m_grid);

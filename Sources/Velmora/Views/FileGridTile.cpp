@@ -92,7 +92,8 @@ QSize FileGridTile::sizeHint(const QStyleOptionViewItem& option, const QModelInd
         tileHeight(option.font) + FileGridLayout::rowSpacing };
 }
 
-void FileGridTile::paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
+void FileGridTile::paint(
+    QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const
 {
     const FileItem item = index.data(FileListModel::itemRole).value<FileItem>();
     const bool selected = option.state.testFlag(QStyle::State_Selected);
@@ -119,7 +120,8 @@ void FileGridTile::paint(QPainter* painter, const QStyleOptionViewItem& option, 
 
     const QFont name = nameFont(option.font);
     const int nameHeight = QFontMetrics(name).lineSpacing() * nameLines;
-    const QRect text(tile.left() + padding, box.bottom() + 1 + iconToText, tile.width() - 2 * padding, nameHeight);
+    const QRect text(
+        tile.left() + padding, box.bottom() + 1 + iconToText, tile.width() - 2 * padding, nameHeight);
     painter->setFont(name);
     painter->setPen(selected ? QColor(Qt::white) : palette.color(QPalette::Text));
     const QStringList lines = nameLinesOf(item.name, name, text.width());

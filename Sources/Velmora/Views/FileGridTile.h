@@ -30,7 +30,8 @@ public:
     // Where the tile lies within a cell.
     static QRect tileRect(const QRect& cell);
 
-    void paint(QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
+    void paint(
+        QPainter* painter, const QStyleOptionViewItem& option, const QModelIndex& index) const override;
     QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override;
 
     // The tile's fonts: the name in the caption font with medium weight, the size in the smaller one.

@@ -59,7 +59,8 @@ void FileGridView::attachDragAndDrop(FileBrowserController& controller)
     m_dragHandler->setClickRule(
         [this](const FileItem& item, Qt::KeyboardModifiers modifiers) { clickItem(item, modifiers); });
     m_dropHandler = new EntryDropHandler(*viewport(), controller, entryAt);
-    connect(m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
+    connect(
+        m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
 }
 
 void FileGridView::clickItem(const FileItem& item, Qt::KeyboardModifiers modifiers)
@@ -77,8 +78,8 @@ void FileGridView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
-    painter.drawRoundedRect(QRectF(tile).adjusted(1, 1, -1, -1), FileGridTile::backgroundRadius,
-        FileGridTile::backgroundRadius);
+    painter.drawRoundedRect(
+        QRectF(tile).adjusted(1, 1, -1, -1), FileGridTile::backgroundRadius, FileGridTile::backgroundRadius);
 }
 
 void FileGridView::updateColumns()
@@ -178,7 +179,8 @@ void FileGridView::mouseDoubleClickEvent(QMouseEvent* event)
     event->accept();
     if (event->button() != Qt::LeftButton)
         return;
-    if (const std::optional<FileItem> item = itemAt(event->position().toPoint()); item && m_callbacks.onOpenItem)
+    if (const std::optional<FileItem> item = itemAt(event->position().toPoint());
+        item && m_callbacks.onOpenItem)
         m_callbacks.onOpenItem(*item);
 }
 

@@ -14,7 +14,6 @@
 
 namespace {
 
-
 QColor tertiaryColor(const QPalette& palette)
 {
     QColor colour = ViewStyle::secondaryColor(palette);
@@ -179,7 +178,8 @@ QIcon FileListModel::iconFor(const FileItem& item) const
     const auto cached = m_icons.constFind(symbol);
     if (cached != m_icons.cend())
         return *cached;
-    const QColor tint = item.isDirectory ? ViewStyle::folderBlue : ViewStyle::secondaryColor(QApplication::palette());
+    const QColor tint
+        = item.isDirectory ? ViewStyle::folderBlue : ViewStyle::secondaryColor(QApplication::palette());
     QIcon icon;
     for (const int side : { 16, 20, 32 }) {
         icon.addPixmap(Icons::pixmap(symbol, side, 1.0, tint));

@@ -18,8 +18,10 @@ ListingSelectionBinding::ListingSelectionBinding(
         scrollToSelection();
     });
     // A new listing may bring rows of selected entries back, or show them elsewhere.
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &ListingSelectionBinding::showSelectionOfViewModel);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &ListingSelectionBinding::showSelectionOfViewModel);
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this,
+        &ListingSelectionBinding::showSelectionOfViewModel);
+    connect(
+        &m_model, &QAbstractItemModel::modelReset, this, &ListingSelectionBinding::showSelectionOfViewModel);
     connect(m_view.selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &ListingSelectionBinding::writeSelectionToViewModel);
     showSelectionOfViewModel();

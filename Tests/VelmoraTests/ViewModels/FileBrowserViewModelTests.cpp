@@ -449,7 +449,8 @@ TEST_F(FileBrowserViewModelTest, TheGridClicksAroundItsOwnAnchor)
         device.container->writeFile(QStringLiteral("/Grid/%1.txt").arg(QLatin1String(name)), "x");
     ASSERT_TRUE(connectToApp("/Grid"));
     FileBrowserViewModel& model = *viewModel;
-    const auto click = [&](const char* name, std::optional<QString>& anchor, Qt::KeyboardModifiers modifiers) {
+    const auto click = [&](const char* name, std::optional<QString>& anchor,
+                           Qt::KeyboardModifiers modifiers) {
         const QString id = QStringLiteral("/Grid/%1.txt").arg(QLatin1String(name));
         model.selectItem(model.filteredItems().at(indexOfId(model.filteredItems(), id)), modifiers, anchor);
     };

@@ -78,7 +78,8 @@ TEST(FileSelectionTest, TellsWhetherAClickMadeTheEntryTheAnchor)
     for (const Case& test : cases) {
         const FileSelection::Click click = test.before.click(shown, shown.at(test.clicked), test.modifiers);
         EXPECT_EQ(click.anchored, test.anchored) << test.name;
-        EXPECT_EQ(click.selection, test.before.clicked(shown, shown.at(test.clicked), test.modifiers)) << test.name;
+        EXPECT_EQ(click.selection, test.before.clicked(shown, shown.at(test.clicked), test.modifiers))
+            << test.name;
     }
 }
 

@@ -170,7 +170,8 @@ TEST_F(FileBrowserViewAndroidTest, APhoneInChargingOnlyModeShowsTheGuideUntilRef
 
     // Switched to file transfer, the phone shows its files; Refresh Connection ends the applications
     // that may hold the phone, then lists the folder again.
-    charging.addFile(internal, SimulatedMTPResponder::rootHandle, "photo.jpg", std::vector<std::uint8_t>(10, 'p'));
+    charging.addFile(
+        internal, SimulatedMTPResponder::rootHandle, "photo.jpg", std::vector<std::uint8_t>(10, 'p'));
     auto* refresh = view.findChild<QPushButton*>("refreshConnectionButton");
     ASSERT_NE(refresh, nullptr);
     QTest::mouseClick(refresh, Qt::LeftButton);

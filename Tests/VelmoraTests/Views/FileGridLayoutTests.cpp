@@ -36,7 +36,8 @@ TEST(FileGridTileTest, ANameTakesAtMostTwoLinesTheSecondElided)
     const int width = 110 - 2 * FileGridTile::padding;
     EXPECT_EQ(FileGridTile::nameLinesOf("Notes.txt", font, width), QStringList({ "Notes.txt" }));
 
-    const QStringList two = FileGridTile::nameLinesOf("Quarterly report of the year with all appendices.pdf", font, width);
+    const QStringList two
+        = FileGridTile::nameLinesOf("Quarterly report of the year with all appendices.pdf", font, width);
     ASSERT_EQ(two.size(), 2);
     EXPECT_TRUE(two.at(0).startsWith("Quarterly"));
     EXPECT_TRUE(two.at(1).endsWith(QChar(0x2026))) << two.at(1).toStdString();

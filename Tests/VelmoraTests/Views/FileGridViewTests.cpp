@@ -17,10 +17,10 @@
 
 #include <QDropEvent>
 #include <QFile>
-#include <QMimeData>
-#include <QMouseEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMimeData>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollBar>
 #include <QSettings>
@@ -241,7 +241,8 @@ TEST_F(FileGridViewTest, ATilesMenuActsOnThatEntryAlone)
             "Delete" }));
     menu->actions().at(1)->trigger();
     menu->close();
-    EXPECT_TRUE(favorites.isFavorite(SimulatedAppDevice::udid, "/Documents/Trips", SimulatedAppDevice::bundleId));
+    EXPECT_TRUE(
+        favorites.isFavorite(SimulatedAppDevice::udid, "/Documents/Trips", SimulatedAppDevice::bundleId));
     menu = grid.openContextMenu(tileOf(view, "Trips"));
     EXPECT_EQ(menu->actions().at(1)->text(), "Remove from Favorites");
     menu->close();
@@ -349,7 +350,8 @@ TEST_F(FileGridViewTest, TilesDragTheirEntriesAndFolderTilesTakeDrops)
 TEST_F(FileGridViewTest, SwitchingViewsKeepsTheSameEntriesInView)
 {
     for (int index = 0; index < 300; ++index)
-        device.container->writeFile(QStringLiteral("/Many/file%1.txt").arg(index, 3, 10, QLatin1Char('0')), "x");
+        device.container->writeFile(
+            QStringLiteral("/Many/file%1.txt").arg(index, 3, 10, QLatin1Char('0')), "x");
     FileBrowserView& view = openAt("/Many");
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     FileTableView& table = *view.tableView();
