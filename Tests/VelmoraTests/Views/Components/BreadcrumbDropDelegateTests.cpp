@@ -1,0 +1,295 @@
+// Drops on a crumb: files from outside are uploaded into the crumb's folder; a drag of the pane's own
+// entries moves exactly those entries, only within the pane and device it began in.
+
+#include "BrowserPaneFixture.h"
+
+#include "../../Services/DeviceFileServiceTestSupport.h"
+
+#include "ViewModels/BrowserDragMimeData.h"
+#include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbDropDelegate.h"
+
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QUrl>
+
+namespace {
+
+using Operation = BreadcrumbDropDelegate::Operation;
+
+struct Move {
+    QStringList itemIds;
+    QString targetPath;
+    bool operator==(const Move&) const = default;
+};
+
+class BreadcrumbDropDelegateTest : public BrowserPaneFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(connectToApp() && open({ "/Documents" })); }
+
+    BreadcrumbDropDelegate crumb(const QString& targetPath, TransferViewModel* queue)
+    {
+        return BreadcrumbDropDelegate(targetPath, viewModel.get(), queue,
+            { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); }, {},
+                [this](bool isTargeted) { highlights.append(isTargeted); } });
+    }
+    BreadcrumbDropDelegate crumb(const QString& targetPath) { return crumb(targetPath, transfers.get()); }
+
+    std::unique_ptr<QMimeData> localFiles(const QStringList& names)
+    {
+        QList<QUrl> urls;
+        for (const QString& name : names) {
+            const QString path = localFolder.filePath(name);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(name.toUtf8());
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        auto mimeData = std::make_unique<QMimeData>();
+        mimeData->setUrls(urls);
+        return mimeData;
+    }
+    std::unique_ptr<BrowserDragMimeData> ownDrag(const QStringList& ids)
+    {
+        return std::make_unique<BrowserDragMimeData>(viewModel.get(), SimulatedAppDevice::udid, ids);
+    }
+    QStringList queuedUploads() const
+    {
+        QStringList uploads;
+        for (const TransferJob& job : transfers->jobs())
+            uploads.append(job.sourcePath + " -> " + job.destinationPath);
+        return uploads;
+    }
+
+    QTemporaryDir localFolder;
+    QList<Move> moves;
+    QList<bool> highlights;
+};
+
+} // namespace
+
+TEST_F(BreadcrumbDropDelegateTest, FilesFromOutsideAreUploadedIntoTheCrumbsFolderInTheirOrder)
+{
+    const auto files = localFiles({ "one.txt", "two.txt" });
+    const BreadcrumbDropDelegate root = crumb("/");
+    EXPECT_TRUE(root.validateDrop(*files));
+    root.dropEntered(*files);
+    EXPECT_EQ(root.dropUpdated(*files), Operation::copy);
+    EXPECT_TRUE(root.performDrop(*files));
+    EXPECT_EQ(highlights, QList<bool>({ true, false }));
+
+    EXPECT_EQ(queuedUploads(), QStringList({ "one.txt -> /one.txt", "two.txt -> /two.txt" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/two.txt"); }, 20000));
+    EXPECT_EQ(device.container->readFile("/one.txt"), "one.txt");
+    EXPECT_TRUE(moves.isEmpty());
+}
+
+TEST_F(BreadcrumbDropDelegateTest, FilesDroppedOnTheFolderOnScreenAreUploadedThere)
+{
+    const auto files = localFiles({ "here.txt" });
+    const BreadcrumbDropDelegate current = crumb("/Documents");
+    EXPECT_TRUE(current.validateDrop(*files));
+    EXPECT_EQ(current.dropUpdated(*files), Operation::copy);
+    EXPECT_TRUE(current.performDrop(*files));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/here.txt"); }, 20000));
+}
+
+TEST_F(BreadcrumbDropDelegateTest, ADropWithoutLocalFilesIsTakenAndQueuesNothing)
+{
+    QMimeData links;
+    links.setUrls({ QUrl("https://example.com/a.txt") });
+    const BreadcrumbDropDelegate root = crumb("/");
+    EXPECT_TRUE(root.performDrop(links));
+    EXPECT_TRUE(transfers->jobs().isEmpty());
+
+    // Plain text offers no file at all.
+    QMimeData text;
+    text.setText("a.txt");
+    EXPECT_FALSE(root.validateDrop(text));
+}
+
+TEST_F(BreadcrumbDropDelegateTest, WithoutATransferQueueFilesAreTakenButNothingIsUploaded)
+{
+    const auto files = localFiles({ "one.txt" });
+    const BreadcrumbDropDelegate root = crumb("/", nullptr);
+    EXPECT_TRUE(root.validateDrop(*files));
+    EXPECT_TRUE(root.performDrop(*files));
+    EXPECT_TRUE(transfers->jobs().isEmpty());
+}
+
+TEST_F(BreadcrumbDropDelegateTest, WithoutAViewModelEveryDropIsRefusedWithoutHighlight)
+{
+    const auto files = localFiles({ "one.txt" });
+    const auto drag = ownDrag({ "/Documents/b.txt" });
+    const BreadcrumbDropDelegate orphan("/", nullptr, transfers.get(),
+        { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); }, {},
+            [this](bool isTargeted) { highlights.append(isTargeted); } });
+    for (const QMimeData* mimeData : { static_cast<const QMimeData*>(files.get()), static_cast<const QMimeData*>(drag.get()) }) {
+        EXPECT_FALSE(orphan.validateDrop(*mimeData));
+        orphan.dropEntered(*mimeData);
+        EXPECT_EQ(orphan.dropUpdated(*mimeData), Operation::forbidden);
+        EXPECT_FALSE(orphan.performDrop(*mimeData));
+    }
+    EXPECT_EQ(highlights, QList<bool>({ false, false }));
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_TRUE(transfers->jobs().isEmpty());
+}
+
+TEST_F(BreadcrumbDropDelegateTest, ThePanesOwnDragMovesExactlyItsEntriesToAnotherCrumb)
+{
+    // The selection differs from what the drag carries: the drag's entries move, not the selection.
+    viewModel->setSelectedItems({ "/Documents/Trips" });
+    const auto drag = ownDrag({ "/Documents/b.txt" });
+    const BreadcrumbDropDelegate root = crumb("/");
+    EXPECT_TRUE(root.validateDrop(*drag));
+    root.dropEntered(*drag);
+    EXPECT_EQ(root.dropUpdated(*drag), Operation::move);
+    EXPECT_TRUE(root.performDrop(*drag));
+
+    EXPECT_EQ(moves, QList<Move>({ { { "/Documents/b.txt" }, "/" } }));
+    EXPECT_EQ(highlights, QList<bool>({ true, false }));
+    EXPECT_TRUE(transfers->jobs().isEmpty());
+}
+
+TEST_F(BreadcrumbDropDelegateTest, ThePanesOwnDragOnTheFolderOnScreenIsRefusedWithoutHighlight)
+{
+    const auto drag = ownDrag({ "/Documents/b.txt" });
+    const BreadcrumbDropDelegate current = crumb("/Documents");
+    EXPECT_FALSE(current.validateDrop(*drag));
+    current.dropEntered(*drag);
+    EXPECT_EQ(current.dropUpdated(*drag), Operation::forbidden);
+    EXPECT_FALSE(current.performDrop(*drag));
+    EXPECT_EQ(highlights, QList<bool>({ false }));
+    EXPECT_TRUE(moves.isEmpty());
+}
+
+TEST_F(BreadcrumbDropDelegateTest, ADragOfAnotherPaneOrDeviceNeverMovesAnythingHere)
+{
+    viewModel->setSelectedItems({ "/Documents/b.txt" });
+    FileBrowserViewModel otherPane(FileBrowserViewModel::Dependencies { .printLine = [](const QString&) {} });
+    const BrowserDragMimeData fromOtherPane(&otherPane, SimulatedAppDevice::udid, { "/Documents/b.txt" });
+    const BrowserDragMimeData fromOtherDevice(viewModel.get(), "OTHER-DEVICE", { "/Documents/b.txt" });
+    BrowserDragMimeData withFiles(&otherPane, SimulatedAppDevice::udid, { "/x.txt" });
+    const auto files = localFiles({ "x.txt" });
+    withFiles.setUrls(files->urls());
+
+    const BreadcrumbDropDelegate root = crumb("/");
+    for (const BrowserDragMimeData* drag : { &fromOtherPane, &fromOtherDevice }) {
+        // A drag from elsewhere counts as one from outside: it has no local file, so nothing to upload.
+        EXPECT_FALSE(root.validateDrop(*drag));
+        EXPECT_NE(root.dropUpdated(*drag), Operation::move);
+        root.performDrop(*drag);
+    }
+    // One that offers local files has them uploaded, as any drop from outside.
+    EXPECT_TRUE(root.validateDrop(withFiles));
+    EXPECT_EQ(root.dropUpdated(withFiles), Operation::copy);
+    EXPECT_TRUE(root.performDrop(withFiles));
+
+    EXPECT_TRUE(moves.isEmpty());
+    EXPECT_EQ(queuedUploads(), QStringList({ "x.txt -> /x.txt" }));
+}
+
+TEST_F(BreadcrumbDropDelegateTest, ADragWhosePaneIsGoneIsNoMove)
+{
+    auto otherPane = std::make_unique<FileBrowserViewModel>(
+        FileBrowserViewModel::Dependencies { .printLine = [](const QString&) {} });
+    const BrowserDragMimeData drag(otherPane.get(), SimulatedAppDevice::udid, { "/Documents/b.txt" });
+    otherPane.reset();
+    EXPECT_EQ(drag.sourcePane(), nullptr);
+    EXPECT_FALSE(crumb("/").validateDrop(drag));
+}
+
+TEST_F(BreadcrumbDropDelegateTest, WithoutAMoveActionTheOwnDragIsRefused)
+{
+    const auto drag = ownDrag({ "/Documents/b.txt" });
+    const BreadcrumbDropDelegate noMover("/", viewModel.get(), transfers.get(), {});
+    EXPECT_FALSE(noMover.validateDrop(*drag));
+    EXPECT_EQ(noMover.dropUpdated(*drag), Operation::forbidden);
+    EXPECT_FALSE(noMover.performDrop(*drag));
+}
+
+TEST(BrowserDragMimeData, CarriesItsPaneDeviceAndEntries)
+{
+    FileBrowserViewModel pane(FileBrowserViewModel::Dependencies { .printLine = [](const QString&) {} });
+    FileBrowserViewModel otherPane(FileBrowserViewModel::Dependencies { .printLine = [](const QString&) {} });
+    const BrowserDragMimeData drag(&pane, "UDID1", { "/a.txt", "/B" });
+    EXPECT_TRUE(drag.isFrom(pane, "UDID1"));
+    EXPECT_FALSE(drag.isFrom(pane, "UDID2"));
+    EXPECT_FALSE(drag.isFrom(otherPane, "UDID1"));
+    EXPECT_EQ(drag.itemIds(), QStringList({ "/a.txt", "/B" }));
+    EXPECT_EQ(drag.data(BrowserDragMimeData::itemIdsFormat), "/a.txt\n/B");
+    EXPECT_EQ(BrowserDragMimeData::from(&drag), &drag);
+
+    // What another program sends, even with the same format, is no drag of a pane.
+    QMimeData foreign;
+    foreign.setData(BrowserDragMimeData::itemIdsFormat, "/a.txt");
+    EXPECT_EQ(BrowserDragMimeData::from(&foreign), nullptr);
+    EXPECT_EQ(BrowserDragMimeData::from(nullptr), nullptr);
+}
+
+// ---- Android panes ----
+
+namespace {
+
+class AndroidCrumbDropTest : public DeviceFileServiceTesting::ServiceFixture {
+protected:
+    void SetUp() override
+    {
+        const std::uint32_t storage = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
+        const std::uint32_t dcim = phone.addFolder(storage, DeviceFileServiceTesting::root, "DCIM");
+        phone.addFile(storage, dcim, "IMG_1.jpg", DeviceFileServiceTesting::bytes(4));
+        service = std::make_unique<DeviceFileService>(dependencies());
+        viewModel = std::make_unique<FileBrowserViewModel>(FileBrowserViewModel::Dependencies {
+            .androidFiles = service.get(), .printLine = [](const QString&) {} });
+        const QFuture<void> connecting
+            = viewModel->connectAndroid(DeviceFileServiceTesting::androidDevice(), "/sdcard/DCIM");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+    }
+    void TearDown() override
+    {
+        viewModel.reset();
+        QCoreApplication::processEvents();
+    }
+
+    std::unique_ptr<DeviceFileService> service;
+    std::unique_ptr<FileBrowserViewModel> viewModel;
+};
+
+} // namespace
+
+TEST_F(AndroidCrumbDropTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
+{
+    ASSERT_EQ(viewModel->currentPath(), "/sdcard/DCIM");
+    int moved = 0;
+    QList<bool> highlights;
+    const BreadcrumbDropDelegate root("/sdcard", viewModel.get(), nullptr,
+        { [&](const QStringList&, const QString&) { ++moved; }, {},
+            [&](bool isTargeted) { highlights.append(isTargeted); } });
+    const BrowserDragMimeData drag(viewModel.get(), "PHONE0001", { "/sdcard/DCIM/IMG_1.jpg" });
+
+    EXPECT_FALSE(root.validateDrop(drag));
+    root.dropEntered(drag);
+    EXPECT_EQ(root.dropUpdated(drag), Operation::forbidden);
+    EXPECT_FALSE(root.performDrop(drag));
+    EXPECT_EQ(moved, 0);
+    EXPECT_EQ(highlights, QList<bool>({ false }));
+}
+
+TEST_F(AndroidCrumbDropTest, FilesFromOutsideGoToThePhone)
+{
+    TransferViewModel transfers(std::make_shared<DeviceFileTransferBackend>(*service));
+    const BreadcrumbDropDelegate root("/sdcard", viewModel.get(), &transfers, {});
+    QTemporaryDir folder;
+    QFile file(folder.filePath("song.mp3"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file.fileName()) });
+
+    EXPECT_EQ(root.dropUpdated(files), Operation::copy);
+    EXPECT_TRUE(root.performDrop(files));
+    ASSERT_EQ(transfers.jobs().size(), 1);
+    EXPECT_EQ(transfers.jobs()[0].destinationPath, "/sdcard/song.mp3");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 20000));
+    EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed) << transfers.jobs()[0].error.value_or("").toStdString();
+}
