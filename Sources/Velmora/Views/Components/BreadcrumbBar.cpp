@@ -267,7 +267,7 @@ void BreadcrumbBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
     // Symbols and the star are drawn in the palette's colours.
-    if (event->type() == QEvent::PaletteChange) {
+    if (event->type() == QEvent::PaletteChange && m_filterField) {
         updateTexts();
         rebuildCrumbs();
     }

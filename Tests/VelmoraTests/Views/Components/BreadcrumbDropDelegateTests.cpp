@@ -7,6 +7,7 @@
 
 #include "ViewModels/BrowserDragMimeData.h"
 #include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbBarController.h"
 #include "Views/Components/BreadcrumbDropDelegate.h"
 
 #include <QMimeData>
@@ -231,7 +232,7 @@ TEST(BrowserDragMimeData, CarriesItsPaneDeviceAndEntries)
 
 namespace {
 
-class AndroidCrumbDropTest : public DeviceFileServiceTesting::ServiceFixture {
+class AndroidPathBarTest : public DeviceFileServiceTesting::ServiceFixture {
 protected:
     void SetUp() override
     {
@@ -253,11 +254,12 @@ protected:
 
     std::unique_ptr<DeviceFileService> service;
     std::unique_ptr<FileBrowserViewModel> viewModel;
+    TemporarySettings settingsFile;
 };
 
 } // namespace
 
-TEST_F(AndroidCrumbDropTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
+TEST_F(AndroidPathBarTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
 {
     ASSERT_EQ(viewModel->currentPath(), "/sdcard/DCIM");
     int moved = 0;
@@ -275,7 +277,15 @@ TEST_F(AndroidCrumbDropTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
     EXPECT_EQ(highlights, QList<bool>({ false }));
 }
 
-TEST_F(AndroidCrumbDropTest, FilesFromOutsideGoToThePhone)
+TEST_F(AndroidPathBarTest, HasNoAppsButtonWhateverActionIsGiven)
+{
+    FavoritesManager favorites(*settingsFile.open());
+    BreadcrumbBarController controller(*viewModel, favorites);
+    controller.setOnBackToApps([] {});
+    EXPECT_FALSE(controller.showsAppsButton());
+}
+
+TEST_F(AndroidPathBarTest, FilesFromOutsideGoToThePhone)
 {
     TransferViewModel transfers(std::make_shared<DeviceFileTransferBackend>(*service));
     const BreadcrumbDropDelegate root("/sdcard", viewModel.get(), &transfers, {});
