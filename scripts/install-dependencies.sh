@@ -4,11 +4,12 @@ set -euo pipefail
 
 packages=(
   cmake g++ make pkg-config ninja-build
-  qt6-base-dev libgl-dev
+  qt6-base-dev libgl-dev libqt6svg6 adwaita-icon-theme
   libimobiledevice-dev libusbmuxd-dev libplist-dev
   libusb-1.0-0-dev libssl-dev libavahi-client-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   procps python3
+  fonts-dejavu-core
 )
 
 missing=()

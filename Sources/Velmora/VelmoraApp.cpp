@@ -1,23 +1,104 @@
 #include "VelmoraApp.h"
 
-#include "Views/ContentView.h"
+#include "AppDelegate.h"
+#include "Services/DeviceManager.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
+#include "Views/MainWindow.h"
+#include "Views/Settings/SettingsWindow.h"
 
-#include <QMainWindow>
+#include <QApplication>
+#include <QIcon>
+#include <QSettings>
+
+// The resources live in a static library: without this call the linker would leave them out. It
+// declares the resource function, so it stays outside any namespace.
+static void loadResources()
+{
+    Q_INIT_RESOURCE(VelmoraResources);
+}
+
+VelmoraApp::Setup VelmoraApp::Setup::standard()
+{
+    Setup setup;
+    setup.settings = std::make_unique<QSettings>(QStringLiteral("Brantholm"), QStringLiteral("Velmora"));
+    setup.deviceManagerDependencies = DeviceManagerDependencies::defaults();
+    return setup;
+}
 
 VelmoraApp::VelmoraApp(QObject* parent)
-    : QObject(parent)
+    : VelmoraApp(Setup::standard(), parent)
 {
 }
 
-VelmoraApp::~VelmoraApp() = default;
-
-QMainWindow* VelmoraApp::openMainWindow()
+VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
+    : QObject(parent)
+    , m_settings(std::move(setup.settings))
+    , m_exit(setup.exit ? std::move(setup.exit) : [](int status) { QCoreApplication::exit(status); })
+    , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
+    , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
+    , m_favoritesManager(std::make_unique<FavoritesManager>(*m_settings))
+    , m_languageManager(setup.languageManager ? *setup.languageManager : LanguageManager::shared())
+    , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager }
 {
-    auto* window = new QMainWindow();
+    loadResources();
+    // The icon of every window; the installed desktop entry names the same picture.
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
+    // An end that does not come through quit() (the session ending) still leaves the store written.
+    if (auto* application = QCoreApplication::instance())
+        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_settings->sync(); });
+}
+
+VelmoraApp::~VelmoraApp()
+{
+    delete m_settingsWindow;
+    for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
+        delete window;
+}
+
+MainWindow* VelmoraApp::launch()
+{
+    MainWindow* window = openMainWindow();
+    m_delegate->didFinishLaunching(window);
+    return window;
+}
+
+MainWindow* VelmoraApp::openMainWindow()
+{
+    auto* window = new MainWindow(m_context);
     window->setAttribute(Qt::WA_DeleteOnClose);
-    window->setWindowTitle(QStringLiteral("Velmora"));
-    window->setCentralWidget(new ContentView(window));
-    window->resize(defaultWindowWidth, defaultWindowHeight);
+    connect(window, &MainWindow::newWindowRequested, this, &VelmoraApp::openMainWindow);
+    connect(window, &MainWindow::settingsRequested, this, &VelmoraApp::showSettings);
+    connect(window, &MainWindow::quitRequested, this, &VelmoraApp::quit);
+    m_mainWindows.removeAll(nullptr);
+    m_mainWindows.append(window);
     window->show();
     return window;
+}
+
+QList<MainWindow*> VelmoraApp::mainWindows() const
+{
+    QList<MainWindow*> open;
+    for (const QPointer<MainWindow>& window : m_mainWindows) {
+        if (window)
+            open.append(window);
+    }
+    return open;
+}
+
+void VelmoraApp::showSettings()
+{
+    if (!m_settingsWindow) {
+        m_settingsWindow = new SettingsWindow(m_context);
+        m_settingsWindow->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    m_settingsWindow->show();
+    m_settingsWindow->raise();
+    m_settingsWindow->activateWindow();
+}
+
+void VelmoraApp::quit()
+{
+    m_settings->sync();
+    m_exit(0);
 }

@@ -1,20 +1,78 @@
 #pragma once
 
-#include <QObject>
+#include "Services/DeviceManagerDependencies.h"
+#include "Views/AppContext.h"
+#include "Views/MainWindow.h"
 
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
 #include <memory>
 
-class QMainWindow;
+class AppDelegate;
+class DeviceManager;
+class FavoritesManager;
+class LanguageManager;
+class QSettings;
 
-// The application object: owns the shared services for the whole run and opens the main window.
+// The application object: owns the application-wide objects for the whole run and shares them with
+// every main window through one AppContext, opens main windows (1200 by 800), the settings window, and
+// carries out quitting. Each shared object is made once, when the application object is.
 class VelmoraApp : public QObject {
     Q_OBJECT
 public:
+    // What the application object is built from; tests give a temporary store, simulated devices and a
+    // recorder of the exit.
+    struct Setup {
+        // The settings store of the shared objects (the language manager keeps its own).
+        std::unique_ptr<QSettings> settings;
+        DeviceManagerDependencies deviceManagerDependencies;
+        // The process-wide one unless given; it must outlive the application object.
+        LanguageManager* languageManager = nullptr;
+        // Ends the event loop with the status; QCoreApplication::exit unless given.
+        std::function<void(int status)> exit;
+
+        // The user's settings store, the real devices, the shared language manager.
+        static Setup standard();
+    };
+
     static constexpr int defaultWindowWidth = 1200;
     static constexpr int defaultWindowHeight = 800;
 
     explicit VelmoraApp(QObject* parent = nullptr);
+    explicit VelmoraApp(Setup setup, QObject* parent = nullptr);
+    // Closes the windows that are still open before the shared objects they refer to go.
     ~VelmoraApp() override;
 
-    QMainWindow* openMainWindow();
+    AppContext& context() { return m_context; }
+    QSettings& settings() { return *m_settings; }
+
+    // Opens the first main window and hands over to the delegate's launch steps.
+    MainWindow* launch();
+    MainWindow* openMainWindow();
+    // The main windows not yet closed, oldest first.
+    QList<MainWindow*> mainWindows() const;
+
+    // Shows the one settings window, opening it on first use.
+    void showSettings();
+    QWidget* settingsWindow() const { return m_settingsWindow; }
+
+    // The termination request of the Quit command and of the last main window's close: the settings
+    // store is written out, then the application ends with status 0. Running transfers and device work
+    // are not waited for.
+    void quit();
+
+private:
+    std::unique_ptr<QSettings> m_settings;
+    std::function<void(int)> m_exit;
+    std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<DeviceManager> m_deviceManager;
+    std::unique_ptr<FavoritesManager> m_favoritesManager;
+    LanguageManager& m_languageManager;
+    AppContext m_context;
+    QList<QPointer<MainWindow>> m_mainWindows;
+    QPointer<QWidget> m_settingsWindow;
 };

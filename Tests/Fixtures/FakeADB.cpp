@@ -8,6 +8,11 @@
 #include <QJsonObject>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #ifndef VELMORA_FAKE_ADB_SCRIPT
 #error "VELMORA_FAKE_ADB_SCRIPT must name the fake adb script"
 #endif
@@ -169,6 +174,24 @@ QList<QStringList> FakeADB::invocations() const
         result.append(arguments);
     }
     return result;
+}
+
+QList<QStringList> FakeADB::invocations(const QString& command) const
+{
+    QList<QStringList> selected = invocations();
+    selected.removeIf([&command](const QStringList& arguments) { return arguments.value(0) != command; });
+    return selected;
+}
+
+bool FakeADB::isHanging() const
+{
+    const QByteArray path = QFile::encodeName(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.hang"));
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    const bool held = ::flock(descriptor, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(descriptor); // lets go of the lock if it was taken here
+    return held;
 }
 
 void FakeADB::clearInvocations()

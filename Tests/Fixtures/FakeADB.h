@@ -45,6 +45,9 @@ public:
     // leaving what they wrote; absent: they copy everything.
     void setTransferInterruption(
         std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
+    // True while a run held up by the transfer interruption is alive: from the moment it stops writing
+    // until it exits or is killed (it holds a lock on a file beside the tool for that long).
+    bool isHanging() const;
 
     // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
     bool writeFile(const QString& relativePath, const QByteArray& content = {});
@@ -55,6 +58,9 @@ public:
 
     // Argument lists of every run of the tool so far, oldest first.
     QList<QStringList> invocations() const;
+    // Only the runs whose first argument is command ("push", "shell"...). Runs that start one after the
+    // other may log in either order, so a test looks for a run among these rather than at a position.
+    QList<QStringList> invocations(const QString& command) const;
     void clearInvocations();
 
     // The interpreter that runs the script: the system's python3 when present.

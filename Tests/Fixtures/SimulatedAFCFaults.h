@@ -38,7 +38,8 @@ struct SimulatedAFCFaults {
     };
     std::map<QString, ReadFailure> readFailures;
     // FileWrite on a file opened from the path answers status, storing nothing, once afterBytes have
-    // been written to it.
+    // been written to it. A key ending in "/" ("/Documents/") stands for every file opened directly in
+    // that folder, whatever its name (an upload writes under a temporary name of its own).
     struct WriteFailure {
         qint64 afterBytes = 0;
         quint64 status = ioError;

@@ -276,6 +276,7 @@ private:
         if (const std::optional<quint64> fault = pathFault(key))
             return unlockAndSendStatus(lock, number, *fault);
         const QString local = m_server.localPath(key);
+        // Whether a folder or a file has the name: the device tells the two apart only on request.
         if (QFileInfo::exists(local))
             return unlockAndSendStatus(lock, number, objectExists);
         // The device makes missing parents too.
@@ -396,9 +397,11 @@ private:
             return false;
         OpenFile& open = found->second;
         std::unique_lock lock(m_server.m_mutex);
-        const auto failure = m_server.m_faults.writeFailures.find(open.key);
-        if (failure != m_server.m_faults.writeFailures.end()
-            && open.bytesWritten >= failure->second.afterBytes)
+        const std::map<QString, SimulatedAFCFaults::WriteFailure>& failures = m_server.m_faults.writeFailures;
+        auto failure = failures.find(open.key);
+        if (failure == failures.end())
+            failure = failures.find(open.key.left(open.key.lastIndexOf(QLatin1Char('/')) + 1));
+        if (failure != failures.end() && open.bytesWritten >= failure->second.afterBytes)
             return unlockAndSendStatus(lock, number, failure->second.status);
         qint64 accepted = data.size();
         if (m_server.m_faults.writeCapacity)

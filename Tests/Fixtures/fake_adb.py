@@ -12,7 +12,8 @@ its settings to "fake-adb.json" beside it:
   df         [total, used, available] in KiB for "df -k"
   interruption  {"after": bytes, "sleep": seconds, "exit": status}: "push" and "pull" write that many
              bytes of file contents, then wait that long (as a tool held up by the phone), then end
-             with that status, leaving what they wrote
+             with that status, leaving what they wrote. While they wait they hold a shared lock on
+             "fake-adb.hang" beside the script, which the test reads as "the tool hangs now"
 
 Every invocation appends its argument list as one JSON line to "fake-adb.log" beside it.
 
@@ -24,6 +25,7 @@ quoted.
 """
 
 import base64
+import fcntl
 import json
 import os
 import posixpath
@@ -352,6 +354,14 @@ def command_shell(args):
 # --- "adb push" and "adb pull" ---------------------------------------------------------------------
 
 WRITTEN = [0]
+HANG_LOCK = []
+
+
+def report_hanging():
+    """Holds a shared lock on "fake-adb.hang" for as long as this process lives."""
+    lock = open(os.path.join(HERE, "fake-adb.hang"), "a")
+    fcntl.flock(lock, fcntl.LOCK_SH)
+    HANG_LOCK.append(lock)
 
 
 def copy_file(source, target, *args, **kwargs):
@@ -366,6 +376,7 @@ def copy_file(source, target, *args, **kwargs):
             if interruption is not None and WRITTEN[0] + len(chunk) >= interruption["after"]:
                 writer.write(chunk[:max(0, interruption["after"] - WRITTEN[0])])
                 writer.flush()
+                report_hanging()
                 time.sleep(interruption.get("sleep", 0))
                 raise Failure("adb: error: connection lost", interruption.get("exit", 1))
             writer.write(chunk)
@@ -374,9 +385,19 @@ def copy_file(source, target, *args, **kwargs):
     return target
 
 
-def copy_any(source, target):
+def refuse_folder_links(folder, names):
+    """adb pulls a link inside a folder as a file: reading one that leads to a folder fails on the phone
+    and ends the pull."""
+    for name in names:
+        path = os.path.join(folder, name)
+        if os.path.islink(path) and os.path.isdir(path):
+            raise Failure("adb: error: failed to copy '%s': remote read failed: Is a directory" % path)
+    return []
+
+
+def copy_any(source, target, ignore=None):
     if os.path.isdir(source):
-        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file)
+        shutil.copytree(source, target, dirs_exist_ok=True, copy_function=copy_file, ignore=ignore)
     else:
         copy_file(source, target)
 
@@ -394,7 +415,7 @@ def command_pull(args):
         target = local if contents_only or not os.path.isdir(local) else os.path.join(local, os.path.basename(source))
     else:
         target = os.path.join(local, os.path.basename(source)) if os.path.isdir(local) else local
-    copy_any(source, target)
+    copy_any(source, target, refuse_folder_links)
     out("%s: 1 file pulled, 0 skipped.\n" % remote)
     return 0
 

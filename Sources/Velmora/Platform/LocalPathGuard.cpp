@@ -3,12 +3,21 @@
 #include "Bridge/VelmoraError.h"
 
 #include <QDir>
+#include <QLoggingCategory>
 #include <QStringList>
 
 bool LocalPathGuard::isSafeName(const QString& name)
 {
     return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..")
         && !name.contains(QLatin1Char('/')) && !name.contains(QChar(0));
+}
+
+bool LocalPathGuard::acceptsListedName(const QString& name, const QLoggingCategory& category)
+{
+    if (isSafeName(name))
+        return true;
+    qCWarning(category, "Skipped an entry with an unusable name: %s", qUtf8Printable(name));
+    return false;
 }
 
 std::optional<QString> LocalPathGuard::resolveInside(const QString& folder, const QString& relativePath)

@@ -1,22 +1,14 @@
 #include "ReplacingFile.h"
 
+#include "HiddenTemporaryName.h"
+
 #include <QFileInfo>
-#include <QRandomGenerator>
 
 #include <cstdio>
 
 namespace {
 
 constexpr int nameAttempts = 100;
-
-QString randomSuffix()
-{
-    static const char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QString suffix;
-    for (int index = 0; index < 6; ++index)
-        suffix.append(QLatin1Char(alphabet[QRandomGenerator::global()->bounded(int(sizeof alphabet) - 1)]));
-    return suffix;
-}
 
 } // namespace
 
@@ -32,6 +24,7 @@ ReplacingFile::~ReplacingFile()
 
 bool ReplacingFile::open()
 {
+    m_errorString.clear();
     if (m_pending)
         return false;
     const QFileInfo existing(m_destination);
@@ -43,14 +36,16 @@ bool ReplacingFile::open()
             | QFileDevice::ReadOther | QFileDevice::WriteOther;
     // Callers write whole chunks: a buffer of Qt's own would only copy them once more.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
+    const QString folder = existing.absolutePath() + QLatin1Char('/');
     for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        m_file.setFileName(m_destination + QLatin1Char('.') + randomSuffix());
+        m_file.setFileName(folder + HiddenTemporaryName::make());
         if (m_file.open(mode, creation)) {
             m_pending = true;
             if (replacingFile)
                 m_file.setPermissions(existing.permissions());
             return true;
         }
+        m_errorString = m_file.errorString();
         // Anything but a name that is taken will not go away with another name.
         if (!QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName()))
             break;
@@ -87,6 +82,11 @@ void ReplacingFile::discard()
     m_file.close();
     QFile::remove(m_file.fileName());
     m_pending = false;
+}
+
+QString ReplacingFile::errorString() const
+{
+    return m_errorString;
 }
 
 QString ReplacingFile::temporaryPath() const

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QString>
 
-// A local file written under a temporary name beside its destination ("<name>.XXXXXX") and renamed over
+// A local file written under a hidden temporary name in its destination's folder (HiddenTemporaryName,
+// whatever the destination is called, so that a name near the length limit still works) and renamed over
 // the destination only by commit(): nobody sees it half written, and a write that fails or is given up
 // never costs the file that was there. The temporary file goes unless committed. A replaced file's
 // permissions carry over; a new file gets 0666 less the umask. A link at the destination is replaced
@@ -19,7 +20,8 @@ public:
     ReplacingFile(const ReplacingFile&) = delete;
     ReplacingFile& operator=(const ReplacingFile&) = delete;
 
-    // Creates the temporary file in the destination's folder; false when it cannot be made.
+    // Creates the temporary file in the destination's folder; false when it cannot be made, with the
+    // system's reason in errorString().
     bool open();
     // Writes all of data, or returns false.
     bool write(const char* data, qint64 length);
@@ -29,11 +31,14 @@ public:
     // Closes and removes the temporary file; the destination stays as it was.
     void discard();
 
+    // Why the last open() failed, as the system tells it; empty after a successful one.
+    QString errorString() const;
     // Empty until open() succeeded.
     QString temporaryPath() const;
 
 private:
     QString m_destination;
+    QString m_errorString;
     QFile m_file;
     bool m_pending = false; // the temporary file exists and is not yet committed or discarded
 };

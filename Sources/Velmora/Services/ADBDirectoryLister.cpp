@@ -28,8 +28,11 @@ ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(
             static_cast<long long>(timeLimit.count()));
         return {};
     }
+    ADBListingParser::Listing parsed
+        = ADBListingParser::parseLsListing(QByteArrayView(result.standardOutput), folder);
     Listing listing;
-    listing.items = ADBListingParser::parseLsOutput(QByteArrayView(result.standardOutput), folder);
+    listing.items = std::move(parsed.items);
+    listing.linkPaths = std::move(parsed.linkPaths);
     listing.complete
         = result.succeeded() && !result.standardOutput.isEmpty() && result.standardOutput.isValidUtf8();
     return listing;

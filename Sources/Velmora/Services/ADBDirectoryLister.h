@@ -4,6 +4,7 @@
 #include "Services/ADBCommandRunner.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <chrono>
 
@@ -13,6 +14,8 @@ public:
     struct Listing {
         // The entries, with paths under the folder listed.
         QList<FileItem> items;
+        // The paths of the entries that are symbolic links (listed as folders).
+        QSet<QString> linkPaths;
         // The tool ran to its end with exit status 0 and printed text: an empty list then stands for
         // an empty folder, not for a listing that failed.
         bool complete = false;

@@ -171,15 +171,28 @@ std::optional<QDateTime> ADBListingParser::bsdYearFormatter(QStringView text)
 QList<FileItem> ADBListingParser::parseLsOutput(
     QByteArrayView output, const QString& parentPath, const QDateTime& now)
 {
-    if (!output.isValidUtf8()) return {};
-    return parseLsOutput(QString::fromUtf8(output), parentPath, now);
+    return parseLsListing(output, parentPath, now).items;
 }
 
 QList<FileItem> ADBListingParser::parseLsOutput(
     QStringView text, const QString& parentPath, const QDateTime& now)
 {
+    return parseLsListing(text, parentPath, now).items;
+}
+
+ADBListingParser::Listing ADBListingParser::parseLsListing(
+    QByteArrayView output, const QString& parentPath, const QDateTime& now)
+{
+    if (!output.isValidUtf8())
+        return {};
+    return parseLsListing(QString::fromUtf8(output), parentPath, now);
+}
+
+ADBListingParser::Listing ADBListingParser::parseLsListing(
+    QStringView text, const QString& parentPath, const QDateTime& now)
+{
     const QString base = parentPath.endsWith(QLatin1Char('/')) ? parentPath.chopped(1) : parentPath;
-    QList<FileItem> items;
+    Listing listing;
     Fields fields;
     ADBOutputText::forEachLine(text, [&](QStringView rawLine) {
         const QStringView line = ADBOutputText::trimmedBlanks(rawLine);
@@ -236,7 +249,9 @@ QList<FileItem> ADBListingParser::parseLsOutput(
         item.size = isDirectory ? 0 : size;
         item.modifiedDate = date ? *date : now;
         item.customId = item.path;
-        items.append(std::move(item));
+        if (fields[0].startsWith(QLatin1Char('l')))
+            listing.linkPaths.insert(item.path);
+        listing.items.append(std::move(item));
     });
-    return items;
+    return listing;
 }

@@ -5,6 +5,7 @@
 #include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 
@@ -13,6 +14,12 @@
 // does not read is 0 and a date that does not read is `now`.
 class ADBListingParser {
 public:
+    struct Listing {
+        QList<FileItem> items;
+        // The paths of the items that ls showed as symbolic links (listed as folders all the same).
+        QSet<QString> linkPaths;
+    };
+
     // One record per listed entry, in the order of the lines; "." and ".." are left out. Symbolic
     // links count as folders. Paths are parentPath and the name; the path is also the identity.
     static QList<FileItem> parseLsOutput(
@@ -21,6 +28,11 @@ public:
     // that the caller lists the folder another way instead of showing mangled names.
     static QList<FileItem> parseLsOutput(QByteArrayView output, const QString& parentPath,
         const QDateTime& now = QDateTime::currentDateTimeUtc());
+    // As above, with the paths of the symbolic links among the items.
+    static Listing parseLsListing(QByteArrayView output, const QString& parentPath,
+        const QDateTime& now = QDateTime::currentDateTimeUtc());
+    static Listing parseLsListing(
+        QStringView text, const QString& parentPath, const QDateTime& now = QDateTime::currentDateTimeUtc());
 
     // The date layouts that ls prints, read in this computer's time zone; the result is in UTC.
     // Absent when the text does not fit the layout or names no real date and time.

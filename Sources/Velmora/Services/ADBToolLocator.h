@@ -28,8 +28,9 @@ public:
     // The reading of the probe on the output of "adb devices".
     static bool devicesOutputListsDevice(QStringView output, const std::optional<QString>& serial);
 
-    // The probe runs on the GUI thread on every device-list refresh, so the tool gets a bounded
-    // wait: enough for the adb server to start on first use.
+    // The probe blocks its caller, so it runs off the GUI thread: in the device manager's rescan task,
+    // for each recognised phone on every device-list refresh, and in its detail tasks. The tool gets a
+    // bounded wait, enough for the adb server to start on first use, so that a refresh never hangs.
     static constexpr std::chrono::milliseconds probeTimeLimit { 10000 };
 
 private:

@@ -1,6 +1,7 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/HiddenTemporaryName.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
@@ -94,10 +95,39 @@ void writeWhole(afc_client_t afc, uint64_t handle, const char* data, uint32_t le
     }
 }
 
-QString childPath(const QString& base, const char* name)
+QString childPath(const QString& base, const QString& name)
 {
-    const QString decoded = QString::fromUtf8(name);
-    return base == QLatin1String("/") ? QLatin1Char('/') + decoded : base + QLatin1Char('/') + decoded;
+    return base == QLatin1String("/") ? QLatin1Char('/') + name : base + QLatin1Char('/') + name;
+}
+
+// The folder part of a container path, with its separator: "/Documents/a.txt" gives "/Documents/",
+// "a.txt" gives "".
+QString folderPart(const QString& path)
+{
+    return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+// The folder that holds path, as a path that can be listed: "/" for "/a.txt", "." for "a.txt".
+QString parentFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    if (slash < 0)
+        return QStringLiteral(".");
+    return slash == 0 ? QStringLiteral("/") : path.left(slash);
+}
+
+QString lastComponent(const QString& path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool listsName(const AFCStringListPtr& names, const QByteArray& name)
+{
+    for (std::size_t index = 0; names && names.get()[index]; ++index) {
+        if (name == names.get()[index])
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -214,7 +244,11 @@ QList<FileItem> AFCClient::listContents(const QString& path)
                 continue;
             FileItem item;
             item.name = QString::fromUtf8(name);
-            item.path = childPath(basePath, name);
+            // The device names the entries: no caller may build a path from a name that is not one plain
+            // component ("", "a/b", "../x").
+            if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().afc))
+                continue;
+            item.path = childPath(basePath, item.name);
             const AFCFileInfo info = getFileInfo(afc, item.path);
             item.isDirectory = info.isDirectory;
             item.size = info.size;
@@ -244,9 +278,17 @@ void AFCClient::createDirectory(const QString& path)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     m_queue.run([&] {
-        const afc_error_t status = afc_make_directory(connection(), path.toUtf8().constData());
-        if (status != AFC_E_SUCCESS && status != AFC_E_OBJECT_EXISTS)
+        afc_client_t afc = connection();
+        const afc_error_t status = afc_make_directory(afc, path.toUtf8().constData());
+        if (status == AFC_E_SUCCESS)
+            return;
+        if (status != AFC_E_OBJECT_EXISTS)
             throw afcFailure(status);
+        // The device answers the same for a file of that name as for a folder; taken for a folder, the
+        // file would only make whatever is put into it fail later on.
+        if (!getFileInfo(afc, path).isDirectory)
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Cannot create the folder %1: a file of that name exists").arg(path));
     });
 }
 
@@ -290,11 +332,30 @@ void AFCClient::renamePath(const QString& from, const QString& to)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     m_queue.run([&] {
-        const afc_error_t status
-            = afc_rename_path(connection(), from.toUtf8().constData(), to.toUtf8().constData());
+        afc_client_t afc = connection();
+        if (from != to && isNameTaken(afc, from, to))
+            throw VelmoraError::fileIOError(
+                QStringLiteral("An item named \"%1\" already exists").arg(lastComponent(to)));
+        const afc_error_t status = afc_rename_path(afc, from.toUtf8().constData(), to.toUtf8().constData());
         if (status != AFC_E_SUCCESS)
             throw afcFailure(status);
     });
+}
+
+bool AFCClient::isNameTaken(afc_client_t afc, const QString& from, const QString& to)
+{
+    char** rawInfo = nullptr;
+    const afc_error_t status = afc_get_file_info(afc, to.toUtf8().constData(), &rawInfo);
+    const AFCStringListPtr info(rawInfo);
+    if (status != AFC_E_SUCCESS || !info)
+        return false;
+    if (from.compare(to, Qt::CaseInsensitive) != 0)
+        return true;
+    // A change of letter case alone: on a volume that ignores case the new name "exists" as the item
+    // itself, and is taken only when the folder lists an entry of exactly that name.
+    afc_error_t listed = AFC_E_SUCCESS;
+    const AFCStringListPtr names = readDirectory(afc, parentFolder(to), listed);
+    return listed != AFC_E_SUCCESS || listsName(names, lastComponent(to).toUtf8());
 }
 
 void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
@@ -304,14 +365,18 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
     const qint64 expectedSize = QFileInfo(localPath).size();
     QFile localFile(localPath);
     if (!localFile.open(QIODevice::ReadOnly))
-        throw VelmoraError::fileIOError(
-            QStringLiteral("Cannot open local file for reading: %1").arg(localPath));
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
+                                            .arg(localPath, localFile.errorString()));
 
     m_queue.run([&] {
         afc_client_t afc = connection();
         if (stopToken.stop_requested())
             throw OperationCancelled();
-        OpenRemoteFile remote = openRemoteFile(afc, remotePath, AFC_FOPEN_WR);
+        // Written under a hidden name in the target's folder and renamed over the target only when every
+        // byte is there: a device that goes away on the way can leave the hidden file behind, never a
+        // short file under the target's name that would pass for the whole one.
+        const QString temporaryPath = folderPart(remotePath) + HiddenTemporaryName::make();
+        OpenRemoteFile remote = openRemoteFile(afc, temporaryPath, AFC_FOPEN_WR);
         try {
             QByteArray chunk(chunkSize, Qt::Uninitialized);
             qint64 written = 0;
@@ -336,10 +401,14 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
             // The file changed size while it was being sent: what arrived is not the file.
             if (written != expectedSize)
                 throw VelmoraError::afcError(AFCError::writeError);
+            // The device's rename replaces a file of the target's name.
+            const afc_error_t renamed
+                = afc_rename_path(afc, temporaryPath.toUtf8().constData(), remotePath.toUtf8().constData());
+            if (renamed != AFC_E_SUCCESS)
+                throw afcFailure(renamed);
         } catch (...) {
-            // Half a file on the device would pass for the whole one, so it goes, whatever went wrong.
             remote.close();
-            afc_remove_path(afc, remotePath.toUtf8().constData());
+            afc_remove_path(afc, temporaryPath.toUtf8().constData());
             if (stopToken.stop_requested())
                 throw OperationCancelled();
             throw;
@@ -362,8 +431,8 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
         ReplacingFile destination(localPath);
         if (!destination.open()) {
             remote.close();
-            throw VelmoraError::fileIOError(
-                QStringLiteral("Cannot open local file for writing: %1").arg(localPath));
+            throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for writing: %1 (%2)")
+                                                .arg(localPath, destination.errorString()));
         }
 
         QByteArray buffer(chunkSize, Qt::Uninitialized);
@@ -484,15 +553,8 @@ void AFCClient::walkRemote(const QString& path, RemoteWalk& walk)
         walk.failures.append({ path, error.description() });
         return;
     }
+    // The listing has left out every name that is not one plain component.
     for (FileItem& item : items) {
-        // The device names the entries; a name that is not one plain component could place a file
-        // outside the folder it is copied into, so it and everything below it are left out.
-        if (!LocalPathGuard::isSafeName(item.name)) {
-            const QString reason = QStringLiteral("Unsafe name from the device");
-            qCCritical(DiagnosticsLogger::shared().afc, "Skipped unsafe name %s", qUtf8Printable(item.path));
-            walk.failures.append({ item.path, reason });
-            continue;
-        }
         const bool isDirectory = item.isDirectory;
         const QString itemPath = item.path;
         walk.items.append(std::move(item));

@@ -66,26 +66,33 @@ public:
 
     // The entries of one folder, folders first, each kind sorted by name (localized, ignoring case;
     // equal names keep the device's order). Listing "/" or "" where the device refuses the root with
-    // permDenied or objectNotFound lists the first of rootFallbackPaths that works instead.
+    // permDenied or objectNotFound lists the first of rootFallbackPaths that works instead. Names that
+    // are not one plain component (empty, ".", "..", holding "/") are left out with a logged warning.
     QList<FileItem> listContents(const QString& path);
-    // An existing folder counts as success.
+    // An existing folder counts as success; an existing file of that name throws
+    // VelmoraError::fileIOError "Cannot create the folder <path>: a file of that name exists".
     void createDirectory(const QString& path);
     // Deletes a file or a folder with everything inside; stops at the first failure.
     void removePath(const QString& path);
-    // An existing target is not removed first.
+    // Refuses a target that exists (VelmoraError::fileIOError "An item named "<name>" already exists"),
+    // which the device would replace; a change of letter case alone is let through.
     void renamePath(const QString& from, const QString& to);
 
     // Sends a local file to remotePath (created or replaced) in chunks, each written to its end,
-    // reporting (written, the local file's size) after each. A write that the device refuses ends the
-    // upload with afcError of its status, a write that takes nothing with afcError(writeError), and a
-    // local file that changed size on the way with afcError(writeError) too. A failed or cancelled
-    // upload removes the partial remote file (when the device is still there to do it).
+    // reporting (written, the local file's size) after each. The bytes go to a hidden temporary file in
+    // remotePath's folder that is renamed over remotePath once all of them are there. A write that the
+    // device refuses ends the upload with afcError of its status, a write that takes nothing with
+    // afcError(writeError), and a local file that changed size on the way with afcError(writeError) too.
+    // A failed or cancelled upload removes the temporary file (when the device is still there to do it)
+    // and leaves remotePath as it was. A local file that cannot be opened throws
+    // VelmoraError::fileIOError "Cannot open local file for reading: <path> (<the system's reason>)".
     void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress = {},
         std::stop_token stopToken = {});
     // Copies remotePath to localPath (folders on the way created), reporting (received, the larger of
     // fileSize and received) after each chunk. The bytes go to a temporary file beside localPath that
     // replaces it only once the whole file has arrived: a failed or cancelled download leaves no
-    // partial file and never loses a file that was there before.
+    // partial file and never loses a file that was there before. A temporary file that cannot be made
+    // throws VelmoraError::fileIOError "Cannot open local file for writing: <path> (<the system's reason>)".
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress = {}, std::stop_token stopToken = {});
     // The first bytes of a file from one read: at most maxBytes, fewer when the file is shorter.
@@ -96,9 +103,9 @@ public:
     void uploadDirectory(const QString& localPath, const QString& remotePath,
         const DirectoryProgress& progress = {}, std::stop_token stopToken = {});
     // Copies a container folder tree into localPath (created if missing). A file or folder listing that
-    // fails, or an entry whose name could lead outside localPath, is logged and passed over, the rest
+    // fails, or an entry whose path could lead outside localPath, is logged and passed over, the rest
     // is copied, and the call then fails with VelmoraError::fileIOError naming how many items failed
-    // and the first of them.
+    // and the first of them. Entries with unusable names are left out by the listing, as everywhere.
     void downloadDirectory(const QString& remotePath, const QString& localPath,
         const DirectoryProgress& progress = {}, std::stop_token stopToken = {});
 
@@ -109,13 +116,15 @@ private:
     };
     struct RemoteWalk {
         QList<FileItem> items; // pre-order: each folder directly followed by its contents
-        QList<Failure> failures; // folders that could not be listed, entries with unsafe names
+        QList<Failure> failures; // folders that could not be listed
     };
 
     // The AFC handle; afcError(serviceNotConnected) without one. Only on the queue.
     afc_client_t connection() const;
     static AFCFileInfo getFileInfo(afc_client_t afc, const QString& path);
     static void recursiveDeleteSync(afc_client_t afc, const QString& path);
+    // Something other than the item at `from` has the name `to`.
+    static bool isNameTaken(afc_client_t afc, const QString& from, const QString& to);
     void setWorkingRootPath(const QString& path);
 
     RemoteWalk collectRemoteFiles(const QString& path);

@@ -13,7 +13,8 @@ public:
     // The desktop's MTP daemon, which claims a phone's MTP interface as soon as it is attached.
     static constexpr const char* mtpDaemonName = "gvfsd-mtp";
 
-    // Both run on the GUI thread; process listings answer in milliseconds.
+    // Both block their caller until the tools have exited, so they run off the GUI thread (the device
+    // manager checks in its rescan task, on every refresh); process listings answer in milliseconds.
     static constexpr std::chrono::milliseconds toolTimeLimit { 5000 };
 
     // Tests pass stand-ins for the two tools.

@@ -100,16 +100,6 @@ QString listingPrefix(const QString& path)
     return prefix.isEmpty() || prefix == QLatin1String("/") ? QStringLiteral("/sdcard") : prefix;
 }
 
-// Names come from the phone: one that is not a single plain component ("..", "a/b", a NUL) would give
-// an entry whose path names another item, which a later deletion or copy would act on.
-bool isUsableName(const QString& name, const QLoggingCategory& category)
-{
-    if (LocalPathGuard::isSafeName(name))
-        return true;
-    qCWarning(category, "Skipped an entry with an unusable name: %s", qUtf8Printable(name));
-    return false;
-}
-
 VelmoraError nameTaken(const QString& name)
 {
     return VelmoraError::fileIOError(QStringLiteral("An item named \"%1\" already exists").arg(name));
@@ -358,6 +348,11 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
 QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
+    return listFolder(path, device).items;
+}
+
+DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device)
+{
     if (!isUsableDevice(device)) {
         qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
             qUtf8Printable(path));
@@ -367,14 +362,16 @@ QList<FileItem> DeviceFileService::listDirectory(const QString& path, const Devi
     bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
-        listing.items.removeIf(
-            [](const FileItem& item) { return !isUsableName(item.name, DiagnosticsLogger::shared().adb); });
+        listing.items.removeIf([](const FileItem& item) {
+            return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
+        });
         if (!listing.items.isEmpty())
-            return listing.items;
+            return { std::move(listing.items), std::move(listing.linkPaths) };
         toolFoundAnEmptyFolder = listing.complete;
     }
     try {
-        return listOverMTP(path, device);
+        // MTP shows no links.
+        return { listOverMTP(path, device), {} };
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
         if (toolFoundAnEmptyFolder)
@@ -407,7 +404,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         }
         FileItem item;
         item.name = QString::fromStdString(info->filename);
-        if (!isUsableName(item.name, DiagnosticsLogger::shared().mtp))
+        if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().mtp))
             continue;
         item.isDirectory = info->isDirectory();
         item.path = prefix + QLatin1Char('/') + item.name;

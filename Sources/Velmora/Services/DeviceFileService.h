@@ -14,6 +14,7 @@
 #include "Services/StagingRegistry.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 
 #include <chrono>
@@ -157,14 +158,16 @@ public:
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {});
     // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
-    // before their contents; the first file that fails ends it (what was sent stays).
+    // before their contents; the first file that fails ends it (what was sent stays). Symbolic links
+    // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
     // replace files of their name, folders merge. Item by item, a listing that fails (listDirectory()'s
     // errors) or a file that fails ends it, and the files copied before stay; entries whose names could
     // lead out of localPath are left out by the listing, and refused should one come through ("Unsafe
-    // name from the device: <name>").
+    // name from the device: <name>"). Entries that the tool lists as symbolic links are skipped with a
+    // logged line: one that leads back to a folder above it would be copied for ever.
     void downloadDirectory(const FileItem& item, const QString& localPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
 
@@ -181,7 +184,7 @@ public:
     // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
     // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
     // size and date still match the item is handed out without copying again; a copy that is running is
-    // shared. May be called on the GUI thread: the copy runs on the background pool.
+    // shared. May be called on the GUI thread: the copy runs on the pool for long work.
     StagedItem stageItemForDrag(const FileItem& item, const DeviceInfo& device);
 
     // The folder for staged files, made with mode 0700 under the private root; absent when the private
@@ -219,6 +222,12 @@ private:
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
 
+    struct FolderListing {
+        QList<FileItem> items;
+        QSet<QString> linkPaths; // the items that the tool listed as symbolic links
+    };
+    // listDirectory() with the links it found.
+    FolderListing listFolder(const QString& path, const DeviceInfo& device);
     QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
     void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;

@@ -39,8 +39,17 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
-    const QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
+    QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
     const QDir localRoot(localPath);
+    // A link may lead far outside the folder the user chose ("adb push" of a link to a folder copies the
+    // whole tree it points to), so neither route sends one.
+    entries.removeIf([&localRoot](const LocalFileTree::Entry& entry) {
+        if (!QFileInfo(localRoot.filePath(entry.relativePath)).isSymLink())
+            return false;
+        qCWarning(DiagnosticsLogger::shared().transfer, "Skipped symbolic link %s",
+            qUtf8Printable(localRoot.filePath(entry.relativePath)));
+        return true;
+    });
 
     TransferProgress state;
     for (const LocalFileTree::Entry& entry : entries) {
@@ -77,7 +86,6 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
         }
 
         const qint64 entrySize = QFileInfo(entryPath).size();
-        // Sent as a file even when it is a link to a folder: a link never leads the walk elsewhere.
         uploadSingleFile(
             entryPath, remoteFolder, device,
             [&](qint64 sent, qint64 total) {
@@ -163,7 +171,15 @@ bool DeviceFileService::pullFolderViaAdb(const QString& adbPath, const FileItem&
 void DeviceFileService::downloadItemByItem(const FileItem& item, const QString& localPath,
     const DeviceInfo& device, const DirectoryProgress& progress, const std::stop_token& stop)
 {
-    const QList<FileItem> children = listDirectory(item.path, device);
+    FolderListing listing = listFolder(item.path, device);
+    // A link can lead back to a folder above it, which would be copied for ever.
+    listing.items.removeIf([&listing](const FileItem& child) {
+        if (!listing.linkPaths.contains(child.path))
+            return false;
+        qCWarning(DiagnosticsLogger::shared().adb, "Skipped symbolic link %s", qUtf8Printable(child.path));
+        return true;
+    });
+    const QList<FileItem>& children = listing.items;
     qint64 total = 0;
     for (const FileItem& child : children)
         total += child.size;

@@ -322,18 +322,37 @@ void DeviceManager::publish(QList<DeviceInfo> devices)
 
 void DeviceManager::refreshDetailsForDevices(const QList<DeviceInfo>& devices, bool forceStorageRefresh)
 {
-    ++m_fetchesRunning;
-    runInBackground([dependencies = m_dependencies, clock = m_fetchClock, devices, forceStorageRefresh] {
-        QList<FetchedDetails> fetched;
-        for (const DeviceInfo& device : devices) {
-            if (std::optional<FetchedDetails> details
-                = fetchMissingDetails(*dependencies, *clock, device, forceStorageRefresh))
-                fetched.append(std::move(*details));
+    for (const DeviceInfo& device : devices) {
+        if (!forceStorageRefresh && !lacksDetails(device))
+            continue;
+        // A device whose details cannot be read is asked for them on every refresh; tasks that each
+        // open a session of their own would pile up behind the one that runs.
+        if (const auto running = m_detailTasks.find(device.udid); running != m_detailTasks.end()) {
+            *running = running->value_or(false) || forceStorageRefresh;
+            continue;
         }
-        return fetched;
-    }).then(this, [this](const QList<FetchedDetails>& fetched) {
+        startDetailTask(device, forceStorageRefresh);
+    }
+}
+
+void DeviceManager::startDetailTask(const DeviceInfo& device, bool forceStorageRefresh)
+{
+    m_detailTasks.insert(device.udid, std::nullopt);
+    ++m_fetchesRunning;
+    runInBackground([dependencies = m_dependencies, clock = m_fetchClock, device, forceStorageRefresh] {
+        return fetchMissingDetails(*dependencies, *clock, device, forceStorageRefresh);
+    }).then(this, [this, udid = device.udid](const std::optional<FetchedDetails>& fetched) {
         --m_fetchesRunning;
-        applyFetchedDetails(fetched);
+        if (fetched)
+            applyFetchedDetails({ *fetched });
+        const std::optional<bool> request = m_detailTasks.take(udid);
+        if (!request)
+            return;
+        // What was asked for meanwhile, of the device as it is listed now.
+        const auto listed = std::find_if(m_devices.cbegin(), m_devices.cend(),
+            [&udid](const DeviceInfo& device) { return device.udid == udid; });
+        if (listed != m_devices.cend())
+            refreshDetailsForDevices({ *listed }, *request);
     });
 }
 

@@ -62,7 +62,9 @@ public:
     void refreshStorageInfo(const std::optional<QString>& udid = std::nullopt);
 
     // A rescan, detail fetch or storage fetch runs or waits to run.
-    bool isBusy() const { return m_scanRunning || m_pendingScan || m_fetchesRunning > 0; }
+    bool isBusy() const { return isScanning() || m_fetchesRunning > 0; }
+    // A rescan runs or waits to run.
+    bool isScanning() const { return m_scanRunning || m_pendingScan; }
 
     // The steps of a refresh, on their own.
     // Stable, by identifier compared code point by code point.
@@ -109,7 +111,11 @@ private:
 
     void startScan(bool forceStorageRefresh);
     void applyScan(const ScanResult& scan, bool forceStorageRefresh);
+    // Starts a detail task for each device that needs one (every device when forced), one task per
+    // device at a time: a request for a device whose task runs is kept (forced wins over plain) and
+    // carried out on the device as listed once that task has ended.
     void refreshDetailsForDevices(const QList<DeviceInfo>& devices, bool forceStorageRefresh);
+    void startDetailTask(const DeviceInfo& device, bool forceStorageRefresh);
     // On a background thread: what a device lacks (everything when forced), and its figures alone.
     static std::optional<FetchedDetails> fetchMissingDetails(const DeviceManagerDependencies& dependencies,
         std::atomic<quint64>& clock, const DeviceInfo& device, bool forceStorageRefresh);
@@ -135,6 +141,8 @@ private:
     bool m_scanRunning = false;
     std::optional<bool> m_pendingScan; // a rescan asked for while one ran; true when forced
     int m_fetchesRunning = 0;
+    // The devices whose detail task runs, each with the request that came meanwhile (true when forced).
+    QHash<QString, std::optional<bool>> m_detailTasks;
     // Every fetch of one device's details is stamped when it starts (on a background thread): figures
     // from a fetch that began before the ones already applied are not put back.
     std::shared_ptr<std::atomic<quint64>> m_fetchClock = std::make_shared<std::atomic<quint64>>(0);

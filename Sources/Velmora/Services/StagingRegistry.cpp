@@ -24,7 +24,7 @@ StagedItem StagingRegistry::stage(
     const StagedItem item(path, promise->get_future().share());
     m_running.insert(key, item);
     ++m_runningCount;
-    runInBackground([this, key, promise, copy = std::move(copy), stop = m_stop.get_token()] {
+    runLongRunning([this, key, promise, copy = std::move(copy), stop = m_stop.get_token()] {
         std::exception_ptr failure;
         try {
             copy(stop);

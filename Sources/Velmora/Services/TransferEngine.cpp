@@ -128,8 +128,8 @@ void TransferEngine::processNextIfNeeded()
     QueuedJob job = std::move(m_queue.front());
     m_queue.pop_front();
     m_currentTask = RunningJob { job.id, std::stop_source() };
-    runInBackground([self = shared_from_this(), job = std::move(job),
-                        stopToken = m_currentTask->stopSource.get_token()]() mutable {
+    runLongRunning([self = shared_from_this(), job = std::move(job),
+                       stopToken = m_currentTask->stopSource.get_token()]() mutable {
         // The wrapped work reports everything through its callbacks; a callback that throws must not
         // keep the queue from moving on.
         try {

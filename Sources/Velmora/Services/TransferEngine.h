@@ -24,8 +24,8 @@ class AFCClient;
 // Always owned through a std::shared_ptr (create()): a running job holds the engine until it has ended,
 // so the engine goes on starting queued jobs after its owner let it go; when the last holder lets it go,
 // queued jobs are dropped without any callback. Every operation may be called from any thread and only
-// holds the engine's lock for a moment; the work itself runs on the global thread pool, never on the
-// calling thread.
+// holds the engine's lock for a moment; the work itself runs on the pool for long work
+// (longRunningPool()), never on the calling thread nor on the global pool, where short tasks run.
 class TransferEngine : public std::enable_shared_from_this<TransferEngine> {
 public:
     using ProgressHandler = std::function<void(const TransferProgress&)>;
@@ -39,7 +39,10 @@ public:
     // What cancelJob() found.
     enum class CancelOutcome {
         notFound, // neither waiting nor running: already ended, or never handed in
-        removedFromQueue, // it was waiting and now never runs; none of its callbacks is ever called
+        // It was waiting and now never runs: onStart and onProgress are never called, and onComplete is
+        // called once, on the calling thread before cancelJob() returns, with OperationCancelled, so that
+        // whoever waits for the job hears that it ended.
+        removedFromQueue,
         stopRequested, // it runs; its work decides how it ends, and onComplete tells
     };
 

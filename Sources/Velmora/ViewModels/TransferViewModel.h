@@ -80,7 +80,8 @@ public:
     // Queues the download of a device file or folder to localPath (the new item's own path, not its
     // parent). onFinished, when given, is called on the GUI thread with the outcome once the work has
     // ended (after the row was updated; also when the view model is gone by then), or at once for a
-    // job that cannot start; never for a job cancelled while it waits. Returns the job's identifier.
+    // job that cannot start. A job cancelled while it waits never runs, and onFinished is called with
+    // OperationCancelled (a drag out waits for it). Returns the job's identifier.
     QUuid enqueueDownload(const FileItem& item, const QString& localPath, std::shared_ptr<AFCClient> afc,
         bool isAndroid, const std::optional<DeviceInfo>& device, FinishedHandler onFinished = {});
 

@@ -1,10 +1,54 @@
 #pragma once
 
+#include "Models/DeviceFavorite.h"
+#include "Views/AppContext.h"
+
+#include <QString>
 #include <QWidget>
 
-// The content of a main window.
+#include <optional>
+
+class ContentSelection;
+class QSplitter;
+class TransferViewModel;
+
+// The content of a main window: the device sidebar beside a detail pane that shows the welcome view,
+// the app list of an iOS device, or the file browser. It owns the window's selection and transfer
+// queue, follows the published device list with that selection, and builds a new detail view whenever
+// the selection's detail identity changes (an equal identity keeps the view and its state).
 class ContentView : public QWidget {
     Q_OBJECT
 public:
-    explicit ContentView(QWidget* parent = nullptr);
+    explicit ContentView(AppContext& context, QWidget* parent = nullptr);
+    ~ContentView() override;
+
+    ContentSelection& selection() { return *m_selection; }
+    TransferViewModel& transferViewModel() { return *m_transferViewModel; }
+    // The detail pane's current view.
+    QWidget* detailView() const { return m_detailView; }
+
+    // The sidebar's favourite callback: opens the favourite when its device is attached.
+    void openFavorite(const DeviceFavorite& favorite);
+
+    static constexpr int sidebarMinimumWidth = 220;
+    static constexpr int sidebarIdealWidth = 260;
+    static constexpr int sidebarMaximumWidth = 320;
+    static constexpr QSize minimumFrame { 850, 550 };
+    static constexpr int maximumFrameHeight = 960;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    QWidget* createSidebar();
+    void updateDetail();
+    QWidget* makeDetailView();
+    void followDeviceList();
+
+    AppContext& m_context;
+    ContentSelection* m_selection;
+    TransferViewModel* m_transferViewModel;
+    QSplitter* m_splitter;
+    QWidget* m_detailView = nullptr;
+    std::optional<QString> m_detailIdentity;
 };

@@ -1,21 +1,334 @@
+#include "AppDelegate.h"
+#include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Services/DeviceManager.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
 #include "VelmoraApp.h"
+#include "ViewModels/ContentSelection.h"
+#include "Views/ContentView.h"
+#include "Views/MainWindow.h"
 
-#include <QMainWindow>
+#include <QAction>
+#include <QCloseEvent>
+#include <QCoreApplication>
+#include <QDialog>
 #include <QPointer>
+#include <QScreen>
+#include <QSettings>
+#include <QTest>
+#include <QThreadPool>
 
 #include <gtest/gtest.h>
+#include <memory>
+#include <vector>
 
 namespace {
 
-TEST(VelmoraAppTest, OpensTheMainWindowAtItsDefaultSize)
+const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
+
+// The application object over simulated devices and a temporary settings store, with its exits
+// recorded instead of ending the test.
+class VelmoraAppTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        app.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    VelmoraApp& makeApp()
+    {
+        VelmoraApp::Setup setup;
+        setup.settings = store.open();
+        setup.deviceManagerDependencies = devices.dependencies();
+        setup.exit = [this](int status) { exits.push_back(status); };
+        app = std::make_unique<VelmoraApp>(std::move(setup));
+        return *app;
+    }
+
+    // Runs what closing a window queued: the delegate's check looks once the close has gone through.
+    static void finishClosing()
+    {
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+    }
+
+    static QAction* command(MainWindow& window, const char* name)
+    {
+        return window.findChild<QAction*>(QString::fromLatin1(name));
+    }
+
+    SimulatedDevices devices;
+    TemporarySettings store;
+    std::vector<int> exits;
+    std::unique_ptr<VelmoraApp> app;
+};
+
+TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
 {
-    VelmoraApp app;
-    QPointer<QMainWindow> window = app.openMainWindow();
+    {
+        DeviceFavorite stored;
+        stored.id = QUuid::createUuid();
+        stored.deviceUDID = iPhoneUdid;
+        stored.name = QStringLiteral("Scans");
+        stored.path = QStringLiteral("/Scans");
+        stored.createdAt = QDateTime::fromSecsSinceEpoch(1700000000, Qt::UTC);
+        store.open()->setValue(FavoritesManager::userDefaultsKey, DeviceFavorite::encodeList({ stored }));
+    }
+    VelmoraApp& velmora = makeApp();
+    EXPECT_TRUE(velmora.context().deviceManager.devices().isEmpty());
+    EXPECT_FALSE(velmora.context().deviceManager.isListening()) << "nothing listens before a window shows";
+    EXPECT_EQ(velmora.context().favoritesManager.favorites().size(), 1) << "favourites are loaded once";
+    EXPECT_EQ(&velmora.context().languageManager, &LanguageManager::shared());
+
+    QPointer<MainWindow> window = velmora.launch();
     ASSERT_TRUE(window);
+    EXPECT_EQ(velmora.mainWindows(), QList<MainWindow*>({ window.data() }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_EQ(window->size(), QSize(VelmoraApp::defaultWindowWidth, VelmoraApp::defaultWindowHeight));
     EXPECT_EQ(window->size(), QSize(1200, 800));
     EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(&window->context().deviceManager, &velmora.context().deviceManager);
+    EXPECT_EQ(velmora.context().deviceManager.listenerCount(), 1);
+    EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed()) << "the delegate decides when to quit";
+
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return window->contentView().selection().selectedDevice().has_value(); }, 10000));
+    EXPECT_EQ(window->contentView().selection().selectedDevice()->udid, iPhoneUdid);
+}
+
+TEST_F(VelmoraAppTest, MainWindowsShareTheApplicationObjectsButNotTheirSelectionOrQueue)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* first = velmora.launch();
+    MainWindow* second = velmora.openMainWindow();
+    ASSERT_NE(first, second);
+    EXPECT_EQ(&first->context().deviceManager, &second->context().deviceManager);
+    EXPECT_EQ(&first->context().favoritesManager, &second->context().favoritesManager);
+    EXPECT_EQ(&first->context().languageManager, &second->context().languageManager);
+    EXPECT_NE(&first->contentView().selection(), &second->contentView().selection());
+    EXPECT_NE(&first->contentView().transferViewModel(), &second->contentView().transferViewModel());
+    EXPECT_EQ(velmora.context().deviceManager.listenerCount(), 2)
+        << "each window shown starts listening again";
+
+    // A favourite made through one window is there to open in the other.
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return velmora.context().deviceManager.devices().size() == 1; }, 10000));
+    first->context().favoritesManager.addFavorite(
+        iPhoneUdid, QStringLiteral("Scans"), QStringLiteral("/Scans"), QStringLiteral("com.example.scan"));
+    second->contentView().openFavorite(second->context().favoritesManager.favorites().value(0));
+    EXPECT_EQ(second->contentView().selection().selectediOSPath(), QStringLiteral("/Scans"));
+    EXPECT_EQ(second->contentView().selection().selectedApp()->bundleIdentifier,
+        QStringLiteral("com.example.scan"));
+    EXPECT_FALSE(first->contentView().selection().selectedApp())
+        << "the other window keeps its own selection";
+}
+
+TEST_F(VelmoraAppTest, ClosingOneMainWindowKeepsListeningForTheOthers)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* first = velmora.launch();
+    MainWindow* second = velmora.openMainWindow();
+    DeviceManager& manager = velmora.context().deviceManager;
+    ASSERT_EQ(manager.listenerCount(), 2);
+
+    first->close();
+    finishClosing();
+    EXPECT_EQ(manager.listenerCount(), 1);
+    EXPECT_TRUE(manager.isListening());
+    EXPECT_TRUE(exits.empty());
+
+    // Still listening: a device plugged in now reaches the open window.
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return second->contentView().selection().selectedDevice().has_value(); }, 10000));
+
+    second->close();
+    finishClosing();
+    EXPECT_FALSE(manager.isListening());
+    EXPECT_EQ(exits, std::vector<int>({ 0 }));
+}
+
+TEST_F(VelmoraAppTest, AWindowListensOnceWhileShown)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    DeviceManager& manager = velmora.context().deviceManager;
+    window->show();
+    EXPECT_EQ(manager.listenerCount(), 1) << "showing a shown window adds no listener";
+    window->hide();
+    EXPECT_EQ(manager.listenerCount(), 0);
+    window->hide();
+    EXPECT_EQ(manager.listenerCount(), 0);
+    window->show();
+    EXPECT_EQ(manager.listenerCount(), 1);
+    delete window;
+    EXPECT_EQ(manager.listenerCount(), 0) << "a window deleted while shown stops its listening";
+}
+
+TEST_F(VelmoraAppTest, ClosingTheLastMainWindowQuitsWhileToolAndSettingsWindowsAreOpen)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    QWidget preview(nullptr, Qt::Tool);
+    preview.show();
+    velmora.showSettings();
+    ASSERT_TRUE(velmora.settingsWindow() && velmora.settingsWindow()->isVisible());
+
     window->close();
+    finishClosing();
+    EXPECT_EQ(exits, std::vector<int>({ 0 }));
+}
+
+TEST_F(VelmoraAppTest, AMinimisedMainWindowKeepsTheApplicationRunning)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* first = velmora.launch();
+    MainWindow* second = velmora.openMainWindow();
+    second->showMinimized();
+    finishClosing();
+    EXPECT_TRUE(second->isListening()) << "minimising is not closing";
+
+    first->close();
+    finishClosing();
+    EXPECT_TRUE(exits.empty());
+
+    second->close();
+    finishClosing();
+    EXPECT_EQ(exits, std::vector<int>({ 0 }));
+}
+
+TEST_F(VelmoraAppTest, AWindowThatRefusesToCloseKeepsTheApplicationRunning)
+{
+    // A window that stays open after its close event counts as open.
+    class StubbornWindow : public QMainWindow {
+    protected:
+        void closeEvent(QCloseEvent* event) override { event->ignore(); }
+    };
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    StubbornWindow stubborn;
+    stubborn.show();
+    window->close();
+    finishClosing();
+    EXPECT_TRUE(exits.empty());
+    stubborn.close();
+    finishClosing();
+    EXPECT_TRUE(exits.empty()) << "the refused close left it open";
+}
+
+TEST_F(VelmoraAppTest, MenuCommands)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+
+    QAction* newWindow = command(*window, "newWindowAction");
+    QAction* settings = command(*window, "settingsAction");
+    QAction* quit = command(*window, "quitAction");
+    ASSERT_TRUE(newWindow && settings && quit);
+    EXPECT_EQ(quit->text(), QStringLiteral("Quit Velmora"));
+    EXPECT_EQ(quit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+    EXPECT_EQ(settings->text(), QStringLiteral("Settings…"));
+    EXPECT_EQ(newWindow->text(), QStringLiteral("New Window"));
+    EXPECT_EQ(newWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
+    EXPECT_NE(newWindow->shortcut(), QKeySequence(QStringLiteral("Ctrl+N")))
+        << "the browser's new-folder key";
+    for (const QAction* action : { newWindow, settings, quit })
+        EXPECT_TRUE(action->isEnabled()) << action->objectName().toStdString();
+
+    newWindow->trigger();
+    ASSERT_EQ(velmora.mainWindows().size(), 2);
+    MainWindow* opened = velmora.mainWindows().last();
+    EXPECT_TRUE(opened->isVisible());
+    EXPECT_EQ(opened->size(), QSize(1200, 800));
+    EXPECT_FALSE(opened->contentView().selection().selectedDevice())
+        << "a new window starts with no selection";
+
+    settings->trigger();
+    QPointer<QWidget> settingsWindow = velmora.settingsWindow();
+    ASSERT_TRUE(settingsWindow);
+    EXPECT_TRUE(settingsWindow->isVisible());
+    command(*opened, "settingsAction")->trigger();
+    EXPECT_EQ(velmora.settingsWindow(), settingsWindow.data()) << "one settings window";
+
+    EXPECT_TRUE(exits.empty());
+    velmora.settings().setValue(QStringLiteral("Velmora_Probe"), 7);
+    quit->trigger();
+    EXPECT_EQ(exits, std::vector<int>({ 0 }));
+    EXPECT_TRUE(store.fileContents().contains("Velmora_Probe=7"))
+        << "the store is written out before the end";
+}
+
+TEST_F(VelmoraAppTest, ClosedWindowsAreForgottenAndTheRestCloseWithTheApplication)
+{
+    VelmoraApp& velmora = makeApp();
+    QPointer<MainWindow> first = velmora.launch();
+    QPointer<MainWindow> second = velmora.openMainWindow();
+    first->close();
+    finishClosing();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(first) << "a closed window is deleted";
+    EXPECT_EQ(velmora.mainWindows(), QList<MainWindow*>({ second.data() }));
+
+    app.reset();
+    EXPECT_FALSE(second);
+}
+
+TEST(AppDelegate, CountsOnlyOpenMainWindows)
+{
+    QMainWindow shown;
+    shown.show();
+    QMainWindow hidden;
+    QMainWindow toolMainWindow(nullptr, Qt::Tool);
+    toolMainWindow.show();
+    QWidget plainWindow;
+    plainWindow.show();
+    QDialog dialog;
+    dialog.show();
+
+    EXPECT_TRUE(AppDelegate::isOpenMainWindow(shown));
+    EXPECT_FALSE(AppDelegate::isOpenMainWindow(hidden));
+    EXPECT_FALSE(AppDelegate::isOpenMainWindow(toolMainWindow));
+    EXPECT_FALSE(AppDelegate::isOpenMainWindow(plainWindow));
+    EXPECT_FALSE(AppDelegate::isOpenMainWindow(dialog));
+    EXPECT_TRUE(AppDelegate::hasOpenMainWindow({ &plainWindow, &shown }));
+    EXPECT_FALSE(AppDelegate::hasOpenMainWindow({ &plainWindow, &hidden, &toolMainWindow, &dialog }));
+    EXPECT_FALSE(AppDelegate::hasOpenMainWindow({}));
+}
+
+TEST(AppDelegate, ShrinksOnlyAFirstWindowTallerThan900)
+{
+    struct Case {
+        int height;
+        int expected;
+    };
+    for (const Case& row : { Case { 1000, 750 }, Case { 901, 750 }, Case { 900, 900 }, Case { 800, 800 } }) {
+        SCOPED_TRACE(row.height);
+        QMainWindow window;
+        window.move(40, 30);
+        window.show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        // The rule is about the frame's height, title bar included.
+        window.resize(1100, row.height - (window.frameGeometry().height() - window.height()));
+        ASSERT_EQ(window.frameGeometry().height(), row.height);
+        const QRect before = window.frameGeometry();
+
+        AppDelegate::clampHeight(window);
+
+        EXPECT_EQ(window.frameGeometry().height(), row.expected);
+        EXPECT_EQ(window.width(), 1100);
+        if (row.expected == row.height) {
+            EXPECT_EQ(window.frameGeometry(), before);
+        } else {
+            const QRect available = window.screen()->availableGeometry();
+            EXPECT_LE(std::abs(window.frameGeometry().center().x() - available.center().x()), 1);
+            EXPECT_LE(std::abs(window.frameGeometry().center().y() - available.center().y()), 1);
+        }
+    }
 }
 
 } // namespace

@@ -53,8 +53,8 @@ TEST_F(ReplacingFileTest, ANewFileAppearsWholeOnlyOnCommit)
     ReplacingFile file(path(QStringLiteral("new.txt")));
     ASSERT_TRUE(file.open());
     const QString temporary = file.temporaryPath();
-    EXPECT_TRUE(temporary.startsWith(path(QStringLiteral("new.txt."))));
-    EXPECT_EQ(QFileInfo(temporary).fileName().size(), QStringLiteral("new.txt.XXXXXX").size());
+    EXPECT_TRUE(temporary.startsWith(path(QStringLiteral(".velmora-"))));
+    EXPECT_EQ(QFileInfo(temporary).fileName().size(), QStringLiteral(".velmora-XXXXXXXX").size());
     EXPECT_TRUE(file.write("hello ", 6));
     EXPECT_TRUE(file.write("world", 5));
     EXPECT_FALSE(QFileInfo::exists(path(QStringLiteral("new.txt"))));

@@ -226,6 +226,20 @@ TEST(ADBListingParser, DatesAreUTC)
     EXPECT_EQ(items[0].modifiedDate->timeSpec(), Qt::UTC);
 }
 
+TEST(ADBListingParser, SymbolicLinksAreMarkedAmongTheFolders)
+{
+    const ADBListingParser::Listing listing = ADBListingParser::parseLsListing(
+        QStringView(u"drwxrwx--x 2 root root 4096 2024-03-01 09:15 Music\n"
+                    u"lrwxrwxrwx 1 root root 9 2024-03-01 09:15 up -> /sdcard\n"
+                    u"-rw-r--r-- 1 root root 5 2024-03-01 09:15 name -> with arrow\n"),
+        QStringLiteral("/sdcard/"), now);
+    ASSERT_EQ(listing.items.size(), 3);
+    EXPECT_TRUE(listing.items[1].isDirectory);
+    EXPECT_EQ(listing.items[1].path, "/sdcard/up");
+    EXPECT_EQ(listing.items[2].name, "name -> with arrow");
+    EXPECT_EQ(listing.linkPaths, QSet<QString>({ QStringLiteral("/sdcard/up") }));
+}
+
 TEST(ADBListingParser, WithoutAnExplicitNowUndatedEntriesGetTheCurrentTime)
 {
     const QDateTime before = QDateTime::currentDateTimeUtc();

@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/LogCapture.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/QtPrinters.h"
 #include "Fixtures/SimulatedAppDevice.h"
@@ -253,6 +254,24 @@ TEST_F(AFCClientTest, ListsTheRootWithSingleSlashPathsForBothSpellings)
     EXPECT_EQ(client()->workingRootPath(), QStringLiteral("/"));
 }
 
+// As in the Android listings: no caller may build a path from these names.
+TEST_F(AFCClientTest, NamesThatAreNotOnePlainComponentAreLeftOutWithAWarning)
+{
+    m_device.container->writeFile(QStringLiteral("/Docs/ok.txt"), "ok");
+    m_device.container->writeFile(QStringLiteral("/secret.txt"), "s");
+    Faults faults;
+    faults.extraNames[QStringLiteral("/Docs")] = { QStringLiteral("../secret.txt"), QStringLiteral("a/b"),
+        QString(), QStringLiteral("/secret.txt") };
+    m_device.container->setFaults(faults);
+    const LogCapture capture;
+    EXPECT_EQ(namesOf(list(QStringLiteral("/Docs"))), QStringList { QStringLiteral("ok.txt") });
+    EXPECT_EQ(capture.texts("com.brantholm.velmora.afc", QtWarningMsg),
+        (QStringList { QStringLiteral("Skipped an entry with an unusable name: ../secret.txt"),
+            QStringLiteral("Skipped an entry with an unusable name: a/b"),
+            QStringLiteral("Skipped an entry with an unusable name: "),
+            QStringLiteral("Skipped an entry with an unusable name: /secret.txt") }));
+}
+
 TEST_F(AFCClientTest, AnEmptyFolderListsNothing)
 {
     m_device.container->makeFolder(QStringLiteral("/Empty"));
@@ -420,6 +439,17 @@ TEST_F(AFCClientTest, CreatesAFolderAndAcceptsOneThatExists)
     EXPECT_EQ(m_device.container->requests(QStringLiteral("MakeDirectory")).size(), 2);
 }
 
+// The device answers objectExists for a file of that name as for a folder.
+TEST_F(AFCClientTest, AFileInTheWayOfANewFolderIsAnErrorNamingIt)
+{
+    m_device.container->writeFile(QStringLiteral("/Documents/Taken"), "x");
+    EXPECT_EQ(errorOf([&] { client()->createDirectory(QStringLiteral("/Documents/Taken")); }),
+        QStringLiteral(
+            "File I/O error: Cannot create the folder /Documents/Taken: a file of that name exists"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Documents/Taken")), std::optional<QByteArray>("x"));
+}
+
 TEST_F(AFCClientTest, ARefusedFolderCreationReportsItsCode)
 {
     Faults faults;
@@ -491,6 +521,51 @@ TEST_F(AFCClientTest, RenamesAndMovesPaths)
     const SimulatedAFCServer::Request rename { QStringLiteral("RenamePath"), QStringLiteral("/a.txt"), 0,
         QStringLiteral("/b.txt") };
     EXPECT_EQ(m_device.container->requests(QStringLiteral("RenamePath")).first(), rename);
+}
+
+// The device's rename replaces whatever has the new name; the client refuses rather than lose it.
+TEST_F(AFCClientTest, ARenameOntoAnExistingNameIsRefusedAndBothItemsStay)
+{
+    m_device.container->writeFile(QStringLiteral("/a.txt"), "a");
+    m_device.container->writeFile(QStringLiteral("/b.txt"), "b");
+    m_device.container->makeFolder(QStringLiteral("/Empty"));
+    m_device.container->makeFolder(QStringLiteral("/Other"));
+    const struct {
+        QString from;
+        QString to;
+        QString name;
+    } cases[] = {
+        { QStringLiteral("/a.txt"), QStringLiteral("/b.txt"), QStringLiteral("b.txt") },
+        { QStringLiteral("/a.txt"), QStringLiteral("/Empty"), QStringLiteral("Empty") },
+        { QStringLiteral("/Other"), QStringLiteral("/Empty"), QStringLiteral("Empty") },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.to.toStdString());
+        EXPECT_EQ(errorOf([&] { client()->renamePath(row.from, row.to); }),
+            QStringLiteral("File I/O error: An item named \"%1\" already exists").arg(row.name));
+    }
+    EXPECT_TRUE(m_device.container->requests(QStringLiteral("RenamePath")).isEmpty());
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/a.txt")), std::optional<QByteArray>("a"));
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/b.txt")), std::optional<QByteArray>("b"));
+    EXPECT_TRUE(QFileInfo(m_device.container->localPath(QStringLiteral("/Empty"))).isDir());
+    EXPECT_TRUE(QFileInfo(m_device.container->localPath(QStringLiteral("/Other"))).isDir());
+}
+
+TEST_F(AFCClientTest, ARenameThatChangesOnlyLetterCaseGoesThroughUnlessTheNameIsTaken)
+{
+    m_device.container->writeFile(QStringLiteral("/Docs/photo.jpg"), "p");
+    offMainThread(
+        [&] { client()->renamePath(QStringLiteral("/Docs/photo.jpg"), QStringLiteral("/Docs/Photo.JPG")); });
+    EXPECT_EQ(namesOf(list(QStringLiteral("/Docs"))), QStringList { QStringLiteral("Photo.JPG") });
+
+    // Where case tells names apart, both spellings may be there: the other one is never replaced.
+    m_device.container->writeFile(QStringLiteral("/Docs/photo.jpg"), "other");
+    EXPECT_EQ(errorOf([&] {
+        client()->renamePath(QStringLiteral("/Docs/Photo.JPG"), QStringLiteral("/Docs/photo.jpg"));
+    }),
+        QStringLiteral("File I/O error: An item named \"photo.jpg\" already exists"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Docs/photo.jpg")), std::optional<QByteArray>("other"));
 }
 
 TEST_F(AFCClientTest, RenameFailuresReportTheirCode)

@@ -129,12 +129,14 @@ protected:
         return QString();
     }
 
+    // A rename is shown by its new path: the one a finished upload puts its file at.
     QStringList requestedPaths(const QStringList& operations) const
     {
         QStringList paths;
         for (const SimulatedAFCServer::Request& request : m_device.container->requests()) {
             if (operations.contains(request.operation))
-                paths.append(request.operation + QLatin1Char(' ') + request.path);
+                paths.append(request.operation + QLatin1Char(' ')
+                    + (request.operation == QLatin1String("RenamePath") ? request.target : request.path));
         }
         return paths;
     }
@@ -165,11 +167,11 @@ TEST_F(AFCDirectoryTransferTest, FoldersGoBeforeTheirContentsInPathOrder)
     writeLocal(QStringLiteral("Tree/.hidden"), "h");
     uploadDirectory(QStringLiteral("Tree"), QStringLiteral("/Tree"));
 
-    EXPECT_EQ(requestedPaths({ QStringLiteral("MakeDirectory"), QStringLiteral("FileOpen") }),
-        (QStringList { QStringLiteral("MakeDirectory /Tree"), QStringLiteral("FileOpen /Tree/.hidden"),
-            QStringLiteral("MakeDirectory /Tree/a"), QStringLiteral("FileOpen /Tree/a/b.txt"),
-            QStringLiteral("MakeDirectory /Tree/a/c"), QStringLiteral("FileOpen /Tree/a/c/d.txt"),
-            QStringLiteral("FileOpen /Tree/z.txt") }));
+    EXPECT_EQ(requestedPaths({ QStringLiteral("MakeDirectory"), QStringLiteral("RenamePath") }),
+        (QStringList { QStringLiteral("MakeDirectory /Tree"), QStringLiteral("RenamePath /Tree/.hidden"),
+            QStringLiteral("MakeDirectory /Tree/a"), QStringLiteral("RenamePath /Tree/a/b.txt"),
+            QStringLiteral("MakeDirectory /Tree/a/c"), QStringLiteral("RenamePath /Tree/a/c/d.txt"),
+            QStringLiteral("RenamePath /Tree/z.txt") }));
     EXPECT_EQ(treeOf(m_device.container->localPath(QStringLiteral("/Tree"))),
         (QStringList { QStringLiteral(".hidden=h"), QStringLiteral("a/"), QStringLiteral("a/b.txt=bb"),
             QStringLiteral("a/c/"), QStringLiteral("a/c/d.txt=dddd"), QStringLiteral("z.txt=z") }));
@@ -181,10 +183,10 @@ TEST_F(AFCDirectoryTransferTest, PathsSortByCodePointWithCapitalsFirst)
         writeLocal(QString::fromLatin1(name), "x");
     uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"));
     // " " and "." come before "/", so "a b.txt" and "a.txt" go between the folder a and its contents.
-    EXPECT_EQ(requestedPaths({ QStringLiteral("MakeDirectory"), QStringLiteral("FileOpen") }),
-        (QStringList { QStringLiteral("MakeDirectory /Box"), QStringLiteral("FileOpen /Box/B.txt"),
-            QStringLiteral("MakeDirectory /Box/a"), QStringLiteral("FileOpen /Box/a b.txt"),
-            QStringLiteral("FileOpen /Box/a.txt"), QStringLiteral("FileOpen /Box/a/x") }));
+    EXPECT_EQ(requestedPaths({ QStringLiteral("MakeDirectory"), QStringLiteral("RenamePath") }),
+        (QStringList { QStringLiteral("MakeDirectory /Box"), QStringLiteral("RenamePath /Box/B.txt"),
+            QStringLiteral("MakeDirectory /Box/a"), QStringLiteral("RenamePath /Box/a b.txt"),
+            QStringLiteral("RenamePath /Box/a.txt"), QStringLiteral("RenamePath /Box/a/x") }));
 }
 
 TEST_F(AFCDirectoryTransferTest, ALinkToAFileIsSentAsThatFileAndAFifoIsLeftOut)
@@ -365,18 +367,18 @@ TEST_F(AFCDirectoryTransferTest, AnUnlistableFolderMakesAnEmptyCopyAndFails)
     EXPECT_EQ(progress.reports(), std::vector<TransferProgress> { TransferProgress() });
 }
 
-// Names that the device lists must never place a file outside the folder a download goes into.
+// Names that the device lists must never place a file outside the folder a download goes into: the
+// listing leaves them out, and the rest is copied.
 struct UnsafeNameCase {
     const char* name;
     QString listedName; // added to the listing of /Docs
-    QString firstFailure;
     friend void PrintTo(const UnsafeNameCase& testCase, std::ostream* out) { *out << testCase.name; }
 };
 
 class AFCDirectoryUnsafeNameTest : public AFCDirectoryTransferTest,
                                    public ::testing::WithParamInterface<UnsafeNameCase> { };
 
-TEST_P(AFCDirectoryUnsafeNameTest, AnEntryThatWouldLeaveTheFolderFailsAndNothingIsWrittenOutside)
+TEST_P(AFCDirectoryUnsafeNameTest, AnEntryThatWouldLeaveTheFolderIsLeftOutAndNothingIsWrittenOutside)
 {
     m_device.container->writeFile(QStringLiteral("/Docs/ok.txt"), "ok");
     // What the odd names lead to inside the container, so that each would download if let through.
@@ -385,21 +387,18 @@ TEST_P(AFCDirectoryUnsafeNameTest, AnEntryThatWouldLeaveTheFolderFailsAndNothing
     m_device.container->writeFile(QStringLiteral("/Docs/sub/inner.txt"), "inner");
     setFaults([](Faults& faults) { faults.extraNames[QStringLiteral("/Docs")] = { GetParam().listedName }; });
 
-    EXPECT_EQ(errorOf([&] { downloadDirectory(QStringLiteral("/Docs")); }),
-        QStringLiteral("File I/O error: 1 item could not be copied from /Docs; the first was %1: Unsafe name "
-                       "from the device")
-            .arg(GetParam().firstFailure));
+    EXPECT_NO_THROW(downloadDirectory(QStringLiteral("/Docs")));
     EXPECT_EQ(treeOf(m_local.path()),
         (QStringList { QStringLiteral("Downloaded/"), QStringLiteral("Downloaded/ok.txt=ok"),
             QStringLiteral("Downloaded/sub/"), QStringLiteral("Downloaded/sub/inner.txt=inner") }));
 }
 
 const UnsafeNameCase unsafeNameCases[] = {
-    { "ParentFile", QStringLiteral("../secret.txt"), QStringLiteral("/Docs/../secret.txt") },
-    { "ParentFolder", QStringLiteral("../Evil"), QStringLiteral("/Docs/../Evil") },
-    { "TwoLevelsUp", QStringLiteral("../../secret.txt"), QStringLiteral("/Docs/../../secret.txt") },
-    { "AbsolutePath", QStringLiteral("/secret.txt"), QStringLiteral("/Docs//secret.txt") },
-    { "SlashInside", QStringLiteral("sub/inner.txt"), QStringLiteral("/Docs/sub/inner.txt") },
+    { "ParentFile", QStringLiteral("../secret.txt") },
+    { "ParentFolder", QStringLiteral("../Evil") },
+    { "TwoLevelsUp", QStringLiteral("../../secret.txt") },
+    { "AbsolutePath", QStringLiteral("/secret.txt") },
+    { "SlashInside", QStringLiteral("sub/inner.txt") },
 };
 
 INSTANTIATE_TEST_SUITE_P(Names, AFCDirectoryUnsafeNameTest, ::testing::ValuesIn(unsafeNameCases),

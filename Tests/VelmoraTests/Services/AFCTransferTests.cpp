@@ -105,6 +105,13 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
     }
 
+    // The same for the top of the container.
+    QStringList containerEntries() const
+    {
+        return QDir(m_device.container->rootPath())
+            .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
     void upload(const QString& name, const QString& remotePath, AFCClient::ByteProgress progress = {},
         std::stop_token stopToken = {})
     {
@@ -210,7 +217,8 @@ TEST_F(AFCTransferTest, AMissingLocalFileFailsBeforeTheDeviceIsAsked)
 {
     const QString missing = localPath(QStringLiteral("missing.txt"));
     EXPECT_EQ(errorOf([&] { upload(QStringLiteral("missing.txt"), QStringLiteral("/missing.txt")); }),
-        QStringLiteral("File I/O error: Cannot open local file for reading: ") + missing);
+        QStringLiteral("File I/O error: Cannot open local file for reading: ") + missing
+            + QStringLiteral(" (No such file or directory)"));
     EXPECT_TRUE(m_device.container->requests().isEmpty());
 }
 
@@ -241,8 +249,8 @@ TEST_F(AFCTransferTest, AnUploadCancelledInTheMiddleRemovesTheRemoteFile)
     EXPECT_EQ(requests.last().operation, QStringLiteral("RemovePath"));
 }
 
-// An upload that fails after the remote file was opened closes it and removes it: half a file on the
-// device would pass for the whole one.
+// An upload that fails after its temporary file was opened closes it and removes it, and leaves the
+// target as it was: half a file under the target's name would pass for the whole one.
 struct FailedUploadCase {
     const char* name;
     std::function<void(Faults&)> fault;
@@ -258,20 +266,24 @@ class AFCTransferFailedUploadTest : public AFCTransferTest,
 TEST_P(AFCTransferFailedUploadTest, EndsWithTheDevicesStatusAndRemovesThePartialFile)
 {
     writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
+    m_device.container->writeFile(QStringLiteral("/old.bin"), "the file that was there");
     setFaults(GetParam().fault);
     ProgressRecorder progress;
     EXPECT_EQ(
-        errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), progress.callback()); }),
+        errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/old.bin"), progress.callback()); }),
         GetParam().expectedError);
-    EXPECT_FALSE(m_device.container->exists(QStringLiteral("/big.bin")));
+    EXPECT_EQ(containerEntries(), QStringList { QStringLiteral("old.bin") });
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/old.bin")),
+        std::optional<QByteArray>("the file that was there"));
     EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), GetParam().expectedWrites);
     // The refused chunk is not reported.
     EXPECT_EQ(progress.reports(), GetParam().expectedReports);
     const QList<SimulatedAFCServer::Request> requests = m_device.container->requests();
     ASSERT_GE(requests.size(), 2);
     EXPECT_EQ(requests[requests.size() - 2].operation, QStringLiteral("FileClose"));
-    EXPECT_EQ(requests.last(),
-        (SimulatedAFCServer::Request { QStringLiteral("RemovePath"), QStringLiteral("/big.bin"), 0, {} }));
+    EXPECT_EQ(requests.last().operation, QStringLiteral("RemovePath"));
+    EXPECT_EQ(requests.last().path, m_device.container->requests(QStringLiteral("FileOpen")).value(0).path);
+    EXPECT_TRUE(requests.last().path.startsWith(QStringLiteral("/.velmora-")));
 }
 
 const FailedUploadCase failedUploadCases[] = {
@@ -280,18 +292,18 @@ const FailedUploadCase failedUploadCases[] = {
         QStringLiteral("AFC Error: noSpaceLeft (code 18)"), { chunk, chunk }, { { chunk, threeChunks } } },
     { "FirstWriteRefused",
         [](Faults& faults) {
-            faults.writeFailures[QStringLiteral("/big.bin")] = { 0, Faults::ioError };
+            faults.writeFailures[QStringLiteral("/")] = { 0, Faults::ioError };
         },
         QStringLiteral("AFC Error: ioError (code 20)"), { chunk }, {} },
     { "LastWriteRefused",
         [](Faults& faults) {
-            faults.writeFailures[QStringLiteral("/big.bin")] = { 2 * chunk, Faults::permissionDenied };
+            faults.writeFailures[QStringLiteral("/")] = { 2 * chunk, Faults::permissionDenied };
         },
         QStringLiteral("AFC Error: permDenied (code 10)"), { chunk, chunk, threeChunks - 2 * chunk },
         { { chunk, threeChunks }, { 2 * chunk, threeChunks } } },
     { "StatusWithoutCaseIsUnknown",
         [](Faults& faults) {
-            faults.writeFailures[QStringLiteral("/big.bin")] = { chunk, 25 };
+            faults.writeFailures[QStringLiteral("/")] = { chunk, 25 };
         },
         QStringLiteral("AFC Error: unknownError (code 1)"), { chunk, chunk }, { { chunk, threeChunks } } },
 };
@@ -381,15 +393,43 @@ TEST_F(AFCTransferTest, ALocalFileThatShrinksOnTheWayFailsAndIsRemovedFromTheDev
 }
 
 // The partial file cannot be removed from a device that is gone; the upload reports the lost connection
-// rather than a write error, and a new connection finds the device usable.
+// rather than a write error. What is left is the hidden temporary file: the target keeps what it held.
 TEST_F(AFCTransferTest, ADeviceThatVanishesDuringAnUploadEndsItWithTheLostConnection)
 {
     writeLocal(QStringLiteral("big.bin"), pattern(threeChunks));
+    m_device.container->writeFile(QStringLiteral("/big.bin"), "the earlier version");
     setFaults([](Faults& faults) { faults.vanishAfterBytes = chunk; });
     EXPECT_EQ(errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin")); }),
         QStringLiteral("AFC Error: muxError (code 30)"));
     EXPECT_FALSE(m_device.simulator.isAttached(SimulatedAppDevice::udid));
     EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), (std::vector<qint64> { chunk, chunk }));
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/big.bin")),
+        std::optional<QByteArray>("the earlier version"));
+    const QStringList entries = containerEntries();
+    ASSERT_EQ(entries.size(), 2);
+    EXPECT_TRUE(entries[0].startsWith(QStringLiteral(".velmora-"))) << entries[0].toStdString();
+    EXPECT_EQ(entries[1], QStringLiteral("big.bin"));
+}
+
+TEST_F(AFCTransferTest, AnUploadIsWrittenUnderAHiddenNameAndRenamedIntoPlace)
+{
+    writeLocal(QStringLiteral("a.txt"), "alpha");
+    m_device.container->makeFolder(QStringLiteral("/Documents"));
+    upload(QStringLiteral("a.txt"), QStringLiteral("/Documents/a.txt"));
+    EXPECT_EQ(
+        m_device.container->readFile(QStringLiteral("/Documents/a.txt")), std::optional<QByteArray>("alpha"));
+    const QList<SimulatedAFCServer::Request> opened
+        = m_device.container->requests(QStringLiteral("FileOpen"));
+    ASSERT_EQ(opened.size(), 1);
+    const QString temporary = opened[0].path;
+    EXPECT_TRUE(temporary.startsWith(QStringLiteral("/Documents/.velmora-"))) << temporary.toStdString();
+    EXPECT_EQ(temporary.size(), QStringLiteral("/Documents/.velmora-XXXXXXXX").size());
+    EXPECT_EQ(m_device.container->requests(QStringLiteral("RenamePath")),
+        (QList<SimulatedAFCServer::Request> {
+            { QStringLiteral("RenamePath"), temporary, 0, QStringLiteral("/Documents/a.txt") } }));
+    EXPECT_EQ(QDir(m_device.container->localPath(QStringLiteral("/Documents")))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList { QStringLiteral("a.txt") });
 }
 
 struct OpenFailureCase {
@@ -489,6 +529,21 @@ TEST_F(AFCTransferTest, ADownloadMakesTheMissingFoldersAndReplacesAnExistingFile
     download(QStringLiteral("/a.txt"), QStringLiteral("b.txt"), 5);
     EXPECT_EQ(readLocal(QStringLiteral("b.txt")), std::optional<QByteArray>("fresh"));
     EXPECT_EQ(localEntries(), (QStringList { QStringLiteral("b.txt"), QStringLiteral("x") }));
+}
+
+// The temporary file beside the destination has a short name of its own, so names up to the file
+// system's limit of 255 bytes download too.
+TEST_F(AFCTransferTest, NamesUpToTheLengthLimitDownload)
+{
+    for (const int length : { 249, 255 }) {
+        const QString name = QString(length - 4, QLatin1Char('n')) + QStringLiteral(".txt");
+        SCOPED_TRACE(length);
+        m_device.container->writeFile(QLatin1Char('/') + name, "long");
+        download(QLatin1Char('/') + name, name, 4);
+        EXPECT_EQ(readLocal(name), std::optional<QByteArray>("long"));
+        EXPECT_EQ(localEntries(), QStringList { name });
+        QFile::remove(localPath(name));
+    }
 }
 
 TEST_F(AFCTransferTest, AnEmptyRemoteFileDownloadsWithoutReports)
@@ -609,7 +664,8 @@ TEST_F(AFCTransferTest, ADestinationThatCannotBeWrittenFailsAndClosesTheRemoteFi
     writeLocal(QStringLiteral("blocker"), "x");
     const QString destination = localPath(QStringLiteral("blocker/a.txt"));
     EXPECT_EQ(errorOf([&] { download(QStringLiteral("/a.txt"), QStringLiteral("blocker/a.txt"), 1); }),
-        QStringLiteral("File I/O error: Cannot open local file for writing: ") + destination);
+        QStringLiteral("File I/O error: Cannot open local file for writing: ") + destination
+            + QStringLiteral(" (Not a directory)"));
     EXPECT_EQ(m_device.container->requests().last().operation, QStringLiteral("FileClose"));
     EXPECT_EQ(localEntries(), QStringList { QStringLiteral("blocker") });
 }

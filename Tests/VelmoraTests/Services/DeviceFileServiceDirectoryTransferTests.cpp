@@ -206,6 +206,42 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadInTurboModeCreatesFoldersAn
     EXPECT_EQ(transportsMade, 0);
 }
 
+// A link may lead anywhere on this computer: "adb push" of a link to a folder would copy the whole tree
+// it points to. Neither route sends links.
+TEST_F(DeviceFileServiceDirectoryTransferTest, LinksInsideAnUploadedFolderAreSkippedOnBothRoutes)
+{
+    localFile("Outside/private.txt", "not for the phone");
+    localFile("Photos/c.jpg", "ccc");
+    ASSERT_TRUE(QFile::link(local.filePath("Outside/private.txt"), local.filePath("Photos/file-link.txt")));
+    ASSERT_TRUE(QFile::link(local.filePath("Outside"), local.filePath("Photos/folder-link")));
+    ASSERT_TRUE(fake.makeFolder("DCIM"));
+    for (const DeviceInfo& device : { mtp, turbo }) {
+        SCOPED_TRACE(rawValue(device.protocolMode).toStdString());
+        MessageCapture capture;
+        FolderReports reports;
+        EXPECT_EQ(failureOf([&] {
+            service().uploadDirectory(local.filePath("Photos"), "/sdcard/DCIM", device, reports.callback());
+        }),
+            nullptr);
+        ASSERT_FALSE(reports.reports().empty());
+        EXPECT_EQ(reports.reports().front(), progress(1, 0, 3, 0));
+        EXPECT_EQ(reports.reports().back(), progress(1, 1, 3, 3));
+        EXPECT_EQ(capture.texts("com.brantholm.velmora.transfer"),
+            QStringList({ "Skipped symbolic link " + local.filePath("Photos/file-link.txt"),
+                "Skipped symbolic link " + local.filePath("Photos/folder-link") }));
+    }
+    EXPECT_EQ(
+        phoneObjectsInOrder(), std::vector<std::string>({ "DCIM", "DCIM/Photos", "DCIM/Photos/c.jpg" }));
+    EXPECT_EQ(treeOf(fake.storageFilePath("DCIM/Photos")), QStringList({ "c.jpg=ccc" }));
+    Invocations pushes;
+    for (const QStringList& invocation : fake.invocations()) {
+        if (invocation.value(0) == "push")
+            pushes.append(invocation);
+    }
+    EXPECT_EQ(
+        pushes, Invocations({ { "push", local.filePath("Photos/c.jpg"), "/sdcard/DCIM/Photos/c.jpg" } }));
+}
+
 // ---- Folder downloads, item by item ----
 
 class DeviceFileServiceFolderDownloadTest : public DeviceFileServiceDirectoryTransferTest {
@@ -486,6 +522,22 @@ TEST_F(DeviceFileServiceFolderPullTest, FailedPullGoesItemByItemThroughTheTool)
     EXPECT_EQ(transportsMade, 0);
 }
 
+// The tool pulls a link to a folder as a file and fails on it; the item-by-item copy that follows never
+// goes into a link, which here leads back to the folder above it.
+TEST_F(DeviceFileServiceFolderPullTest, ItemByItemNeverGoesIntoALinkTheToolLists)
+{
+    ASSERT_TRUE(QFile::link(fake.storageFilePath("DCIM/Album"), fake.storageFilePath("DCIM/Album/sub/loop")));
+    MessageCapture capture;
+    EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); }),
+        nullptr);
+    EXPECT_EQ(treeOf(local.filePath("Here")),
+        QStringList({ "a.jpg=aaaaaaaaaa", "sub/", "sub/b.jpg=bbbbbbbbbb", "sub/c.jpg=cccccccccc" }));
+    EXPECT_TRUE(capture.texts("com.brantholm.velmora.adb")
+                    .contains("Skipped symbolic link /sdcard/DCIM/Album/sub/loop"));
+    for (const QStringList& invocation : commands())
+        EXPECT_FALSE(invocation.join(' ').contains("loop")) << invocation.join(' ').toStdString();
+}
+
 TEST_F(DeviceFileServiceFolderPullTest, FileWhosePullAlsoFailsHasNoHandleToFallBackTo)
 {
     fake.setTransferInterruption(5, 0, 1);
@@ -497,10 +549,16 @@ TEST_F(DeviceFileServiceFolderPullTest, FileWhosePullAlsoFailsHasNoHandleToFallB
 
 TEST_F(DeviceFileServiceFolderPullTest, StalledPullGoesItemByItem)
 {
-    // The folder pull stops after 15 bytes; the clock moves 100 s per reading, so two polls later it is
-    // ended. The single files then come through.
+    // The folder pull stops after 15 bytes. The clock stands still until the tool reports that it hangs,
+    // then moves 100 s per reading, so that a few polls later the pull is ended; the single files (10
+    // bytes each) never hang and come through however long they take.
     fake.setTransferInterruption(15, 30, 0);
-    clock = SteppingClock(100s);
+    const auto readings = std::make_shared<std::atomic<long long>>(0);
+    clock = [this, readings] {
+        if (fake.isHanging())
+            ++*readings;
+        return std::chrono::steady_clock::time_point(100s * readings->load());
+    };
     EXPECT_EQ(failureOf([&] { service().downloadDirectory(albumItem(), local.filePath("Here"), turbo, {}); }),
         nullptr);
     EXPECT_EQ(treeOf(local.filePath("Here")),
@@ -511,7 +569,6 @@ TEST_F(DeviceFileServiceFolderPullTest, CancellingAPullEndsTheToolAndKeepsNothin
 {
     fake.setTransferInterruption(15, 60, 0);
     std::stop_source stop;
-    const auto started = std::chrono::steady_clock::now();
     const std::exception_ptr failure = failureOf([&] {
         service().downloadDirectory(
             albumItem(), local.filePath("Here"), turbo,
@@ -522,7 +579,8 @@ TEST_F(DeviceFileServiceFolderPullTest, CancellingAPullEndsTheToolAndKeepsNothin
             stop.get_token());
     });
     EXPECT_TRUE(isCancellation(failure)) << descriptionOf(failure).toStdString();
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+    // The tool would hold up for a minute; it must have been ended, not waited for.
+    EXPECT_FALSE(fake.isHanging());
     EXPECT_EQ(treeOf(local.filePath("Here")), QStringList());
     EXPECT_EQ(transportsMade, 0);
 }

@@ -299,6 +299,8 @@ TEST_F(DeviceFileServiceStageItemTest, TurboModeStagesThroughTheTool)
     ASSERT_TRUE(fake.writeFile("DCIM/Camera/IMG_1.jpg", "bytes from the tool"));
     const StagedItem staged
         = stagingService().stageItemForDrag(phoneItem("/sdcard/DCIM/Camera/IMG_1.jpg", 19), turbo);
+    // The copy may take longer than the call waits on a busy computer: wait for the copy itself.
+    EXPECT_NO_THROW(staged.waitForFile());
     EXPECT_EQ(staged.state(), StagedItem::State::ready) << descriptionOfItem(staged).toStdString();
     EXPECT_EQ(contentOf(staged.path()), "bytes from the tool");
     EXPECT_EQ(transportsMade, 0);

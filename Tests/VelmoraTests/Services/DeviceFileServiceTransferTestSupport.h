@@ -216,7 +216,7 @@ protected:
 
     FakeADB fake;
     QTemporaryDir local;
-    SteppingClock clock { std::chrono::milliseconds(100) };
+    ADBTransferProcess::Clock clock = SteppingClock(std::chrono::milliseconds(100));
     std::chrono::milliseconds stagingWait { 2000 };
     std::uint32_t storage = 0, dcim = 0;
     const DeviceInfo mtp = androidDevice(ProtocolMode::mtp);

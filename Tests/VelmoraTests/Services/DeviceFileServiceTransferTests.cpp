@@ -348,13 +348,14 @@ TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
         failureOf([&] { service().uploadFile(path, "/sdcard/DCIM/", turbo, reports.callback()); }), nullptr);
 
     EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/it's a file.jpg")), content);
-    const Invocations invocations = fake.invocations();
-    ASSERT_FALSE(invocations.isEmpty());
-    EXPECT_EQ(invocations.front(), QStringList({ "push", path, "/sdcard/DCIM/it's a file.jpg" }));
+    // The push and the polls that start while it runs may log in either order.
+    EXPECT_EQ(fake.invocations("push"), Invocations({ { "push", path, "/sdcard/DCIM/it's a file.jpg" } }));
     // Polls (if the copy took long enough for one) ask for the size with the path quoted for the shell.
-    for (const QStringList& invocation : invocations.mid(1))
-        EXPECT_EQ(
-            invocation, QStringList({ "shell", "stat", "-c", "%s", "'/sdcard/DCIM/it'\\''s a file.jpg'" }));
+    for (const QStringList& invocation : fake.invocations()) {
+        if (invocation.value(0) != "push")
+            EXPECT_EQ(invocation,
+                QStringList({ "shell", "stat", "-c", "%s", "'/sdcard/DCIM/it'\\''s a file.jpg'" }));
+    }
     EXPECT_EQ(reports.reports().back(), Report(5000, 5000));
     EXPECT_EQ(transportsMade, 0);
 }
@@ -377,7 +378,7 @@ TEST_F(DeviceFileServiceTransferTest, PushTargets)
         fake.setResponse({ "push", path, row.target }, "", 0);
         fake.clearInvocations();
         EXPECT_EQ(failureOf([&] { service().uploadFile(path, row.parent, turbo); }), nullptr);
-        EXPECT_EQ(fake.invocations().value(0), QStringList({ "push", path, row.target }));
+        EXPECT_EQ(fake.invocations("push"), Invocations({ { "push", path, row.target } }));
     }
 }
 

@@ -36,7 +36,7 @@ TEST_F(DeviceManagerAndroidTest, AndroidPhoneIsInTurboModeExactlyWhenTheAdbToolL
     manager.refreshDeviceList(true);
     ASSERT_TRUE(waitUntilIdle(manager));
 
-    ASSERT_EQ(published.lists.size(), 2) << "first the scanned records, then their details";
+    ASSERT_EQ(published.lists.size(), 3) << "first the scanned records, then each phone's details";
     const QList<DeviceInfo>& scanned = published.lists[0];
     ASSERT_EQ(scanned.size(), 2);
     EXPECT_EQ(scanned[0].udid, "R58M123ABC");

@@ -1,6 +1,10 @@
 #include "DeviceManagerTestSupport.h"
 
+#include "Services/StagingRegistry.h"
+#include "Services/TransferEngine.h"
+
 #include <QSignalSpy>
+#include <QUuid>
 #include <chrono>
 
 using namespace std::chrono_literals;
@@ -423,7 +427,79 @@ TEST_F(DeviceManagerTest, RefreshesAskedForDuringARescanRunOnceAfterIt)
     EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 1) << "the queued rescan was the forced one";
 }
 
-// Late detail tasks
+// Detail tasks
+
+// The global pool as a two-core computer has it, restored when the test ends.
+class TwoGlobalThreads {
+public:
+    TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
+    ~TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_previous); }
+
+private:
+    const int m_previous = QThreadPool::globalInstance()->maxThreadCount();
+};
+
+// Transfers and staging copies run for minutes; they have threads of their own, so that a detail task
+// waiting on its phone and a rescan still find room in the global pool.
+TEST_F(DeviceManagerTest, RescansGoOnWhileTransfersAndStagingCopiesRunWithTwoThreads)
+{
+    const TwoGlobalThreads twoThreads;
+    usb->setRecords({ phone(QStringLiteral("P1")) });
+    setAndroidDetails(QStringLiteral("P1"), { 50, { internalVolume } });
+    DeviceManager manager(dependencies());
+
+    Gate longWork;
+    const std::shared_ptr<TransferEngine> engine = TransferEngine::create();
+    StagingRegistry staging;
+    // Declared last, so that it lets the long work go before the registry waits for its copy.
+    const struct Release {
+        Gate& gate;
+        ~Release() { gate.open(); }
+    } release { longWork };
+    engine->enqueue(QUuid::createUuid(),
+        [&](const TransferEngine::ProgressHandler&, std::stop_token) { longWork.pass(); }, {}, {}, {});
+    staging.stage(
+        QStringLiteral("P1:/sdcard/a.jpg"), QStringLiteral("/nowhere/a.jpg"), [] { return false; },
+        [&](std::stop_token) { longWork.pass(); });
+    ASSERT_TRUE(longWork.waitForArrival(2));
+
+    gateAndroidFetch(QStringLiteral("P1"));
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(androidGate.waitForArrival()) << "the detail task found a thread";
+    const int scansBefore = scans;
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000)) << "the rescan found a thread";
+    EXPECT_EQ(scans, scansBefore + 1);
+
+    androidGate.open();
+    ASSERT_TRUE(waitUntilIdle(manager));
+    EXPECT_EQ(manager.devices()[0].batteryLevel, 50);
+}
+
+TEST_F(DeviceManagerTest, ADeviceHasOneDetailTaskAtATimeAndRequestsMeanwhileAreCoalesced)
+{
+    // A phone whose battery level cannot be read lacks details on every refresh.
+    usb->setRecords({ phone(QStringLiteral("P1")) });
+    setAndroidDetails(QStringLiteral("P1"), { std::nullopt, { internalVolume } });
+    DeviceManager manager(dependencies());
+
+    gateAndroidFetch(QStringLiteral("P1"));
+    manager.refreshDeviceList(false);
+    ASSERT_TRUE(androidGate.waitForArrival());
+    for (int refresh = 0; refresh < 3; ++refresh) {
+        manager.refreshDeviceList(false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+    }
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+    EXPECT_EQ(androidFetchesSoFar().size(), 1) << "nothing more while the first task runs";
+
+    androidGate.open();
+    ASSERT_TRUE(waitUntilIdle(manager));
+    // The four requests made meanwhile come to one more task.
+    EXPECT_EQ(androidFetchesSoFar(), QStringList({ QStringLiteral("P1"), QStringLiteral("P1") }));
+    EXPECT_EQ(manager.devices()[0].volumes, QList<StorageVolume>({ internalVolume }));
+}
 
 TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
 {
@@ -441,13 +517,12 @@ TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.devices().size() == 1 && manager.devices()[0].batteryLevel == 20; }, 10000));
 
-    setAndroidDetails(QStringLiteral("B1"), { 21, { internalVolume } });
     androidGate.open();
     ASSERT_TRUE(waitUntilIdle(manager));
 
     ASSERT_EQ(manager.devices().size(), 1);
     EXPECT_EQ(manager.devices()[0].udid, "B1");
-    EXPECT_EQ(manager.devices()[0].batteryLevel, 21) << "its own fetch of B1 began last";
+    EXPECT_EQ(manager.devices()[0].batteryLevel, 20);
 }
 
 TEST_F(DeviceManagerTest, LateFetchDoesNotPutBackOlderFigures)

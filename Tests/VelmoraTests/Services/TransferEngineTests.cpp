@@ -382,7 +382,9 @@ TEST_F(TransferEngineUploadTest, ClientErrorsArePassedOnUnchanged)
 
     EXPECT_EQ(result.outcome, VelmoraError::afcError(AFCError::permDenied).description());
     // The last report of a finished file is not made.
-    EXPECT_TRUE(result.reports.empty());
+    for (const TransferProgress& report : result.reports)
+        EXPECT_EQ(report.completedFiles, 0);
+    EXPECT_FALSE(device.container->exists("/Documents/refused.txt"));
 }
 
 TEST_F(TransferEngineUploadTest, CancelledUploadStopsAndLeavesNoRemoteFile)

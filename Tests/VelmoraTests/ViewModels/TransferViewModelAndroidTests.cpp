@@ -154,24 +154,18 @@ TEST_F(TransferViewModelAndroidTest, CancellingARunningPushEndsTheTool)
 {
     ASSERT_TRUE(fake.makeFolder("DCIM"));
     const QString path = localFile("a.bin", pattern(1000));
-    fake.setResponse({ "push", path, "/sdcard/DCIM/a.bin" }, "", 0, 60);
-    const auto started = std::chrono::steady_clock::now();
+    // The tool would run for ten minutes: the job ends only because the cancellation ends the tool.
+    fake.setResponse({ "push", path, "/sdcard/DCIM/a.bin" }, "", 0, 600);
     const QUuid id = viewModel->enqueueUpload(path, "/sdcard/DCIM", nullptr, true, turbo);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            const Invocations invocations = fake.invocations();
-            return !invocations.isEmpty() && invocations.front().value(0) == "push";
-        },
-        10000));
+    // The polls that start while the push runs may log before it.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.invocations("push").isEmpty(); }, 10000));
 
     viewModel->cancelJob(id);
     EXPECT_EQ(jobOf(id).status, Status::cancelled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->isBusy(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->isBusy(); }, 60000));
     QCoreApplication::processEvents();
     EXPECT_EQ(jobOf(id).status, Status::cancelled);
     EXPECT_EQ(jobOf(id).error, std::nullopt);
-    // Far below the minute the tool would have taken: it was ended, not waited for.
-    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
     EXPECT_EQ(transfersCompleted, 0);
 }
 

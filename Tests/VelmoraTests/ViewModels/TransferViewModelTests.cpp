@@ -656,11 +656,16 @@ protected:
         client.reset();
     }
 
-    QStringList openedFiles() const
+    // The files that downloads opened and that uploads put into place, in that order.
+    QStringList transferredFiles() const
     {
         QStringList paths;
-        for (const SimulatedAFCServer::Request& request : device.container->requests("FileOpen"))
-            paths.append(request.path);
+        for (const SimulatedAFCServer::Request& request : device.container->requests()) {
+            if (request.operation == "FileOpen" && request.length == AFC_FOPEN_RDONLY)
+                paths.append(request.path);
+            else if (request.operation == "RenamePath")
+                paths.append(request.target);
+        }
         return paths;
     }
 
@@ -692,7 +697,7 @@ TEST_F(TransferViewModelIOSTest, JobsRunOneAtATimeInArrivalOrder)
     ids.append(viewModel->enqueueUpload(localPath("up.txt"), "/Documents", client, false, std::nullopt));
     ASSERT_TRUE(waitForStatus(ids.last(), Status::completed));
 
-    EXPECT_EQ(openedFiles(),
+    EXPECT_EQ(transferredFiles(),
         QStringList({ "/Documents/a.txt", "/Documents/b.txt", "/Documents/c.txt", "/Documents/up.txt" }));
     EXPECT_EQ(finished.outcomes, QStringList({ "a.txt: success", "b.txt: success", "c.txt: success" }));
     EXPECT_EQ(watcher.maxRunning, 1);
@@ -786,7 +791,7 @@ TEST_F(TransferViewModelIOSTest, CancellingRunningAndWaitingJobs)
     EXPECT_EQ(jobOf(running).error, std::nullopt);
     EXPECT_EQ(statusOf(waiting), Status::cancelled);
     EXPECT_EQ(statusOf(last), Status::completed);
-    EXPECT_EQ(openedFiles(), QStringList({ "/Documents/big.bin", "/Documents/third.txt" }));
+    EXPECT_EQ(transferredFiles(), QStringList({ "/Documents/big.bin", "/Documents/third.txt" }));
     EXPECT_FALSE(QFile::exists(localPath("big.bin")));
     EXPECT_FALSE(QFile::exists(localPath("second.txt")));
     EXPECT_EQ(transfersCompleted, 1);
@@ -812,7 +817,8 @@ TEST_F(TransferViewModelIOSTest, FailuresShowTheirText)
     EXPECT_EQ(jobOf(upload).status, Status::failed);
     EXPECT_EQ(jobOf(upload).error, VelmoraError::afcError(AFCError::permDenied).description());
     EXPECT_EQ(jobOf(unreadable).error,
-        "File I/O error: Cannot open local file for reading: " + localPath("nothing-here.txt"));
+        "File I/O error: Cannot open local file for reading: " + localPath("nothing-here.txt")
+            + " (No such file or directory)");
     EXPECT_EQ(transfersCompleted, 0);
 }
 

@@ -1,0 +1,156 @@
+#include "ContentSelection.h"
+
+#include <algorithm>
+
+namespace {
+
+std::optional<QString> udidOf(const std::optional<DeviceInfo>& device)
+{
+    return device ? std::optional(device->udid) : std::nullopt;
+}
+
+std::optional<QString> bundleOf(const std::optional<AppInfo>& app)
+{
+    return app ? std::optional(app->bundleIdentifier) : std::nullopt;
+}
+
+const DeviceInfo* findByUdid(const QList<DeviceInfo>& devices, const QString& udid)
+{
+    const auto found = std::find_if(
+        devices.cbegin(), devices.cend(), [&](const DeviceInfo& device) { return device.udid == udid; });
+    return found == devices.cend() ? nullptr : &*found;
+}
+
+} // namespace
+
+ContentSelection::ContentSelection(QObject* parent)
+    : QObject(parent)
+{
+}
+
+void ContentSelection::setSelectedDevice(const std::optional<DeviceInfo>& device)
+{
+    emitIf(assignDevice(device));
+}
+
+void ContentSelection::setSelectedApp(const std::optional<AppInfo>& app)
+{
+    emitIf(assignApp(app));
+}
+
+void ContentSelection::setSelectedAndroidPath(const QString& path)
+{
+    const bool changedPath = path != m_selectedAndroidPath;
+    m_selectedAndroidPath = path;
+    emitIf(changedPath);
+}
+
+void ContentSelection::chooseDevice(const DeviceInfo& device)
+{
+    bool changedAnything = false;
+    if (!m_selectedDevice || m_selectedDevice->id() != device.id())
+        changedAnything |= assignApp(std::nullopt);
+    if (device.platform == DevicePlatform::android && udidOf(m_selectedDevice) != device.udid) {
+        changedAnything |= m_selectedAndroidPath != defaultAndroidPath;
+        m_selectedAndroidPath = defaultAndroidPath;
+    }
+    changedAnything |= assignDevice(device);
+    emitIf(changedAnything);
+}
+
+ContentSelection::DetailKind ContentSelection::detailKind() const
+{
+    if (!m_selectedDevice)
+        return DetailKind::welcome;
+    if (m_selectedDevice->platform == DevicePlatform::android)
+        return DetailKind::androidBrowser;
+    return m_selectedApp ? DetailKind::iOSBrowser : DetailKind::appList;
+}
+
+std::optional<QString> ContentSelection::detailIdentity() const
+{
+    switch (detailKind()) {
+    case DetailKind::welcome:
+        return std::nullopt;
+    case DetailKind::androidBrowser:
+        return m_selectedDevice->udid + u'-' + m_selectedAndroidPath;
+    case DetailKind::appList:
+        return m_selectedDevice->udid + u'-' + QString::number(m_selectedDevice->handle);
+    case DetailKind::iOSBrowser:
+        return m_selectedDevice->udid + u'-' + m_selectedApp->bundleIdentifier + u'-' + m_selectediOSPath;
+    }
+    return std::nullopt;
+}
+
+void ContentSelection::autoSelectIfSingleDevice(const QList<DeviceInfo>& devices)
+{
+    if (!m_selectedDevice) {
+        if (devices.size() == 1)
+            emitIf(assignDevice(devices.first()));
+        return;
+    }
+    if (const DeviceInfo* listed = findByUdid(devices, m_selectedDevice->udid)) {
+        emitIf(assignDevice(*listed));
+        return;
+    }
+    bool changedAnything = assignApp(std::nullopt);
+    changedAnything |= assignDevice(devices.size() == 1 ? std::optional(devices.first()) : std::nullopt);
+    emitIf(changedAnything);
+}
+
+void ContentSelection::openFavorite(const DeviceFavorite& favorite, const QList<DeviceInfo>& devices)
+{
+    const DeviceInfo* device = findByUdid(devices, favorite.deviceUDID);
+    if (!device)
+        return;
+    bool changedAnything = assignDevice(*device);
+    if (device->platform == DevicePlatform::android) {
+        changedAnything |= assignApp(std::nullopt);
+        changedAnything |= favorite.path != m_selectedAndroidPath;
+        m_selectedAndroidPath = favorite.path;
+    } else if (favorite.appBundleId) {
+        AppInfo app;
+        app.bundleIdentifier = *favorite.appBundleId;
+        app.displayName = favorite.appName.value_or(*favorite.appBundleId);
+        app.fileSharingEnabled = true;
+        app.documentsInPlace = true;
+        changedAnything |= assignApp(app);
+        // After the app: choosing the app puts the folder back to "/" when it is another app.
+        changedAnything |= assignIOSPath(favorite.path);
+    }
+    emitIf(changedAnything);
+}
+
+bool ContentSelection::assignDevice(const std::optional<DeviceInfo>& device)
+{
+    if (device == m_selectedDevice)
+        return false;
+    if (udidOf(device) != udidOf(m_selectedDevice))
+        assignIOSPath(defaultIOSPath);
+    m_selectedDevice = device;
+    return true;
+}
+
+bool ContentSelection::assignApp(const std::optional<AppInfo>& app)
+{
+    if (app == m_selectedApp)
+        return false;
+    if (bundleOf(app) != bundleOf(m_selectedApp))
+        assignIOSPath(defaultIOSPath);
+    m_selectedApp = app;
+    return true;
+}
+
+bool ContentSelection::assignIOSPath(const QString& path)
+{
+    if (path == m_selectediOSPath)
+        return false;
+    m_selectediOSPath = path;
+    return true;
+}
+
+void ContentSelection::emitIf(bool changedAnything)
+{
+    if (changedAnything)
+        emit changed();
+}

@@ -1,0 +1,14 @@
+#pragma once
+
+class DeviceManager;
+class FavoritesManager;
+class LanguageManager;
+
+// The application-wide objects that every main window shares, handed to each window and on to its
+// views in place of looking them up globally. The application object owns them for the whole run;
+// windows and views only refer to them. A further shared object is one more member here.
+struct AppContext {
+    DeviceManager& deviceManager;
+    FavoritesManager& favoritesManager;
+    LanguageManager& languageManager;
+};

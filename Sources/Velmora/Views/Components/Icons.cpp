@@ -1,0 +1,99 @@
+#include "Icons.h"
+
+#include <QApplication>
+#include <QHash>
+#include <QPainter>
+#include <QStringList>
+#include <QStyle>
+
+namespace {
+
+struct IconSource {
+    // Tried in order: the monochrome ("-symbolic") icon first, as the platform's symbols are drawn.
+    QStringList themeNames;
+    QStyle::StandardPixmap fallback;
+};
+
+// Freedesktop icon names of the nearest meaning; the fallback is what Qt's own style ships.
+const QHash<QString, IconSource>& table()
+{
+    static const QHash<QString, IconSource> sources {
+        { QStringLiteral("externaldrive.connected.to.line.below.fill"),
+            { { QStringLiteral("drive-harddisk-usb-symbolic"), QStringLiteral("drive-removable-media-usb") },
+                QStyle::SP_DriveHDIcon } },
+        { QStringLiteral("cable.connector.slash"),
+            { { QStringLiteral("network-wired-disconnected-symbolic"),
+                  QStringLiteral("network-wired-disconnected") },
+                QStyle::SP_DriveNetIcon } },
+        { QStringLiteral("iphone"),
+            { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"),
+                  QStringLiteral("phone") },
+                QStyle::SP_ComputerIcon } },
+        { QStringLiteral("smartphone"),
+            { { QStringLiteral("phone-symbolic"), QStringLiteral("phone") }, QStyle::SP_ComputerIcon } },
+        { QStringLiteral("folder"),
+            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
+        { QStringLiteral("folder.fill"),
+            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
+        { QStringLiteral("doc"),
+            { { QStringLiteral("text-x-generic-symbolic"), QStringLiteral("text-x-generic") },
+                QStyle::SP_FileIcon } },
+        { QStringLiteral("arrow.clockwise"),
+            { { QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh") },
+                QStyle::SP_BrowserReload } },
+        { QStringLiteral("gear"),
+            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") },
+                QStyle::SP_FileDialogDetailedView } },
+        { QStringLiteral("exclamationmark.triangle"),
+            { { QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning") },
+                QStyle::SP_MessageBoxWarning } },
+        { QStringLiteral("info.circle"),
+            { { QStringLiteral("dialog-information-symbolic"), QStringLiteral("dialog-information") },
+                QStyle::SP_MessageBoxInformation } },
+    };
+    return sources;
+}
+
+} // namespace
+
+namespace Icons {
+
+bool isKnown(const QString& symbolName)
+{
+    return table().contains(symbolName);
+}
+
+QIcon icon(const QString& symbolName)
+{
+    QStyle* style = QApplication::style();
+    const auto source = table().constFind(symbolName);
+    if (source == table().cend())
+        return style->standardIcon(QStyle::SP_FileIcon);
+    for (const QString& themeName : source->themeNames) {
+        if (QIcon::hasThemeIcon(themeName))
+            return QIcon::fromTheme(themeName);
+    }
+    return style->standardIcon(source->fallback);
+}
+
+QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, const std::optional<QColor>& tint)
+{
+    QPixmap drawn = icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
+    if (drawn.isNull())
+        return drawn;
+    // An icon gives at most its largest size (the style's own are often 32 pixels); symbols are drawn
+    // at the size asked for.
+    if (drawn.deviceIndependentSize().toSize() != QSize(size, size)) {
+        drawn = drawn.scaled(
+            QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        drawn.setDevicePixelRatio(devicePixelRatio);
+    }
+    if (!tint)
+        return drawn;
+    QPainter painter(&drawn);
+    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
+    painter.fillRect(QRect(QPoint(0, 0), drawn.deviceIndependentSize().toSize()), *tint);
+    return drawn;
+}
+
+} // namespace Icons

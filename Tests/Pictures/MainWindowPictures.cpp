@@ -1,0 +1,81 @@
+// The main window as the application opens it, with the simulated devices attached before it starts.
+
+#include "PictureRegistry.h"
+#include "PictureStudio.h"
+
+#include "Services/DeviceManager.h"
+#include "VelmoraApp.h"
+#include "ViewModels/ContentSelection.h"
+#include "Views/ContentView.h"
+#include "Views/MainWindow.h"
+
+#include <algorithm>
+
+namespace {
+
+const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
+
+LiveDeviceInfo pixelDetails()
+{
+    return { 76,
+        { { QStringLiteral("65537"), QStringLiteral("Internal shared storage"), 128'000'000'000,
+            41'500'000'000, false } } };
+}
+
+// Every listed device has its details, and the window's selection has followed the list.
+bool isSettled(VelmoraApp& app, MainWindow& window, int expectedDevices)
+{
+    const QList<DeviceInfo>& devices = app.context().deviceManager.devices();
+    if (devices.size() != expectedDevices || app.context().deviceManager.isBusy())
+        return false;
+    if (std::any_of(devices.cbegin(), devices.cend(), DeviceManager::lacksDetails))
+        return false;
+    const auto& selected = window.contentView().selection().selectedDevice();
+    return expectedDevices != 1 || (selected && *selected == devices.first());
+}
+
+PictureScene mainWindow(PictureStudio& studio, int expectedDevices)
+{
+    std::shared_ptr<VelmoraApp> app = studio.makeApp();
+    MainWindow* window = app->openMainWindow();
+    return { window, app,
+        [app = app.get(), window, expectedDevices] { return isSettled(*app, *window, expectedDevices); } };
+}
+
+const PictureGroup group(QStringLiteral("main-window"),
+    {
+        { QStringLiteral("main-window-no-devices"), { 1200, 800 },
+            [](PictureStudio& studio) { return mainWindow(studio, 0); } },
+        { QStringLiteral("main-window-iphone-selected"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+                return mainWindow(studio, 1);
+            } },
+        { QStringLiteral("main-window-android-selected"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.plugAndroidPhone(
+                    QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
+                return mainWindow(studio, 1);
+            } },
+        { QStringLiteral("main-window-two-devices"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+                studio.plugAndroidPhone(
+                    QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
+                return mainWindow(studio, 2);
+            } },
+        { QStringLiteral("main-window-no-devices-german"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                return mainWindow(studio, 0);
+            } },
+        { QStringLiteral("main-window-smallest"), ContentView::minimumFrame,
+            [](PictureStudio& studio) {
+                studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+                return mainWindow(studio, 1);
+            } },
+        { QStringLiteral("main-window-no-devices-dark"), { 1200, 800 },
+            [](PictureStudio& studio) { return mainWindow(studio, 0); }, Picture::Theme::dark },
+    });
+
+} // namespace

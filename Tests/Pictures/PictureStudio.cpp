@@ -1,0 +1,47 @@
+#include "PictureStudio.h"
+
+#include "Services/Localization/LanguageManager.h"
+#include "VelmoraApp.h"
+
+PictureStudio::PictureStudio()
+    : m_devices(std::make_unique<SimulatedDevices>())
+{
+}
+
+PictureStudio::~PictureStudio() = default;
+
+void PictureStudio::attachIOSDevice(const SimulatedDeviceProfile& profile)
+{
+    m_devices->ios().attach(profile);
+    m_attachedIOSDevices.append(profile.udid);
+}
+
+void PictureStudio::plugAndroidPhone(
+    const QString& serial, const QString& product, const LiveDeviceInfo& details)
+{
+    m_devices->plugAndroidPhone(serial, product, details);
+}
+
+std::shared_ptr<VelmoraApp> PictureStudio::makeApp()
+{
+    m_stores.push_back(std::make_unique<TemporarySettings>());
+    VelmoraApp::Setup setup;
+    setup.settings = m_stores.back()->open();
+    setup.deviceManagerDependencies = m_devices->dependencies();
+    setup.exit = [](int) {};
+    return std::make_shared<VelmoraApp>(std::move(setup));
+}
+
+void PictureStudio::setLanguage(AppLanguage language)
+{
+    LanguageManager::shared().setSelectedLanguage(language);
+}
+
+void PictureStudio::reset()
+{
+    for (const QString& udid : std::as_const(m_attachedIOSDevices))
+        m_devices->ios().detach(udid);
+    m_attachedIOSDevices.clear();
+    m_devices->unplugAndroidPhones();
+    setLanguage(AppLanguage::en);
+}

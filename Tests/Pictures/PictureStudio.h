@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Models/AppLanguage.h"
+
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+class VelmoraApp;
+
+// What the pictures are made with: the simulated devices, application objects on them with settings
+// stores of their own, and the interface language. reset() puts everything back between pictures.
+// Device services that a picture needs (house_arrest and installation_proxy for an iPhone's apps)
+// register on devices().ios(), the one simulated usbmuxd of the program.
+class PictureStudio {
+public:
+    PictureStudio();
+    ~PictureStudio();
+
+    SimulatedDevices& devices() { return *m_devices; }
+
+    // A simulated iPhone (name "Test iPhone", 128 GB, 64 GB free unless the profile says otherwise).
+    void attachIOSDevice(const SimulatedDeviceProfile& profile);
+    void plugAndroidPhone(const QString& serial, const QString& product, const LiveDeviceInfo& details);
+
+    // An application object over the simulated devices with an empty settings store; quitting it ends
+    // nothing.
+    std::shared_ptr<VelmoraApp> makeApp();
+
+    // The shared language manager's choice (its store is a temporary one in this program).
+    void setLanguage(AppLanguage language);
+
+    // Detaches and unplugs every device and goes back to English.
+    void reset();
+
+private:
+    std::unique_ptr<SimulatedDevices> m_devices;
+    QStringList m_attachedIOSDevices;
+    std::vector<std::unique_ptr<TemporarySettings>> m_stores;
+};

@@ -1,0 +1,145 @@
+// Renders every registered picture of the views into PNG files, offscreen, fed by the simulated
+// devices:
+//
+//     VelmoraPictures <output folder> [part of a picture name ...]
+//
+// With name parts, only the pictures whose names contain one of them are taken. The exit status is 1
+// when a picture could not be made complete or written.
+
+#include "PictureRegistry.h"
+#include "PictureStudio.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QIcon>
+#include <QPalette>
+#include <QPixmap>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QStyle>
+#include <QStyleFactory>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QThreadPool>
+
+#include <cstdio>
+
+namespace {
+
+QPalette darkPalette()
+{
+    QPalette palette;
+    const QColor window(0x2b, 0x2b, 0x2e);
+    const QColor base(0x1e, 0x1e, 0x20);
+    const QColor text(0xe8, 0xe8, 0xea);
+    palette.setColor(QPalette::Window, window);
+    palette.setColor(QPalette::WindowText, text);
+    palette.setColor(QPalette::Base, base);
+    palette.setColor(QPalette::AlternateBase, window);
+    palette.setColor(QPalette::Text, text);
+    palette.setColor(QPalette::Button, window);
+    palette.setColor(QPalette::ButtonText, text);
+    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
+    palette.setColor(QPalette::Highlight, QColor(0x3b, 0x82, 0xf6));
+    palette.setColor(QPalette::HighlightedText, Qt::white);
+    palette.setColor(QPalette::ToolTipBase, window);
+    palette.setColor(QPalette::ToolTipText, text);
+    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4c));
+    palette.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x3c));
+    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
+    return palette;
+}
+
+bool isWanted(const QString& name, const QStringList& parts)
+{
+    if (parts.isEmpty())
+        return true;
+    return std::any_of(
+        parts.cbegin(), parts.cend(), [&](const QString& part) { return name.contains(part); });
+}
+
+// Shows the scene's widget at the picture's size, waits until it is complete, and writes its picture.
+bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPalette, const QDir& folder)
+{
+    QApplication::setPalette(picture.theme == Picture::Theme::dark ? darkPalette() : lightPalette);
+    PictureScene scene = picture.make(studio);
+    std::unique_ptr<QWidget> ownedWidget(scene.owner ? nullptr : scene.widget);
+    QWidget* widget = scene.widget;
+
+    widget->resize(picture.size);
+    widget->show();
+    bool complete = QTest::qWaitForWindowExposed(widget);
+    if (complete && scene.isReady)
+        complete = QTest::qWaitFor(scene.isReady, 20000);
+    // Layouts and repaints that the last change queued.
+    QCoreApplication::processEvents();
+
+    const QString path = folder.filePath(picture.name + QStringLiteral(".png"));
+    const bool written = widget->grab().save(path, "PNG");
+    if (!complete)
+        std::fprintf(
+            stderr, "%s: not complete after 20 seconds; written as it was\n", qPrintable(picture.name));
+    if (!written)
+        std::fprintf(stderr, "%s: cannot write %s\n", qPrintable(picture.name), qPrintable(path));
+    else
+        std::printf("%s\n", qPrintable(path));
+
+    widget->hide();
+    ownedWidget.reset();
+    scene.owner.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    studio.reset();
+    return complete && written;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    QApplication::setOrganizationName(QStringLiteral("Brantholm"));
+    QApplication::setApplicationName(QStringLiteral("Velmora"));
+
+    QStringList arguments = QApplication::arguments().mid(1);
+    if (arguments.isEmpty()) {
+        std::fprintf(stderr, "usage: VelmoraPictures <output folder> [part of a picture name ...]\n");
+        return 2;
+    }
+    const QDir folder(arguments.takeFirst());
+    if (!folder.mkpath(QStringLiteral("."))) {
+        std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(folder.path()));
+        return 1;
+    }
+
+    // The same look on every machine: Qt's own style and palette and one font, whatever the desktop.
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    const QPalette lightPalette = QApplication::style()->standardPalette();
+    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    // The offscreen platform has no icon theme and does not look where themes are installed; Adwaita is
+    // the one the dependencies install.
+    QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()
+        + QStandardPaths::locateAll(
+            QStandardPaths::GenericDataLocation, QStringLiteral("icons"), QStandardPaths::LocateDirectory));
+    QIcon::setThemeName(QStringLiteral("Adwaita"));
+
+    // The shared language manager reads the user's settings store: point the store at a temporary one,
+    // so that choosing a language for a picture leaves the user's choice alone.
+    QTemporaryDir settingsFolder;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder.path());
+    QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, settingsFolder.path());
+
+    bool allTaken = true;
+    {
+        PictureStudio studio;
+        studio.reset();
+        for (const PictureGroup* group : PictureGroup::all()) {
+            for (const Picture& picture : group->pictures()) {
+                if (isWanted(picture.name, arguments))
+                    allTaken &= take(picture, studio, lightPalette, folder);
+            }
+        }
+    }
+    return allTaken ? 0 : 1;
+}

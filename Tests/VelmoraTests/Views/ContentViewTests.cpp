@@ -1,0 +1,188 @@
+#include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Services/DeviceManager.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
+#include "ViewModels/ContentSelection.h"
+#include "Views/Components/CustomEmptyStateView.h"
+#include "Views/ContentView.h"
+#include "Views/DetailPlaceholderView.h"
+
+#include <QListWidget>
+#include <QPointer>
+#include <QSettings>
+#include <QSplitter>
+#include <QTest>
+#include <QThreadPool>
+
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace {
+
+const QString udidA = QStringLiteral("00008030-001A2B3C4D5E6F70");
+const QString udidB = QStringLiteral("00008110-000A1B2C3D4E5F60");
+
+// One window's content on a device manager over the simulated devices.
+class ContentViewTest : public testing::Test {
+protected:
+    void TearDown() override
+    {
+        view.reset();
+        if (manager.isListening())
+            manager.stopListening();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    ContentView& showView()
+    {
+        view = std::make_unique<ContentView>(context);
+        view->resize(1100, 750);
+        view->show();
+        return *view;
+    }
+
+    QString detailName() const { return view->detailView()->objectName(); }
+    std::optional<QString> selectedUdid() const
+    {
+        const auto& device = view->selection().selectedDevice();
+        return device ? std::optional(device->udid) : std::nullopt;
+    }
+    bool waitForDevices(int count)
+    {
+        return QTest::qWaitFor([&] { return manager.devices().size() == count && !manager.isBusy(); }, 10000);
+    }
+
+    SimulatedDevices devices;
+    TemporarySettings store;
+    std::unique_ptr<QSettings> settings = store.open();
+    DeviceManager manager { devices.dependencies() };
+    FavoritesManager favorites { *settings };
+    AppContext context { manager, favorites, LanguageManager::shared() };
+    std::unique_ptr<ContentView> view;
+};
+
+TEST_F(ContentViewTest, ShowsTheWelcomeViewBesideTheSidebarUntilADeviceIsSelected)
+{
+    ContentView& content = showView();
+    EXPECT_EQ(detailName(), QStringLiteral("welcomeView"));
+    EXPECT_GE(content.minimumWidth(), 850);
+    EXPECT_GE(content.minimumHeight(), 550);
+    EXPECT_EQ(content.maximumHeight(), 960);
+
+    auto* splitter = content.findChild<QSplitter*>(QStringLiteral("contentSplitter"));
+    ASSERT_TRUE(splitter);
+    ASSERT_EQ(splitter->count(), 2);
+    QWidget* sidebar = splitter->widget(0);
+    EXPECT_EQ(sidebar->minimumWidth(), 220);
+    EXPECT_EQ(sidebar->maximumWidth(), 320);
+    EXPECT_EQ(splitter->widget(1), content.detailView());
+
+    auto* empty = sidebar->findChild<CustomEmptyStateView*>();
+    ASSERT_TRUE(empty);
+    EXPECT_TRUE(empty->isVisible()) << "no device attached";
+    EXPECT_EQ(empty->title(), L10n::text(QStringLiteral("sidebar.noDevices")));
+}
+
+TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
+{
+    showView();
+    manager.startListening();
+
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidA; }, 10000));
+    EXPECT_EQ(detailName(), QStringLiteral("appListPlaceholder"));
+
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidB, 2));
+    ASSERT_TRUE(waitForDevices(2));
+    EXPECT_EQ(selectedUdid(), udidA) << "a second device does not take the selection";
+
+    view->selection().setSelectedApp(
+        AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
+    EXPECT_EQ(detailName(), QStringLiteral("browserPlaceholder"));
+
+    devices.ios().detach(udidA);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidB; }, 10000)) << "the only one left";
+    EXPECT_FALSE(view->selection().selectedApp()) << "the app belonged to the unplugged device";
+    EXPECT_EQ(detailName(), QStringLiteral("appListPlaceholder"));
+
+    devices.ios().detach(udidB);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !selectedUdid(); }, 10000));
+    EXPECT_EQ(detailName(), QStringLiteral("welcomeView"));
+}
+
+TEST_F(ContentViewTest, TwoDevicesAtTheStartSelectNothing)
+{
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
+    devices.plugAndroidPhone(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"), { 80, {} });
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(2));
+
+    ContentView& content = showView();
+    EXPECT_FALSE(content.selection().selectedDevice());
+    auto* rows = content.findChild<QListWidget*>(QStringLiteral("deviceRows"));
+    ASSERT_TRUE(rows);
+    ASSERT_EQ(rows->count(), 2);
+    EXPECT_EQ(rows->currentRow(), -1);
+
+    // Choosing the phone in the list opens its browser at the top.
+    const int pixelRow
+        = manager.devices().indexOf(*std::find_if(manager.devices().cbegin(), manager.devices().cend(),
+            [](const DeviceInfo& device) { return device.platform == DevicePlatform::android; }));
+    rows->setCurrentRow(pixelRow);
+    ASSERT_TRUE(content.selection().selectedDevice());
+    EXPECT_EQ(content.selection().selectedDevice()->udid, QStringLiteral("PIXEL1"));
+    EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));
+    EXPECT_EQ(detailName(), QStringLiteral("browserPlaceholder"));
+}
+
+TEST_F(ContentViewTest, KeepsTheDetailViewWhileItsIdentityStays)
+{
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+    ASSERT_EQ(selectedUdid(), udidA) << "selected when the view is shown";
+    QPointer<QWidget> detail = content.detailView();
+
+    DeviceInfo renamed = *content.selection().selectedDevice();
+    renamed.deviceName = QStringLiteral("Renamed iPhone");
+    renamed.batteryLevel = 40;
+    content.selection().setSelectedDevice(renamed);
+    EXPECT_EQ(content.detailView(), detail.data()) << "same udid and handle: the same app list";
+    auto* state = detail->findChild<CustomEmptyStateView*>();
+    ASSERT_TRUE(state);
+    EXPECT_EQ(state->title(), QStringLiteral("Renamed iPhone")) << "it shows the newer record";
+
+    DeviceInfo reconnected = renamed;
+    reconnected.handle = 99;
+    content.selection().setSelectedDevice(reconnected);
+    EXPECT_NE(content.detailView(), detail.data()) << "a new handle loads the app list again";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(detail) << "the replaced view is gone";
+}
+
+TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
+{
+    devices.plugAndroidPhone(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"), { 80, {} });
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+    ASSERT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));
+    QPointer<QWidget> atTop = content.detailView();
+
+    favorites.addFavorite(QStringLiteral("PIXEL1"), QStringLiteral("Camera"), QStringLiteral("/sdcard/DCIM"));
+    favorites.addFavorite(QStringLiteral("GONE"), QStringLiteral("Old"), QStringLiteral("/sdcard/Old"));
+    content.openFavorite(favorites.favorites().at(1));
+    EXPECT_EQ(content.detailView(), atTop.data()) << "a favourite of a device not attached does nothing";
+
+    content.openFavorite(favorites.favorites().at(0));
+    EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard/DCIM"));
+    EXPECT_NE(content.detailView(), atTop.data());
+    auto* state = content.detailView()->findChild<CustomEmptyStateView*>();
+    ASSERT_TRUE(state);
+    EXPECT_TRUE(state->description().contains(QStringLiteral("/sdcard/DCIM")));
+}
+
+} // namespace
