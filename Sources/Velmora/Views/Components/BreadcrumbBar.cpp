@@ -5,18 +5,17 @@
 #include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/Components/BreadcrumbItemView.h"
+#include "Views/Components/Icons.h"
 #include "Views/Components/SearchField.h"
+#include "Views/Components/ViewStyle.h"
 
-#include <QApplication>
 #include <QButtonGroup>
 #include <QEvent>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QStyle>
 #include <QToolButton>
 
 #include <utility>
@@ -28,39 +27,13 @@ constexpr int viewModeSwitchWidth = 70;
 constexpr int filterFieldWidth = 140;
 constexpr int symbolSize = 12;
 
-// The favourite star's yellow, the same in light and dark themes.
-const QColor favoriteStarColor(255, 204, 0);
-
-QStyle::StandardPixmap standardSymbol(const QString& symbolName)
+// A symbol in one colour, dimmed while its button is disabled.
+QIcon symbol(const QString& symbolName, const QPalette& palette, qreal devicePixelRatio)
 {
-    if (symbolName == QLatin1String("chevron.left"))
-        return QStyle::SP_ArrowLeft;
-    if (symbolName == QLatin1String("chevron.right"))
-        return QStyle::SP_ArrowRight;
-    if (symbolName == QLatin1String("list.bullet"))
-        return QStyle::SP_FileDialogDetailedView;
-    if (symbolName == QLatin1String("square.grid.2x2"))
-        return QStyle::SP_FileDialogContentsView;
-    return QStyle::SP_FileIcon;
-}
-
-// A symbol drawn in one colour, as monochrome symbols are.
-QIcon symbol(const QString& symbolName, const QColor& colour, qreal devicePixelRatio)
-{
-    QPixmap drawn = QApplication::style()->standardIcon(standardSymbol(symbolName))
-                        .pixmap(QSize(symbolSize, symbolSize), devicePixelRatio);
-    if (drawn.isNull())
-        return {};
-    QPainter painter(&drawn);
-    painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
-    painter.fillRect(QRect(QPoint(0, 0), drawn.deviceIndependentSize().toSize()), colour);
-    painter.end();
-    return QIcon(drawn);
-}
-
-QColor secondaryColor(const QPalette& palette)
-{
-    return palette.color(QPalette::PlaceholderText);
+    QIcon icon(Icons::pixmap(symbolName, symbolSize, devicePixelRatio, palette.color(QPalette::ButtonText)));
+    icon.addPixmap(Icons::pixmap(symbolName, symbolSize, devicePixelRatio, ViewStyle::secondaryColor(palette)),
+        QIcon::Disabled);
+    return icon;
 }
 
 } // namespace
@@ -209,6 +182,9 @@ QWidget* BreadcrumbBar::createCrumbArea()
     m_crumbRow->setSpacing(3);
     m_crumbRow->addStretch(1);
     m_crumbArea->setWidget(crumbs);
+    // The folder on screen stays in sight when the trail is wider than the bar.
+    connect(m_crumbArea->horizontalScrollBar(), &QScrollBar::rangeChanged, m_crumbArea,
+        [bar = m_crumbArea->horizontalScrollBar()](int, int maximum) { bar->setValue(maximum); });
     return m_crumbArea;
 }
 
@@ -283,14 +259,14 @@ void BreadcrumbBar::rebuildCrumbs()
     }
     m_crumbViews.clear();
 
-    const QColor separatorColour = secondaryColor(palette());
+    const QColor separatorColour = ViewStyle::secondaryColor(palette());
     const QList<BreadcrumbBarController::Crumb> crumbs = m_controller.crumbs();
     for (qsizetype i = 0; i < crumbs.size(); ++i) {
         if (i > 0) {
             auto* separator = new QLabel;
             separator->setObjectName(QStringLiteral("breadcrumbSeparator"));
-            separator->setPixmap(symbol(QStringLiteral("chevron.right"), separatorColour, devicePixelRatioF())
-                                     .pixmap(QSize(symbolSize - 3, symbolSize - 3)));
+            separator->setPixmap(Icons::pixmap(
+                QStringLiteral("chevron.right"), symbolSize - 3, devicePixelRatioF(), separatorColour));
             m_crumbRow->insertWidget(m_crumbRow->count() - 1, separator);
         }
         auto* crumb = new BreadcrumbItemView(crumbs[i], m_controller, &m_viewModel, m_transfers, m_dropActions);
@@ -299,9 +275,12 @@ void BreadcrumbBar::rebuildCrumbs()
         m_crumbRow->insertWidget(m_crumbRow->count() - 1, crumb);
         m_crumbViews.append(crumb);
     }
-    // The folder on screen stays in sight when the trail is wider than the bar.
-    if (!m_crumbViews.isEmpty())
-        m_crumbArea->ensureWidgetVisible(m_crumbViews.constLast(), 0, 0);
+    // The trail never shrinks below its crumbs: a wider one scrolls. Set here, because the new crumbs
+    // count in the layout only once they are shown, and the scroll area would not look again.
+    int trailWidth = m_crumbRow->contentsMargins().left() + m_crumbRow->contentsMargins().right();
+    for (int i = 0; i < m_crumbRow->count() - 1; ++i)
+        trailWidth += m_crumbRow->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? m_crumbRow->spacing() : 0);
+    m_crumbArea->widget()->setMinimumWidth(trailWidth);
 }
 
 void BreadcrumbBar::updateNavigation()
@@ -319,7 +298,7 @@ void BreadcrumbBar::updateFavoriteStar()
     const bool isFavorite = m_controller.isCurrentFolderFavorite();
     m_favoriteStar->setText(isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
     QPalette starPalette = palette();
-    starPalette.setColor(QPalette::ButtonText, isFavorite ? favoriteStarColor : secondaryColor(palette()));
+    starPalette.setColor(QPalette::ButtonText, isFavorite ? ViewStyle::favoriteColor() : ViewStyle::secondaryColor(palette()));
     m_favoriteStar->setPalette(starPalette);
     if (const auto key = m_controller.favoriteActionKey(m_viewModel.currentPath()))
         m_favoriteStar->setToolTip(L10n::text(*key));
@@ -339,10 +318,9 @@ void BreadcrumbBar::updateTexts()
     m_filterField->setPlaceholderText(L10n::text(QStringLiteral("browser.filter")));
     updateFavoriteStar();
 
-    const QColor symbolColour = palette().color(QPalette::ButtonText);
     for (QToolButton* button : { m_appsButton, m_backButton, m_forwardButton, m_listModeButton, m_gridModeButton }) {
         const QString symbolName = button->property("symbolName").toString();
         if (!symbolName.isEmpty())
-            button->setIcon(symbol(symbolName, symbolColour, devicePixelRatioF()));
+            button->setIcon(symbol(symbolName, palette(), devicePixelRatioF()));
     }
 }

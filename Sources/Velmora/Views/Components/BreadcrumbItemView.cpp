@@ -1,6 +1,7 @@
 #include "Views/Components/BreadcrumbItemView.h"
 
 #include "Services/Localization/LanguageManager.h"
+#include "Views/Components/ViewStyle.h"
 
 #include <QContextMenuEvent>
 #include <QDragEnterEvent>
@@ -41,6 +42,8 @@ BreadcrumbItemView::BreadcrumbItemView(const BreadcrumbBarController::Crumb& cru
     setCursor(Qt::PointingHandCursor);
     setAcceptDrops(true);
     setFocusPolicy(Qt::NoFocus);
+    // A trail wider than the bar scrolls; its crumbs never shrink.
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     QFont labelFont = font();
     labelFont.setWeight(crumb.isCurrent ? QFont::Bold : QFont::Medium);
     setFont(labelFont);
@@ -68,7 +71,7 @@ void BreadcrumbItemView::paintEvent(QPaintEvent*)
 {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QColor accent = palette().color(QPalette::Highlight);
+    const QColor accent = ViewStyle::accentColor(palette());
     const QRectF area = QRectF(rect()).adjusted(0.75, 0.75, -0.75, -0.75);
     QPainterPath shape;
     shape.addRoundedRect(area, cornerRadius, cornerRadius);
@@ -80,7 +83,8 @@ void BreadcrumbItemView::paintEvent(QPaintEvent*)
         painter.strokePath(shape, QPen(accent, 1.5));
 
     // The folder on screen in the text colour, the folders above it dimmed.
-    painter.setPen(palette().color(m_crumb.isCurrent ? QPalette::WindowText : QPalette::PlaceholderText));
+    painter.setPen(
+        m_crumb.isCurrent ? palette().color(QPalette::WindowText) : ViewStyle::secondaryColor(palette()));
     painter.setFont(font());
     const QString shown
         = fontMetrics().elidedText(text(), Qt::ElideMiddle, width() - 2 * horizontalPadding);
