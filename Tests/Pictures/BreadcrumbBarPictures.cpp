@@ -68,8 +68,8 @@ bool isReady(BarScene& scene, const BarOptions& options)
         for (BreadcrumbItemView* crumb : scene.bar->crumbViews()) {
             if (crumb->path() != options.dropTarget)
                 continue;
-            QDragEnterEvent enter(crumb->rect().center(), Qt::CopyAction, &scene.hoveringFiles, Qt::LeftButton,
-                Qt::NoModifier);
+            QDragEnterEvent enter(
+                crumb->rect().center(), Qt::CopyAction, &scene.hoveringFiles, Qt::LeftButton, Qt::NoModifier);
             QCoreApplication::sendEvent(crumb, &enter);
         }
         scene.dropShown = true;
@@ -132,7 +132,8 @@ const PictureGroup group(QStringLiteral("breadcrumb-bar"),
             [](PictureStudio& studio) { return breadcrumbBar(studio, {}); } },
         { QStringLiteral("breadcrumb-bar-dark"), { 900, 34 },
             [](PictureStudio& studio) {
-                return breadcrumbBar(studio, { .favorite = true, .dropTarget = QStringLiteral("/Documents") });
+                return breadcrumbBar(
+                    studio, { .favorite = true, .dropTarget = QStringLiteral("/Documents") });
             },
             Picture::Theme::dark },
         { QStringLiteral("breadcrumb-bar-german"), { 900, 34 },

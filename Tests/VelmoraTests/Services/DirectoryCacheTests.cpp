@@ -154,7 +154,8 @@ TEST(DirectoryCache, SeveralThreadsStoreReadAndInvalidateAtOnce)
                     ++wrongReads;
                 // Every thread writes the shared key; a read gives one whole listing of some thread.
                 cache.set(sharedKey, listing(sharedKey, t % 4));
-                if (const auto shared = cache.get(sharedKey); shared && *shared != listing(sharedKey, int(shared->size())))
+                if (const auto shared = cache.get(sharedKey);
+                    shared && *shared != listing(sharedKey, int(shared->size())))
                     ++wrongReads;
                 if (round % 7 == 0) {
                     cache.invalidate(key);

@@ -31,15 +31,16 @@ constexpr int symbolSize = 12;
 QIcon symbol(const QString& symbolName, const QPalette& palette, qreal devicePixelRatio)
 {
     QIcon icon(Icons::pixmap(symbolName, symbolSize, devicePixelRatio, palette.color(QPalette::ButtonText)));
-    icon.addPixmap(Icons::pixmap(symbolName, symbolSize, devicePixelRatio, ViewStyle::secondaryColor(palette)),
+    icon.addPixmap(
+        Icons::pixmap(symbolName, symbolSize, devicePixelRatio, ViewStyle::secondaryColor(palette)),
         QIcon::Disabled);
     return icon;
 }
 
 } // namespace
 
-BreadcrumbBar::BreadcrumbBar(
-    FileBrowserViewModel& viewModel, FavoritesManager& favorites, TransferViewModel* transfers, QWidget* parent)
+BreadcrumbBar::BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager& favorites,
+    TransferViewModel* transfers, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
     , m_transfers(transfers)
@@ -147,7 +148,8 @@ QWidget* BreadcrumbBar::createNavigationGroup()
     m_appsDivider->setFixedHeight(14);
     row->addWidget(m_appsDivider);
 
-    m_backButton = createNavigationButton(QStringLiteral("breadcrumbBackButton"), QStringLiteral("chevron.left"));
+    m_backButton
+        = createNavigationButton(QStringLiteral("breadcrumbBackButton"), QStringLiteral("chevron.left"));
     connect(m_backButton, &QToolButton::clicked, this, [this] { m_controller.goBack(); });
     row->addWidget(m_backButton);
     m_forwardButton
@@ -194,7 +196,8 @@ QWidget* BreadcrumbBar::createFavoriteStar()
     m_favoriteStar->setObjectName(QStringLiteral("breadcrumbFavoriteStar"));
     m_favoriteStar->setAutoRaise(true);
     m_favoriteStar->setContentsMargins(4, 0, 4, 0);
-    connect(m_favoriteStar, &QToolButton::clicked, this, [this] { m_controller.toggleCurrentFolderFavorite(); });
+    connect(
+        m_favoriteStar, &QToolButton::clicked, this, [this] { m_controller.toggleCurrentFolderFavorite(); });
     return m_favoriteStar;
 }
 
@@ -222,7 +225,8 @@ QWidget* BreadcrumbBar::createViewModeSwitch()
     };
     for (const ViewMode mode : allViewModes) {
         if (mode == ViewMode::list)
-            m_listModeButton = addSegment(mode, QStringLiteral("breadcrumbListMode"), QStringLiteral("list.bullet"));
+            m_listModeButton
+                = addSegment(mode, QStringLiteral("breadcrumbListMode"), QStringLiteral("list.bullet"));
         else
             m_gridModeButton
                 = addSegment(mode, QStringLiteral("breadcrumbGridMode"), QStringLiteral("square.grid.2x2"));
@@ -269,7 +273,8 @@ void BreadcrumbBar::rebuildCrumbs()
                 QStringLiteral("chevron.right"), symbolSize - 3, devicePixelRatioF(), separatorColour));
             m_crumbRow->insertWidget(m_crumbRow->count() - 1, separator);
         }
-        auto* crumb = new BreadcrumbItemView(crumbs[i], m_controller, &m_viewModel, m_transfers, m_dropActions);
+        auto* crumb
+            = new BreadcrumbItemView(crumbs[i], m_controller, &m_viewModel, m_transfers, m_dropActions);
         connect(crumb, &BreadcrumbItemView::clicked, this,
             [this, path = crumbs[i].path] { m_controller.clickCrumb(path); });
         m_crumbRow->insertWidget(m_crumbRow->count() - 1, crumb);
@@ -279,7 +284,8 @@ void BreadcrumbBar::rebuildCrumbs()
     // count in the layout only once they are shown, and the scroll area would not look again.
     int trailWidth = m_crumbRow->contentsMargins().left() + m_crumbRow->contentsMargins().right();
     for (int i = 0; i < m_crumbRow->count() - 1; ++i)
-        trailWidth += m_crumbRow->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? m_crumbRow->spacing() : 0);
+        trailWidth
+            += m_crumbRow->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? m_crumbRow->spacing() : 0);
     m_crumbArea->widget()->setMinimumWidth(trailWidth);
 }
 
@@ -298,7 +304,8 @@ void BreadcrumbBar::updateFavoriteStar()
     const bool isFavorite = m_controller.isCurrentFolderFavorite();
     m_favoriteStar->setText(isFavorite ? QStringLiteral("\u2605") : QStringLiteral("\u2606"));
     QPalette starPalette = palette();
-    starPalette.setColor(QPalette::ButtonText, isFavorite ? ViewStyle::favoriteColor() : ViewStyle::secondaryColor(palette()));
+    starPalette.setColor(
+        QPalette::ButtonText, isFavorite ? ViewStyle::favoriteColor() : ViewStyle::secondaryColor(palette()));
     m_favoriteStar->setPalette(starPalette);
     if (const auto key = m_controller.favoriteActionKey(m_viewModel.currentPath()))
         m_favoriteStar->setToolTip(L10n::text(*key));
@@ -318,7 +325,8 @@ void BreadcrumbBar::updateTexts()
     m_filterField->setPlaceholderText(L10n::text(QStringLiteral("browser.filter")));
     updateFavoriteStar();
 
-    for (QToolButton* button : { m_appsButton, m_backButton, m_forwardButton, m_listModeButton, m_gridModeButton }) {
+    for (QToolButton* button :
+        { m_appsButton, m_backButton, m_forwardButton, m_listModeButton, m_gridModeButton }) {
         const QString symbolName = button->property("symbolName").toString();
         if (!symbolName.isEmpty())
             button->setIcon(symbol(symbolName, palette(), devicePixelRatioF()));

@@ -90,7 +90,8 @@ BreadcrumbDropDelegate::Kind BreadcrumbDropDelegate::kindOf(const QMimeData& mim
     const auto& device = m_viewModel->activeDevice();
     if (!drag || !drag->isFrom(*m_viewModel, device ? device->udid : QString()))
         return Kind::fromOutside;
-    const bool canMove = m_actions.canMove ? m_actions.canMove(*m_viewModel) : canMoveToFolderPath(*m_viewModel);
+    const bool canMove
+        = m_actions.canMove ? m_actions.canMove(*m_viewModel) : canMoveToFolderPath(*m_viewModel);
     if (isOnCurrentFolder() || !canMove || !m_actions.moveItems || drag->itemIds().isEmpty())
         return Kind::refusedMove;
     return Kind::ownMove;
@@ -116,6 +117,7 @@ void BreadcrumbDropDelegate::uploadLocalFiles(const QMimeData& mimeData) const
     // In the order of the drag; anything that is not a local file is passed over.
     for (const QUrl& url : mimeData.urls()) {
         if (url.isLocalFile())
-            m_transfers->enqueueUpload(url.toLocalFile(), m_targetPath, m_viewModel->afcClient(), isAndroid, device);
+            m_transfers->enqueueUpload(
+                url.toLocalFile(), m_targetPath, m_viewModel->afcClient(), isAndroid, device);
     }
 }

@@ -34,7 +34,8 @@ BreadcrumbItemView::BreadcrumbItemView(const BreadcrumbBarController::Crumb& cru
     : QAbstractButton(parent)
     , m_crumb(crumb)
     , m_controller(controller)
-    , m_drop(crumb.path, std::move(viewModel), std::move(transfers), highlighting(std::move(dropActions), this))
+    , m_drop(
+          crumb.path, std::move(viewModel), std::move(transfers), highlighting(std::move(dropActions), this))
 {
     setObjectName(QStringLiteral("breadcrumbCrumb"));
     setText(crumb.name);
@@ -86,8 +87,7 @@ void BreadcrumbItemView::paintEvent(QPaintEvent*)
     painter.setPen(
         m_crumb.isCurrent ? palette().color(QPalette::WindowText) : ViewStyle::secondaryColor(palette()));
     painter.setFont(font());
-    const QString shown
-        = fontMetrics().elidedText(text(), Qt::ElideMiddle, width() - 2 * horizontalPadding);
+    const QString shown = fontMetrics().elidedText(text(), Qt::ElideMiddle, width() - 2 * horizontalPadding);
     painter.drawText(rect().adjusted(horizontalPadding, 0, -horizontalPadding, 0), Qt::AlignCenter, shown);
 }
 

@@ -52,7 +52,8 @@ const QHash<QString, IconSource>& table()
                 QStyle::SP_MessageBoxInformation } },
         // The path bar.
         { QStringLiteral("chevron.left"),
-            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") }, QStyle::SP_ArrowLeft } },
+            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") },
+                QStyle::SP_ArrowLeft } },
         { QStringLiteral("chevron.right"),
             { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, QStyle::SP_ArrowRight } },
         { QStringLiteral("list.bullet"),

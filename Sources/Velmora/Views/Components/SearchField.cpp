@@ -17,8 +17,8 @@ SearchField::SearchField(const QString& placeholder, SearchFieldController::Acti
     small.setPointSizeF(small.pointSizeF() > 0 ? small.pointSizeF() * 0.85 : 9);
     setFont(small);
     // textEdited, unlike textChanged, is the user's edit (the clear button included), never showText().
-    QObject::connect(this, &QLineEdit::textEdited, this,
-        [this](const QString& text) { m_controller.textEdited(text); });
+    QObject::connect(
+        this, &QLineEdit::textEdited, this, [this](const QString& text) { m_controller.textEdited(text); });
 }
 
 void SearchField::showText(const QString& text)

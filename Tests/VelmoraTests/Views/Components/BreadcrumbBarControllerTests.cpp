@@ -60,7 +60,8 @@ TEST_F(BreadcrumbBarControllerTest, BackAndForwardFollowTheHistory)
     ASSERT_TRUE(open({ "/Documents", "/Documents/Trips" }));
     EXPECT_TRUE(controller.canGoBack());
     controller.goBack();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->currentPath() == "/Documents" && !viewModel->isLoading(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return viewModel->currentPath() == "/Documents" && !viewModel->isLoading(); }));
     EXPECT_TRUE(controller.canGoForward());
     controller.goForward();
     ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->currentPath() == "/Documents/Trips"; }));
@@ -114,7 +115,8 @@ TEST_F(BreadcrumbBarControllerTest, TheStarTogglesTheFavouriteOfTheFolderOnScree
 
     controller.toggleCurrentFolderFavorite();
     EXPECT_EQ(favoriteEntries(),
-        QStringList({ SimulatedAppDevice::udid + "|Trips|/Documents/Trips|" + SimulatedAppDevice::bundleId + "|Journal" }));
+        QStringList({ SimulatedAppDevice::udid + "|Trips|/Documents/Trips|" + SimulatedAppDevice::bundleId
+            + "|Journal" }));
     EXPECT_TRUE(controller.isCurrentFolderFavorite());
     EXPECT_EQ(controller.favoriteActionKey("/Documents/Trips"), "browser.removeFromFavorites");
     // Stored at once.
@@ -133,7 +135,8 @@ TEST_F(BreadcrumbBarControllerTest, RemovingTakesEveryDuplicateAndKeepsTheOthers
         { QUuid::createUuid(), udid, "A", "/A", app, "Journal", QDateTime::currentDateTimeUtc() },
         { QUuid::createUuid(), udid, "Trips", "/Trips", app, "Journal", QDateTime::currentDateTimeUtc() },
         { QUuid::createUuid(), udid, "B", "/B", app, "Journal", QDateTime::currentDateTimeUtc() },
-        { QUuid::createUuid(), udid, "Trips again", "/Trips", app, "Journal", QDateTime::currentDateTimeUtc() },
+        { QUuid::createUuid(), udid, "Trips again", "/Trips", app, "Journal",
+            QDateTime::currentDateTimeUtc() },
     });
     controller.toggleFavorite("/Trips", "Trips");
     QStringList names;

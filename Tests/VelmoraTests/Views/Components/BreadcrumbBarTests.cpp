@@ -57,7 +57,8 @@ protected:
     }
     bool waitForFolder(const QString& path) const
     {
-        return QTest::qWaitFor([&] { return viewModel->currentPath() == path && !viewModel->isLoading(); }, 20000);
+        return QTest::qWaitFor(
+            [&] { return viewModel->currentPath() == path && !viewModel->isLoading(); }, 20000);
     }
 
     std::unique_ptr<BreadcrumbBar> bar;
@@ -218,8 +219,8 @@ TEST_F(BreadcrumbBarTest, TheCurrentCrumbRefusesThePanesOwnDrag)
     ASSERT_TRUE(connectToApp() && open({ "/Documents" }));
     BreadcrumbItemView* current = crumbAt("/Documents");
     const BrowserDragMimeData drag(viewModel.get(), SimulatedAppDevice::udid, { "/Documents/b.txt" });
-    QDragEnterEvent enter(current->rect().center(), Qt::CopyAction | Qt::MoveAction, &drag, Qt::LeftButton,
-        Qt::NoModifier);
+    QDragEnterEvent enter(
+        current->rect().center(), Qt::CopyAction | Qt::MoveAction, &drag, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(current, &enter);
     EXPECT_FALSE(enter.isAccepted());
     EXPECT_FALSE(current->isTargeted());
@@ -246,4 +247,18 @@ TEST_F(BreadcrumbBarTest, FilesDroppedOnACrumbAreUploadedThere)
     EXPECT_TRUE(drop.isAccepted());
     ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/photo.jpg"); }, 20000));
     EXPECT_TRUE(moves.isEmpty());
+}
+
+TEST_F(BreadcrumbBarTest, ATrailWiderThanTheBarScrollsAndKeepsTheFolderOnScreenInSight)
+{
+    bar->resize(420, 34);
+    ASSERT_TRUE(connectToApp() && open({ "/Documents", "/Documents/Trips" }));
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        const BreadcrumbItemView* current = bar->crumbViews().constLast();
+        return current->isVisible() && !current->visibleRegion().isEmpty();
+    }));
+    for (const BreadcrumbItemView* crumb : bar->crumbViews())
+        EXPECT_GE(crumb->width(), crumb->sizeHint().width()) << crumb->text().toStdString();
+    // The root crumb went out of sight to the left.
+    EXPECT_TRUE(bar->crumbViews().constFirst()->visibleRegion().isEmpty());
 }

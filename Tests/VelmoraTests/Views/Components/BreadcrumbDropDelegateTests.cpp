@@ -5,8 +5,8 @@
 
 #include "../../Services/DeviceFileServiceTestSupport.h"
 
-#include "ViewModels/BrowserDragMimeData.h"
 #include "Services/DeviceFileTransferBackend.h"
+#include "ViewModels/BrowserDragMimeData.h"
 #include "Views/Components/BreadcrumbBarController.h"
 #include "Views/Components/BreadcrumbDropDelegate.h"
 
@@ -31,8 +31,10 @@ protected:
     BreadcrumbDropDelegate crumb(const QString& targetPath, TransferViewModel* queue)
     {
         return BreadcrumbDropDelegate(targetPath, viewModel.get(), queue,
-            { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); }, {},
-                [this](bool isTargeted) { highlights.append(isTargeted); } });
+            { [this](const QStringList& ids, const QString& path) {
+                 moves.append({ ids, path });
+             },
+                {}, [this](bool isTargeted) { highlights.append(isTargeted); } });
     }
     BreadcrumbDropDelegate crumb(const QString& targetPath) { return crumb(targetPath, transfers.get()); }
 
@@ -123,9 +125,12 @@ TEST_F(BreadcrumbDropDelegateTest, WithoutAViewModelEveryDropIsRefusedWithoutHig
     const auto files = localFiles({ "one.txt" });
     const auto drag = ownDrag({ "/Documents/b.txt" });
     const BreadcrumbDropDelegate orphan("/", nullptr, transfers.get(),
-        { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); }, {},
-            [this](bool isTargeted) { highlights.append(isTargeted); } });
-    for (const QMimeData* mimeData : { static_cast<const QMimeData*>(files.get()), static_cast<const QMimeData*>(drag.get()) }) {
+        { [this](const QStringList& ids, const QString& path) {
+             moves.append({ ids, path });
+         },
+            {}, [this](bool isTargeted) { highlights.append(isTargeted); } });
+    for (const QMimeData* mimeData :
+        { static_cast<const QMimeData*>(files.get()), static_cast<const QMimeData*>(drag.get()) }) {
         EXPECT_FALSE(orphan.validateDrop(*mimeData));
         orphan.dropEntered(*mimeData);
         EXPECT_EQ(orphan.dropUpdated(*mimeData), Operation::forbidden);
@@ -236,7 +241,8 @@ class AndroidPathBarTest : public DeviceFileServiceTesting::ServiceFixture {
 protected:
     void SetUp() override
     {
-        const std::uint32_t storage = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
+        const std::uint32_t storage
+            = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
         const std::uint32_t dcim = phone.addFolder(storage, DeviceFileServiceTesting::root, "DCIM");
         phone.addFile(storage, dcim, "IMG_1.jpg", DeviceFileServiceTesting::bytes(4));
         service = std::make_unique<DeviceFileService>(dependencies());
@@ -301,5 +307,6 @@ TEST_F(AndroidPathBarTest, FilesFromOutsideGoToThePhone)
     ASSERT_EQ(transfers.jobs().size(), 1);
     EXPECT_EQ(transfers.jobs()[0].destinationPath, "/sdcard/song.mp3");
     ASSERT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 20000));
-    EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed) << transfers.jobs()[0].error.value_or("").toStdString();
+    EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed)
+        << transfers.jobs()[0].error.value_or("").toStdString();
 }

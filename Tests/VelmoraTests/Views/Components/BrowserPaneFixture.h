@@ -28,7 +28,7 @@ protected:
     void TearDown() override
     {
         // Nothing may still run against the device when it goes.
-        QTest::qWaitFor([&] { return !transfers->isBusy(); }, 20000);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 20000));
         transfers.reset();
         viewModel.reset();
         QCoreApplication::processEvents();
@@ -59,7 +59,10 @@ protected:
         phone.platform = DevicePlatform::iOS;
         return phone;
     }
-    static AppInfo journal() { return { SimulatedAppDevice::bundleId, QStringLiteral("Journal"), true, true }; }
+    static AppInfo journal()
+    {
+        return { SimulatedAppDevice::bundleId, QStringLiteral("Journal"), true, true };
+    }
 
     SimulatedAppDevice device;
     TemporarySettings settingsFile;
