@@ -3,6 +3,7 @@
 
 #include "BrowserPaneFixture.h"
 
+#include "Services/Localization/LanguageManager.h"
 #include "ViewModels/BrowserDragMimeData.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/BreadcrumbItemView.h"
@@ -261,4 +262,18 @@ TEST_F(BreadcrumbBarTest, ATrailWiderThanTheBarScrollsAndKeepsTheFolderOnScreenI
         EXPECT_GE(crumb->width(), crumb->sizeHint().width()) << crumb->text().toStdString();
     // The root crumb went out of sight to the left.
     EXPECT_TRUE(bar->crumbViews().constFirst()->visibleRegion().isEmpty());
+}
+
+TEST_F(BreadcrumbBarTest, TextsFollowTheInterfaceLanguage)
+{
+    LanguageManager& language = LanguageManager::shared();
+    const AppLanguage before = language.selectedLanguage();
+    bar->setOnBackToApps([] {});
+    language.setSelectedLanguage(AppLanguage::de);
+    EXPECT_EQ(bar->filterField()->placeholderText(), "Filtern...");
+    EXPECT_EQ(part("breadcrumbFavoriteStar")->toolTip(), "Zu Favoriten hinzufügen");
+    // A fixed text in every language.
+    EXPECT_EQ(part("breadcrumbAppsButton")->toolTip(), "Back to Apps List");
+    language.setSelectedLanguage(before);
+    EXPECT_EQ(bar->filterField()->placeholderText(), "Filter...");
 }
