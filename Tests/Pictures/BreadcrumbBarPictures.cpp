@@ -95,7 +95,7 @@ PictureScene breadcrumbBar(PictureStudio& studio, BarOptions options)
         scene->favorites.addFavorite(
             iPhoneUdid, QStringLiteral("Iceland"), options.folder, appBundleId, journal.displayName);
 
-    scene->bar = std::make_unique<BreadcrumbBar>(scene->viewModel, scene->favorites, &scene->transfers);
+    scene->bar = std::make_unique<BreadcrumbBar>(scene->viewModel, &scene->favorites, &scene->transfers);
     scene->bar->setLocation(iPhone, journal);
     scene->bar->setOnBackToApps([] {});
     scene->connecting = scene->viewModel.connect(iPhoneUdid, appBundleId, journal.displayName, iPhone, {});

@@ -39,7 +39,7 @@ QIcon symbol(const QString& symbolName, const QPalette& palette, qreal devicePix
 
 } // namespace
 
-BreadcrumbBar::BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager& favorites,
+BreadcrumbBar::BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager* favorites,
     TransferViewModel* transfers, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(viewModel)
@@ -76,7 +76,8 @@ BreadcrumbBar::BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager& 
         [this] { m_filterField->showText(m_viewModel.searchText()); });
     connect(&viewModel, &FileBrowserViewModel::keyboardFocusReleaseRequested, m_filterField,
         [this] { m_filterField->clearFocus(); });
-    connect(&favorites, &FavoritesManager::favoritesChanged, this, &BreadcrumbBar::updateFavoriteStar);
+    if (favorites)
+        connect(favorites, &FavoritesManager::favoritesChanged, this, &BreadcrumbBar::updateFavoriteStar);
     connect(&LanguageManager::shared(), &LanguageManager::selectedLanguageChanged, this,
         &BreadcrumbBar::updateTexts);
 

@@ -27,9 +27,9 @@ class BreadcrumbBar : public QWidget {
     Q_OBJECT
 
 public:
-    // viewModel and favorites must outlive the bar; transfers (the window's queue) may be absent, and
-    // then drops of files upload nothing.
-    BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager& favorites, TransferViewModel* transfers,
+    // viewModel, and favorites and transfers when given, must outlive the bar. Without favorites there
+    // is no star and no crumb menu; without transfers (the window's queue) drops of files upload nothing.
+    BreadcrumbBar(FileBrowserViewModel& viewModel, FavoritesManager* favorites, TransferViewModel* transfers,
         QWidget* parent = nullptr);
 
     BreadcrumbBarController& controller() { return m_controller; }

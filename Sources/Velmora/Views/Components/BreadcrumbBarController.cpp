@@ -5,7 +5,7 @@
 
 #include <utility>
 
-BreadcrumbBarController::BreadcrumbBarController(FileBrowserViewModel& viewModel, FavoritesManager& favorites)
+BreadcrumbBarController::BreadcrumbBarController(FileBrowserViewModel& viewModel, FavoritesManager* favorites)
     : m_viewModel(viewModel)
     , m_favorites(favorites)
 {
@@ -84,7 +84,7 @@ void BreadcrumbBarController::clickCrumb(const QString& path) const
 
 bool BreadcrumbBarController::isFavorite(const QString& path) const
 {
-    return m_device && m_favorites.isFavorite(m_device->udid, path, bundleIdentifier());
+    return showsFavorites() && m_favorites->isFavorite(m_device->udid, path, bundleIdentifier());
 }
 
 bool BreadcrumbBarController::isCurrentFolderFavorite() const
@@ -94,16 +94,16 @@ bool BreadcrumbBarController::isCurrentFolderFavorite() const
 
 std::optional<QString> BreadcrumbBarController::favoriteActionKey(const QString& path) const
 {
-    if (!m_device)
+    if (!showsFavorites())
         return std::nullopt;
     return QString::fromLatin1(isFavorite(path) ? removeFromFavoritesKey : addToFavoritesKey);
 }
 
 void BreadcrumbBarController::toggleFavorite(const QString& path, const QString& name) const
 {
-    if (!m_device)
+    if (!showsFavorites())
         return;
-    m_favorites.toggleFavorite(m_device->udid, name, path, bundleIdentifier(),
+    m_favorites->toggleFavorite(m_device->udid, name, path, bundleIdentifier(),
         m_app ? std::optional<QString>(m_app->displayName) : std::nullopt);
 }
 

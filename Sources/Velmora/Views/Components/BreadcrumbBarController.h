@@ -33,8 +33,9 @@ public:
     // The favourite's name for the folder on screen when the pane has no crumbs.
     static constexpr const char* unnamedFolderName = "Folder";
 
-    // Both must outlive the controller.
-    BreadcrumbBarController(FileBrowserViewModel& viewModel, FavoritesManager& favorites);
+    // Both must outlive the controller. Without a favourites store there are no favourites, as
+    // without a device.
+    BreadcrumbBarController(FileBrowserViewModel& viewModel, FavoritesManager* favorites);
 
     // Opens a crumb's folder (the browser navigates there, recording history).
     void setOnNavigate(std::function<void(const QString& path)> onNavigate);
@@ -60,8 +61,8 @@ public:
     // also to the folder on screen.
     void clickCrumb(const QString& path) const;
 
-    // ---- Favourites (only with a device) ----
-    bool showsFavorites() const { return m_device.has_value(); }
+    // ---- Favourites (only with a device and a store) ----
+    bool showsFavorites() const { return m_device && m_favorites; }
     bool isFavorite(const QString& path) const;
     bool isCurrentFolderFavorite() const;
     // The text key of the star's help and a crumb's menu entry; none without a device.
@@ -83,7 +84,7 @@ private:
     std::optional<QString> bundleIdentifier() const;
 
     FileBrowserViewModel& m_viewModel;
-    FavoritesManager& m_favorites;
+    FavoritesManager* m_favorites;
     std::function<void(const QString&)> m_onNavigate;
     std::function<void()> m_onBackToApps;
     std::function<void()> m_onSubmitFilter;

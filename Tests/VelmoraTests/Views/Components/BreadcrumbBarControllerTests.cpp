@@ -29,7 +29,7 @@ protected:
     }
 
     QStringList navigations;
-    BreadcrumbBarController controller { *viewModel, favorites };
+    BreadcrumbBarController controller { *viewModel, &favorites };
 };
 
 QStringList crumbsOf(const QList<BreadcrumbBarController::Crumb>& crumbs)
@@ -156,10 +156,10 @@ TEST_F(BreadcrumbBarControllerTest, FavouritesOfOnePathDifferByApp)
     EXPECT_TRUE(controller.isFavorite("/Inbox"));
 
     // The same device and path under another app, and under the device's own storage.
-    BreadcrumbBarController otherApp(*viewModel, favorites);
+    BreadcrumbBarController otherApp(*viewModel, &favorites);
     otherApp.setLocation(iPhone(), AppInfo { "com.example.other", "Other", true, true });
     EXPECT_FALSE(otherApp.isFavorite("/Inbox"));
-    BreadcrumbBarController ownStorage(*viewModel, favorites);
+    BreadcrumbBarController ownStorage(*viewModel, &favorites);
     ownStorage.setLocation(iPhone(), std::nullopt);
     EXPECT_FALSE(ownStorage.isFavorite("/Inbox"));
 
@@ -172,7 +172,7 @@ TEST_F(BreadcrumbBarControllerTest, FavouritesOfOnePathDifferByApp)
 
 TEST_F(BreadcrumbBarControllerTest, WithoutADeviceThereAreNoFavourites)
 {
-    BreadcrumbBarController noDevice(*viewModel, favorites);
+    BreadcrumbBarController noDevice(*viewModel, &favorites);
     EXPECT_FALSE(noDevice.showsFavorites());
     EXPECT_EQ(noDevice.favoriteActionKey("/"), std::nullopt);
     noDevice.toggleCurrentFolderFavorite();
@@ -204,4 +204,14 @@ TEST_F(BreadcrumbBarControllerTest, TheFilterFieldFiltersTheListingAndMovesItsSe
     EXPECT_EQ(viewModel->selectedItems().size(), 1);
     actions.onSubmit();
     EXPECT_EQ(submitted, 1);
+}
+
+TEST_F(BreadcrumbBarControllerTest, WithoutAFavouritesStoreThereAreNoFavourites)
+{
+    BreadcrumbBarController noStore(*viewModel, nullptr);
+    noStore.setLocation(iPhone(), journal());
+    EXPECT_FALSE(noStore.showsFavorites());
+    EXPECT_FALSE(noStore.isFavorite("/"));
+    EXPECT_EQ(noStore.favoriteActionKey("/"), std::nullopt);
+    noStore.toggleCurrentFolderFavorite();
 }

@@ -21,7 +21,7 @@ class BreadcrumbBarTest : public BrowserPaneFixture {
 protected:
     void SetUp() override
     {
-        bar = std::make_unique<BreadcrumbBar>(*viewModel, favorites, transfers.get());
+        bar = std::make_unique<BreadcrumbBar>(*viewModel, &favorites, transfers.get());
         bar->setOnNavigate([this](const QString& path) { viewModel->navigateTo(path, true); });
         bar->setLocation(iPhone(), journal());
         bar->setMoveItemsAction([this](const QStringList& ids, const QString& path) {

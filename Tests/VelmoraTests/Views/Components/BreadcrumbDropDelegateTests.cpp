@@ -286,7 +286,7 @@ TEST_F(AndroidPathBarTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
 TEST_F(AndroidPathBarTest, HasNoAppsButtonWhateverActionIsGiven)
 {
     FavoritesManager favorites(*settingsFile.open());
-    BreadcrumbBarController controller(*viewModel, favorites);
+    BreadcrumbBarController controller(*viewModel, &favorites);
     controller.setOnBackToApps([] {});
     EXPECT_FALSE(controller.showsAppsButton());
 }
