@@ -90,8 +90,8 @@ BreadcrumbDropDelegate::Kind BreadcrumbDropDelegate::kindOf(const QMimeData& mim
     const auto& device = m_viewModel->activeDevice();
     if (!drag || !drag->isFrom(*m_viewModel, device ? device->udid : QString()))
         return Kind::fromOutside;
-    const bool canMove
-        = m_actions.canMove ? m_actions.canMove(*m_viewModel) : canMoveToFolderPath(*m_viewModel);
+    const bool canMove = m_actions.canMove ? m_actions.canMove(drag->itemIds(), m_targetPath)
+                                           : canMoveToFolderPath(*m_viewModel);
     if (isOnCurrentFolder() || !canMove || !m_actions.moveItems || drag->itemIds().isEmpty())
         return Kind::refusedMove;
     return Kind::ownMove;

@@ -29,8 +29,8 @@ public:
     // Moves the pane's entries with those identities into the folder at targetPath; their failures are
     // the mover's to report.
     using MoveItemsAction = std::function<void(const QStringList& itemIds, const QString& targetPath)>;
-    // Whether the pane can move entries to a folder path at all.
-    using MovePermission = std::function<bool(const FileBrowserViewModel& viewModel)>;
+    // Whether moving the entries with those identities to targetPath would move anything.
+    using MovePermission = std::function<bool(const QStringList& itemIds, const QString& targetPath)>;
 
     struct Actions {
         MoveItemsAction moveItems;

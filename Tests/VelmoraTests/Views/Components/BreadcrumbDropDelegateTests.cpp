@@ -310,3 +310,26 @@ TEST_F(AndroidPathBarTest, FilesFromOutsideGoToThePhone)
     EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed)
         << transfers.jobs()[0].error.value_or("").toStdString();
 }
+
+TEST_F(BreadcrumbDropDelegateTest, AMoveThePaneWouldNotCarryOutIsRefused)
+{
+    QStringList asked;
+    bool permitted = false;
+    const BreadcrumbDropDelegate root("/", viewModel.get(), transfers.get(),
+        { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); },
+            [&](const QStringList& ids, const QString& path) {
+                asked.append(ids.join(',') + " -> " + path);
+                return permitted;
+            },
+            {} });
+    const auto drag = ownDrag({ "/Documents/b.txt" });
+    EXPECT_FALSE(root.validateDrop(*drag));
+    EXPECT_EQ(root.dropUpdated(*drag), Operation::forbidden);
+    EXPECT_FALSE(root.performDrop(*drag));
+    EXPECT_EQ(asked.first(), "/Documents/b.txt -> /");
+
+    permitted = true;
+    EXPECT_EQ(root.dropUpdated(*drag), Operation::move);
+    EXPECT_TRUE(root.performDrop(*drag));
+    EXPECT_EQ(moves, QList<Move>({ { { "/Documents/b.txt" }, "/" } }));
+}
