@@ -12,7 +12,7 @@
 // A fake adb tool for tests, installed where the application looks first: a temporary home folder is
 // made the process's HOME for the fixture's life, and the tool (a script) sits at
 // $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
-// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, mv, dumpsys battery, df -k,
+// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery, df -k,
 // stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and "pull",
 // and records every invocation's arguments.
 class FakeADB {

@@ -8,6 +8,19 @@
 // Where a background call waits until the test lets it go on.
 class Gate {
 public:
+    Gate() = default;
+    Gate(const Gate&) = delete;
+    Gate& operator=(const Gate&) = delete;
+    // Lets every waiting call go and waits until each has left pass(): a call that is still waking up
+    // would otherwise touch the gate's mutex after it was destroyed.
+    ~Gate()
+    {
+        std::unique_lock lock(m_mutex);
+        m_open = true;
+        m_changed.notify_all();
+        m_changed.wait(lock, [this] { return m_departures == m_arrivals; });
+    }
+
     // Waits until open(); after half a minute it goes on by itself, so a test that fails before opening
     // cannot hang the run.
     void pass()
@@ -16,6 +29,8 @@ public:
         ++m_arrivals;
         m_changed.notify_all();
         m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+        ++m_departures;
+        m_changed.notify_all();
     }
     // True once a call waits at the gate (or went through it); the GUI thread goes on handling events
     // meanwhile, since the call may depend on them.
@@ -44,5 +59,6 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     int m_arrivals = 0;
+    int m_departures = 0;
     bool m_open = false;
 };

@@ -214,6 +214,19 @@ def shell_rm(words):
     return 0
 
 
+def shell_rmdir(words):
+    """Removes empty folders only, as toybox does."""
+    for phone_path in [w for w in words[1:] if not w.startswith("-")]:
+        path = local_path(phone_path)
+        if path == storage_root():
+            raise Failure("rmdir: '%s': Device or resource busy" % phone_path)
+        try:
+            os.rmdir(path)
+        except OSError as error:
+            raise Failure("rmdir: '%s': %s" % (phone_path, error.strerror))
+    return 0
+
+
 def shell_mv(words):
     if len(words) != 3:
         raise Failure("mv: needs 2 arguments")
@@ -304,7 +317,7 @@ def shell_exit(words):
 
 
 SHELL_COMMANDS = {
-    "ls": shell_ls, "mkdir": shell_mkdir, "rm": shell_rm, "mv": shell_mv, "dumpsys": shell_dumpsys,
+    "ls": shell_ls, "mkdir": shell_mkdir, "rm": shell_rm, "rmdir": shell_rmdir, "mv": shell_mv, "dumpsys": shell_dumpsys,
     "df": shell_df, "stat": shell_stat, "head": shell_head, "[": shell_test, "test": shell_test,
     "exit": shell_exit,
 }

@@ -3,9 +3,11 @@
 #include "PictureRegistry.h"
 #include "PictureStudio.h"
 
+#include "Fixtures/SimulatedInstallationProxy.h"
 #include "Services/DeviceManager.h"
 #include "VelmoraApp.h"
 #include "ViewModels/ContentSelection.h"
+#include "Views/AppListView.h"
 #include "Views/ContentView.h"
 #include "Views/MainWindow.h"
 
@@ -42,15 +44,35 @@ PictureScene mainWindow(PictureStudio& studio, int expectedDevices)
         [app = app.get(), window, expectedDevices] { return isSettled(*app, *window, expectedDevices); } };
 }
 
+// The window over an iPhone that shares the documents of a few apps, once its app list has loaded.
+PictureScene mainWindowWithApps(PictureStudio& studio)
+{
+    auto apps = std::make_shared<SimulatedInstallationProxy>(studio.devices().ios());
+    QVariantList list;
+    for (const auto& [bundle, name] :
+        { std::pair { "com.example.atlas", "Atlas" }, std::pair { "com.example.journal", "Journal" },
+            std::pair { "org.videolan.player", "Media Player" } })
+        list.append(QVariantMap { { "CFBundleIdentifier", bundle }, { "CFBundleDisplayName", name },
+            { "UIFileSharingEnabled", true } });
+    apps->setApps(list);
+    studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+    PictureScene scene = mainWindow(studio, 1);
+    auto* window = static_cast<MainWindow*>(scene.widget);
+    scene.owner
+        = std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<SimulatedInstallationProxy>>>(
+            scene.owner, apps);
+    scene.isReady = [window, settled = scene.isReady] {
+        auto* list = qobject_cast<AppListView*>(window->contentView().detailView());
+        return settled() && list && list->currentStateName() != QLatin1String("loading");
+    };
+    return scene;
+}
+
 const PictureGroup group(QStringLiteral("main-window"),
     {
         { QStringLiteral("main-window-no-devices"), { 1200, 800 },
             [](PictureStudio& studio) { return mainWindow(studio, 0); } },
-        { QStringLiteral("main-window-iphone-selected"), { 1200, 800 },
-            [](PictureStudio& studio) {
-                studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-                return mainWindow(studio, 1);
-            } },
+        { QStringLiteral("main-window-iphone-selected"), { 1200, 800 }, mainWindowWithApps },
         { QStringLiteral("main-window-android-selected"), { 1200, 800 },
             [](PictureStudio& studio) {
                 studio.plugAndroidPhone(

@@ -47,9 +47,10 @@ AFCFileInfo AFCFileInfo::fromList(const char* const* list)
     for (std::size_t index = 0; list[index] && list[index + 1]; index += 2) {
         const std::string_view key(list[index]);
         const std::string_view value(list[index + 1]);
-        if (key == "st_ifmt")
+        if (key == "st_ifmt") {
             info.isDirectory = value == "S_IFDIR";
-        else if (key == "st_size")
+            info.isSymbolicLink = value == "S_IFLNK";
+        } else if (key == "st_size")
             info.size = parseSize(value).value_or(0);
         else if (key == "st_mtime") {
             // An unreadable time sets nothing.

@@ -17,6 +17,9 @@ struct FileItem {
     std::optional<QDateTime> modifiedDate;
     std::optional<quint32> handle; // MTP object handle on an Android phone
     std::optional<QString> customId; // when present, the identity instead of the path
+    // A symbolic link, where the listing tells (AFC); such an entry counts as a file of the link's own
+    // size, and whatever it leads to is reached through it.
+    bool isSymbolicLink = false;
 
     QString id() const { return customId ? *customId : path; }
     // The text after the last dot of the name, in lower case; empty when there is none.

@@ -251,6 +251,7 @@ QList<FileItem> AFCClient::listContents(const QString& path)
             item.path = childPath(basePath, item.name);
             const AFCFileInfo info = getFileInfo(afc, item.path);
             item.isDirectory = info.isDirectory;
+            item.isSymbolicLink = info.isSymbolicLink;
             item.size = info.size;
             item.modifiedDate = info.modifiedDate;
             items.append(std::move(item));

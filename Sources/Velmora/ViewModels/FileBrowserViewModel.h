@@ -46,8 +46,8 @@ class DeviceFileService;
 //
 // Members that other concerns add (file operations, lookups of the selection) go into files of their
 // own beside these: FileBrowserViewModel.cpp (state), ...Connection.cpp (connect, Android listing,
-// crumbs), ...Navigation.cpp (folders and history) and ...Selection.cpp (filter, sort, selection,
-// type-ahead).
+// crumbs), ...Navigation.cpp (folders and history), ...Selection.cpp (filter, sort, selection,
+// type-ahead) and ...Lookups.cpp (the selected entries as shown).
 class FileBrowserViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
@@ -173,6 +173,13 @@ public:
     // folders first, then by the sort order, then by name; made anew when the entries, the filter or the
     // sort order change.
     const QList<FileItem>& filteredItems() const;
+    // The one selected entry as shown: absent unless exactly one identity is selected and the filter
+    // shows its entry.
+    std::optional<FileItem> selectedSingleItem() const;
+    // That entry when it is a file.
+    std::optional<FileItem> selectedSingleFileItem() const;
+    // The shown entries whose identities are in ids, in the order shown.
+    QList<FileItem> shownItems(const QSet<QString>& ids) const;
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
     // The down and up arrow keys.

@@ -42,6 +42,22 @@ template <typename Fn> void postToMainThread(Fn&& fn)
     runOnThreadOf(QCoreApplication::instance(), std::forward<Fn>(fn));
 }
 
+// A queued download of item to localPath: one file of the item's size, or nothing counted yet for a
+// folder.
+TransferJob newDownloadJob(const FileItem& item, const QString& localPath)
+{
+    TransferJob job;
+    job.id = QUuid::createUuid();
+    job.type = TransferJob::TransferType::download;
+    job.sourcePath = item.name;
+    job.destinationPath = localPath;
+    if (!item.isDirectory) {
+        job.progress.totalFiles = 1;
+        job.progress.totalBytes = item.size;
+    }
+    return job;
+}
+
 } // namespace
 
 TransferViewModel::TransferViewModel(QObject* parent)
@@ -113,15 +129,7 @@ QUuid TransferViewModel::enqueueDownload(const FileItem& item, const QString& lo
     std::shared_ptr<AFCClient> afc, bool isAndroid, const std::optional<DeviceInfo>& device,
     FinishedHandler onFinished)
 {
-    TransferJob job;
-    job.id = QUuid::createUuid();
-    job.type = TransferJob::TransferType::download;
-    job.sourcePath = item.name;
-    job.destinationPath = localPath;
-    if (!item.isDirectory) {
-        job.progress.totalFiles = 1;
-        job.progress.totalBytes = item.size;
-    }
+    TransferJob job = newDownloadJob(item, localPath);
     const QUuid jobId = job.id;
     if (isAndroid ? !device.has_value() : afc == nullptr) {
         const VelmoraError error
@@ -137,6 +145,15 @@ QUuid TransferViewModel::enqueueDownload(const FileItem& item, const QString& lo
     appendJob(std::move(job));
     m_engine->enqueue(jobId, downloadWork(item, localPath, std::move(afc), isAndroid, device),
         startNotice(jobId), progressNotice(jobId), completionNotice(jobId, std::move(onFinished)));
+    return jobId;
+}
+
+QUuid TransferViewModel::rejectDownload(
+    const FileItem& item, const QString& destinationPath, const VelmoraError& error)
+{
+    TransferJob job = newDownloadJob(item, destinationPath);
+    const QUuid jobId = job.id;
+    appendFailedJob(std::move(job), error);
     return jobId;
 }
 

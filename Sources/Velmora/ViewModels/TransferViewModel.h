@@ -85,6 +85,11 @@ public:
     QUuid enqueueDownload(const FileItem& item, const QString& localPath, std::shared_ptr<AFCClient> afc,
         bool isAndroid, const std::optional<DeviceInfo>& device, FinishedHandler onFinished = {});
 
+    // Lists a download that must not start (the device named the item so that it would land outside
+    // the chosen folder) as Failed with the error's text, next to the others, without queueing any
+    // work. destinationPath is where it was asked to go. Returns the job's identifier.
+    QUuid rejectDownload(const FileItem& item, const QString& destinationPath, const VelmoraError& error);
+
     // Cancels a waiting or running job (see above). A job that has ended keeps its state.
     void cancelJob(const QUuid& jobId);
     // Removes every Completed, Failed and Cancelled row; the others stay, in their order. Work that

@@ -28,9 +28,9 @@ bool isRepeatedLetter(const QStringList& graphemes)
     return true;
 }
 
-bool beginsWith(const FileItem& item, const QString& prefix)
+bool beginsWith(const QString& name, const QString& prefix)
 {
-    return item.name.toLower().startsWith(prefix);
+    return name.toLower().startsWith(prefix);
 }
 
 } // namespace
@@ -43,6 +43,20 @@ TypeaheadSearch::TypeaheadSearch(Clock clock)
 std::optional<FileItem> TypeaheadSearch::type(
     const QString& character, const QList<FileItem>& shown, const std::optional<QString>& currentId)
 {
+    QStringList names;
+    names.reserve(shown.size());
+    for (const FileItem& item : shown)
+        names.append(item.name);
+    const qsizetype current = currentId ? indexOfId(shown, *currentId) : -1;
+    const std::optional<qsizetype> chosen = typeIndex(character, names, current);
+    if (!chosen)
+        return std::nullopt;
+    return shown.at(*chosen);
+}
+
+std::optional<qsizetype> TypeaheadSearch::typeIndex(
+    const QString& character, const QStringList& names, qsizetype current)
+{
     const auto now = m_clock();
     const QString typed = character.toLower();
     if (!m_lastKeystroke || now - *m_lastKeystroke > resetInterval)
@@ -51,40 +65,41 @@ std::optional<FileItem> TypeaheadSearch::type(
         m_buffer += typed;
     m_lastKeystroke = now;
 
-    if (shown.isEmpty() || typed.isEmpty())
+    if (names.isEmpty() || typed.isEmpty())
         return std::nullopt;
-    const qsizetype current = currentId ? indexOfId(shown, *currentId) : -1;
+    if (current >= names.size())
+        current = -1;
     const QStringList graphemes = graphemesOf(m_buffer);
     if (isRepeatedLetter(graphemes))
-        return cycle(graphemes.first(), shown, current);
-    return searchPrefix(typed, shown, current);
+        return cycle(graphemes.first(), names, current);
+    return searchPrefix(typed, names, current);
 }
 
-std::optional<FileItem> TypeaheadSearch::cycle(
-    const QString& letter, const QList<FileItem>& shown, qsizetype current) const
+std::optional<qsizetype> TypeaheadSearch::cycle(
+    const QString& letter, const QStringList& names, qsizetype current) const
 {
-    const qsizetype start = current >= 0 && beginsWith(shown.at(current), letter) ? current + 1 : 0;
-    for (qsizetype step = 0; step < shown.size(); ++step) {
-        const FileItem& item = shown.at((start + step) % shown.size());
-        if (beginsWith(item, letter))
-            return item;
+    const qsizetype start = current >= 0 && beginsWith(names.at(current), letter) ? current + 1 : 0;
+    for (qsizetype step = 0; step < names.size(); ++step) {
+        const qsizetype index = (start + step) % names.size();
+        if (beginsWith(names.at(index), letter))
+            return index;
     }
     return std::nullopt;
 }
 
-std::optional<FileItem> TypeaheadSearch::searchPrefix(
-    const QString& typed, const QList<FileItem>& shown, qsizetype current)
+std::optional<qsizetype> TypeaheadSearch::searchPrefix(
+    const QString& typed, const QStringList& names, qsizetype current)
 {
-    if (current >= 0 && beginsWith(shown.at(current), m_buffer))
+    if (current >= 0 && beginsWith(names.at(current), m_buffer))
         return std::nullopt;
-    for (const FileItem& item : shown) {
-        if (beginsWith(item, m_buffer))
-            return item;
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (beginsWith(names.at(index), m_buffer))
+            return index;
     }
-    for (const FileItem& item : shown) {
-        if (beginsWith(item, typed)) {
+    for (qsizetype index = 0; index < names.size(); ++index) {
+        if (beginsWith(names.at(index), typed)) {
             m_buffer = typed;
-            return item;
+            return index;
         }
     }
     return std::nullopt;

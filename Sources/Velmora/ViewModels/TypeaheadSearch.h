@@ -4,6 +4,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <chrono>
 #include <functional>
@@ -31,16 +32,17 @@ public:
     // The keystroke and its time are recorded even when nothing is shown.
     std::optional<FileItem> type(
         const QString& character, const QList<FileItem>& shown, const std::optional<QString>& currentId);
+    // The same over the names of any shown list (the app list's display names), from the entry at
+    // current (-1 for none). Returns the index of the entry to select, if any.
+    std::optional<qsizetype> typeIndex(const QString& character, const QStringList& names, qsizetype current);
 
     const QString& buffer() const { return m_buffer; }
     // Absent until the first keystroke: the distant past.
     std::optional<std::chrono::steady_clock::time_point> lastKeystrokeTime() const { return m_lastKeystroke; }
 
 private:
-    std::optional<FileItem> cycle(
-        const QString& letter, const QList<FileItem>& shown, qsizetype current) const;
-    std::optional<FileItem> searchPrefix(
-        const QString& typed, const QList<FileItem>& shown, qsizetype current);
+    std::optional<qsizetype> cycle(const QString& letter, const QStringList& names, qsizetype current) const;
+    std::optional<qsizetype> searchPrefix(const QString& typed, const QStringList& names, qsizetype current);
 
     Clock m_clock;
     QString m_buffer;

@@ -3,7 +3,9 @@
 #include "Services/DeviceManager.h"
 #include "ViewModels/ContentSelection.h"
 #include "ViewModels/TransferViewModel.h"
-#include "Views/DetailPlaceholderView.h"
+#include "Views/AppListView.h"
+#include "Views/Components/FilePanels.h"
+#include "Views/FileBrowserView.h"
 #include "Views/SimpleDeviceList.h"
 #include "Views/WelcomeView.h"
 
@@ -63,13 +65,10 @@ void ContentView::followDeviceList()
 void ContentView::updateDetail()
 {
     const std::optional<QString> identity = m_selection->detailIdentity();
-    if (m_detailView && identity == m_detailIdentity) {
-        // Same view: it only takes the newer record of its device.
-        if (auto* placeholder = qobject_cast<DetailPlaceholderView*>(m_detailView);
-            placeholder && m_selection->selectedDevice())
-            placeholder->setDevice(*m_selection->selectedDevice());
+    // An equal identity keeps the view and its state: the app list and the browser were built for
+    // their device and follow the device list themselves.
+    if (m_detailView && identity == m_detailIdentity)
         return;
-    }
     m_detailIdentity = identity;
     QWidget* replaced = m_detailView;
     m_detailView = makeDetailView();
@@ -96,14 +95,42 @@ QWidget* ContentView::makeDetailView()
     case ContentSelection::DetailKind::welcome:
         return new WelcomeView();
     case ContentSelection::DetailKind::appList:
-        return new DetailPlaceholderView(DetailPlaceholderView::Kind::appList, *device, QString());
-    case ContentSelection::DetailKind::androidBrowser:
-        return new DetailPlaceholderView(DetailPlaceholderView::Kind::browser, *device,
-            QStringLiteral("the folder %1").arg(m_selection->selectedAndroidPath()));
-    case ContentSelection::DetailKind::iOSBrowser:
-        return new DetailPlaceholderView(DetailPlaceholderView::Kind::browser, *device,
-            QStringLiteral("the folder %1 of %2")
-                .arg(m_selection->selectediOSPath(), m_selection->selectedApp()->displayName));
+        return makeAppList(*device);
+    case ContentSelection::DetailKind::androidBrowser: {
+        FileBrowserController::Inputs inputs;
+        inputs.device = *device;
+        inputs.initialAndroidPath = m_selection->selectedAndroidPath();
+        return makeBrowser(std::move(inputs));
+    }
+    case ContentSelection::DetailKind::iOSBrowser: {
+        FileBrowserController::Inputs inputs;
+        inputs.device = *device;
+        inputs.app = m_selection->selectedApp();
+        // The default folder means the container's own starting folder; a favourite names another.
+        if (m_selection->selectediOSPath() != ContentSelection::defaultIOSPath)
+            inputs.initialPath = m_selection->selectediOSPath();
+        return makeBrowser(std::move(inputs));
+    }
     }
     return new WelcomeView();
+}
+
+QWidget* ContentView::makeAppList(const DeviceInfo& device)
+{
+    auto* list = new AppListView(device, AppListViewModel::Dependencies {});
+    connect(list, &AppListView::appOpened, m_selection,
+        [this](const AppInfo& app) { m_selection->setSelectedApp(app); });
+    return list;
+}
+
+QWidget* ContentView::makeBrowser(FileBrowserController::Inputs inputs)
+{
+    FileBrowserController::Environment environment;
+    environment.deviceManager = &m_context.deviceManager;
+    environment.favoritesManager = &m_context.favoritesManager;
+    auto* browser
+        = new FileBrowserView(std::move(inputs), environment, *m_transferViewModel, FilePanels::system());
+    connect(browser, &FileBrowserView::backToAppsRequested, m_selection,
+        [this] { m_selection->setSelectedApp(std::nullopt); });
+    return browser;
 }

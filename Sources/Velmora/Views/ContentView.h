@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Models/DeviceFavorite.h"
+#include "ViewModels/FileBrowserController.h"
 #include "Views/AppContext.h"
 
 #include <QString>
@@ -43,6 +44,8 @@ private:
     QWidget* createSidebar();
     void updateDetail();
     QWidget* makeDetailView();
+    QWidget* makeAppList(const DeviceInfo& device);
+    QWidget* makeBrowser(FileBrowserController::Inputs inputs);
     void followDeviceList();
 
     AppContext& m_context;

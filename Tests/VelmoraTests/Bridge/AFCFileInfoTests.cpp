@@ -40,7 +40,7 @@ const InfoCase infoCases[] = {
             "1700000000000000000", "st_birthtime", "1600000000000000000" },
         { false, 1024, atMilliseconds(1'700'000'000'000) } },
     { "Folder", { "st_ifmt", "S_IFDIR", "st_size", "96" }, { true, 96, std::nullopt } },
-    { "LinkCountsAsFile", { "st_ifmt", "S_IFLNK", "st_size", "12" }, { false, 12, std::nullopt } },
+    { "LinkCountsAsFile", { "st_ifmt", "S_IFLNK", "st_size", "12" }, { false, 12, std::nullopt, true } },
     { "NanosecondsKeepTheMilliseconds", { "st_mtime", "1700000000123456789" },
         { false, 0, atMilliseconds(1'700'000'000'123) } },
     { "ZeroTimeIsTheEpoch", { "st_mtime", "0" }, { false, 0, atMilliseconds(0) } },

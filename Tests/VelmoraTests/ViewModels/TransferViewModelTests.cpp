@@ -349,6 +349,23 @@ TEST_F(TransferViewModelTest, JobThatCannotStartFailsAtOnce)
     EXPECT_EQ(transfersCompleted, 0);
 }
 
+TEST_F(TransferViewModelTest, ARejectedDownloadIsListedFailedWithoutWork)
+{
+    const FileItem item = deviceFile("/Documents/../a.txt", 5);
+    const QUuid id = viewModel->rejectDownload(item, localPath(""),
+        VelmoraError::fileIOError(QStringLiteral("Unsafe name from the device: ../a.txt")));
+    const TransferJob job = jobOf(id);
+    EXPECT_EQ(job.type, TransferJob::TransferType::download);
+    EXPECT_EQ(job.sourcePath, "a.txt");
+    EXPECT_EQ(job.status, Status::failed);
+    EXPECT_EQ(job.error, "File I/O error: Unsafe name from the device: ../a.txt");
+    EXPECT_EQ(job.progress, (TransferProgress { .totalFiles = 1, .totalBytes = 5 }));
+    EXPECT_FALSE(viewModel->isBusy());
+    drainNotices();
+    EXPECT_TRUE(android->calls().isEmpty());
+    EXPECT_EQ(transfersCompleted, 0);
+}
+
 // ---------------------------------------------------------------------------------------------------
 // Android jobs (through a fake backend)
 
@@ -786,7 +803,8 @@ TEST_F(TransferViewModelIOSTest, CancellingRunningAndWaitingJobs)
     ASSERT_TRUE(finished.waitFor(3));
     drainNotices();
 
-    EXPECT_EQ(finished.outcomes, QStringList({ "waiting: cancelled", "running: cancelled", "last: success" }));
+    EXPECT_EQ(
+        finished.outcomes, QStringList({ "waiting: cancelled", "running: cancelled", "last: success" }));
     EXPECT_EQ(jobOf(running).status, Status::cancelled);
     EXPECT_EQ(jobOf(running).error, std::nullopt);
     EXPECT_EQ(statusOf(waiting), Status::cancelled);

@@ -1,13 +1,17 @@
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/SimulatedHouseArrestService.h"
+#include "Fixtures/SimulatedInstallationProxy.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/ContentSelection.h"
+#include "Views/AppListView.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/ContentView.h"
-#include "Views/DetailPlaceholderView.h"
+#include "Views/FileBrowserView.h"
 
 #include <QListWidget>
 #include <QPointer>
@@ -92,7 +96,7 @@ TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
     ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidA; }, 10000));
-    EXPECT_EQ(detailName(), QStringLiteral("appListPlaceholder"));
+    EXPECT_EQ(detailName(), QStringLiteral("appListView"));
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(udidB, 2));
     ASSERT_TRUE(waitForDevices(2));
@@ -100,12 +104,12 @@ TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
 
     view->selection().setSelectedApp(
         AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
-    EXPECT_EQ(detailName(), QStringLiteral("browserPlaceholder"));
+    EXPECT_EQ(detailName(), QStringLiteral("fileBrowserView"));
 
     devices.ios().detach(udidA);
     ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidB; }, 10000)) << "the only one left";
     EXPECT_FALSE(view->selection().selectedApp()) << "the app belonged to the unplugged device";
-    EXPECT_EQ(detailName(), QStringLiteral("appListPlaceholder"));
+    EXPECT_EQ(detailName(), QStringLiteral("appListView"));
 
     devices.ios().detach(udidB);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !selectedUdid(); }, 10000));
@@ -134,7 +138,7 @@ TEST_F(ContentViewTest, TwoDevicesAtTheStartSelectNothing)
     ASSERT_TRUE(content.selection().selectedDevice());
     EXPECT_EQ(content.selection().selectedDevice()->udid, QStringLiteral("PIXEL1"));
     EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));
-    EXPECT_EQ(detailName(), QStringLiteral("browserPlaceholder"));
+    EXPECT_EQ(detailName(), QStringLiteral("fileBrowserView"));
 }
 
 TEST_F(ContentViewTest, KeepsTheDetailViewWhileItsIdentityStays)
@@ -151,9 +155,6 @@ TEST_F(ContentViewTest, KeepsTheDetailViewWhileItsIdentityStays)
     renamed.batteryLevel = 40;
     content.selection().setSelectedDevice(renamed);
     EXPECT_EQ(content.detailView(), detail.data()) << "same udid and handle: the same app list";
-    auto* state = detail->findChild<CustomEmptyStateView*>();
-    ASSERT_TRUE(state);
-    EXPECT_EQ(state->title(), QStringLiteral("Renamed iPhone")) << "it shows the newer record";
 
     DeviceInfo reconnected = renamed;
     reconnected.handle = 99;
@@ -180,9 +181,45 @@ TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
     content.openFavorite(favorites.favorites().at(0));
     EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard/DCIM"));
     EXPECT_NE(content.detailView(), atTop.data());
-    auto* state = content.detailView()->findChild<CustomEmptyStateView*>();
-    ASSERT_TRUE(state);
-    EXPECT_TRUE(state->description().contains(QStringLiteral("/sdcard/DCIM")));
+    auto* browser = qobject_cast<FileBrowserView*>(content.detailView());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->viewModel().currentPath(), QStringLiteral("/sdcard/DCIM"))
+        << "entered before it is listed";
+}
+
+TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
+{
+    SimulatedInstallationProxy apps(devices.ios());
+    apps.setApps({ QVariantMap { { "CFBundleIdentifier", "com.example.notes" },
+        { "CFBundleDisplayName", "Notes" }, { "UIFileSharingEnabled", true } } });
+    SimulatedHouseArrestService houseArrest(devices.ios());
+    auto container = std::make_shared<SimulatedAFCServer>();
+    container->writeFile("/Documents/todo.txt", "milk");
+    houseArrest.addApp("com.example.notes", container);
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+
+    auto* list = qobject_cast<AppListView*>(content.detailView());
+    ASSERT_TRUE(list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentStateName() == "list"; }, 20000));
+    list->viewModel().selectNextApp();
+    list->viewModel().openHighlightedApp();
+    ASSERT_TRUE(content.selection().selectedApp());
+    EXPECT_EQ(content.selection().selectedApp()->bundleIdentifier, "com.example.notes");
+
+    auto* browser = qobject_cast<FileBrowserView*>(content.detailView());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->currentContentName() == "fileTableView"; }, 20000));
+    QSet<QString> names;
+    for (const FileItem& item : browser->viewModel().items())
+        names.insert(item.name);
+    EXPECT_TRUE(names.contains("Documents") || names.contains("todo.txt"));
+
+    emit browser->backToAppsRequested();
+    EXPECT_FALSE(content.selection().selectedApp());
+    EXPECT_TRUE(qobject_cast<AppListView*>(content.detailView()));
 }
 
 } // namespace

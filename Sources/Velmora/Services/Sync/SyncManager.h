@@ -2,16 +2,21 @@
 
 #include "Models/AppInfo.h"
 #include "Models/DeviceInfo.h"
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncManifest.h"
 #include "Models/SyncPair.h"
 #include "Services/Sync/SyncPairStore.h"
 
+#include <QFuture>
 #include <QList>
 #include <QObject>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QSettings;
+class SyncDeviceBackend;
 
 // The one owner of the sync pairs of all devices, made once at start and kept for the whole run.
 //
@@ -23,7 +28,8 @@ class QSettings;
 //
 // Lives and changes on the GUI thread only; the settings are read and written synchronously there.
 // The operations are spread over files by concern: SyncManager.cpp (creation, context, host
-// identifier) and SyncManagerPairs.cpp (the stored list).
+// identifier), SyncManagerPairs.cpp (the stored list) and SyncManagerLocal.cpp (the computer's side of
+// a run: local scan, manifest load and merge).
 class SyncManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<SyncPair> syncPairs READ syncPairs WRITE setSyncPairs NOTIFY syncPairsChanged)
@@ -59,6 +65,21 @@ public:
     // This computer's host identifier: the stored one, whatever its form, or else a new random UUID in
     // canonical form, stored before it is returned.
     QString macHostID();
+
+    // ---- The computer's side of a sync run ----
+    // These touch no member: callable from any thread.
+
+    // The local scan of a pair's folder (LocalFolderScanner): relative path to size and date of every
+    // regular file that takes part. Throws VelmoraError::fileIOError naming the first folder that
+    // cannot be read.
+    static SyncFileMap scanLocalDirectory(const QString& localFolder);
+    // Reads the computer's copy of the manifest in localFolder at once, then the device's copy through
+    // the backend on the background pool, and gives the two merged (SyncManifestMerge). Never fails: a
+    // copy that is missing or unreadable counts as none. The backend is kept until the load is done.
+    static QFuture<SyncManifest> loadManifest(
+        const QString& localFolder, std::shared_ptr<SyncDeviceBackend> backend, const QString& remoteRoot);
+    // Size and modification date of one local file, read afresh; nothing when it cannot be read.
+    static std::optional<SyncFileEntry> getLocalFileEntry(const QString& localPath);
 
     // The browsing context: plain fields, unchecked.
     const std::optional<DeviceInfo>& activeDevice() const { return m_activeDevice; }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Models/DeviceInfo.h"
+#include "Models/FileItem.h"
+
+#include <QString>
+
+class DeviceFileService;
+
+// Puts a local file on an Android phone under a given name so that the name never holds a part of it:
+// the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and
+// only once it is there whole does it take the target's name. A file already at the target is first renamed
+// aside under another hidden name and removed once the new one is in place (put back should the new one not
+// take its name), since the file service renames only onto free names. A failed upload leaves at most
+// a hidden file behind, which no sync scan takes for a file; it is removed when the phone lets it.
+//
+// The file service names an uploaded file after the local one, so the local file is given the
+// temporary name first: as a hard link beside it (no copy), or, where the file system refuses that, as
+// a copy in the private temporary folder.
+class AndroidReplacingUpload {
+public:
+    // privateRoot: the per-user private folder for copies; empty for the usual one.
+    AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot);
+
+    // Sends localPath to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
+    // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
+    // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
+    // temporary name can be given to the local file.
+    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName);
+
+    // An item that the file service finds by its path alone.
+    static FileItem itemAt(const QString& path, qint64 size = 0);
+
+private:
+    // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first.
+    void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName);
+    void removeQuietly(const QString& path);
+
+    DeviceFileService& m_service;
+    const DeviceInfo m_device;
+    const QString m_privateRoot;
+};

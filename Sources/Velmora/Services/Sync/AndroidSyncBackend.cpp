@@ -1,0 +1,232 @@
+#include "AndroidSyncBackend.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
+#include "Services/ADBCommandRunner.h"
+#include "Services/ADBDirectoryLister.h"
+#include "Services/DeviceFileService.h"
+#include "Services/DiagnosticsLogger.h"
+#include "Services/Sync/AndroidContentSampler.h"
+#include "Services/Sync/ContentSample.h"
+#include "Services/Sync/EmptyFolderCleanup.h"
+#include "Services/Sync/RemoteTreeScanner.h"
+#include "Services/Sync/SyncLocalPath.h"
+#include "Services/Sync/SyncPath.h"
+#include "Services/Sync/TemporaryManifestCopy.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+
+const QStringList AndroidSyncBackend::storageRoots = { QStringLiteral("/sdcard"), QStringLiteral("/storage"),
+    QStringLiteral("/storage/emulated"), QStringLiteral("/storage/emulated/0") };
+
+AndroidSyncBackend::AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot)
+    : m_device(std::move(device))
+    , m_service(service)
+    , m_privateRoot(std::move(privateRoot))
+    , m_upload(m_service, m_device, m_privateRoot)
+{
+}
+
+std::optional<QString> AndroidSyncBackend::toolPath() const
+{
+    if (m_device.protocolMode != ProtocolMode::adbTurbo)
+        return std::nullopt;
+    return m_service.findAdbBinary();
+}
+
+QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
+{
+    // The service lists nothing, without an error, for a record that names no phone; a scan would take
+    // that for an empty folder.
+    if (m_device.platform != DevicePlatform::android || m_device.udid.isEmpty() || m_device.vendorId == 0
+        || m_device.productId == 0)
+        throw VelmoraError::deviceNotFound(QStringLiteral("No Android device was given for this operation"));
+    if (const std::optional<QString> adbPath = toolPath()) {
+        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
+        // ls lists what it can read and ends with 1 for the rest: entries would be missing unseen.
+        if (!listing.complete && !listing.items.isEmpty())
+            throw VelmoraError::fileIOError(QStringLiteral("Could not read the whole folder %1").arg(path));
+        if (!listing.items.isEmpty()) {
+            listing.items.removeIf([&](const FileItem& item) {
+                if (listing.linkPaths.contains(item.path)) {
+                    m_links.note(item.path);
+                    return true;
+                }
+                return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
+            });
+            return listing.items;
+        }
+        // Nothing listed: the service tries again, and over MTP, and throws when neither reads the folder.
+    }
+    return m_service.listDirectory(path, m_device);
+}
+
+SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
+{
+    return RemoteTreeScanner::scan(remoteRoot, [this](const QString& folder) { return listFolder(folder); });
+}
+
+bool AndroidSyncBackend::areFilesMatching(
+    const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
+{
+    if (const std::optional<bool> decided = ContentSample::decideBySize(localSize, remoteSize))
+        return *decided;
+    const std::optional<QByteArray> localSample = ContentSample::readLocal(localPath);
+    if (!localSample)
+        return false;
+    try {
+        m_links.requireNoLinkOn(remotePath);
+    } catch (const VelmoraError&) {
+        return false;
+    }
+    const std::optional<QByteArray> remoteSample
+        = AndroidContentSampler::sample(m_service, m_device, remotePath);
+    return remoteSample && *remoteSample == *localSample;
+}
+
+FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
+{
+    const QString name = SyncPath::lastComponent(remotePath);
+    for (const FileItem& item : listFolder(SyncPath::parent(remotePath))) {
+        if (item.name != name)
+            continue;
+        if (item.isDirectory)
+            break;
+        return item;
+    }
+    throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(remotePath));
+}
+
+void AndroidSyncBackend::downloadFile(
+    const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
+{
+    m_links.requireNoLinkOn(remotePath);
+    SyncLocalPath::ensureParentFolder(localPath);
+    // The tool pulls by path; MTP needs the object's handle, which only a listing gives.
+    const FileItem item
+        = toolPath() ? AndroidReplacingUpload::itemAt(remotePath, fileSize) : locateFile(remotePath);
+    m_service.downloadFile(item, localPath, m_device);
+    if (progress)
+        progress(fileSize, fileSize);
+}
+
+void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
+{
+    if (path.isEmpty() || path == QLatin1String("/"))
+        return;
+    const bool overMTP = !toolPath();
+    if (overMTP) {
+        // A phone makes a second folder of the same name when asked for one that exists: ask only for
+        // what is missing.
+        try {
+            listFolder(path);
+            return;
+        } catch (const std::exception&) {
+        }
+    }
+    QString walked;
+    for (const QString& component : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        const QString next = walked + QLatin1Char('/') + component;
+        const QString parent = walked.isEmpty() ? QStringLiteral("/") : walked;
+        walked = next;
+        if (storageRoots.contains(next) || (overMTP && holdsFolder(parent, component)))
+            continue;
+        try {
+            m_service.createFolder(component, parent, m_device);
+        } catch (const std::exception& error) {
+            qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
+                qUtf8Printable(next), error.what());
+        }
+    }
+}
+
+bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
+{
+    try {
+        const QList<FileItem> items = listFolder(parent);
+        return std::any_of(items.cbegin(), items.cend(),
+            [&](const FileItem& item) { return item.isDirectory && item.name == name; });
+    } catch (const std::exception&) {
+        return false; // the request that follows tells
+    }
+}
+
+void AndroidSyncBackend::uploadFile(
+    const QString& localPath, const QString& remotePath, const ByteProgress& progress)
+{
+    m_links.requireNoLinkOn(remotePath);
+    const QString parent = SyncPath::parent(remotePath);
+    ensureRemoteDirectory(parent);
+    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath));
+    if (progress) {
+        const QFileInfo info(localPath);
+        const qint64 size = info.exists() ? info.size() : 0;
+        progress(size, size);
+    }
+}
+
+void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
+{
+    m_links.requireNoLinkOn(remotePath);
+    // Over MTP the service finds the file by its path and throws when it is not there.
+    m_service.deleteFile(AndroidReplacingUpload::itemAt(remotePath), m_device);
+}
+
+bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
+{
+    try {
+        if (const std::optional<QString> adbPath = toolPath()) {
+            // The service would remove with "rm -rf": rmdir removes nothing that was put there meanwhile.
+            return ADBCommandRunner(*adbPath)
+                .runShell(QStringLiteral("rmdir ") + ADBCommandRunner::quotePhonePath(path),
+                    ADBCommandRunner::Output::discarded)
+                .succeeded();
+        }
+        FileItem folder = AndroidReplacingUpload::itemAt(path);
+        folder.isDirectory = true;
+        m_service.deleteFile(folder, m_device);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+void AndroidSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath)
+{
+    try {
+        m_links.requireNoLinkOn(path);
+    } catch (const VelmoraError&) {
+        return;
+    }
+    EmptyFolderCleanup::run(
+        path, rootPath, [this](const QString& folder) { return listFolder(folder); },
+        [this](const QString& folder) { return removeEmptyFolder(folder); });
+}
+
+std::optional<SyncManifest> AndroidSyncBackend::loadRemoteManifest(const QString& remoteRoot)
+{
+    const TemporaryManifestCopy copy(m_privateRoot);
+    if (!copy.isValid())
+        return std::nullopt;
+    try {
+        downloadFile(SyncPath::manifestLocation(remoteRoot), copy.path(), 0, {});
+    } catch (const std::exception&) {
+        return std::nullopt; // most often: no manifest yet
+    }
+    return copy.read();
+}
+
+void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot)
+{
+    const TemporaryManifestCopy copy(m_privateRoot);
+    if (!copy.write(manifest))
+        return;
+    try {
+        m_upload.run(copy.path(), remoteRoot, SyncManifest::fileName);
+    } catch (const std::exception& error) {
+        qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
+            qUtf8Printable(remoteRoot), error.what());
+    }
+}

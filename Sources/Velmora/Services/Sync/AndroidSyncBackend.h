@@ -1,0 +1,71 @@
+#pragma once
+
+#include "Models/DeviceInfo.h"
+#include "Models/FileItem.h"
+#include "Services/Sync/AndroidReplacingUpload.h"
+#include "Services/Sync/RemoteLinkGuard.h"
+#include "Services/Sync/SyncDeviceBackend.h"
+
+#include <QList>
+#include <QStringList>
+
+class DeviceFileService;
+
+// The device side of a sync pair on an Android phone, through the Android file service, which uses the
+// adb tool in Turbo Mode and MTP otherwise. Device paths are the phone's own (/sdcard/Music/a.mp3).
+//
+// Holds a copy of the phone's record as the run found it; its protocol mode decides the route of every
+// request. Keeps nothing open between calls.
+//
+// Where the file service is lenient, the backend is strict, because a sync acts on what it did not see:
+// - a folder that cannot be read fails the scan (a partial listing by the tool included) instead of
+//   looking empty, and the clean-up removes only folders that were just read as empty, in Turbo Mode
+//   with rmdir, which refuses any other;
+// - over MTP, the file to download is found by its path (its object handle comes from a listing of its
+//   folder), and a deletion of a file that is not there is an error;
+// - symbolic links that the tool lists are neither scanned nor gone through (RemoteLinkGuard);
+// - uploads go through AndroidReplacingUpload, downloads through the service's private folder beside
+//   the target, so no copy cut short ever stands under a file's name.
+class AndroidSyncBackend : public SyncDeviceBackend {
+public:
+    // The folders below which the backend never asks for a folder to be made.
+    static const QStringList storageRoots;
+
+    // service must outlive the backend; privateRoot: the per-user private folder for temporary copies,
+    // empty for the usual one.
+    explicit AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot = {});
+
+    SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    bool areFilesMatching(
+        const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
+    void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
+        const ByteProgress& progress) override;
+    void uploadFile(
+        const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    void deleteRemoteFile(const QString& remotePath) override;
+    void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override;
+    std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;
+    void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override;
+
+    // Asks the service for each level of folder below the storage roots; failures are left to the
+    // upload that follows. With the tool ("mkdir -p") every level is asked for; over MTP only the
+    // levels that are missing, since a phone makes a second folder of a name that exists.
+    void ensureRemoteDirectory(const QString& path);
+
+private:
+    // The adb tool's path when requests go through it (Turbo Mode and a tool found).
+    std::optional<QString> toolPath() const;
+    // The entries of a folder, read in full, links left out; throws when the folder cannot be read.
+    QList<FileItem> listFolder(const QString& path);
+    // The listed item of a file, with its MTP object handle when listed over MTP.
+    FileItem locateFile(const QString& remotePath);
+    bool removeEmptyFolder(const QString& path);
+    // True when parent lists a folder named name.
+    bool holdsFolder(const QString& parent, const QString& name);
+
+    const DeviceInfo m_device;
+    DeviceFileService& m_service;
+    const QString m_privateRoot;
+    AndroidReplacingUpload m_upload;
+    RemoteLinkGuard m_links;
+};

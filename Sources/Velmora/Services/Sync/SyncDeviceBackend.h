@@ -1,0 +1,59 @@
+#pragma once
+
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncManifest.h"
+
+#include <QString>
+
+#include <functional>
+#include <optional>
+
+// The device side of one sync run: everything a run does on the device goes through one backend, made
+// when the run has found the pair's device and dropped when the run ends. The run does not know which
+// platform it holds.
+//
+// Every operation blocks its caller and must not run on the GUI thread; the run awaits one call before
+// it makes the next, and no operation leaves work running behind it. Device paths use "/" between
+// names. Relative paths (the keys of a scan) are the names below the scanned root joined by "/", with
+// no leading or trailing "/", built the same way as the local scan's keys.
+//
+// Names that begin with "." take no part in a sync on the device side: the manifest ".velmora.sync",
+// hidden files and everything below hidden folders, and the hidden temporary files that copies are
+// written to before they are renamed over their target. So a copy cut short never passes for a file.
+class SyncDeviceBackend {
+public:
+    // (bytes of this file done so far, bytes of this file in total)
+    using ByteProgress = std::function<void(qint64, qint64)>;
+
+    virtual ~SyncDeviceBackend() = default;
+
+    // One entry per file below remoteRoot (folders have none): listed size and modification date, or
+    // 1 January 1970 UTC when the listing gives no date. Throws the error of the first folder that
+    // cannot be read, anywhere in the tree; a partial map is never returned. Symbolic links are not
+    // followed.
+    virtual SyncFileMap scanDirectory(const QString& remoteRoot) = 0;
+    // True when the two files count as the same content: equal sizes, and both empty or the first 4096
+    // bytes of each equal. Never throws: whatever cannot be read gives false.
+    virtual bool areFilesMatching(
+        const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
+        = 0;
+    // Copies the device file to localPath (created or replaced; its folder made when missing). The
+    // bytes arrive under a hidden temporary name beside localPath that replaces it only once whole.
+    virtual void downloadFile(
+        const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
+        = 0;
+    // Copies the local file to remotePath (created or replaced). The bytes arrive under a hidden
+    // temporary name in remotePath's folder that replaces it only once whole.
+    virtual void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
+        = 0;
+    // Throws when the file cannot be deleted, also when it cannot be found.
+    virtual void deleteRemoteFile(const QString& remotePath) = 0;
+    // Removes path and then each folder above it that is left empty, up to but never including
+    // rootPath; stops at the first folder that is not empty or cannot be read. Only empty folders are
+    // ever removed. Never throws.
+    virtual void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) = 0;
+    // The device copy of the manifest in remoteRoot; nothing when it is missing or cannot be read.
+    virtual std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) = 0;
+    // Replaces the device copy of the manifest in remoteRoot. Never throws: failures are logged.
+    virtual void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) = 0;
+};

@@ -1,0 +1,133 @@
+#include "iOSSyncBackend.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Services/AFCClient.h"
+#include "Services/DiagnosticsLogger.h"
+#include "Services/Sync/ContentSample.h"
+#include "Services/Sync/EmptyFolderCleanup.h"
+#include "Services/Sync/RemoteTreeScanner.h"
+#include "Services/Sync/SyncLocalPath.h"
+#include "Services/Sync/SyncPath.h"
+#include "Services/Sync/TemporaryManifestCopy.h"
+
+iOSSyncBackend::iOSSyncBackend(std::shared_ptr<AFCClient> afc, QString privateRoot)
+    : m_afc(std::move(afc))
+    , m_privateRoot(std::move(privateRoot))
+{
+}
+
+QList<FileItem> iOSSyncBackend::listFolder(const QString& path)
+{
+    QList<FileItem> items = m_afc->listContents(path);
+    items.removeIf([this](const FileItem& item) {
+        if (item.isSymbolicLink)
+            m_links.note(item.path);
+        return item.isSymbolicLink;
+    });
+    return items;
+}
+
+SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
+{
+    return RemoteTreeScanner::scan(remoteRoot, [this](const QString& folder) { return listFolder(folder); });
+}
+
+bool iOSSyncBackend::areFilesMatching(
+    const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
+{
+    if (const std::optional<bool> decided = ContentSample::decideBySize(localSize, remoteSize))
+        return *decided;
+    const std::optional<QByteArray> localSample = ContentSample::readLocal(localPath);
+    if (!localSample)
+        return false;
+    try {
+        m_links.requireNoLinkOn(remotePath);
+        return m_afc->readSampleBytes(remotePath, quint32(ContentSample::sampleSize)) == *localSample;
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "No content sample of %s: %s",
+            qUtf8Printable(remotePath), error.what());
+        return false;
+    }
+}
+
+void iOSSyncBackend::downloadFile(
+    const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
+{
+    m_links.requireNoLinkOn(remotePath);
+    SyncLocalPath::ensureParentFolder(localPath);
+    // The client writes into a hidden temporary file beside localPath and renames it over localPath only
+    // once every byte is there.
+    m_afc->downloadFile(remotePath, localPath, fileSize, progress);
+}
+
+void iOSSyncBackend::uploadFile(
+    const QString& localPath, const QString& remotePath, const ByteProgress& progress)
+{
+    m_links.requireNoLinkOn(remotePath);
+    const QString parent = SyncPath::parent(remotePath);
+    if (!parent.isEmpty() && parent != QLatin1String("/")) {
+        try {
+            m_afc->createDirectory(parent);
+        } catch (const std::exception& error) {
+            // The upload below reports a folder that is really missing.
+            qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
+                qUtf8Printable(parent), error.what());
+        }
+    }
+    // The client writes into a hidden temporary file in the same folder and renames it over remotePath
+    // only once every byte is there.
+    m_afc->uploadFile(localPath, remotePath, progress);
+}
+
+void iOSSyncBackend::deleteRemoteFile(const QString& remotePath)
+{
+    m_links.requireNoLinkOn(remotePath);
+    m_afc->removePath(remotePath);
+}
+
+void iOSSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath)
+{
+    try {
+        m_links.requireNoLinkOn(path);
+    } catch (const VelmoraError&) {
+        return;
+    }
+    EmptyFolderCleanup::run(
+        path, rootPath, [this](const QString& folder) { return m_afc->listContents(folder); },
+        [this](const QString& folder) {
+            try {
+                // Just listed empty: AFC removes a folder with everything in it, but there is nothing.
+                m_afc->removePath(folder);
+                return true;
+            } catch (const std::exception&) {
+                return false;
+            }
+        });
+}
+
+std::optional<SyncManifest> iOSSyncBackend::loadRemoteManifest(const QString& remoteRoot)
+{
+    const TemporaryManifestCopy copy(m_privateRoot);
+    if (!copy.isValid())
+        return std::nullopt;
+    try {
+        m_afc->downloadFile(SyncPath::manifestLocation(remoteRoot), copy.path(), 0, {});
+    } catch (const std::exception&) {
+        return std::nullopt; // most often: no manifest yet
+    }
+    return copy.read();
+}
+
+void iOSSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot)
+{
+    const TemporaryManifestCopy copy(m_privateRoot);
+    if (!copy.write(manifest))
+        return;
+    const QString location = SyncPath::manifestLocation(remoteRoot);
+    try {
+        m_afc->uploadFile(copy.path(), location, {});
+    } catch (const std::exception& error) {
+        qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest %s: %s",
+            qUtf8Printable(location), error.what());
+    }
+}

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "Models/FileItem.h"
+#include "Services/Sync/RemoteLinkGuard.h"
+#include "Services/Sync/SyncDeviceBackend.h"
+
+#include <QList>
+
+#include <memory>
+
+class AFCClient;
+
+// The device side of a sync pair in an iOS app container, through the run's AFC client. Every device
+// path is a path inside the container, "/" being the container's root.
+//
+// Holds the only lasting reference to the client: when the run drops the backend, the client goes and
+// its connection closes. Keeps no other state than the links its listings met (RemoteLinkGuard): they
+// are left out of the scan and no copy, deletion or clean-up goes through one. Every AFC step runs on
+// the client's own queue.
+class iOSSyncBackend : public SyncDeviceBackend {
+public:
+    // privateRoot: the per-user private folder for the manifest's passage; empty for the usual one.
+    explicit iOSSyncBackend(std::shared_ptr<AFCClient> afc, QString privateRoot = {});
+
+    SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    bool areFilesMatching(
+        const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
+    void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
+        const ByteProgress& progress) override;
+    void uploadFile(
+        const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    void deleteRemoteFile(const QString& remotePath) override;
+    void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override;
+    std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;
+    void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override;
+
+private:
+    // The entries of a folder without its links, which are noted.
+    QList<FileItem> listFolder(const QString& path);
+
+    const std::shared_ptr<AFCClient> m_afc;
+    const QString m_privateRoot;
+    RemoteLinkGuard m_links;
+};

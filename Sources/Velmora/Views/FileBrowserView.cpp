@@ -1,0 +1,376 @@
+#include "FileBrowserView.h"
+
+#include "Platform/AppNotifications.h"
+#include "Services/Localization/LanguageManager.h"
+#include "ViewModels/TransferViewModel.h"
+#include "Views/BrowserEmptyStates.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/FilePanels.h"
+#include "Views/Components/Icons.h"
+#include "Views/Components/ViewStyle.h"
+#include "Views/FileListModel.h"
+#include "Views/FileTableView.h"
+#include "Views/TransferProgressView.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QSplitter>
+#include <QStackedWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+using ContentState = FileBrowserController::ContentState;
+
+namespace {
+
+// The error state's symbol colour, the platform's orange.
+const QColor warningOrange(0xE8, 0x80, 0x0C);
+
+FileBrowserViewModel::Dependencies withApplicationNotices(FileBrowserViewModel::Dependencies browsing)
+{
+    if (!browsing.notifications)
+        browsing.notifications = &AppNotifications::shared();
+    return browsing;
+}
+
+QAction* addCommand(QToolBar& toolBar, const char* objectName, const QString& symbol, const QString& help)
+{
+    QAction* action = toolBar.addAction(Icons::icon(symbol), help);
+    action->setObjectName(QString::fromLatin1(objectName));
+    action->setToolTip(help);
+    return action;
+}
+
+} // namespace
+
+FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
+    FileBrowserController::Environment environment, TransferViewModel& transfers, FilePanels& panels,
+    FileBrowserViewModel::Dependencies browsing, QWidget* parent)
+    : QWidget(parent)
+    , m_controller(new FileBrowserController(
+          std::move(inputs), environment, transfers, withApplicationNotices(std::move(browsing)), this))
+    , m_panels(panels)
+    , m_listModel(new FileListModel(this))
+{
+    setObjectName(QStringLiteral("fileBrowserView"));
+
+    auto* top = new QWidget;
+    top->setObjectName(QStringLiteral("browserMain"));
+    m_topLayout = new QVBoxLayout(top);
+    m_topLayout->setContentsMargins(0, 0, 0, 0);
+    m_topLayout->setSpacing(0);
+    m_topLayout->addWidget(createPathBar(environment.favoritesManager, transfers));
+    // The sync progress banner goes here, above the divider, while a pair of this pane syncs.
+    auto* divider = new QFrame;
+    divider->setFrameShape(QFrame::HLine);
+    divider->setFrameShadow(QFrame::Sunken);
+    m_topLayout->addWidget(divider);
+    m_topLayout->addWidget(createContent(), 1);
+
+    m_transfersPanel = new TransferProgressView(transfers);
+    m_split = new QSplitter(Qt::Vertical, this);
+    m_split->setObjectName(QStringLiteral("browserSplit"));
+    m_split->setChildrenCollapsible(false);
+    m_split->addWidget(top);
+    m_split->addWidget(m_transfersPanel);
+    m_split->setStretchFactor(0, 1);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(createToolBar());
+    layout->addWidget(m_split, 1);
+
+    FileBrowserViewModel& model = m_controller->viewModel();
+    connect(&model, &FileBrowserViewModel::filteredItemsChanged, this,
+        [this] { m_listModel->setItems(m_controller->viewModel().filteredItems()); });
+    connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateContent);
+    connect(&model, &FileBrowserViewModel::errorMessageChanged, this, &FileBrowserView::updateContent);
+    connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
+    connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
+        &FileBrowserView::releaseKeyboardFocus);
+    connect(m_controller, &FileBrowserController::backToAppsRequested, this,
+        &FileBrowserView::backToAppsRequested);
+    connect(m_controller, &FileBrowserController::windowTitleChanged, this,
+        [this] { emit titleChanged(m_controller->windowTitle()); });
+    connect(&transfers, &TransferViewModel::jobsChanged, this, &FileBrowserView::updateTransfersPanel);
+    connect(m_controller, &FileBrowserController::staleFavoriteFound, this,
+        &FileBrowserView::askAboutStaleFavorite);
+
+    m_listModel->setItems(model.filteredItems());
+    updateContent();
+    updateCommands();
+    updateTransfersPanel();
+}
+
+FileBrowserView::~FileBrowserView() = default;
+
+QToolBar* FileBrowserView::createToolBar()
+{
+    auto* toolBar = new QToolBar;
+    toolBar->setObjectName(QStringLiteral("browserToolBar"));
+    toolBar->setIconSize(QSize(18, 18));
+
+    m_backToApps
+        = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QStringLiteral("Apps"));
+    m_backToApps->setObjectName(QStringLiteral("backToAppsAction"));
+    m_backToApps->setToolTip(QStringLiteral("Back to App List"));
+    connect(m_backToApps, &QAction::triggered, this, &FileBrowserView::backToAppsRequested);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_backToApps)))
+        button->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    m_backToApps->setVisible(m_controller->showsBackToApps());
+    toolBar->addSeparator()->setVisible(m_controller->showsBackToApps());
+
+    m_goUp = addCommand(
+        *toolBar, "goUpAction", QStringLiteral("chevron.up"), QStringLiteral("Go up (Alt+Up / Ctrl+Up)"));
+    connect(m_goUp, &QAction::triggered, m_controller, &FileBrowserController::handleNavigateUp);
+    m_refresh = addCommand(
+        *toolBar, "refreshAction", QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh (Ctrl+R)"));
+    connect(m_refresh, &QAction::triggered, m_controller, [this] { m_controller->refreshCurrentFolder(); });
+    // The Quick Look command takes its place here, after refresh.
+    m_newFolder = addCommand(*toolBar, "newFolderAction", QStringLiteral("folder.badge.plus"),
+        QStringLiteral("New Folder (Ctrl+N)"));
+    connect(m_newFolder, &QAction::triggered, m_controller, &FileBrowserController::newFolderRequested);
+    m_rename = addCommand(
+        *toolBar, "renameAction", QStringLiteral("pencil"), QStringLiteral("Rename selected item"));
+    connect(m_rename, &QAction::triggered, m_controller, &FileBrowserController::renameSelected);
+    // New folder and rename open dialogs that this pane does not have yet: hidden until they are there.
+    m_newFolder->setVisible(false);
+    m_rename->setVisible(false);
+
+    auto* uploadMenu = new QMenu(toolBar);
+    uploadMenu->setObjectName(QStringLiteral("uploadMenu"));
+    QAction* files = uploadMenu->addAction(QStringLiteral("Upload Files\u2026"));
+    files->setObjectName(QStringLiteral("uploadFilesAction"));
+    connect(files, &QAction::triggered, this, &FileBrowserView::uploadFiles);
+    QAction* folder = uploadMenu->addAction(QStringLiteral("Upload Folder\u2026"));
+    folder->setObjectName(QStringLiteral("uploadFolderAction"));
+    connect(folder, &QAction::triggered, this, &FileBrowserView::uploadFolder);
+    m_upload = addCommand(*toolBar, "uploadAction", QStringLiteral("square.and.arrow.up"),
+        QStringLiteral("Upload files or folder"));
+    m_upload->setMenu(uploadMenu);
+    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_upload)))
+        button->setPopupMode(QToolButton::InstantPopup);
+
+    m_download = addCommand(*toolBar, "downloadAction", QStringLiteral("square.and.arrow.down"),
+        QStringLiteral("Download selected"));
+    connect(m_download, &QAction::triggered, this,
+        [this] { downloadSelected(m_controller->viewModel().selectedItems()); });
+    // The sync menu goes after the commands.
+    // The commands are clicked, not tabbed to: the keyboard belongs to the listing.
+    for (QToolButton* button : toolBar->findChildren<QToolButton*>())
+        button->setFocusPolicy(Qt::NoFocus);
+    return toolBar;
+}
+
+QWidget* FileBrowserView::createPathBar(FavoritesManager* favorites, TransferViewModel& transfers)
+{
+    FileBrowserViewModel& model = m_controller->viewModel();
+    m_breadcrumbBar = new BreadcrumbBar(model, favorites, &transfers);
+    m_breadcrumbBar->setLocation(m_controller->device(), m_controller->app());
+    m_breadcrumbBar->setOnNavigate([model = &model](const QString& path) { model->navigateTo(path, true); });
+    if (m_controller->showsBackToApps())
+        m_breadcrumbBar->setOnBackToApps([this] { emit backToAppsRequested(); });
+    m_breadcrumbBar->setOnSubmitFilter([controller = m_controller] { controller->openOrPreviewSelection(); });
+    return m_breadcrumbBar;
+}
+
+QWidget* FileBrowserView::createContent()
+{
+    m_content = new QStackedWidget;
+    m_content->setObjectName(QStringLiteral("browserContent"));
+    m_table = new FileTableView(*m_controller, *m_listModel);
+    connect(m_table, &FileTableView::downloadRequested, this, &FileBrowserView::downloadSelected);
+    const auto add = [this](ContentState state, QWidget* page) {
+        m_statePages.insert(int(state), page);
+        m_content->addWidget(page);
+    };
+    add(ContentState::error, createErrorState());
+    add(ContentState::loading, createLoadingState());
+    add(ContentState::dataInaccessible, BrowserEmptyStates::dataInaccessibleState());
+    add(ContentState::list, m_table);
+    add(ContentState::emptyFolder, BrowserEmptyStates::emptyFolderState());
+    return m_content;
+}
+
+QWidget* FileBrowserView::createErrorState()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("errorState"));
+    auto* symbol = new QLabel(page);
+    symbol->setObjectName(QStringLiteral("errorSymbol"));
+    symbol->setPixmap(Icons::pixmap(
+        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), warningOrange));
+    auto* title = new QLabel(L10n::text(QStringLiteral("browser.connectionFailed")), page);
+    QFont headline = title->font();
+    headline.setBold(true);
+    title->setFont(headline);
+    m_errorText = new QLabel(page);
+    m_errorText->setObjectName(QStringLiteral("errorMessage"));
+    m_errorText->setTextFormat(Qt::PlainText);
+    m_errorText->setWordWrap(true);
+    m_errorText->setAlignment(Qt::AlignHCenter);
+    ViewStyle::setSecondaryForeground(*m_errorText);
+    auto* retry = new QPushButton(L10n::text(QStringLiteral("browser.retry")), page);
+    retry->setObjectName(QStringLiteral("retryButton"));
+    retry->setDefault(true);
+    connect(retry, &QPushButton::clicked, m_controller, [this] { m_controller->initializeConnection(); });
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(symbol, 0, Qt::AlignHCenter);
+    layout->addWidget(title, 0, Qt::AlignHCenter);
+    layout->addWidget(m_errorText);
+    layout->addWidget(retry, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QWidget* FileBrowserView::createLoadingState()
+{
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("loadingState"));
+    auto* spinner = new QProgressBar(page);
+    spinner->setRange(0, 0);
+    spinner->setTextVisible(false);
+    spinner->setFixedWidth(160);
+    m_loadingText = new QLabel(page);
+    m_loadingText->setFont(ViewStyle::captionFont(font()));
+    ViewStyle::setSecondaryForeground(*m_loadingText);
+    auto* layout = new QVBoxLayout(page);
+    layout->setSpacing(12);
+    layout->addStretch(1);
+    layout->addWidget(spinner, 0, Qt::AlignHCenter);
+    layout->addWidget(m_loadingText, 0, Qt::AlignHCenter);
+    layout->addStretch(1);
+    return page;
+}
+
+QString FileBrowserView::currentContentName() const
+{
+    return m_content->currentWidget() ? m_content->currentWidget()->objectName() : QString();
+}
+
+void FileBrowserView::showContentPage(ContentState state, QWidget* page)
+{
+    QWidget* old = m_statePages.value(int(state));
+    if (old != page) {
+        m_content->addWidget(page);
+        m_statePages.insert(int(state), page);
+        if (old) {
+            m_content->removeWidget(old);
+            old->deleteLater();
+        }
+    }
+    m_content->setCurrentWidget(page);
+}
+
+void FileBrowserView::updateContent()
+{
+    const ContentState state = m_controller->contentState();
+    const FileBrowserViewModel& model = m_controller->viewModel();
+    switch (state) {
+    case ContentState::error:
+        m_errorText->setText(model.errorMessage().value_or(QString()));
+        break;
+    case ContentState::loading:
+        m_loadingText->setText(L10n::text(m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid")
+                                                                    : QStringLiteral("browser.loading")));
+        break;
+    case ContentState::noSearchResults:
+        // The message names the filter text as typed.
+        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText()));
+        return;
+    case ContentState::grid:
+        // Until the grid exists, grid mode shows the entries as a list.
+        m_content->setCurrentWidget(m_table);
+        return;
+    default:
+        break;
+    }
+    m_content->setCurrentWidget(m_statePages.value(int(state)));
+}
+
+void FileBrowserView::updateCommands()
+{
+    m_rename->setEnabled(m_controller->canRename());
+    m_download->setEnabled(m_controller->canDownload());
+}
+
+void FileBrowserView::updateTransfersPanel()
+{
+    const bool show = !m_controller->transfers().jobs().isEmpty();
+    if (show == m_transfersPanel->isVisibleTo(this))
+        return;
+    m_transfersPanel->setVisible(show);
+    // The panel comes in at its full height; the user may drag the divider from there.
+    if (show)
+        m_split->setSizes({ m_split->height(), TransferProgressView::maximumPanelHeight });
+}
+
+void FileBrowserView::uploadFiles()
+{
+    const QStringList files = m_panels.chooseFilesToUpload(this);
+    if (!files.isEmpty())
+        m_controller->upload(files);
+}
+
+void FileBrowserView::uploadFolder()
+{
+    if (const std::optional<QString> folder = m_panels.chooseFolderToUpload(this))
+        m_controller->upload({ *folder });
+}
+
+void FileBrowserView::downloadSelected(const QSet<QString>& ids)
+{
+    if (const std::optional<QString> folder = m_panels.chooseDownloadFolder(this))
+        m_controller->download(ids, *folder);
+}
+
+void FileBrowserView::askAboutStaleFavorite(const QString& path)
+{
+    auto* alert = new QMessageBox(QMessageBox::Warning, L10n::text(QStringLiteral("browser.folderNotFound")),
+        L10n::text(QStringLiteral("browser.folderNotFoundDesc")), QMessageBox::NoButton, this);
+    alert->setObjectName(QStringLiteral("staleFavoriteAlert"));
+    alert->setAttribute(Qt::WA_DeleteOnClose);
+    alert->setWindowModality(Qt::WindowModal);
+    QPushButton* remove = alert->addButton(
+        L10n::text(QStringLiteral("browser.removeFromFavorites")), QMessageBox::DestructiveRole);
+    remove->setObjectName(QStringLiteral("removeFavoriteButton"));
+    QPushButton* keep = alert->addButton(L10n::text(QStringLiteral("browser.keep")), QMessageBox::RejectRole);
+    keep->setObjectName(QStringLiteral("keepFavoriteButton"));
+    alert->setDefaultButton(keep);
+    connect(remove, &QPushButton::clicked, m_controller,
+        [this, path] { m_controller->removeStaleFavorite(path); });
+    alert->open();
+}
+
+void FileBrowserView::releaseKeyboardFocus()
+{
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused))
+        focused->clearFocus();
+}
+
+void FileBrowserView::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    m_controller->handleAppear();
+    if (!m_connected) {
+        m_connected = true;
+        m_controller->initializeConnection();
+    }
+}
+
+void FileBrowserView::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    m_controller->handleDisappear();
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "ViewModels/FileBrowserController.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+
+class FileListModel;
+class BreadcrumbBar;
+class FavoritesManager;
+class FilePanels;
+class FileTableView;
+class QAction;
+class QLabel;
+class QSplitter;
+class QStackedWidget;
+class QToolBar;
+class QVBoxLayout;
+class TransferProgressView;
+class TransferViewModel;
+
+// The browser pane of one device: an iOS app's container or an Android phone's storage. Top to bottom:
+// the toolbar, the path bar (the breadcrumb bar with the filter field), the content area (the error, loading,
+// guide, no-results and empty states, or the listing) and, while the window's transfer queue holds jobs, the
+// transfers panel. The pane connects when it is first shown; its rules live in its FileBrowserController.
+//
+// The parts are made by create…() members so that later parts take their places: grid mode shows the
+// list until the grid exists; the sync banner and menu slots are empty.
+class FileBrowserView : public QWidget {
+    Q_OBJECT
+public:
+    FileBrowserView(FileBrowserController::Inputs inputs, FileBrowserController::Environment environment,
+        TransferViewModel& transfers, FilePanels& panels, FileBrowserViewModel::Dependencies browsing = {},
+        QWidget* parent = nullptr);
+    ~FileBrowserView() override;
+
+    FileBrowserController& controller() { return *m_controller; }
+    FileBrowserViewModel& viewModel() { return m_controller->viewModel(); }
+    FileListModel& listModel() { return *m_listModel; }
+    FileTableView* tableView() const { return m_table; }
+    TransferProgressView* transfersPanel() const { return m_transfersPanel; }
+    BreadcrumbBar* breadcrumbBar() const { return m_breadcrumbBar; }
+    QString title() const { return m_controller->windowTitle(); }
+    // The content page on show, by its object name.
+    QString currentContentName() const;
+
+    // The toolbar's commands, for the menus and shortcuts that share them.
+    void uploadFiles();
+    void uploadFolder();
+    void downloadSelected(const QSet<QString>& ids);
+
+signals:
+    // The window shows the app list again (iOS only).
+    void backToAppsRequested();
+    void titleChanged(const QString& title);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    QToolBar* createToolBar();
+    QWidget* createPathBar(FavoritesManager* favorites, TransferViewModel& transfers);
+    QWidget* createContent();
+    QWidget* createErrorState();
+    QWidget* createLoadingState();
+    void updateContent();
+    void updateCommands();
+    void updateTransfersPanel();
+    void showContentPage(FileBrowserController::ContentState state, QWidget* page);
+    void releaseKeyboardFocus();
+    // The missing-favourite dialog: "Remove from Favorites" or "Keep".
+    void askAboutStaleFavorite(const QString& path);
+
+    FileBrowserController* m_controller;
+    FilePanels& m_panels;
+    FileListModel* m_listModel;
+    QVBoxLayout* m_topLayout = nullptr;
+    QSplitter* m_split = nullptr;
+    QStackedWidget* m_content = nullptr;
+    FileTableView* m_table = nullptr;
+    QHash<int, QWidget*> m_statePages;
+    QLabel* m_errorText = nullptr;
+    QLabel* m_loadingText = nullptr;
+    BreadcrumbBar* m_breadcrumbBar = nullptr;
+    TransferProgressView* m_transfersPanel = nullptr;
+    QAction* m_backToApps = nullptr;
+    QAction* m_goUp = nullptr;
+    QAction* m_refresh = nullptr;
+    QAction* m_newFolder = nullptr;
+    QAction* m_rename = nullptr;
+    QAction* m_upload = nullptr;
+    QAction* m_download = nullptr;
+    bool m_connected = false;
+};

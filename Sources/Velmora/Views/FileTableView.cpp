@@ -1,0 +1,201 @@
+#include "FileTableView.h"
+
+#include "Services/Localization/LanguageManager.h"
+#include "ViewModels/FileBrowserController.h"
+#include "ViewModels/FileListColumns.h"
+#include "ViewModels/FileListMenu.h"
+#include "Views/FileListModel.h"
+
+#include <QContextMenuEvent>
+#include <QHeaderView>
+#include <QItemSelection>
+#include <QMenu>
+#include <QMouseEvent>
+
+FileTableView::FileTableView(FileBrowserController& controller, FileListModel& model, QWidget* parent)
+    : QTableView(parent)
+    , m_controller(controller)
+    , m_model(model)
+{
+    setObjectName(QStringLiteral("fileTableView"));
+    setModel(&m_model);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setShowGrid(false);
+    setAlternatingRowColors(true);
+    setWordWrap(false);
+    setTextElideMode(Qt::ElideRight);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    verticalHeader()->hide();
+    verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+
+    QHeaderView* header = horizontalHeader();
+    header->setObjectName(QStringLiteral("fileTableHeader"));
+    header->setSectionsClickable(true);
+    header->setSortIndicatorShown(true);
+    header->setHighlightSections(false);
+    header->setMinimumSectionSize(sizeWidth);
+    header->setSectionResizeMode(FileListColumns::name, QHeaderView::Stretch);
+    header->setSectionResizeMode(FileListColumns::size, QHeaderView::Fixed);
+    header->setSectionResizeMode(FileListColumns::modified, QHeaderView::Fixed);
+    header->resizeSection(FileListColumns::size, sizeWidth);
+    header->resizeSection(FileListColumns::modified, modifiedWidth);
+    setMinimumWidth(nameMinimumWidth + sizeWidth + modifiedWidth);
+    connect(header, &QHeaderView::sectionClicked, this, &FileTableView::sortByColumn);
+
+    FileBrowserViewModel& viewModel = m_controller.viewModel();
+    connect(&viewModel, &FileBrowserViewModel::sortOrderChanged, this, &FileTableView::showSortOrder);
+    connect(&viewModel, &FileBrowserViewModel::selectedItemsChanged, this, [this] {
+        showSelectionOfViewModel();
+        scrollToSelection();
+    });
+    // A new listing may bring rows of selected entries back, or show them elsewhere.
+    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FileTableView::showSelectionOfViewModel);
+    connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+        &FileTableView::writeSelectionToViewModel);
+    showSortOrder();
+    showSelectionOfViewModel();
+}
+
+void FileTableView::showSortOrder()
+{
+    const FileSortOrder& order = m_controller.viewModel().sortOrder();
+    if (order.isEmpty())
+        return;
+    horizontalHeader()->setSortIndicator(FileListColumns::columnOf(order.first().field), order.first().order);
+}
+
+void FileTableView::sortByColumn(int column)
+{
+    FileBrowserViewModel& viewModel = m_controller.viewModel();
+    viewModel.setSortOrder(FileListColumns::orderAfterHeaderClick(viewModel.sortOrder(), column));
+    // The header flips its own indicator on a click; the view model's order is what counts.
+    showSortOrder();
+}
+
+void FileTableView::showSelectionOfViewModel()
+{
+    QItemSelection selection;
+    for (const QString& id : m_controller.viewModel().selectedItems()) {
+        const int row = m_model.rowOf(id);
+        if (row >= 0)
+            selection.select(m_model.index(row, 0), m_model.index(row, FileListColumns::count - 1));
+    }
+    m_applyingSelection = true;
+    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
+    m_applyingSelection = false;
+}
+
+void FileTableView::writeSelectionToViewModel()
+{
+    if (m_applyingSelection)
+        return;
+    QSet<QString> ids;
+    for (const QModelIndex& row : selectionModel()->selectedRows())
+        ids.insert(m_model.data(row, FileListModel::idRole).toString());
+    FileBrowserViewModel& viewModel = m_controller.viewModel();
+    // Selected entries that the filter hides stay selected: the table only speaks for the rows it has.
+    for (const QString& id : viewModel.selectedItems()) {
+        if (m_model.rowOf(id) < 0)
+            ids.insert(id);
+    }
+    viewModel.setSelectedItems(ids);
+}
+
+void FileTableView::scrollToSelection()
+{
+    const QSet<QString>& selected = m_controller.viewModel().selectedItems();
+    if (selected.isEmpty())
+        return;
+    const int row = m_model.rowOf(*selected.cbegin());
+    if (row < 0)
+        return;
+    const QModelIndex index = m_model.index(row, FileListColumns::name);
+    scrollTo(index, QAbstractItemView::EnsureVisible);
+    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+}
+
+void FileTableView::mousePressEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == FileListColumns::name) {
+        // The name cell selects by the view model's click rules (anchor, Shift and Ctrl).
+        setFocus(Qt::MouseFocusReason);
+        m_controller.viewModel().selectItem(
+            m_model.data(index, FileListModel::itemRole).value<FileItem>(), event->modifiers());
+        event->accept();
+        return;
+    }
+    QTableView::mousePressEvent(event);
+}
+
+void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
+{
+    const QModelIndex index = indexAt(event->position().toPoint());
+    if (event->button() != Qt::LeftButton || !index.isValid()) {
+        QTableView::mouseDoubleClickEvent(event);
+        return;
+    }
+    event->accept();
+    m_controller.openItem(m_model.data(index, FileListModel::itemRole).value<FileItem>());
+}
+
+void FileTableView::contextMenuEvent(QContextMenuEvent* event)
+{
+    if (openContextMenu(viewport()->mapFrom(this, event->pos())))
+        event->accept();
+}
+
+QMenu* FileTableView::openContextMenu(const QPoint& pos)
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid())
+        return nullptr;
+    FileBrowserViewModel& viewModel = m_controller.viewModel();
+    const QString clicked = m_model.data(index, FileListModel::idRole).toString();
+    const QSet<QString> ids
+        = viewModel.selectedItems().contains(clicked) ? viewModel.selectedItems() : QSet<QString> { clicked };
+    const QList<FileItem> shown = viewModel.filteredItems();
+    const std::optional<FileItem> target = FileListMenu::target(ids, shown);
+    const QList<FileListMenu::Entry> entries = FileListMenu::entries(
+        ids, shown, [this](const FileItem& item) { return m_controller.isFavorite(item); });
+    if (entries.isEmpty())
+        return nullptr;
+
+    auto* menu = new QMenu(this);
+    menu->setObjectName(QStringLiteral("fileListContextMenu"));
+    menu->setAttribute(Qt::WA_DeleteOnClose);
+    for (const FileListMenu::Entry& entry : entries) {
+        if (entry.action == FileListMenu::Action::separator) {
+            menu->addSeparator();
+            continue;
+        }
+        QAction* action = menu->addAction(entry.label);
+        connect(action, &QAction::triggered, this, [this, entry, ids, target] {
+            switch (entry.action) {
+            case FileListMenu::Action::quickLook:
+                emit m_controller.previewRequested(*target);
+                break;
+            case FileListMenu::Action::addToFavorites:
+            case FileListMenu::Action::removeFromFavorites:
+                m_controller.toggleFavorite(*target);
+                break;
+            case FileListMenu::Action::download:
+                emit downloadRequested(ids);
+                break;
+            case FileListMenu::Action::rename:
+                emit m_controller.renameRequested(*target);
+                break;
+            case FileListMenu::Action::remove:
+                m_controller.requestDelete(ids);
+                break;
+            case FileListMenu::Action::separator:
+                break;
+            }
+        });
+    }
+    menu->popup(viewport()->mapToGlobal(pos));
+    return menu;
+}

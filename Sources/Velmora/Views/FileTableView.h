@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+#include <QTableView>
+
+class FileBrowserController;
+class FileListModel;
+
+// The list mode of a browser pane: the listing's model as a table of Name, Size and Modified. Its
+// selection is the view model's selectedItems (kept in step both ways), a click on a name cell selects
+// through the view model's click rules, a header click sets the view model's sort order, a double click
+// opens the row, and a right click offers the listing's context menu. Whenever the selection changes,
+// its first entry is scrolled into view.
+class FileTableView : public QTableView {
+    Q_OBJECT
+public:
+    FileTableView(FileBrowserController& controller, FileListModel& model, QWidget* parent = nullptr);
+
+    static constexpr int nameMinimumWidth = 200;
+    static constexpr int nameIdealWidth = 400;
+    static constexpr int sizeWidth = 80;
+    static constexpr int modifiedWidth = 120;
+
+    // Opens the context menu for the row at pos in the viewport (as a right click there would), and
+    // returns it; none outside the rows. The menu deletes itself when closed.
+    class QMenu* openContextMenu(const QPoint& pos);
+
+signals:
+    // The menu's Download for these entries: the browser asks for a folder and queues them.
+    void downloadRequested(const QSet<QString>& ids);
+
+protected:
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void showSelectionOfViewModel();
+    void writeSelectionToViewModel();
+    void showSortOrder();
+    void sortByColumn(int column);
+    void scrollToSelection();
+
+    FileBrowserController& m_controller;
+    FileListModel& m_model;
+    bool m_applyingSelection = false;
+};

@@ -1,0 +1,323 @@
+// The app list and the browser pane on their own, over the simulated iPhone's app container and a
+// simulated Android phone: a listing, a running transfer, and each content state.
+
+#include "PictureRegistry.h"
+#include "PictureStudio.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Fixtures/SimulatedAFCServer.h"
+#include "Fixtures/SimulatedHouseArrestService.h"
+#include "Fixtures/SimulatedMTPResponder.h"
+#include "Services/DeviceFileService.h"
+#include "Services/DeviceFileTransferBackend.h"
+#include "ViewModels/TransferViewModel.h"
+#include "Views/AppListView.h"
+#include "Views/Components/FilePanels.h"
+#include "Views/FileBrowserView.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <future>
+
+namespace {
+
+const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
+const QString journalBundle = QStringLiteral("com.example.journal");
+
+// The pictures choose nothing in file panels.
+class NoFilePanels final : public FilePanels {
+public:
+    QStringList chooseFilesToUpload(QWidget*) override { return {}; }
+    std::optional<QString> chooseFolderToUpload(QWidget*) override { return std::nullopt; }
+    std::optional<QString> chooseDownloadFolder(QWidget*) override { return std::nullopt; }
+};
+
+QByteArray bytes(qsizetype size)
+{
+    return QByteArray(size, 'x');
+}
+
+DeviceInfo iPhone()
+{
+    DeviceInfo device;
+    device.udid = iPhoneUdid;
+    device.deviceName = QStringLiteral("Test iPhone");
+    return device;
+}
+
+QList<AppInfo> someApps()
+{
+    return { { "com.example.atlas", "Atlas", true, false }, { journalBundle, "Journal", true, true },
+        { "com.example.keynote", "Keynote", true, false },
+        { "org.videolan.player", "Media Player", true, false }, { "com.example.pages", "Pages", true, true },
+        { "com.example.scanner", "Scanner Pro", true, false } };
+}
+
+// An app list whose apps come from loader, kept alive by its owner.
+PictureScene appList(
+    std::function<QList<AppInfo>(const QString&)> loader, std::function<void(AppListView&)> afterLoad = {})
+{
+    AppListViewModel::Dependencies dependencies;
+    dependencies.loadApps = std::move(loader);
+    auto* view = new AppListView(iPhone(), dependencies);
+    return { view, nullptr, [view, afterLoad, done = std::make_shared<bool>(false)] {
+                if (view->currentStateName() == QLatin1String("loading"))
+                    return false;
+                if (afterLoad && !*done) {
+                    *done = true;
+                    afterLoad(*view);
+                }
+                return true;
+            } };
+}
+
+// A browser pane over the simulated iPhone: one app container served over house_arrest.
+struct IOSBrowserScene {
+    explicit IOSBrowserScene(PictureStudio& studio)
+        : houseArrest(studio.devices().ios())
+    {
+        studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+        container->writeFile("/Documents/Holiday 2024.jpg", bytes(2'400'000));
+        container->writeFile("/Documents/IMG_0042.HEIC", bytes(1'800'000));
+        container->writeFile("/Documents/Interview.m4a", bytes(12'500'000));
+        container->writeFile("/Documents/Notes.txt", bytes(1'200));
+        container->writeFile("/Documents/Quarterly report.pdf", bytes(845'000));
+        container->writeFile("/Documents/Recording.mov", bytes(180'000'000 / 100));
+        container->writeFile("/Documents/Archive.zip", bytes(5'600'000));
+        container->writeFile("/Documents/script.py", bytes(3'400));
+        container->writeFile("/Documents/Trips/Rome.jpg", bytes(10));
+        container->makeFolder("/Documents/Inbox");
+        container->makeFolder("/Documents/Empty");
+        houseArrest.addApp(journalBundle, container);
+    }
+    ~IOSBrowserScene()
+    {
+        container->releaseRead();
+        view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    FileBrowserView& open(std::optional<AppInfo> app, std::optional<QString> initialPath)
+    {
+        FileBrowserController::Inputs inputs;
+        inputs.device = iPhone();
+        inputs.app = std::move(app);
+        inputs.initialPath = std::move(initialPath);
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.printLine = [](const QString&) {};
+        view = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+        return *view;
+    }
+
+    SimulatedHouseArrestService houseArrest;
+    std::shared_ptr<SimulatedAFCServer> container = std::make_shared<SimulatedAFCServer>();
+    TransferViewModel transfers;
+    NoFilePanels panels;
+    QTemporaryDir local;
+    std::unique_ptr<FileBrowserView> view;
+};
+
+const AppInfo journal { journalBundle, "Journal", true, true };
+
+bool isListed(FileBrowserView& view)
+{
+    return !view.viewModel().isLoading() && view.currentContentName() != QLatin1String("loadingState");
+}
+
+PictureScene iosBrowser(PictureStudio& studio, std::optional<AppInfo> app, std::optional<QString> path,
+    std::function<bool(IOSBrowserScene&)> ready = {})
+{
+    auto scene = std::make_shared<IOSBrowserScene>(studio);
+    FileBrowserView& view = scene->open(std::move(app), std::move(path));
+    return { &view, scene, [scene, ready] { return isListed(*scene->view) && (!ready || ready(*scene)); } };
+}
+
+// A listing with two rows selected.
+PictureScene iosListing(PictureStudio& studio)
+{
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        if (model.selectedItems().isEmpty())
+            model.setSelectedItems({ "/Documents/Interview.m4a", "/Documents/Notes.txt" });
+        return true;
+    });
+}
+
+// A listing with the transfers panel: one download running (held at its first read), one waiting,
+// one done and one failed.
+PictureScene iosTransfer(PictureStudio& studio)
+{
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
+        FileBrowserController& controller = scene.view->controller();
+        TransferViewModel& transfers = scene.transfers;
+        if (transfers.jobs().isEmpty()) {
+            controller.download({ "/Documents/Notes.txt" }, scene.local.path());
+            return false;
+        }
+        using Status = TransferJob::TransferStatus;
+        if (transfers.jobs().size() == 1) {
+            if (transfers.jobs().first().status != Status::completed)
+                return false;
+            FileItem missing { "Deleted meanwhile.jpg", "/Documents/Deleted meanwhile.jpg", false, 52'000 };
+            transfers.enqueueDownload(missing, QDir(scene.local.path()).filePath(missing.name),
+                scene.view->viewModel().afcClient(), false, iPhone());
+            return false;
+        }
+        if (transfers.jobs().size() == 2) {
+            if (transfers.jobs().at(1).status != Status::failed)
+                return false;
+            scene.container->holdNextRead();
+            controller.download(
+                { "/Documents/Interview.m4a", "/Documents/Recording.mov" }, scene.local.path());
+            return false;
+        }
+        return scene.container->waitForHeldRead(std::chrono::milliseconds(0))
+            && transfers.jobs().at(2).status == Status::inProgress;
+    });
+}
+
+// An Android phone over MTP, simulated, through an Android file service of its own.
+struct AndroidBrowserScene {
+    explicit AndroidBrowserScene(bool withFiles)
+        : service(DeviceFileService::Dependencies {
+            [this](
+                const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> { return phone.makeTransport(); },
+            ADBToolLocator(QStringList()), ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
+            privateRoot.path() })
+        , transfers(std::make_shared<DeviceFileTransferBackend>(service))
+    {
+        const std::uint32_t storage
+            = phone.addStorage("Internal shared storage", 128'000'000'000, 41'500'000'000);
+        if (!withFiles)
+            return;
+        const std::uint32_t root = SimulatedMTPResponder::rootHandle;
+        for (const char* folder :
+            { "Alarms", "Android", "DCIM", "Documents", "Download", "Movies", "Music", "Pictures" })
+            phone.addFolder(storage, root, folder);
+        phone.addFile(storage, root, "notes.txt", std::vector<std::uint8_t>(640, 'n'));
+        phone.addFile(storage, root, "app-release.apk", std::vector<std::uint8_t>(3'200'000, 'a'));
+    }
+    ~AndroidBrowserScene()
+    {
+        view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+
+    FileBrowserView& open(const DeviceInfo& device)
+    {
+        FileBrowserController::Inputs inputs;
+        inputs.device = device;
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.androidFiles = &service;
+        browsing.printLine = [](const QString&) {};
+        view = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+        return *view;
+    }
+
+    QTemporaryDir privateRoot;
+    SimulatedMTPResponder phone;
+    DeviceFileService service;
+    TransferViewModel transfers;
+    NoFilePanels panels;
+    std::unique_ptr<FileBrowserView> view;
+};
+
+DeviceInfo pixel(bool withVolumes)
+{
+    DeviceInfo device;
+    device.udid = QStringLiteral("28161FDH2000CV");
+    device.platform = DevicePlatform::android;
+    device.protocolMode = ProtocolMode::mtp;
+    device.vendorId = 0x18D1;
+    device.productId = 0x4EE1;
+    device.deviceName = QStringLiteral("Pixel 7");
+    if (withVolumes)
+        device.volumes = { { "65537", "Internal shared storage", 128'000'000'000, 41'500'000'000, false } };
+    return device;
+}
+
+PictureScene androidBrowser(bool withFiles)
+{
+    auto scene = std::make_shared<AndroidBrowserScene>(withFiles);
+    FileBrowserView& view = scene->open(pixel(withFiles));
+    return { &view, scene, [scene] { return isListed(*scene->view); } };
+}
+
+const PictureGroup appListGroup(QStringLiteral("app-list"),
+    {
+        { QStringLiteral("app-list"), { 800, 560 },
+            [](PictureStudio&) {
+                return appList([](const QString&) { return someApps(); },
+                    [](AppListView& view) { view.viewModel().handleTypeahead("k"); });
+            } },
+        { QStringLiteral("app-list-opening"), { 800, 560 },
+            [](PictureStudio&) {
+                return appList([](const QString&) { return someApps(); },
+                    [](AppListView& view) {
+                        view.viewModel().handleTypeahead("j");
+                        view.viewModel().openHighlightedApp();
+                    });
+            } },
+        { QStringLiteral("app-list-dark"), { 800, 560 },
+            [](PictureStudio&) {
+                return appList([](const QString&) { return someApps(); },
+                    [](AppListView& view) { view.viewModel().handleTypeahead("m"); });
+            },
+            Picture::Theme::dark },
+        { QStringLiteral("app-list-empty"), { 800, 560 },
+            [](PictureStudio&) { return appList([](const QString&) { return QList<AppInfo>(); }); } },
+        { QStringLiteral("app-list-error"), { 800, 560 },
+            [](PictureStudio&) {
+                return appList([](const QString&) -> QList<AppInfo> {
+                    throw VelmoraError::serviceStartFailed(
+                        QStringLiteral("com.apple.mobile.installation_proxy"));
+                });
+            } },
+        { QStringLiteral("app-list-loading"), { 800, 560 },
+            [](PictureStudio&) {
+                auto* view = new AppListView(
+                    iPhone(), AppListViewModel::Dependencies { [](const QString&) { return someApps(); } });
+                // Shown before its first load has been applied.
+                return PictureScene { view, nullptr, [] { return true; } };
+            } },
+    });
+
+const PictureGroup browserGroup(QStringLiteral("browser"),
+    {
+        { QStringLiteral("browser-ios-listing"), { 1000, 640 }, iosListing },
+        { QStringLiteral("browser-ios-listing-dark"), { 1000, 640 }, iosListing, Picture::Theme::dark },
+        { QStringLiteral("browser-ios-transfers"), { 1000, 700 }, iosTransfer },
+        { QStringLiteral("browser-ios-loading"), { 1000, 640 },
+            // An iOS device without an app connects nothing: the pane stays loading.
+            [](PictureStudio& studio) {
+                auto scene = std::make_shared<IOSBrowserScene>(studio);
+                FileBrowserView& view = scene->open(std::nullopt, std::nullopt);
+                return PictureScene { &view, scene, [] { return true; } };
+            } },
+        { QStringLiteral("browser-ios-error"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                return iosBrowser(
+                    studio, AppInfo { "com.example.removed", "Removed App", true, false }, std::nullopt);
+            } },
+        { QStringLiteral("browser-ios-empty-folder"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                return iosBrowser(studio, journal, QStringLiteral("/Documents/Empty"));
+            } },
+        { QStringLiteral("browser-ios-no-search-results"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
+                    scene.view->viewModel().setSearchText(QStringLiteral("invoice"));
+                    return true;
+                });
+            } },
+        { QStringLiteral("browser-android-listing"), { 1000, 640 },
+            [](PictureStudio&) { return androidBrowser(true); } },
+        { QStringLiteral("browser-android-no-storage"), { 1000, 640 },
+            [](PictureStudio&) { return androidBrowser(false); } },
+    });
+
+} // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/TransferViewModel.h"
+#include "Views/Components/FilePanels.h"
+#include "Views/FileBrowserView.h"
+#include "Views/FileListModel.h"
+#include "Views/FileTableView.h"
+
+#include <QAction>
+#include <QHeaderView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+// File panels answered by the test: what the user would choose, and how often each was asked.
+class ScriptedFilePanels : public FilePanels {
+public:
+    QStringList filesToUpload;
+    std::optional<QString> folderToUpload;
+    std::optional<QString> downloadFolder;
+    int downloadFolderAsked = 0;
+
+    QStringList chooseFilesToUpload(QWidget*) override { return filesToUpload; }
+    std::optional<QString> chooseFolderToUpload(QWidget*) override { return folderToUpload; }
+    std::optional<QString> chooseDownloadFolder(QWidget*) override
+    {
+        ++downloadFolderAsked;
+        return downloadFolder;
+    }
+};
+
+namespace BrowserViewTesting {
+
+inline bool waitForContent(const FileBrowserView& view, const QString& page, int timeout = 30000)
+{
+    const bool shown = QTest::qWaitFor([&] { return view.currentContentName() == page; }, timeout);
+    EXPECT_TRUE(shown) << "showing " << view.currentContentName().toStdString() << ", not "
+                       << page.toStdString();
+    return shown;
+}
+
+inline QStringList rowNames(FileBrowserView& view)
+{
+    QStringList names;
+    const FileListModel& model = view.listModel();
+    for (int row = 0; row < model.rowCount(); ++row)
+        names.append(model.data(model.index(row, 0)).toString());
+    return names;
+}
+
+// The centre of a cell of the named entry, in the table's viewport.
+inline QPoint cellOf(FileBrowserView& view, const QString& name, int column = 0)
+{
+    FileListModel& model = view.listModel();
+    for (int row = 0; row < model.rowCount(); ++row) {
+        if (model.data(model.index(row, 0)).toString() == name)
+            return view.tableView()->visualRect(model.index(row, column)).center();
+    }
+    ADD_FAILURE() << "no row " << name.toStdString();
+    return {};
+}
+
+inline void clickRow(
+    FileBrowserView& view, const QString& name, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QTest::mouseClick(view.tableView()->viewport(), Qt::LeftButton, modifiers, cellOf(view, name));
+}
+
+inline void doubleClickRow(FileBrowserView& view, const QString& name)
+{
+    QTest::mouseDClick(view.tableView()->viewport(), Qt::LeftButton, Qt::NoModifier, cellOf(view, name));
+}
+
+inline QAction* action(FileBrowserView& view, const char* name)
+{
+    auto* found = view.findChild<QAction*>(QString::fromLatin1(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+inline bool waitUntilEnded(const TransferViewModel& transfers, int timeout = 30000)
+{
+    return QTest::qWaitFor(
+        [&] {
+            for (const TransferJob& job : transfers.jobs()) {
+                if (job.status == TransferJob::TransferStatus::queued
+                    || job.status == TransferJob::TransferStatus::inProgress)
+                    return false;
+            }
+            return !transfers.isBusy();
+        },
+        timeout);
+}
+
+inline QStringList statusesOf(const TransferViewModel& transfers)
+{
+    QStringList statuses;
+    for (const TransferJob& job : transfers.jobs())
+        statuses.append(rawValue(job.status) + (job.error ? QStringLiteral(": ") + *job.error : QString()));
+    return statuses;
+}
+
+} // namespace BrowserViewTesting

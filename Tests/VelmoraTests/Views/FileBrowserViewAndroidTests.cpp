@@ -1,0 +1,145 @@
+// The browser pane end to end, offscreen, on Android phones through the real Android file service: over
+// MTP against the simulated phone and through the fake adb tool in Turbo Mode.
+
+#include "../Services/DeviceFileServiceTransferTestSupport.h"
+#include "BrowserViewTestSupport.h"
+
+#include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QToolButton>
+
+using namespace DeviceFileServiceTesting;
+using namespace BrowserViewTesting;
+
+namespace {
+
+class FileBrowserViewAndroidTest : public TransferFixture {
+protected:
+    void SetUp() override
+    {
+        TransferFixture::SetUp();
+        transfers
+            = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 30000));
+        browser.reset();
+        QCoreApplication::processEvents();
+        transfers.reset();
+        TransferFixture::TearDown();
+    }
+
+    FileBrowserView& openBrowser(DeviceInfo device)
+    {
+        FileBrowserController::Inputs inputs;
+        inputs.device = std::move(device);
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.androidFiles = &service();
+        browsing.printLine = [](const QString&) {};
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, *transfers, panels, browsing);
+        browser->resize(900, 700);
+        browser->show();
+        return *browser;
+    }
+    bool waitForPath(const QString& path)
+    {
+        return QTest::qWaitFor(
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
+            30000);
+    }
+
+    // Opens DCIM, selects its three pictures and downloads them; returns the folder they went into.
+    QString browseAndDownloadThreePictures(FileBrowserView& view)
+    {
+        EXPECT_TRUE(waitForContent(view, "fileTableView"));
+        EXPECT_FALSE(action(view, "backToAppsAction")->isVisible());
+        doubleClickRow(view, "DCIM");
+        EXPECT_TRUE(waitForPath("/sdcard/DCIM"));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 4; }, 10000));
+        EXPECT_EQ(rowNames(view), QStringList({ "Camera", "a.jpg", "b.jpg", "c.png" }));
+        clickRow(view, "a.jpg");
+        clickRow(view, "c.png", Qt::ShiftModifier);
+        EXPECT_EQ(view.viewModel().selectedItems().size(), 3);
+
+        panels.downloadFolder = local.filePath("downloads");
+        QDir().mkpath(*panels.downloadFolder);
+        action(view, "downloadAction")->trigger();
+        EXPECT_EQ(transfers->jobs().size(), 3);
+        EXPECT_TRUE(waitUntilEnded(*transfers));
+        EXPECT_EQ(statusesOf(*transfers), QStringList({ "Completed", "Completed", "Completed" }));
+        return *panels.downloadFolder;
+    }
+
+    std::unique_ptr<TransferViewModel> transfers;
+    ScriptedFilePanels panels;
+    std::unique_ptr<FileBrowserView> browser;
+    const QByteArray a = pattern(5000), b = pattern(200'000), c = pattern(7);
+};
+
+TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadOverMTP)
+{
+    phone.addFile(storage, dcim, "a.jpg", toBytes(a));
+    phone.addFile(storage, dcim, "b.jpg", toBytes(b));
+    phone.addFile(storage, dcim, "c.png", toBytes(c));
+    phone.addFolder(storage, dcim, "Camera");
+    DeviceInfo pixel = androidDevice(ProtocolMode::mtp);
+    pixel.deviceName = QStringLiteral("Pixel 8");
+
+    FileBrowserView& view = openBrowser(pixel);
+    EXPECT_EQ(view.title(), "Pixel 8");
+    const QString folder = browseAndDownloadThreePictures(view);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("a.jpg")), a);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("b.jpg")), b);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("c.png")), c);
+
+    // Going up from the phone's storage root stays there: no app list on Android.
+    action(view, "goUpAction")->trigger();
+    ASSERT_TRUE(waitForPath("/sdcard"));
+    action(view, "goUpAction")->trigger();
+    ASSERT_TRUE(waitForPath("/sdcard"));
+    // Nor in the path bar, whose first crumb is the storage.
+    EXPECT_TRUE(view.breadcrumbBar()->findChild<QToolButton*>("breadcrumbAppsButton")->isHidden());
+    EXPECT_EQ(view.breadcrumbBar()->crumbViews().constFirst()->text(), "Internal Storage");
+}
+
+TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
+{
+    ASSERT_TRUE(fake.makeFolder("DCIM/Camera"));
+    ASSERT_TRUE(fake.writeFile("DCIM/a.jpg", a));
+    ASSERT_TRUE(fake.writeFile("DCIM/b.jpg", b));
+    ASSERT_TRUE(fake.writeFile("DCIM/c.png", c));
+
+    FileBrowserView& view = openBrowser(androidDevice(ProtocolMode::adbTurbo));
+    EXPECT_EQ(view.title(), "Android Device");
+    const QString folder = browseAndDownloadThreePictures(view);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("a.jpg")), a);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("b.jpg")), b);
+    EXPECT_EQ(contentOf(QDir(folder).filePath("c.png")), c);
+
+    // And back: an upload lands in the folder on screen.
+    panels.filesToUpload = { localFile("up/d.txt", "dd") };
+    view.findChild<QAction*>("uploadFilesAction")->trigger();
+    ASSERT_TRUE(waitUntilEnded(*transfers));
+    EXPECT_EQ(transfers->jobs().last().status, TransferJob::TransferStatus::completed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("d.txt"); }, 10000));
+}
+
+TEST_F(FileBrowserViewAndroidTest, APhoneOfferingNoStorageShowsTheGuide)
+{
+    SimulatedMTPResponder charging;
+    charging.addStorage("Internal shared storage", 1'000'000, 500'000);
+    phones["PHONE0002"] = &charging;
+    FileBrowserView& view = openBrowser(androidDevice(ProtocolMode::mtp, "PHONE0002"));
+    ASSERT_TRUE(waitForContent(view, "dataInaccessibleState"));
+    EXPECT_TRUE(view.controller().isDataInaccessible());
+    browser.reset();
+}
+
+} // namespace

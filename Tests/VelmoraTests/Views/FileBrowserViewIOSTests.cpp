@@ -1,0 +1,539 @@
+// The app list and the browser pane end to end, offscreen, over an app container of the simulated
+// iPhone: picking the app by keyboard, browsing, selecting, downloading and uploading through the
+// transfer queue, cancelling, clearing, the content states and the toolbar's commands.
+
+#include "BrowserViewTestSupport.h"
+
+#include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Platform/AppNotifications.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
+#include "Views/AppListView.h"
+#include "Views/AppRow.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
+#include "Views/Components/SearchField.h"
+#include "Views/TransferProgressView.h"
+#include "Views/TransferRowView.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QToolButton>
+
+using namespace BrowserViewTesting;
+
+namespace {
+
+QVariantMap sharingApp(const QString& bundle, const QString& name)
+{
+    return { { "CFBundleIdentifier", bundle }, { "CFBundleDisplayName", name },
+        { "UIFileSharingEnabled", true } };
+}
+
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype index = 0; index < size; ++index)
+        bytes[index] = char(seed + index % 23);
+    return bytes;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+class FileBrowserViewIOSTest : public ::testing::Test {
+protected:
+    FileBrowserViewIOSTest()
+    {
+        device.installationProxy.setApps(
+            { sharingApp("com.example.atlas", "Atlas"), sharingApp(SimulatedAppDevice::bundleId, "Journal"),
+                sharingApp("com.example.keynote", "Keynote") });
+        device.container->writeFile("/readme.txt", "hello");
+        device.container->writeFile("/Documents/a.txt", pattern(3000, 'a'));
+        device.container->writeFile("/Documents/b.txt", pattern(70'000, 'b'));
+        device.container->writeFile("/Documents/c.txt", pattern(5, 'c'));
+        device.container->writeFile("/Documents/big.bin", pattern(3'000'000, 'd'));
+        device.container->writeFile("/Documents/Trips/x.txt", "x");
+        device.container->makeFolder("/Inbox");
+        phone.udid = SimulatedAppDevice::udid;
+        phone.deviceName = QStringLiteral("Ana's iPhone");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 30000));
+        browser.reset();
+        QCoreApplication::processEvents();
+    }
+
+    FileBrowserView& openBrowser(
+        std::optional<AppInfo> app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false })
+    {
+        FileBrowserController::Inputs inputs;
+        inputs.device = phone;
+        inputs.app = std::move(app);
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels);
+        browser->resize(900, 700);
+        browser->show();
+        return *browser;
+    }
+    bool waitForPath(const QString& path)
+    {
+        return QTest::qWaitFor(
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
+            30000);
+    }
+
+    SimulatedAppDevice device;
+    DeviceInfo phone;
+    TransferViewModel transfers;
+    ScriptedFilePanels panels;
+    QTemporaryDir local;
+    std::unique_ptr<FileBrowserView> browser;
+};
+
+TEST_F(FileBrowserViewIOSTest, TheAppListAppearsTypingSelectsAndReturnOpens)
+{
+    AppListView list(phone, {});
+    QSignalSpy opened(&list, &AppListView::appOpened);
+    EXPECT_EQ(list.currentStateName(), "loading");
+    list.resize(600, 400);
+    list.show();
+    QApplication::setActiveWindow(&list);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    EXPECT_EQ(list.title(), "Ana's iPhone");
+    ASSERT_NE(list.rowOf("com.example.keynote"), nullptr);
+
+    QTest::keyClick(&list, Qt::Key_Return); // nothing highlighted yet
+    EXPECT_EQ(opened.count(), 0);
+    QTest::keyClick(&list, Qt::Key_J);
+    EXPECT_TRUE(list.rowOf(SimulatedAppDevice::bundleId)->isSelected());
+    QTest::keyClick(&list, Qt::Key_Down);
+    EXPECT_TRUE(list.rowOf("com.example.keynote")->isSelected());
+    QTest::keyClick(&list, Qt::Key_Up);
+    QTest::keyClick(&list, Qt::Key_Return);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<AppInfo>().bundleIdentifier, SimulatedAppDevice::bundleId);
+    EXPECT_TRUE(list.rowOf(SimulatedAppDevice::bundleId)->isOpening());
+    EXPECT_FALSE(list.rowOf("com.example.keynote")->isOpening());
+}
+
+TEST_F(FileBrowserViewIOSTest, ADoubleClickOnARowOpensItsApp)
+{
+    AppListView list(phone, {});
+    QSignalSpy opened(&list, &AppListView::appOpened);
+    list.resize(600, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    AppRow* atlas = list.rowOf("com.example.atlas");
+    QTest::mouseClick(atlas, Qt::LeftButton);
+    EXPECT_TRUE(atlas->isSelected());
+    EXPECT_EQ(opened.count(), 0);
+    QTest::mouseDClick(atlas, Qt::LeftButton);
+    ASSERT_EQ(opened.count(), 1);
+    EXPECT_EQ(opened.at(0).at(0).value<AppInfo>().displayName, "Atlas");
+}
+
+TEST_F(FileBrowserViewIOSTest, TheAppListShowsItsEmptyAndErrorStates)
+{
+    device.installationProxy.setApps({});
+    AppListView empty(phone, {});
+    empty.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return empty.currentStateName() == "empty"; }, 20000));
+
+    device.installationProxy.setBrowseError(QStringLiteral("NotAllowed"));
+    AppListView failing(phone, {});
+    failing.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.currentStateName() == "error"; }, 20000));
+    device.installationProxy.setBrowseError(std::nullopt);
+    device.installationProxy.setApps({ sharingApp("com.example.atlas", "Atlas") });
+    auto* retry = failing.findChild<QPushButton*>("retryButton");
+    ASSERT_NE(retry, nullptr);
+    QTest::mouseClick(retry, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.currentStateName() == "list"; }, 20000));
+}
+
+TEST_F(FileBrowserViewIOSTest, BrowseSelectDownloadUploadCancelAndClear)
+{
+    FileBrowserView& view = openBrowser();
+    EXPECT_EQ(view.currentContentName(), "loadingState");
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    EXPECT_EQ(rowNames(view), QStringList({ "Documents", "Inbox", "readme.txt" }));
+    EXPECT_EQ(view.title(), "Ana's iPhone");
+    EXPECT_FALSE(view.transfersPanel()->isVisible());
+
+    // Open a folder.
+    doubleClickRow(view, "Documents");
+    ASSERT_TRUE(waitForPath("/Documents"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+    EXPECT_EQ(rowNames(view), QStringList({ "Trips", "a.txt", "b.txt", "big.bin", "c.txt" }));
+    EXPECT_EQ(view.viewModel().history(), QStringList({ "/", "/Documents" }));
+
+    // Select three files: a click, then Ctrl-clicks.
+    EXPECT_FALSE(action(view, "downloadAction")->isEnabled());
+    clickRow(view, "a.txt");
+    clickRow(view, "b.txt", Qt::ControlModifier);
+    clickRow(view, "c.txt", Qt::ControlModifier);
+    EXPECT_EQ(view.viewModel().selectedItems(),
+        QSet<QString>({ "/Documents/a.txt", "/Documents/b.txt", "/Documents/c.txt" }));
+    EXPECT_EQ(view.tableView()->selectionModel()->selectedRows().size(), 3);
+    EXPECT_TRUE(action(view, "downloadAction")->isEnabled());
+
+    // Download them into a folder of this computer, through the queue.
+    panels.downloadFolder = local.filePath("downloads");
+    QDir().mkpath(*panels.downloadFolder);
+    action(view, "downloadAction")->trigger();
+    ASSERT_EQ(transfers.jobs().size(), 3);
+    EXPECT_TRUE(view.transfersPanel()->isVisible());
+    EXPECT_EQ(view.transfersPanel()->rows().size(), 3);
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed", "Completed", "Completed" }));
+    for (const char* name : { "a.txt", "b.txt", "c.txt" }) {
+        EXPECT_EQ(contentOf(QDir(*panels.downloadFolder).filePath(name)),
+            device.container->readFile(QStringLiteral("/Documents/") + name).value_or("<none>"))
+            << name;
+    }
+
+    // Upload a file and a folder into the folder on screen.
+    const QString upload = local.filePath("up/photo.jpg");
+    QDir().mkpath(local.filePath("up/Album/Sub"));
+    for (const auto& [path, bytes] : { std::pair { upload, pattern(4000, 'p') },
+             std::pair { local.filePath("up/Album/one.txt"), QByteArray("1") },
+             std::pair { local.filePath("up/Album/Sub/two.txt"), QByteArray("22") } }) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    panels.filesToUpload = { upload };
+    view.findChild<QAction*>("uploadFilesAction")->trigger();
+    panels.folderToUpload = local.filePath("up/Album");
+    view.findChild<QAction*>("uploadFolderAction")->trigger();
+    ASSERT_EQ(transfers.jobs().size(), 5);
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(statusesOf(transfers).mid(3), QStringList({ "Completed", "Completed" }));
+    EXPECT_EQ(device.container->readFile("/Documents/photo.jpg"), pattern(4000, 'p'));
+    EXPECT_EQ(device.container->readFile("/Documents/Album/Sub/two.txt"), QByteArray("22"));
+    // A finished transfer lists the folder again.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("photo.jpg"); }, 10000));
+    EXPECT_TRUE(rowNames(view).contains("Album"));
+
+    // Cancel a running job from its row.
+    device.container->holdNextRead();
+    view.controller().download({ "/Documents/big.bin" }, *panels.downloadFolder);
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return transfers.jobs().last().status == TransferJob::TransferStatus::inProgress; }, 10000));
+    TransferRowView* running = view.transfersPanel()->rows().last();
+    auto* cancel = running->findChild<QToolButton*>("cancelTransferButton");
+    ASSERT_NE(cancel, nullptr);
+    EXPECT_TRUE(running->presentation().cancellable);
+    QTest::mouseClick(cancel, Qt::LeftButton);
+    EXPECT_EQ(transfers.jobs().last().status, TransferJob::TransferStatus::cancelled);
+    device.container->releaseRead();
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(transfers.jobs().last().status, TransferJob::TransferStatus::cancelled);
+    EXPECT_FALSE(QFile::exists(QDir(*panels.downloadFolder).filePath("big.bin")));
+    EXPECT_EQ(running->presentation().badge, "Cancelled");
+
+    // Clear the finished jobs: the panel goes with the last row.
+    auto* clear = view.findChild<QPushButton*>("clearCompletedButton");
+    ASSERT_NE(clear, nullptr);
+    QTest::mouseClick(clear, Qt::LeftButton);
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+    EXPECT_TRUE(view.transfersPanel()->rows().isEmpty());
+    EXPECT_FALSE(view.transfersPanel()->isVisible());
+}
+
+TEST_F(FileBrowserViewIOSTest, DownloadTakesTheShownSelectionInDisplayOrder)
+{
+    FileBrowserView& view = openBrowser(AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false });
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    doubleClickRow(view, "Documents");
+    ASSERT_TRUE(waitForPath("/Documents"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+
+    // Cancelling the panel queues nothing.
+    view.viewModel().setSelectedItems({ "/Documents/c.txt", "/Documents/Trips", "/Documents/a.txt" });
+    action(view, "downloadAction")->trigger();
+    EXPECT_EQ(panels.downloadFolderAsked, 1);
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+
+    // A folder and two files: three jobs in the order shown; the folder's starts with nothing counted.
+    panels.downloadFolder = local.path();
+    action(view, "downloadAction")->trigger();
+    ASSERT_EQ(transfers.jobs().size(), 3);
+    EXPECT_EQ(transfers.jobs().at(0).sourcePath, "Trips");
+    EXPECT_EQ(transfers.jobs().at(0).progress, TransferProgress());
+    EXPECT_EQ(transfers.jobs().at(1).sourcePath, "a.txt");
+    EXPECT_EQ(transfers.jobs().at(1).destinationPath, QDir(local.path()).filePath("a.txt"));
+    EXPECT_EQ(transfers.jobs().at(2).sourcePath, "c.txt");
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(contentOf(local.filePath("Trips/x.txt")), "x");
+
+    // Entries the filter hides are not downloaded; with only hidden ones the panel still opens.
+    view.viewModel().setSearchText("b.");
+    view.viewModel().setSelectedItems({ "/Documents/a.txt" });
+    EXPECT_TRUE(action(view, "downloadAction")->isEnabled());
+    action(view, "downloadAction")->trigger();
+    EXPECT_EQ(panels.downloadFolderAsked, 3);
+    EXPECT_EQ(transfers.jobs().size(), 3);
+}
+
+TEST_F(FileBrowserViewIOSTest, DeviceNamesNeverLeaveTheChosenFolder)
+{
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        faults.extraNames["/Documents"] = QStringList { "../escape.txt" };
+    });
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    view.viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForPath("/Documents"));
+    QSet<QString> all;
+    for (const FileItem& item : view.viewModel().filteredItems())
+        all.insert(item.id());
+
+    // The device lists a name that would climb out of the folder it is written into: the entry is never
+    // offered, and downloading everything shown writes only inside the chosen folder.
+    EXPECT_FALSE(all.contains("/Documents/../escape.txt"));
+    EXPECT_EQ(all.size(), 5);
+    const QString folder = local.filePath("inside");
+    QDir().mkpath(folder);
+
+    view.controller().download(all, folder);
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(transfers.jobs().size(), all.size());
+    for (const TransferJob& job : transfers.jobs()) {
+        EXPECT_EQ(job.status, TransferJob::TransferStatus::completed) << job.sourcePath.toStdString();
+        EXPECT_TRUE(job.destinationPath.startsWith(folder + QLatin1Char('/')))
+            << job.destinationPath.toStdString();
+    }
+    EXPECT_FALSE(QFile::exists(local.filePath("escape.txt")));
+    EXPECT_EQ(
+        QDir(local.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList({ "inside" }));
+}
+
+TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
+{
+    FileBrowserView& view = openBrowser();
+    EXPECT_EQ(view.currentContentName(), "loadingState");
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+
+    view.viewModel().navigateTo("/Inbox", true);
+    ASSERT_TRUE(waitForContent(view, "emptyFolderState"));
+
+    view.viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    view.viewModel().setSearchText("zzz");
+    EXPECT_EQ(view.currentContentName(), "noSearchResultsState");
+    view.viewModel().setSearchText("");
+    EXPECT_EQ(view.currentContentName(), "fileTableView");
+
+    view.viewModel().setViewMode(ViewMode::grid);
+    EXPECT_EQ(view.controller().contentState(), FileBrowserController::ContentState::grid);
+    EXPECT_EQ(view.currentContentName(), "fileTableView");
+}
+
+TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAgain)
+{
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        // The client falls back from the container's root to its documents folder: both fail.
+        faults.pathStatuses["/"] = SimulatedAFCFaults::permissionDenied;
+        faults.pathStatuses["/Documents"] = SimulatedAFCFaults::permissionDenied;
+    });
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "errorState"));
+    auto* message = view.findChild<QLabel*>("errorMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_FALSE(message->text().isEmpty());
+    EXPECT_EQ(message->textFormat(), Qt::PlainText);
+
+    // Without device access a job fails at once instead of waiting in the queue.
+    panels.filesToUpload = { QCoreApplication::applicationFilePath() };
+    view.findChild<QAction*>("uploadFilesAction")->trigger();
+    ASSERT_EQ(transfers.jobs().size(), 1);
+    EXPECT_EQ(
+        statusesOf(transfers), QStringList({ "Failed: File I/O error: No device connected for upload" }));
+    EXPECT_FALSE(transfers.isBusy());
+
+    device.container->changeFaults([](SimulatedAFCFaults& faults) { faults.pathStatuses.clear(); });
+    QTest::mouseClick(view.findChild<QPushButton*>("retryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+}
+
+TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    view.viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForPath("/Documents"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+    clickRow(view, "b.txt");
+    QHeaderView* header = view.tableView()->horizontalHeader();
+
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(view.viewModel().sortOrder().first(),
+        (FileSortComparator { FileSortField::size, Qt::AscendingOrder }));
+    EXPECT_EQ(rowNames(view), QStringList({ "Trips", "c.txt", "a.txt", "b.txt", "big.bin" }));
+    EXPECT_EQ(header->sortIndicatorSection(), 1);
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::AscendingOrder);
+    QTest::mouseClick(
+        header->viewport(), Qt::LeftButton, {}, QPoint(header->sectionViewportPosition(1) + 5, 5));
+    EXPECT_EQ(rowNames(view), QStringList({ "Trips", "big.bin", "b.txt", "a.txt", "c.txt" }));
+    EXPECT_EQ(header->sortIndicatorOrder(), Qt::DescendingOrder);
+    // The selected row moved with its entry.
+    const QModelIndexList selected = view.tableView()->selectionModel()->selectedRows();
+    ASSERT_EQ(selected.size(), 1);
+    EXPECT_EQ(selected.first().data().toString(), "b.txt");
+}
+
+TEST_F(FileBrowserViewIOSTest, GoingUpFromTheContainersTopReturnsToTheAppList)
+{
+    FileBrowserView& view = openBrowser();
+    QSignalSpy backToApps(&view, &FileBrowserView::backToAppsRequested);
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    EXPECT_TRUE(action(view, "backToAppsAction")->isVisible());
+    view.viewModel().navigateTo("/Documents/Trips", true);
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+
+    action(view, "goUpAction")->trigger();
+    ASSERT_TRUE(waitForPath("/Documents"));
+    action(view, "goUpAction")->trigger();
+    ASSERT_TRUE(waitForPath("/"));
+    EXPECT_EQ(backToApps.count(), 0);
+    action(view, "goUpAction")->trigger();
+    EXPECT_EQ(backToApps.count(), 1);
+    action(view, "backToAppsAction")->trigger();
+    EXPECT_EQ(backToApps.count(), 2);
+}
+
+TEST_F(FileBrowserViewIOSTest, RefreshListsAgainWithoutHistoryAndEmptiesTheSelection)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    clickRow(view, "readme.txt");
+    const QPersistentModelIndex readme = view.listModel().index(2, 0);
+    device.container->writeFile("/new.txt", "n");
+    action(view, "refreshAction")->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("new.txt"); }, 10000));
+    EXPECT_EQ(view.viewModel().history(), QStringList({ "/" }));
+    EXPECT_TRUE(view.viewModel().selectedItems().isEmpty());
+    EXPECT_TRUE(view.tableView()->selectionModel()->selectedRows().isEmpty());
+    // The row was kept, not rebuilt.
+    EXPECT_TRUE(readme.isValid());
+    EXPECT_EQ(readme.data().toString(), "readme.txt");
+}
+
+TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheClickedEntries)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    QSignalSpy deletion(&view.controller(), &FileBrowserController::deleteConfirmationRequested);
+    clickRow(view, "Documents");
+
+    // A right click on a row outside the selection acts on that row alone.
+    QMenu* menu = view.tableView()->openContextMenu(cellOf(view, "readme.txt"));
+    ASSERT_NE(menu, nullptr);
+    QStringList labels;
+    for (QAction* entry : menu->actions())
+        labels.append(entry->isSeparator() ? QStringLiteral("-") : entry->text());
+    EXPECT_EQ(
+        labels, QStringList({ "Quick Look", "Download", QStringLiteral("Rename\u2026"), "-", "Delete" }));
+    menu->actions().last()->trigger();
+    menu->close();
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
+    EXPECT_EQ(deletion.count(), 1);
+
+    panels.downloadFolder = local.path();
+    menu = view.tableView()->openContextMenu(cellOf(view, "readme.txt"));
+    menu->actions().at(1)->trigger();
+    menu->close();
+    ASSERT_EQ(transfers.jobs().size(), 1);
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(contentOf(local.filePath("readme.txt")), "hello");
+
+    // No menu outside the rows.
+    EXPECT_EQ(
+        view.tableView()->openContextMenu(QPoint(5, view.tableView()->viewport()->height() - 2)), nullptr);
+}
+
+TEST_F(FileBrowserViewIOSTest, AMissingFavouriteFolderOffersToRemoveTheFavourite)
+{
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    favorites.addFavorite(phone.udid, "Old", "/Documents/Old", SimulatedAppDevice::bundleId, "Journal");
+    FileBrowserController::Inputs inputs;
+    inputs.device = phone;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment { nullptr, nullptr, &favorites }, transfers, panels);
+    browser->show();
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    // The favourite is opened (as a sidebar favourite asks the open browser to) and its folder is gone.
+    AppNotifications::shared().postNavigateToPath(QStringLiteral("/Documents/Old"));
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }, 20000));
+    EXPECT_EQ(alert->text(), L10n::text("browser.folderNotFoundDesc"));
+    auto* remove = alert->findChild<QPushButton*>("removeFavoriteButton");
+    ASSERT_NE(remove, nullptr);
+    QTest::mouseClick(remove, Qt::LeftButton);
+    EXPECT_TRUE(favorites.favorites().isEmpty());
+}
+
+TEST_F(FileBrowserViewIOSTest, ThePathBarNavigatesFiltersKeepsFavouritesAndReturnsToTheApps)
+{
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    FileBrowserController::Inputs inputs;
+    inputs.device = phone;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment { nullptr, nullptr, &favorites }, transfers, panels);
+    browser->resize(900, 700);
+    browser->show();
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    BreadcrumbBar* bar = browser->breadcrumbBar();
+    ASSERT_NE(bar, nullptr);
+    QSignalSpy backToApps(browser.get(), &FileBrowserView::backToAppsRequested);
+
+    browser->viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForPath("/Documents"));
+    // Return in the filter field opens the one entry the filter leaves.
+    QTest::keyClicks(bar->filterField(), "Trip");
+    QTest::keyClick(bar->filterField(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+    ASSERT_EQ(bar->crumbViews().size(), 3);
+
+    bar->findChild<QToolButton*>("breadcrumbFavoriteStar")->click();
+    ASSERT_EQ(favorites.favorites().size(), 1);
+    EXPECT_EQ(favorites.favorites()[0].path, "/Documents/Trips");
+    EXPECT_EQ(favorites.favorites()[0].appBundleId, SimulatedAppDevice::bundleId);
+
+    EXPECT_EQ(bar->filterField()->text(), QString());
+    QTest::mouseClick(bar->crumbViews().constFirst(), Qt::LeftButton);
+    ASSERT_TRUE(waitForPath("/"));
+    bar->findChild<QToolButton*>("breadcrumbBackButton")->click();
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+
+    bar->findChild<QToolButton*>("breadcrumbAppsButton")->click();
+    EXPECT_EQ(backToApps.count(), 1);
+}
+
+} // namespace
