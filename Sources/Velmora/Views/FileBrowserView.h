@@ -7,9 +7,9 @@
 #include <QString>
 #include <QWidget>
 
-class FileListModel;
 class BreadcrumbBar;
 class FavoritesManager;
+class FileListModel;
 class FilePanels;
 class FileTableView;
 class QAction;
