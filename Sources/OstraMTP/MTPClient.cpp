@@ -514,3 +514,16 @@ void MTPClient::deleteObject(std::uint32_t handle)
     const std::uint16_t code = receivePacketFor(transactionID).header.code;
     if (code != okCode) fail("DeleteObject failed: 0x" + hex(code));
 }
+
+void MTPClient::moveObject(std::uint32_t handle, std::uint32_t storageID, std::uint32_t parentHandle)
+{
+    // MoveObject names the top level of a storage by 0, not by the 0xFFFFFFFF that lists it: a phone
+    // looks the parent up as an object and finds none for 0xFFFFFFFF.
+    const std::uint32_t parent = parentHandle == 0xFFFFFFFF ? 0 : parentHandle;
+    std::lock_guard lock(m_mutex);
+    const std::uint32_t transactionID
+        = sendCommand(MTPOperationCode::moveObject, { handle, storageID, parent });
+    const std::uint16_t code = receivePacketFor(transactionID).header.code;
+    if (code != okCode)
+        fail("MoveObject failed: 0x" + hex(code));
+}

@@ -107,6 +107,10 @@ public:
     void renameObject(std::uint32_t handle, const std::string& newName);
     // Whether a folder goes with its contents is the phone's decision.
     void deleteObject(std::uint32_t handle);
+    // Puts the object, with its contents, into another folder of the storage (0xFFFFFFFF or 0 for the
+    // storage's top level), keeping its name. What the phone does with a name the folder already holds
+    // is its own decision: look first.
+    void moveObject(std::uint32_t handle, std::uint32_t storageID, std::uint32_t parentHandle);
 
 private:
     std::uint32_t nextTransactionID();

@@ -1,9 +1,11 @@
 #include "VelmoraApp.h"
 
 #include "AppDelegate.h"
+#include "Platform/DesktopURLOpener.h"
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 
@@ -38,8 +40,10 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
     , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
     , m_favoritesManager(std::make_unique<FavoritesManager>(*m_settings))
+    , m_urlOpener(setup.urlOpener ? std::move(setup.urlOpener) : std::make_unique<DesktopURLOpener>())
+    , m_updateChecker(std::make_unique<UpdateCheckerService>(*m_settings, *m_urlOpener))
     , m_languageManager(setup.languageManager ? *setup.languageManager : LanguageManager::shared())
-    , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager }
+    , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager, *m_updateChecker }
 {
     loadResources();
     // The icon of every window; the installed desktop entry names the same picture.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Platform/URLOpener.h"
 #include "Services/DeviceManagerDependencies.h"
 #include "Views/AppContext.h"
 #include "Views/MainWindow.h"
@@ -18,6 +19,8 @@ class FavoritesManager;
 class LanguageManager;
 class QSettings;
 
+class UpdateCheckerService;
+
 // The application object: owns the application-wide objects for the whole run and shares them with
 // every main window through one AppContext, opens main windows (1200 by 800), the settings window, and
 // carries out quitting. Each shared object is made once, when the application object is.
@@ -34,6 +37,8 @@ public:
         LanguageManager* languageManager = nullptr;
         // Ends the event loop with the status; QCoreApplication::exit unless given.
         std::function<void(int status)> exit;
+        // Opens web addresses (the update's homepage); the desktop's browser unless given.
+        std::unique_ptr<URLOpener> urlOpener;
 
         // The user's settings store, the real devices, the shared language manager.
         static Setup standard();
@@ -71,6 +76,8 @@ private:
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<FavoritesManager> m_favoritesManager;
+    std::unique_ptr<URLOpener> m_urlOpener;
+    std::unique_ptr<UpdateCheckerService> m_updateChecker;
     LanguageManager& m_languageManager;
     AppContext m_context;
     QList<QPointer<MainWindow>> m_mainWindows;

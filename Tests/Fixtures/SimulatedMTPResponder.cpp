@@ -125,6 +125,22 @@ std::uint32_t SimulatedMTPResponder::addFile(std::uint32_t storageID, std::uint3
     return insert({ 0, storageID, parent, name, format, std::move(content), dateModified, dateModified });
 }
 
+void SimulatedMTPResponder::changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
+    std::optional<std::chrono::system_clock::time_point> dateModified)
+{
+    std::lock_guard lock(m_mutex);
+    Object& object = m_objects.at(handle);
+    object.content = std::move(content);
+    object.dateModified = dateModified;
+}
+
+void SimulatedMTPResponder::removeObject(std::uint32_t handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_objects.count(handle))
+        removeTree(handle);
+}
+
 void SimulatedMTPResponder::setBatteryLevel(std::optional<std::uint8_t> level)
 {
     std::lock_guard lock(m_mutex);
@@ -135,7 +151,8 @@ std::optional<SimulatedMTPResponder::Object> SimulatedMTPResponder::object(std::
 {
     std::lock_guard lock(m_mutex);
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end()) return std::nullopt;
+    if (found == m_objects.end())
+        return std::nullopt;
     return found->second;
 }
 
@@ -143,7 +160,8 @@ std::optional<SimulatedMTPResponder::Storage> SimulatedMTPResponder::storage(std
 {
     std::lock_guard lock(m_mutex);
     for (const Storage& storage : m_storages) {
-        if (storage.id == storageID) return storage;
+        if (storage.id == storageID)
+            return storage;
     }
     return std::nullopt;
 }
@@ -154,7 +172,8 @@ std::vector<std::uint32_t> SimulatedMTPResponder::children(
     std::lock_guard lock(m_mutex);
     std::vector<std::uint32_t> handles;
     for (const auto& [handle, object] : m_objects) {
-        if (object.storageID == storageID && object.parent == parent) handles.push_back(handle);
+        if (object.storageID == storageID && object.parent == parent)
+            handles.push_back(handle);
     }
     return handles;
 }
@@ -166,7 +185,8 @@ std::optional<std::uint32_t> SimulatedMTPResponder::find(
     std::istringstream components(path);
     std::string component;
     while (std::getline(components, component, '/')) {
-        if (component.empty()) continue;
+        if (component.empty())
+            continue;
         std::optional<std::uint32_t> match;
         for (std::uint32_t child : children(storageID, current)) {
             if (object(child)->name == component) {
@@ -174,7 +194,8 @@ std::optional<std::uint32_t> SimulatedMTPResponder::find(
                 break;
             }
         }
-        if (!match) return std::nullopt;
+        if (!match)
+            return std::nullopt;
         current = *match;
     }
     return current;
@@ -226,7 +247,8 @@ std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(
     std::uint16_t operation, std::uint16_t& responseCode)
 {
     const auto found = m_faults.find(operation);
-    if (found == m_faults.end()) return std::nullopt;
+    if (found == m_faults.end())
+        return std::nullopt;
     const auto [fault, code] = found->second;
     m_faults.erase(found);
     responseCode = code;
@@ -375,7 +397,8 @@ void SimulatedMTPResponder::reply(
             first.resize(6);
         } else if (fault == Fault::truncatedContainer) {
             // The length field promises 8 bytes more than the container holds.
-            if (first.size() == MTPContainerHeader::size) appendUInt32(first, 0);
+            if (first.size() == MTPContainerHeader::size)
+                appendUInt32(first, 0);
             const std::uint32_t announced = std::uint32_t(first.size()) + 8;
             first[0] = std::uint8_t(announced), first[1] = std::uint8_t(announced >> 8);
             first[2] = std::uint8_t(announced >> 16), first[3] = std::uint8_t(announced >> 24);
@@ -404,7 +427,8 @@ std::uint64_t SimulatedMTPResponder::removeTree(std::uint32_t handle)
     std::uint64_t freed = 0;
     std::vector<std::uint32_t> children;
     for (const auto& [child, object] : m_objects) {
-        if (object.parent == handle) children.push_back(child);
+        if (object.parent == handle)
+            children.push_back(child);
     }
     for (std::uint32_t child : children)
         freed += removeTree(child);
@@ -427,12 +451,15 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
 
     const std::optional<MTPOperationCode> operation = mtpOperationCodeFromRaw(command.code);
     if (operation == MTPOperationCode::openSession) {
-        if (parameter(0) == 0) return refuse(MTPResponseCode::invalidParameter);
-        if (m_sessionOpen) return refuse(MTPResponseCode::sessionAlreadyOpen);
+        if (parameter(0) == 0)
+            return refuse(MTPResponseCode::invalidParameter);
+        if (m_sessionOpen)
+            return refuse(MTPResponseCode::sessionAlreadyOpen);
         m_sessionOpen = true;
         return {};
     }
-    if (!m_sessionOpen) return refuse(MTPResponseCode::sessionNotOpen);
+    if (!m_sessionOpen)
+        return refuse(MTPResponseCode::sessionNotOpen);
 
     switch (operation.value_or(MTPOperationCode::getDeviceInfo)) {
     case MTPOperationCode::closeSession:
@@ -446,7 +473,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
     }
     case MTPOperationCode::getStorageInfo: {
         for (const Storage& storage : m_storages) {
-            if (storage.id != parameter(0)) continue;
+            if (storage.id != parameter(0))
+                continue;
             std::vector<std::uint8_t> dataset;
             appendUInt16(dataset, storage.storageType);
             appendUInt16(dataset, 0x0002); // generic hierarchical file system
@@ -468,7 +496,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
         return handleGetObjectHandles(command);
     case MTPOperationCode::getObjectInfo: {
         const auto found = m_objects.find(parameter(0));
-        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
+        if (found == m_objects.end())
+            return refuse(MTPResponseCode::invalidObjectHandle);
         const Object& object = found->second;
         MTPObjectInfo info {
             .id = object.handle,
@@ -507,8 +536,10 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
     }
     case MTPOperationCode::getObject: {
         const auto found = m_objects.find(parameter(0));
-        if (found == m_objects.end()) return refuse(MTPResponseCode::invalidObjectHandle);
-        if (found->second.isFolder()) return refuse(MTPResponseCode::generalError);
+        if (found == m_objects.end())
+            return refuse(MTPResponseCode::invalidObjectHandle);
+        if (found->second.isFolder())
+            return refuse(MTPResponseCode::generalError);
         return dataAnswer(found->second.content);
     }
     case MTPOperationCode::sendObjectInfo:
@@ -519,6 +550,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
         return handleRename(command, *data);
     case MTPOperationCode::deleteObject:
         return handleDelete(command);
+    case MTPOperationCode::moveObject:
+        return handleMove(command);
     default:
         return refuse(MTPResponseCode::operationNotSupported);
     }
@@ -551,12 +584,15 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
     m_pendingSendObject.reset();
     const auto storage = std::find_if(
         m_storages.begin(), m_storages.end(), [&](const Storage& s) { return s.id == storageID; });
-    if (storage == m_storages.end()) return refuse(MTPResponseCode::invalidStorageID);
-    if (parent == 0) parent = rootHandle;
+    if (storage == m_storages.end())
+        return refuse(MTPResponseCode::invalidStorageID);
+    if (parent == 0)
+        parent = rootHandle;
     if (parent != rootHandle && !isFolderIn(storageID, parent))
         return refuse(MTPResponseCode::invalidParentObject);
     const std::optional<MTPObjectInfo> info = MTPPacketCodec::decodeObjectInfo(data, 0);
-    if (!info || info->filename.empty()) return refuse(MTPResponseCode::invalidParameter);
+    if (!info || info->filename.empty())
+        return refuse(MTPResponseCode::invalidParameter);
     if (info->isDirectory()) {
         const std::uint32_t handle
             = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},
@@ -573,7 +609,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
 
 SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std::vector<std::uint8_t>& data)
 {
-    if (!m_pendingSendObject) return { std::nullopt, rawValue(MTPResponseCode::noValidObjectInfo), {} };
+    if (!m_pendingSendObject)
+        return { std::nullopt, rawValue(MTPResponseCode::noValidObjectInfo), {} };
     const PendingSendObject pending = *m_pendingSendObject;
     m_pendingSendObject.reset();
     if (pending.announcedSize != 0xFFFFFFFF && pending.announcedSize != data.size()) {
@@ -599,7 +636,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
     const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
     const std::uint32_t property = command.parameters.size() > 1 ? command.parameters[1] : 0;
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    if (found == m_objects.end())
+        return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
     if (property != rawValue(MTPObjectProperty::objectFileName))
         return { std::nullopt, objectPropNotSupported, {} };
     const auto name = MTPPacketCodec::decodeString(data, 0);
@@ -609,11 +647,57 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
     return {};
 }
 
+SimulatedMTPResponder::Answer SimulatedMTPResponder::handleMove(const Command& command)
+{
+    const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
+    const std::uint32_t storageID = command.parameters.size() > 1 ? command.parameters[1] : 0;
+    std::uint32_t parent = command.parameters.size() > 2 ? command.parameters[2] : 0;
+    const auto refuse = [](MTPResponseCode code) { return Answer { std::nullopt, rawValue(code), {} }; };
+    const auto found = m_objects.find(handle);
+    if (found == m_objects.end())
+        return refuse(MTPResponseCode::invalidObjectHandle);
+    if (!storageExists(storageID))
+        return refuse(MTPResponseCode::invalidStorageID);
+    // Like a phone, it takes 0 for the top level and has no object 0xFFFFFFFF.
+    if (parent == rootHandle)
+        return refuse(MTPResponseCode::invalidParentObject);
+    if (parent == 0)
+        parent = rootHandle;
+    if (parent != rootHandle && !isFolderIn(storageID, parent))
+        return refuse(MTPResponseCode::invalidParentObject);
+    // A folder cannot go into itself or below itself.
+    for (std::uint32_t above = parent; above != rootHandle;) {
+        if (above == handle)
+            return refuse(MTPResponseCode::invalidParentObject);
+        above = m_objects.at(above).parent;
+    }
+    // A phone's file system refuses to put a second item of the name into the folder.
+    for (const auto& [other, object] : m_objects) {
+        if (other != handle && object.storageID == storageID && object.parent == parent
+            && object.name == found->second.name)
+            return refuse(MTPResponseCode::generalError);
+    }
+    found->second.parent = parent;
+    // Into another storage, the whole tree goes along.
+    std::vector<std::uint32_t> tree { handle };
+    while (!tree.empty()) {
+        const std::uint32_t moved = tree.back();
+        tree.pop_back();
+        m_objects.at(moved).storageID = storageID;
+        for (const auto& [child, object] : m_objects) {
+            if (object.parent == moved)
+                tree.push_back(child);
+        }
+    }
+    return {};
+}
+
 SimulatedMTPResponder::Answer SimulatedMTPResponder::handleDelete(const Command& command)
 {
     const std::uint32_t handle = command.parameters.size() > 0 ? command.parameters[0] : 0;
     const auto found = m_objects.find(handle);
-    if (found == m_objects.end()) return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
+    if (found == m_objects.end())
+        return { std::nullopt, rawValue(MTPResponseCode::invalidObjectHandle), {} };
     const std::uint32_t storageID = found->second.storageID;
     const std::uint64_t freed = removeTree(handle);
     for (Storage& storage : m_storages) {

@@ -97,6 +97,11 @@ public:
         std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
         MTPObjectFormat format = MTPObjectFormat::undefined);
+    // What the phone's own user does to a file: its content and modification date replaced in place
+    // (same handle), or the object removed with everything below it.
+    void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
+        std::optional<std::chrono::system_clock::time_point> dateModified);
+    void removeObject(std::uint32_t handle);
     // No level means the phone does not offer the battery property.
     void setBatteryLevel(std::optional<std::uint8_t> level);
 
@@ -153,6 +158,7 @@ private:
     Answer handleSendObject(const std::vector<std::uint8_t>& data);
     Answer handleRename(const Command& command, const std::vector<std::uint8_t>& data);
     Answer handleDelete(const Command& command);
+    Answer handleMove(const Command& command);
     Answer handleGetObjectHandles(const Command& command);
     void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
     void reply(MockMTPTransport& transport, const Command& command, const Answer& answer,

@@ -302,6 +302,20 @@ TEST_F(MTPClientOperationsTests, deleteObject)
         errorText([&] { m_client->deleteObject(1); }), "MTP Transport error: DeleteObject failed: 0x200d");
 }
 
+TEST_F(MTPClientOperationsTests, moveObject)
+{
+    queueOK();
+    m_client->moveObject(0x1234, 0x00010001, 7);
+    EXPECT_EQ(m_sent[0], hexBytes("18 00 00 00 01 00 19 10 02 00 00 00 34 12 00 00 01 00 01 00 07 00 00 00"));
+    // The top level of the storage goes out as 0.
+    queueOK();
+    m_client->moveObject(9, 0x00010001, 0xFFFFFFFF);
+    EXPECT_EQ(m_sent[1], hexBytes("18 00 00 00 01 00 19 10 03 00 00 00 09 00 00 00 01 00 01 00 00 00 00 00"));
+    queueResponse(0x201A);
+    EXPECT_EQ(errorText([&] { m_client->moveObject(9, 0x00010001, 7); }),
+        "MTP Transport error: MoveObject failed: 0x201a");
+}
+
 TEST_F(MTPClientOperationsTests, operationsOnAClosedClientStillSendAndFailOnTheAnswer)
 {
     queueOK();

@@ -202,6 +202,26 @@ TEST_F(MTPClientResponderTests, renamesAndDeletes)
     EXPECT_EQ(childNames(root), (std::vector<std::string> { "Download", "Music" }));
 }
 
+TEST_F(MTPClientResponderTests, movesIntoAnotherFolderWithTheContents)
+{
+    m_client->openSession(1);
+    m_client->moveObject(m_readme, m_internal, m_music);
+    EXPECT_EQ(m_phone.find(m_internal, "Music/readme.txt"), m_readme);
+    m_client->moveObject(m_camera, m_internal, root);
+    EXPECT_EQ(m_phone.find(m_internal, "Camera/IMG_0001.jpg"), m_photo);
+    EXPECT_EQ(childNames(root), (std::vector<std::string> { "DCIM", "Camera", "Download", "Music" }));
+}
+
+TEST_F(MTPClientResponderTests, refusesAMoveIntoItselfOrOntoATakenName)
+{
+    m_client->openSession(1);
+    EXPECT_THROW(m_client->moveObject(m_dcim, m_internal, m_camera), std::exception);
+    m_phone.addFile(m_internal, m_music, "readme.txt", Bytes { 'x' });
+    EXPECT_THROW(m_client->moveObject(m_readme, m_internal, m_music), std::exception);
+    EXPECT_EQ(m_phone.find(m_internal, "DCIM/Camera"), m_camera);
+    EXPECT_EQ(m_phone.find(m_internal, "Download/readme.txt"), m_readme);
+}
+
 TEST_F(MTPClientResponderTests, namesOfUpTo254UnitsArriveWhole)
 {
     m_client->openSession(1);

@@ -1,11 +1,14 @@
 #include "PictureStudio.h"
 
+#include "Fixtures/RecordingURLOpener.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
 #include "VelmoraApp.h"
 
 PictureStudio::PictureStudio()
     : m_devices(std::make_unique<SimulatedDevices>())
 {
+    m_updateServer.answer(200, R"({"version": "1.2.1", "release_notes": "This version."})");
 }
 
 PictureStudio::~PictureStudio() = default;
@@ -29,6 +32,9 @@ std::shared_ptr<VelmoraApp> PictureStudio::makeApp()
     setup.settings = m_stores.back()->open();
     setup.deviceManagerDependencies = m_devices->dependencies();
     setup.exit = [](int) {};
+    // Nothing leaves the program: update checks ask the studio's own server, and no browser opens.
+    setup.settings->setValue(UpdateCheckerService::baseAddressKey, m_updateServer.baseAddress().toString());
+    setup.urlOpener = std::make_unique<RecordingURLOpener>();
     return std::make_shared<VelmoraApp>(std::move(setup));
 }
 

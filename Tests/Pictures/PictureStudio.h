@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/SimulatedDevices.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Models/AppLanguage.h"
@@ -20,6 +21,8 @@ public:
     ~PictureStudio();
 
     SimulatedDevices& devices() { return *m_devices; }
+    // Where the applications' update checks go; it answers that the running version is the newest.
+    LocalHTTPServer& updateServer() { return m_updateServer; }
 
     // A simulated iPhone (name "Test iPhone", 128 GB, 64 GB free unless the profile says otherwise).
     void attachIOSDevice(const SimulatedDeviceProfile& profile);
@@ -37,6 +40,7 @@ public:
 
 private:
     std::unique_ptr<SimulatedDevices> m_devices;
+    LocalHTTPServer m_updateServer;
     QStringList m_attachedIOSDevices;
     std::vector<std::unique_ptr<TemporarySettings>> m_stores;
 };

@@ -1,6 +1,7 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/ItemNameRule.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
@@ -25,14 +26,8 @@ constexpr quint32 rootHandle = MTPHandleCache::rootHandle;
 // "." and ".." that name the folder itself or its parent.
 void requireValidName(const QString& name)
 {
-    if (name.isEmpty())
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot be empty"));
-    if (name == QLatin1String(".") || name == QLatin1String(".."))
-        throw VelmoraError::fileIOError(QStringLiteral("\"%1\" cannot be used as a name").arg(name));
-    if (name.contains(QLatin1Char('/')))
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain \"/\": %1").arg(name));
-    if (name.contains(QChar(u'\0')))
-        throw VelmoraError::fileIOError(QStringLiteral("A name cannot contain a null character"));
+    if (const std::optional<QString> problem = ItemNameRule::problem(name))
+        throw VelmoraError::fileIOError(*problem);
 }
 
 // A folder path from the caller that goes into a shell command line: a "." or ".." component (a phone may
@@ -102,7 +97,7 @@ QString listingPrefix(const QString& path)
 
 VelmoraError nameTaken(const QString& name)
 {
-    return VelmoraError::fileIOError(QStringLiteral("An item named \"%1\" already exists").arg(name));
+    return VelmoraError::fileIOError(ItemNameRule::takenText(name));
 }
 
 // Takes the entries of the given paths and everything below them out of the handle cache when the
@@ -542,17 +537,56 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     const ForgetOnExit forget(m_handleCache, device.udid,
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        const ADBCommandRunner::Result result
-            = runShellCommand(*adbPath, renameCommandLine(item.path, newPath));
-        if (result.succeeded())
+        if (moveViaAdb(*adbPath, item.path, newPath, newName))
             return;
-        if (result.exitStatus == nameTakenStatus)
-            throw nameTaken(newName);
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);
     requireFreeName(*client, located, newName);
     client->renameObject(located.handle, newName.toStdString());
+    closeQuietly(*client);
+}
+
+bool DeviceFileService::moveViaAdb(
+    const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName)
+{
+    // mv alone would replace an existing file of the new name, or move the item into a folder of it.
+    const ADBCommandRunner::Result result = runShellCommand(adbPath, renameCommandLine(oldPath, newPath));
+    if (result.succeeded())
+        return true;
+    if (result.exitStatus == nameTakenStatus)
+        throw nameTaken(newName);
+    return false;
+}
+
+void DeviceFileService::moveItem(
+    const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    requireUsablePath(destinationFolder);
+    const QString name = canonicalPath(normalizePath(item.path)).section(QLatin1Char('/'), -1);
+    requireValidName(name);
+    // Already there: nothing to move (mv would refuse to move an item onto itself).
+    if (canonicalPath(normalizePath(parentPath(item.path)))
+        == canonicalPath(normalizePath(destinationFolder)))
+        return;
+    const QString folder
+        = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
+    const QString newPath = joinPath(folder, name);
+    const ForgetOnExit forget(m_handleCache, device.udid,
+        { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (moveViaAdb(*adbPath, item.path, newPath, name))
+            return;
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const LocatedItem located = locateItem(item, *client, device);
+    const quint32 parent = resolveMTPHandle(
+        normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
+    requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
+    client->moveObject(located.handle, located.storageID, parent);
     closeQuietly(*client);
 }
 

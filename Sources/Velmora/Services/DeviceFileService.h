@@ -90,6 +90,11 @@ public:
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
+    // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
+    // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
+    // holds the name already, instead of replacing that item; "Folder not found: <path>" over MTP for a
+    // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
+    void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty.
     LiveDeviceInfo fetchLiveDeviceInfo(const DeviceInfo& device);
@@ -209,6 +214,10 @@ private:
     static bool isUsableDevice(const DeviceInfo& device);
     // The tool's path when the call is to go through it first.
     std::optional<QString> turboToolPath(const DeviceInfo& device) const;
+    // Renames or moves oldPath to newPath with the tool: true when done, false when the caller is to go
+    // on over MTP; throws the refusal of newName when newPath names another item.
+    static bool moveViaAdb(
+        const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
     // Runs one shell command line in the status form.
     static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open.

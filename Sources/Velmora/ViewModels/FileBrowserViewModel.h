@@ -2,6 +2,7 @@
 
 #include "Models/DeviceInfo.h"
 #include "Models/FileItem.h"
+#include "ViewModels/DeviceItemEditor.h"
 #include "ViewModels/FileListArranger.h"
 #include "ViewModels/FileSelection.h"
 #include "ViewModels/FileSortComparator.h"
@@ -44,10 +45,10 @@ class DeviceFileService;
 // failure unshown, so a slow folder never shows over the one opened after it. isLoading stays true until
 // the latest listing has ended.
 //
-// Members that other concerns add (file operations, lookups of the selection) go into files of their
-// own beside these: FileBrowserViewModel.cpp (state), ...Connection.cpp (connect, Android listing,
-// crumbs), ...Navigation.cpp (folders and history), ...Selection.cpp (filter, sort, selection,
-// type-ahead) and ...Lookups.cpp (the selected entries as shown).
+// Members of each concern live in files of their own: FileBrowserViewModel.cpp (state),
+// ...Connection.cpp (connect, Android listing, crumbs), ...Navigation.cpp (folders and history),
+// ...Selection.cpp (filter, sort, selection, type-ahead), ...Lookups.cpp (the selected entries as
+// shown) and ...FileOperations.cpp (new folder, delete, rename, move).
 class FileBrowserViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
@@ -189,6 +190,47 @@ public:
     // typed in quick succession.
     void handleTypeahead(const QString& character);
 
+    // ---- Changing entries ----
+    //
+    // Each works through the Android file service on an Android pane, else through the AFC client, and
+    // does nothing on a pane without either. None throws or asks the user anything; the device work runs
+    // in the background, one entry after another, and the returned future finishes once the result is
+    // applied and, where the operation lists the folder again, that listing has ended. A failure becomes
+    // errorMessage and is printed nowhere; the failures of a delete or a move are set after the listing
+    // that ends them (which clears the error when it starts), one line per failed entry, so that the user
+    // sees each of them. New and changed names are trimmed of white space and line breaks, and checked
+    // (newNameProblem) before anything is sent.
+
+    // Why the trimmed name cannot be given to a new entry of the folder on screen, or to `renamed`: not
+    // one plain path component, or the name of another listed entry. Absent for a usable name and for
+    // the renamed entry's own name (a rename that changes nothing).
+    std::optional<QString> newNameProblem(
+        const QString& name, const std::optional<FileItem>& renamed = std::nullopt) const;
+    // Makes a folder in the folder on screen and lists it again; a failure sets the error's text alone
+    // and lists nothing.
+    QFuture<void> createFolder(const QString& name);
+    // Deletes the shown entries (filteredItems) whose identities are given, never those the filter
+    // hides; lists the folder again, then runs onItemDeleted. Gives the entries that were deleted.
+    QFuture<QList<FileItem>> deleteItems(const QSet<QString>& identities);
+    // Renames the entry inside its own folder and lists it again. A name equal to the entry's changes
+    // nothing; a failure sets "Failed to rename <name>: <why>" and lists nothing.
+    QFuture<void> renameItem(const FileItem& item, const QString& newName);
+    // Moves the selected shown entries into a folder entry (a drop onto a folder row or tile). Nothing
+    // happens for a file, or when the folder is among the moved entries.
+    QFuture<void> moveSelectedItems(const FileItem& destination);
+    // Moves the selected shown entries into the folder at path (a drop onto a crumb). Nothing happens
+    // for the folder on screen.
+    QFuture<void> moveSelectedItemsToPath(const QString& path);
+    // The same for the shown entries with those identities (the entries a drag carries).
+    QFuture<void> moveItemsToPath(const QSet<QString>& identities, const QString& path);
+    // Whether moving those entries (or the selection) to path would move anything: a crumb takes the
+    // browser's own drag only then, and refuses it otherwise.
+    bool canMoveItemsToPath(const QSet<QString>& identities, const QString& path) const;
+    bool canMoveSelectedItemsToPath(const QString& path) const;
+    // Whether this pane can move entries into other folders at all: an iOS pane with its AFC client, and
+    // an Android pane (the Android file service moves too).
+    bool canMoveToFolderPaths() const;
+
 signals:
     void currentPathChanged();
     void rootPathChanged();
@@ -225,6 +267,18 @@ private:
     void endListing();
 
     DeviceFileService& androidFiles();
+    // What changes this pane's entries on its device, as it is now.
+    DeviceItemEditor itemEditor();
+    // The entries of the selection that a move into destinationPath takes: on an iOS pane not the
+    // folder itself nor a folder that holds it.
+    QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
+    QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
+    // Once change has run: on success the folder on screen is listed again; a failure becomes the
+    // error, failurePrefix followed by the error's description, and nothing is listed.
+    QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
+    // Lists the folder on screen again without a history entry; the failures, when there are any,
+    // become the error after that listing, above the listing's own error.
+    QFuture<void> relistShowing(const QStringList& failures);
     QFuture<QList<FileItem>> listAndroidInBackground(const QString& path);
     // Applies an Android listing (entries, or the error and no entries) unless a later one overtook it;
     // returns whether it was applied.

@@ -3,6 +3,7 @@
 class DeviceManager;
 class FavoritesManager;
 class LanguageManager;
+class UpdateCheckerService;
 
 // The application-wide objects that every main window shares, handed to each window and on to its
 // views in place of looking them up globally. The application object owns them for the whole run;
@@ -11,4 +12,5 @@ struct AppContext {
     DeviceManager& deviceManager;
     FavoritesManager& favoritesManager;
     LanguageManager& languageManager;
+    UpdateCheckerService& updateChecker;
 };

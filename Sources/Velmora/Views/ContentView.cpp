@@ -2,11 +2,12 @@
 
 #include "Services/DeviceManager.h"
 #include "ViewModels/ContentSelection.h"
+#include "ViewModels/DeviceSidebarModel.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/AppListView.h"
 #include "Views/Components/FilePanels.h"
+#include "Views/DeviceListView.h"
 #include "Views/FileBrowserView.h"
-#include "Views/SimpleDeviceList.h"
 #include "Views/WelcomeView.h"
 
 #include <QSplitter>
@@ -51,7 +52,10 @@ void ContentView::showEvent(QShowEvent* event)
 
 QWidget* ContentView::createSidebar()
 {
-    auto* sidebar = new SimpleDeviceList(m_context.deviceManager, *m_selection);
+    m_sidebarModel = new DeviceSidebarModel(
+        m_context.deviceManager, m_context.favoritesManager, *m_selection, m_transferViewModel, this);
+    connect(m_sidebarModel, &DeviceSidebarModel::favoriteOpened, this, &ContentView::openFavorite);
+    auto* sidebar = new DeviceListView(*m_sidebarModel);
     sidebar->setMinimumWidth(sidebarMinimumWidth);
     sidebar->setMaximumWidth(sidebarMaximumWidth);
     return sidebar;

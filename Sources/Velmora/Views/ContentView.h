@@ -10,6 +10,7 @@
 #include <optional>
 
 class ContentSelection;
+class DeviceSidebarModel;
 class QSplitter;
 class TransferViewModel;
 
@@ -25,6 +26,7 @@ public:
 
     ContentSelection& selection() { return *m_selection; }
     TransferViewModel& transferViewModel() { return *m_transferViewModel; }
+    DeviceSidebarModel& sidebarModel() { return *m_sidebarModel; }
     // The detail pane's current view.
     QWidget* detailView() const { return m_detailView; }
 
@@ -51,6 +53,7 @@ private:
     AppContext& m_context;
     ContentSelection* m_selection;
     TransferViewModel* m_transferViewModel;
+    DeviceSidebarModel* m_sidebarModel = nullptr;
     QSplitter* m_splitter;
     QWidget* m_detailView = nullptr;
     std::optional<QString> m_detailIdentity;

@@ -2,7 +2,9 @@
 
 #include "Platform/AppNotifications.h"
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/BrowserDialogActions.h"
 #include "ViewModels/TransferViewModel.h"
+#include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/FilePanels.h"
@@ -103,6 +105,7 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(&transfers, &TransferViewModel::jobsChanged, this, &FileBrowserView::updateTransfersPanel);
     connect(m_controller, &FileBrowserController::staleFavoriteFound, this,
         &FileBrowserView::askAboutStaleFavorite);
+    createDialogs(environment.favoritesManager);
 
     m_listModel->setItems(model.filteredItems());
     updateContent();
@@ -141,9 +144,6 @@ QToolBar* FileBrowserView::createToolBar()
     m_rename = addCommand(
         *toolBar, "renameAction", QStringLiteral("pencil"), QStringLiteral("Rename selected item"));
     connect(m_rename, &QAction::triggered, m_controller, &FileBrowserController::renameSelected);
-    // New folder and rename open dialogs that this pane does not have yet: hidden until they are there.
-    m_newFolder->setVisible(false);
-    m_rename->setVisible(false);
 
     auto* uploadMenu = new QMenu(toolBar);
     uploadMenu->setObjectName(QStringLiteral("uploadMenu"));
@@ -168,6 +168,19 @@ QToolBar* FileBrowserView::createToolBar()
     for (QToolButton* button : toolBar->findChildren<QToolButton*>())
         button->setFocusPolicy(Qt::NoFocus);
     return toolBar;
+}
+
+void FileBrowserView::createDialogs(FavoritesManager* favorites)
+{
+    const std::optional<AppInfo>& app = m_controller->app();
+    m_dialogActions = std::make_unique<BrowserDialogActions>(m_controller->viewModel(), favorites,
+        m_controller->device().udid, app ? std::optional(app->bundleIdentifier) : std::nullopt);
+    m_dialogs = new BrowserDialogs(this, m_controller->viewModel(), *m_dialogActions, this);
+    connect(
+        m_controller, &FileBrowserController::newFolderRequested, m_dialogs, &BrowserDialogs::openNewFolder);
+    connect(m_controller, &FileBrowserController::renameRequested, m_dialogs, &BrowserDialogs::openRename);
+    connect(m_controller, &FileBrowserController::deleteConfirmationRequested, m_dialogs,
+        &BrowserDialogs::askToDelete);
 }
 
 QWidget* FileBrowserView::createPathBar(FavoritesManager* favorites, TransferViewModel& transfers)

@@ -7,7 +7,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <memory>
+
 class BreadcrumbBar;
+class BrowserDialogActions;
+class BrowserDialogs;
 class FavoritesManager;
 class FileListModel;
 class FilePanels;
@@ -63,6 +67,8 @@ protected:
 private:
     QToolBar* createToolBar();
     QWidget* createPathBar(FavoritesManager* favorites, TransferViewModel& transfers);
+    // The new-folder, rename and delete dialogs that the toolbar, the keys and the menus ask for.
+    void createDialogs(FavoritesManager* favorites);
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
@@ -75,6 +81,8 @@ private:
     void askAboutStaleFavorite(const QString& path);
 
     FileBrowserController* m_controller;
+    std::unique_ptr<BrowserDialogActions> m_dialogActions;
+    BrowserDialogs* m_dialogs = nullptr;
     FilePanels& m_panels;
     FileListModel* m_listModel;
     QVBoxLayout* m_topLayout = nullptr;

@@ -2,8 +2,9 @@
 
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/FileBrowserController.h"
+#include "ViewModels/FileContextMenuPlan.h"
 #include "ViewModels/FileListColumns.h"
-#include "ViewModels/FileListMenu.h"
+#include "Views/FileContextMenuBuilder.h"
 #include "Views/FileListModel.h"
 
 #include <QContextMenuEvent>
@@ -157,45 +158,20 @@ QMenu* FileTableView::openContextMenu(const QPoint& pos)
     const QString clicked = m_model.data(index, FileListModel::idRole).toString();
     const QSet<QString> ids
         = viewModel.selectedItems().contains(clicked) ? viewModel.selectedItems() : QSet<QString> { clicked };
-    const QList<FileItem> shown = viewModel.filteredItems();
-    const std::optional<FileItem> target = FileListMenu::target(ids, shown);
-    const QList<FileListMenu::Entry> entries = FileListMenu::entries(
-        ids, shown, [this](const FileItem& item) { return m_controller.isFavorite(item); });
-    if (entries.isEmpty())
+    const FileContextMenuPlan plan = FileContextMenuPlan::forList(ids, viewModel.filteredItems(),
+        [this](const FileItem& folder) { return m_controller.isFavorite(folder); });
+    const FileContextMenuBuilder builder({
+        .openFolder = {},
+        .quickLook = [this](const FileItem& item) { emit m_controller.previewRequested(item); },
+        .toggleFavorite = [this](const FileItem& item) { m_controller.toggleFavorite(item); },
+        .download = [this](const QSet<QString>& chosen) { emit downloadRequested(chosen); },
+        .rename = [this](const FileItem& item) { emit m_controller.renameRequested(item); },
+        .deleteItems = [this](const QSet<QString>& chosen) { m_controller.requestDelete(chosen); },
+    });
+    QMenu* menu = builder.menu(plan, this);
+    if (!menu)
         return nullptr;
-
-    auto* menu = new QMenu(this);
     menu->setObjectName(QStringLiteral("fileListContextMenu"));
-    menu->setAttribute(Qt::WA_DeleteOnClose);
-    for (const FileListMenu::Entry& entry : entries) {
-        if (entry.action == FileListMenu::Action::separator) {
-            menu->addSeparator();
-            continue;
-        }
-        QAction* action = menu->addAction(entry.label);
-        connect(action, &QAction::triggered, this, [this, entry, ids, target] {
-            switch (entry.action) {
-            case FileListMenu::Action::quickLook:
-                emit m_controller.previewRequested(*target);
-                break;
-            case FileListMenu::Action::addToFavorites:
-            case FileListMenu::Action::removeFromFavorites:
-                m_controller.toggleFavorite(*target);
-                break;
-            case FileListMenu::Action::download:
-                emit downloadRequested(ids);
-                break;
-            case FileListMenu::Action::rename:
-                emit m_controller.renameRequested(*target);
-                break;
-            case FileListMenu::Action::remove:
-                m_controller.requestDelete(ids);
-                break;
-            case FileListMenu::Action::separator:
-                break;
-            }
-        });
-    }
     menu->popup(viewport()->mapToGlobal(pos));
     return menu;
 }

@@ -1,6 +1,9 @@
 #include "MainWindow.h"
 
 #include "Services/DeviceManager.h"
+#include "Services/UpdateCheckerService.h"
+#include "Views/Components/CheckForUpdatesAction.h"
+#include "Views/Components/UpdatePrompts.h"
 #include "Views/ContentView.h"
 
 #include <QAction>
@@ -18,6 +21,8 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     setCentralWidget(m_contentView);
     createMenus();
     resize(defaultSize);
+    // The update sheet and alerts of the shared checker, shown over this window.
+    new UpdatePrompts(m_context.updateChecker, this);
 }
 
 MainWindow::~MainWindow()
@@ -34,6 +39,7 @@ void MainWindow::createMenus()
                 QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)),
         &QAction::triggered, this, &MainWindow::newWindowRequested);
     file->addSeparator();
+    file->addAction(new CheckForUpdatesAction(m_context.updateChecker, file));
     connect(addCommand(*file, QStringLiteral("settingsAction"), QStringLiteral("Settings…"),
                 QKeySequence(Qt::CTRL | Qt::Key_Comma)),
         &QAction::triggered, this, &MainWindow::settingsRequested);
@@ -56,6 +62,11 @@ void MainWindow::showEvent(QShowEvent* event)
 {
     QMainWindow::showEvent(event);
     startListening();
+    // Every main window checks once when it first shows; a newer version opens the update sheet.
+    if (!m_checkedForUpdates) {
+        m_checkedForUpdates = true;
+        m_context.updateChecker.checkForUpdates(false);
+    }
 }
 
 void MainWindow::hideEvent(QHideEvent* event)

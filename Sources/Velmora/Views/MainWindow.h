@@ -46,4 +46,5 @@ private:
     AppContext& m_context;
     ContentView* m_contentView;
     bool m_listening = false;
+    bool m_checkedForUpdates = false;
 };

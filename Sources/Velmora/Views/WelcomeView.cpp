@@ -12,7 +12,7 @@ WelcomeView::WelcomeView(QWidget* parent)
     setObjectName(QStringLiteral("welcomeView"));
 
     auto* symbol
-        = new SymbolView(QString::fromLatin1(symbolName), symbolSide, SymbolView::Tint::accent, this);
+        = new SymbolView(QString::fromLatin1(symbolName), symbolSide, SemanticColor::accent, this);
     symbol->setObjectName(QStringLiteral("welcomeSymbol"));
 
     auto* title = new QLabel(QStringLiteral("Velmora"), this);

@@ -1,14 +1,20 @@
 #include "AppDelegate.h"
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/LocalHTTPServer.h"
+#include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedDevices.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
 #include "VelmoraApp.h"
 #include "ViewModels/ContentSelection.h"
+#include "Views/Components/UpdateAlertView.h"
 #include "Views/ContentView.h"
 #include "Views/MainWindow.h"
+#include "Views/Settings/SettingsView.h"
+#include <QMessageBox>
 
 #include <QAction>
 #include <QCloseEvent>
@@ -32,6 +38,12 @@ const QString iPhoneUdid = QStringLiteral("00008030-001A2B3C4D5E6F70");
 // recorded instead of ending the test.
 class VelmoraAppTest : public testing::Test {
 protected:
+    // Unless a test says otherwise, the running version is the newest.
+    VelmoraAppTest()
+    {
+        updateServer.answer(200, R"({"version": "1.2.1", "release_notes": "This version."})");
+    }
+
     void TearDown() override
     {
         app.reset();
@@ -44,6 +56,9 @@ protected:
         setup.settings = store.open();
         setup.deviceManagerDependencies = devices.dependencies();
         setup.exit = [this](int status) { exits.push_back(status); };
+        setup.urlOpener = std::make_unique<RecordingURLOpener>();
+        // Each main window's launch check asks a server of the test's own.
+        setup.settings->setValue(UpdateCheckerService::baseAddressKey, updateServer.baseAddress().toString());
         app = std::make_unique<VelmoraApp>(std::move(setup));
         return *app;
     }
@@ -61,6 +76,7 @@ protected:
     }
 
     SimulatedDevices devices;
+    LocalHTTPServer updateServer;
     TemporarySettings store;
     std::vector<int> exits;
     std::unique_ptr<VelmoraApp> app;
@@ -276,6 +292,58 @@ TEST_F(VelmoraAppTest, ClosedWindowsAreForgottenAndTheRestCloseWithTheApplicatio
 
     app.reset();
     EXPECT_FALSE(second);
+}
+
+TEST_F(VelmoraAppTest, EveryMainWindowChecksForUpdatesWhenFirstShownAndOffersANewerVersion)
+{
+    updateServer.answer(200, R"({"version": "9.0.0", "release_notes": "Everything new."})");
+    VelmoraApp& velmora = makeApp();
+    MainWindow* first = velmora.launch();
+    ASSERT_TRUE(updateServer.waitForRequests(1));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return velmora.context().updateChecker.availableUpdate().has_value(); }));
+    auto* sheet = first->findChild<UpdateAlertView*>();
+    ASSERT_TRUE(sheet);
+    EXPECT_TRUE(sheet->isVisible());
+    EXPECT_FALSE(first->findChild<QMessageBox*>()) << "a launch check raises no alert";
+
+    MainWindow* second = velmora.openMainWindow();
+    ASSERT_TRUE(updateServer.waitForRequests(2)) << "a second window starts a second check";
+    EXPECT_TRUE(second->findChild<UpdateAlertView*>()) << "every open window shows the offer";
+    second->hide();
+    second->show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !velmora.context().updateChecker.isChecking(); }));
+    EXPECT_EQ(updateServer.requests().size(), 2) << "showing a window again does not check again";
+}
+
+TEST_F(VelmoraAppTest, TheCheckForUpdatesCommandIsDisabledWhileAnyCheckRuns)
+{
+    updateServer.answer(200, R"({"version": "1.0", "release_notes": "Old."})");
+    updateServer.holdAnswers();
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    QAction* check = command(*window, "checkForUpdatesAction");
+    ASSERT_TRUE(check);
+    EXPECT_EQ(check->text(), QString::fromUtf8("Check for Updates\u2026"));
+    ASSERT_TRUE(updateServer.waitForRequests(1));
+    EXPECT_FALSE(check->isEnabled()) << "the launch check is running";
+
+    updateServer.releaseHeld();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }));
+    check->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>("upToDateAlert") != nullptr; }));
+    EXPECT_TRUE(velmora.context().updateChecker.showUpToDateAlert());
+}
+
+TEST_F(VelmoraAppTest, TheSettingsWindowHoldsTheSettings)
+{
+    VelmoraApp& velmora = makeApp();
+    velmora.launch();
+    velmora.showSettings();
+    ASSERT_TRUE(velmora.settingsWindow());
+    auto* settings = velmora.settingsWindow()->findChild<SettingsView*>();
+    ASSERT_TRUE(settings);
+    EXPECT_EQ(velmora.settingsWindow()->size(), QSize(520, 380));
 }
 
 TEST(AppDelegate, CountsOnlyOpenMainWindows)

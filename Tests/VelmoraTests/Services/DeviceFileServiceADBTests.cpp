@@ -308,6 +308,43 @@ TEST_F(DeviceFileServiceADBTest, RenamesWithMv)
     EXPECT_EQ(transportsMade, 0);
 }
 
+TEST_F(DeviceFileServiceADBTest, MovesWithMvIntoTheWholeDestinationPath)
+{
+    ASSERT_TRUE(fake.writeFile("Music/it's.mp3", "m"));
+    ASSERT_TRUE(fake.writeFile("Music/Albums/it's.mp3", "older"));
+    ASSERT_TRUE(fake.makeFolder("Archive $x"));
+
+    EXPECT_EQ(
+        failureOf([&] { service.moveItem(itemAt("/sdcard/Music/it's.mp3"), "/sdcard/Archive $x", turbo); }),
+        nullptr);
+    EXPECT_EQ(fake.invocations(),
+        Invocations({ { "shell",
+            guardedMove("'/sdcard/Music/it'\\''s.mp3'", "'/sdcard/Archive $x/it'\\''s.mp3'") } }));
+    EXPECT_TRUE(existsOnPhone("Archive $x/it's.mp3"));
+
+    // Into the storage's top level, given as "/".
+    fake.clearInvocations();
+    EXPECT_EQ(
+        failureOf([&] { service.moveItem(itemAt("/sdcard/Archive $x/it's.mp3"), "/", turbo); }), nullptr);
+    EXPECT_EQ(fake.invocations(),
+        Invocations(
+            { { "shell", guardedMove("'/sdcard/Archive $x/it'\\''s.mp3'", "'/sdcard/it'\\''s.mp3'") } }));
+    EXPECT_TRUE(existsOnPhone("it's.mp3"));
+    // Into the folder it is in: nothing to do.
+    fake.clearInvocations();
+    EXPECT_EQ(failureOf([&] { service.moveItem(itemAt("/sdcard/it's.mp3"), "/sdcard/", turbo); }), nullptr);
+    EXPECT_TRUE(fake.invocations().isEmpty());
+
+    // A taken name is refused by the command line itself, and MTP is not tried.
+    ASSERT_TRUE(fake.writeFile("Music/it's.mp3", "newer"));
+    EXPECT_EQ(descriptionOf(failureOf([&] {
+        service.moveItem(itemAt("/sdcard/Music/it's.mp3"), "/sdcard/Music/Albums", turbo);
+    })),
+        "File I/O error: An item named \"it's.mp3\" already exists");
+    EXPECT_TRUE(existsOnPhone("Music/it's.mp3"));
+    EXPECT_EQ(transportsMade, 0);
+}
+
 TEST_F(DeviceFileServiceADBTest, TopLevelRenameTargetsOneSlashAndFallsBackToMTP)
 {
     // "/DCIM" is no path of the phone's file system, so mv fails there and MTP renames the folder.

@@ -146,6 +146,44 @@ TEST_F(DeviceFileServiceFolderTest, RenamesByHandle)
     EXPECT_EQ(countOf(phone, MTPOperationCode::getStorageIDs), 0u);
 }
 
+TEST_F(DeviceFileServiceFolderTest, MovesIntoAnotherFolderKeepingTheName)
+{
+    const std::uint32_t music = phone.addFolder(storage, root, "Music");
+    EXPECT_EQ(failureOf([&] {
+        service.moveItem(itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", photo), "/sdcard/Music", device);
+    }),
+        nullptr);
+    EXPECT_EQ(phone.find(storage, "Music/IMG_0001.jpg"), photo);
+    // To the top level, found by its path; the phone is told 0 for the top level.
+    EXPECT_EQ(failureOf([&] { service.moveItem(itemAt("/sdcard/DCIM/Camera", std::nullopt), "/", device); }),
+        nullptr);
+    EXPECT_EQ(phone.find(storage, "Camera"), camera);
+    EXPECT_EQ(phone.commands().back().code, rawValue(MTPOperationCode::closeSession));
+    EXPECT_TRUE(phone.object(music));
+    EXPECT_FALSE(phone.isSessionOpen());
+}
+
+TEST_F(DeviceFileServiceFolderTest, AMoveIsRefusedOntoATakenNameAndIntoItself)
+{
+    const std::uint32_t music = phone.addFolder(storage, root, "Music");
+    const std::uint32_t older = phone.addFile(storage, music, "IMG_0001.jpg", bytes(3));
+    EXPECT_EQ(descriptionOf(failureOf([&] {
+        service.moveItem(itemAt("/sdcard/DCIM/Camera/IMG_0001.jpg", photo), "/sdcard/Music", device);
+    })),
+        "File I/O error: An item named \"IMG_0001.jpg\" already exists");
+    EXPECT_EQ(phone.find(storage, "Music/IMG_0001.jpg"), older);
+    EXPECT_EQ(phone.find(storage, "DCIM/Camera/IMG_0001.jpg"), photo);
+    EXPECT_NE(
+        failureOf([&] { service.moveItem(itemAt("/sdcard/DCIM", dcim), "/sdcard/DCIM/Camera", device); }),
+        nullptr);
+    EXPECT_EQ(phone.find(storage, "DCIM/Camera"), camera);
+    EXPECT_EQ(descriptionOf(failureOf([&] {
+        service.moveItem(itemAt("/sdcard/DCIM/Camera", camera), "/sdcard/Nowhere", device);
+    })),
+        "File I/O error: Folder not found: /sdcard/Nowhere");
+    EXPECT_EQ(countOf(phone, MTPOperationCode::moveObject), 1u);
+}
+
 TEST_F(DeviceFileServiceFolderTest, ItemsWithoutAHandleAreFoundByTheirPathOverMTP)
 {
     // Items listed by the tool carry no handle.

@@ -1,4 +1,5 @@
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
 #include "Fixtures/SimulatedHouseArrestService.h"
@@ -7,13 +8,14 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/UpdateCheckerService.h"
 #include "ViewModels/ContentSelection.h"
 #include "Views/AppListView.h"
 #include "Views/Components/CustomEmptyStateView.h"
+#include "Views/Components/DeviceRow.h"
 #include "Views/ContentView.h"
 #include "Views/FileBrowserView.h"
 
-#include <QListWidget>
 #include <QPointer>
 #include <QSettings>
 #include <QSplitter>
@@ -63,7 +65,9 @@ protected:
     std::unique_ptr<QSettings> settings = store.open();
     DeviceManager manager { devices.dependencies() };
     FavoritesManager favorites { *settings };
-    AppContext context { manager, favorites, LanguageManager::shared() };
+    RecordingURLOpener opener;
+    UpdateCheckerService updateChecker { *settings, opener };
+    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker };
     std::unique_ptr<ContentView> view;
 };
 
@@ -125,16 +129,15 @@ TEST_F(ContentViewTest, TwoDevicesAtTheStartSelectNothing)
 
     ContentView& content = showView();
     EXPECT_FALSE(content.selection().selectedDevice());
-    auto* rows = content.findChild<QListWidget*>(QStringLiteral("deviceRows"));
-    ASSERT_TRUE(rows);
-    ASSERT_EQ(rows->count(), 2);
-    EXPECT_EQ(rows->currentRow(), -1);
+    const QList<DeviceRow*> rows = content.findChildren<DeviceRow*>();
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_FALSE(rows[0]->isSelected() || rows[1]->isSelected());
 
-    // Choosing the phone in the list opens its browser at the top.
-    const int pixelRow
-        = manager.devices().indexOf(*std::find_if(manager.devices().cbegin(), manager.devices().cend(),
-            [](const DeviceInfo& device) { return device.platform == DevicePlatform::android; }));
-    rows->setCurrentRow(pixelRow);
+    // Choosing the phone in the sidebar opens its browser at the top.
+    const auto pixelRow = std::find_if(rows.cbegin(), rows.cend(),
+        [](const DeviceRow* row) { return row->device().platform == DevicePlatform::android; });
+    ASSERT_NE(pixelRow, rows.cend());
+    QTest::mouseClick(*pixelRow, Qt::LeftButton, {}, QPoint(12, 8));
     ASSERT_TRUE(content.selection().selectedDevice());
     EXPECT_EQ(content.selection().selectedDevice()->udid, QStringLiteral("PIXEL1"));
     EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));

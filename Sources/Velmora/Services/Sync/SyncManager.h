@@ -5,16 +5,24 @@
 #include "Models/SyncFileEntry.h"
 #include "Models/SyncManifest.h"
 #include "Models/SyncPair.h"
+#include "Services/Sync/DeletionCandidate.h"
+#include "Services/Sync/DeletionConfirmation.h"
 #include "Services/Sync/SyncPairStore.h"
+#include "Services/Sync/SyncRun.h"
 
 #include <QFuture>
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QUuid>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <optional>
 
+class DeviceManager;
 class QSettings;
 class SyncDeviceBackend;
 
@@ -28,8 +36,9 @@ class SyncDeviceBackend;
 //
 // Lives and changes on the GUI thread only; the settings are read and written synchronously there.
 // The operations are spread over files by concern: SyncManager.cpp (creation, context, host
-// identifier), SyncManagerPairs.cpp (the stored list) and SyncManagerLocal.cpp (the computer's side of
-// a run: local scan, manifest load and merge).
+// identifier), SyncManagerPairs.cpp (the stored list), SyncManagerLocal.cpp (the computer's side of
+// a run: local scan, manifest load and merge, clean-up of emptied folders) and SyncManagerRuns.cpp
+// (starting runs and applying what they report).
 class SyncManager : public QObject {
     Q_OBJECT
     Q_PROPERTY(QList<SyncPair> syncPairs READ syncPairs WRITE setSyncPairs NOTIFY syncPairsChanged)
@@ -62,6 +71,50 @@ public:
     // when no pair has that id.
     void updateSyncPair(const SyncPair& pair);
 
+    // ---- Sync runs ----
+
+    // Asks the user whether to delete the candidates, which a run found deleted on one side since its
+    // last run; called on the GUI thread, at most once per run and only with candidates. The run waits
+    // until the confirmation is answered (from any thread, at any later time); a confirmation dropped
+    // unanswered counts as "no".
+    using DeleteConfirmHandler
+        = std::function<void(const QList<DeletionCandidate>& candidates, DeletionConfirmation confirmation)>;
+    // The connected devices as a run reads them when it starts.
+    using ConnectedDevices = std::function<QList<DeviceInfo>()>;
+
+    // What runs reach beyond the manager; tests replace them.
+    struct RunDependencies {
+        // Opens the device side of a pair, on the run's thread: for iOS a lockdown session and the
+        // app's AFC client, for Android the process-wide Android file service.
+        SyncRun::BackendFactory openBackend;
+        // The per-user private folder for passing copies; empty for the usual one.
+        QString privateRoot;
+        // The name written into this computer's manifest entries; empty for the host name ("Mac" when
+        // the system gives none).
+        QString computerName;
+    };
+    void setRunDependencies(RunDependencies dependencies);
+
+    // One sync run of pair (found in the list by its id) on a thread of its own. The future finishes
+    // when the run has ended, after its last change of the pair; the outcome shows only in the pair's
+    // status, progress and lastSyncedAt and in the notice velmoraSyncDidComplete, posted once at every
+    // end of a run that found its pair. Nothing happens for a pair that is not in the list, nor for a
+    // pair that is already running (one run per pair).
+    QFuture<void> syncPair(
+        const SyncPair& pair, DeviceManager& deviceManager, DeleteConfirmHandler onDeleteConfirm);
+    QFuture<void> syncPair(
+        const SyncPair& pair, const ConnectedDevices& devices, DeleteConfirmHandler onDeleteConfirm);
+    // Runs every pair of the list as it is now, one after another in list order, whatever their
+    // outcomes; finishes after the last.
+    QFuture<void> syncAll(DeviceManager& deviceManager, DeleteConfirmHandler onDeleteConfirm);
+    QFuture<void> syncAll(ConnectedDevices devices, DeleteConfirmHandler onDeleteConfirm);
+    // A run of the pair with that id is going on.
+    bool isRunning(const QUuid& pairID) const { return m_runs.contains(pairID); }
+
+    // For runs, on the GUI thread: applies change to the pair with that id and publishes the list;
+    // false when no pair has that id.
+    bool changePair(const QUuid& pairID, const std::function<void(SyncPair&)>& change);
+
     // This computer's host identifier: the stored one, whatever its form, or else a new random UUID in
     // canonical form, stored before it is returned.
     QString macHostID();
@@ -80,6 +133,9 @@ public:
         const QString& localFolder, std::shared_ptr<SyncDeviceBackend> backend, const QString& remoteRoot);
     // Size and modification date of one local file, read afresh; nothing when it cannot be read.
     static std::optional<SyncFileEntry> getLocalFileEntry(const QString& localPath);
+    // Removes folder when it is empty, then each parent left empty, up to but never including rootPath
+    // and never outside it. Hidden entries count: a folder holding one is not empty. Never fails.
+    static void cleanupEmptyLocalDirectories(const QString& folder, const QString& rootPath);
 
     // The browsing context: plain fields, unchecked.
     const std::optional<DeviceInfo>& activeDevice() const { return m_activeDevice; }
@@ -97,7 +153,13 @@ signals:
     void activeRemotePathChanged();
 
 private:
+    friend class SyncRunReporter;
+
     void loadSyncPairs();
+    // The end of a run that found its pair: the last change, the list stored when asked, the notice.
+    // Nothing when the pair has left the list meanwhile.
+    void endRun(const QUuid& pairID, const std::function<void(SyncPair&)>& change, bool store);
+    QString computerName() const;
 
     QSettings& m_settings;
     SyncPairStore m_store;
@@ -105,4 +167,7 @@ private:
     std::optional<DeviceInfo> m_activeDevice;
     std::optional<AppInfo> m_activeApp;
     QString m_activeRemotePath = rootRemotePath;
+    RunDependencies m_runDependencies;
+    // The pairs with a run going on, each with the flag that tells the run its pair was removed.
+    QHash<QUuid, std::shared_ptr<std::atomic_bool>> m_runs;
 };

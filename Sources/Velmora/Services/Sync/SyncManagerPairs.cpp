@@ -14,6 +14,13 @@ void SyncManager::setSyncPairs(QList<SyncPair> pairs)
     if (pairs == m_syncPairs)
         return;
     m_syncPairs = std::move(pairs);
+    // A run whose pair left the list ends at its next step.
+    for (auto run = m_runs.cbegin(); run != m_runs.cend(); ++run) {
+        const bool kept = std::any_of(m_syncPairs.cbegin(), m_syncPairs.cend(),
+            [&](const SyncPair& pair) { return pair.id == run.key(); });
+        if (!kept)
+            run.value()->store(true);
+    }
     emit syncPairsChanged();
 }
 

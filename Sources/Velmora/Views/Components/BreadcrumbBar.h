@@ -39,7 +39,8 @@ public:
     void setOnBackToApps(std::function<void()> onBackToApps);
     void setOnSubmitFilter(std::function<void()> onSubmitFilter);
     void setLocation(std::optional<DeviceInfo> device, std::optional<AppInfo> app);
-    // How a drag of the pane's own entries onto a crumb moves them; without it such drops are refused.
+    // How a drag of the pane's own entries onto a crumb moves them, and whether it would; the view
+    // model's own move when not set.
     void setMoveItemsAction(BreadcrumbDropDelegate::MoveItemsAction moveItems);
     void setMovePermission(BreadcrumbDropDelegate::MovePermission canMove);
 

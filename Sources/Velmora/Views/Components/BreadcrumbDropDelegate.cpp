@@ -18,12 +18,6 @@ BreadcrumbDropDelegate::BreadcrumbDropDelegate(QString targetPath, QPointer<File
 {
 }
 
-bool BreadcrumbDropDelegate::canMoveToFolderPath(const FileBrowserViewModel& viewModel)
-{
-    // Moving to a folder path is renaming across folders, which the Android routes do not offer.
-    return !viewModel.isAndroidPane();
-}
-
 bool BreadcrumbDropDelegate::validateDrop(const QMimeData& mimeData) const
 {
     if (!m_viewModel)
@@ -73,7 +67,7 @@ bool BreadcrumbDropDelegate::performDrop(const QMimeData& mimeData) const
         return false;
     switch (kindOf(mimeData)) {
     case Kind::ownMove:
-        m_actions.moveItems(BrowserDragMimeData::from(&mimeData)->itemIds(), m_targetPath);
+        move(BrowserDragMimeData::from(&mimeData)->itemIds());
         return true;
     case Kind::refusedMove:
         return false;
@@ -90,9 +84,7 @@ BreadcrumbDropDelegate::Kind BreadcrumbDropDelegate::kindOf(const QMimeData& mim
     const auto& device = m_viewModel->activeDevice();
     if (!drag || !drag->isFrom(*m_viewModel, device ? device->udid : QString()))
         return Kind::fromOutside;
-    const bool canMove = m_actions.canMove ? m_actions.canMove(drag->itemIds(), m_targetPath)
-                                           : canMoveToFolderPath(*m_viewModel);
-    if (isOnCurrentFolder() || !canMove || !m_actions.moveItems || drag->itemIds().isEmpty())
+    if (isOnCurrentFolder() || drag->itemIds().isEmpty() || !canMove(drag->itemIds()))
         return Kind::refusedMove;
     return Kind::ownMove;
 }
@@ -100,6 +92,21 @@ BreadcrumbDropDelegate::Kind BreadcrumbDropDelegate::kindOf(const QMimeData& mim
 bool BreadcrumbDropDelegate::isOnCurrentFolder() const
 {
     return m_targetPath == m_viewModel->currentPath();
+}
+
+bool BreadcrumbDropDelegate::canMove(const QStringList& itemIds) const
+{
+    if (m_actions.canMove)
+        return m_actions.canMove(itemIds, m_targetPath);
+    return m_viewModel->canMoveItemsToPath(QSet<QString>(itemIds.cbegin(), itemIds.cend()), m_targetPath);
+}
+
+void BreadcrumbDropDelegate::move(const QStringList& itemIds) const
+{
+    if (m_actions.moveItems)
+        m_actions.moveItems(itemIds, m_targetPath);
+    else
+        m_viewModel->moveItemsToPath(QSet<QString>(itemIds.cbegin(), itemIds.cend()), m_targetPath);
 }
 
 void BreadcrumbDropDelegate::setTargeted(bool isTargeted) const

@@ -14,10 +14,10 @@ class TransferViewModel;
 //
 // A drag of entries out of the crumb's own pane, on the device the pane shows (BrowserDragMimeData),
 // moves exactly the entries the drag carries into the crumb's folder; the folder on screen refuses it
-// (the entries are there already), and so does a pane that cannot move to a folder path (an Android
-// phone) or a bar without a move action: refused, never accepted and ignored. Every other drag (local
-// files from the file manager, and a drag from another pane or window, which never moves anything here)
-// uploads its local files into the crumb's folder, the folder on screen included.
+// (the entries are there already), and so does a pane that would move none of them there: refused,
+// never accepted and ignored. Every other drag (local files from the file manager, and a drag from
+// another pane or window, which never moves anything here) uploads its local files into the crumb's
+// folder, the folder on screen included.
 //
 // The calls follow a drag over the crumb: validateDrop when it enters (refused drags go no further),
 // then dropEntered, dropUpdated while it moves, dropExited when it leaves, or performDrop when it is
@@ -32,9 +32,10 @@ public:
     // Whether moving the entries with those identities to targetPath would move anything.
     using MovePermission = std::function<bool(const QStringList& itemIds, const QString& targetPath)>;
 
+    // Absent actions are the view model's own: FileBrowserViewModel::moveItemsToPath and
+    // canMoveItemsToPath.
     struct Actions {
         MoveItemsAction moveItems;
-        // Absent: every pane but an Android phone's may move.
         MovePermission canMove;
         std::function<void(bool isTargeted)> setTargeted;
     };
@@ -51,9 +52,6 @@ public:
 
     const QString& targetPath() const { return m_targetPath; }
 
-    // Every pane but an Android phone's may move entries to a folder path.
-    static bool canMoveToFolderPath(const FileBrowserViewModel& viewModel);
-
 private:
     enum class Kind {
         ownMove, // entries of this pane and device, to another folder the pane can move to
@@ -63,6 +61,8 @@ private:
 
     Kind kindOf(const QMimeData& mimeData) const;
     bool isOnCurrentFolder() const;
+    bool canMove(const QStringList& itemIds) const;
+    void move(const QStringList& itemIds) const;
     void setTargeted(bool isTargeted) const;
     void uploadLocalFiles(const QMimeData& mimeData) const;
 

@@ -15,7 +15,7 @@ CustomEmptyStateView::CustomEmptyStateView(
 {
     setObjectName(QStringLiteral("customEmptyState"));
 
-    auto* symbol = new SymbolView(systemImage, symbolSide, SymbolView::Tint::secondary, this);
+    auto* symbol = new SymbolView(systemImage, symbolSide, SemanticColor::secondary, this);
     symbol->setObjectName(QStringLiteral("emptyStateSymbol"));
 
     m_title->setObjectName(QStringLiteral("emptyStateTitle"));

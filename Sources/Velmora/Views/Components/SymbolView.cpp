@@ -1,29 +1,41 @@
 #include "SymbolView.h"
 
 #include "Views/Components/Icons.h"
-#include "Views/Components/ViewStyle.h"
+#include "Views/SemanticPalette.h"
 
 #include <QPainter>
 
-SymbolView::SymbolView(const QString& symbolName, int side, Tint tint, QWidget* parent)
+SymbolView::SymbolView(const QString& symbolName, int side, SemanticColor color, QWidget* parent)
     : QWidget(parent)
     , m_symbolName(symbolName)
     , m_side(side)
-    , m_tint(tint)
+    , m_color(color)
 {
     setFixedSize(side, side);
 }
 
+void SymbolView::setSymbolName(const QString& symbolName)
+{
+    if (symbolName == m_symbolName)
+        return;
+    m_symbolName = symbolName;
+    update();
+}
+
+void SymbolView::setFrameWidth(int width)
+{
+    setFixedSize(width, m_side);
+}
+
 QSize SymbolView::sizeHint() const
 {
-    return { m_side, m_side };
+    return size();
 }
 
 void SymbolView::paintEvent(QPaintEvent*)
 {
-    const QColor colour
-        = m_tint == Tint::accent ? ViewStyle::accentColor(palette()) : ViewStyle::secondaryColor(palette());
-    const QPixmap symbol = Icons::pixmap(m_symbolName, m_side, devicePixelRatioF(), colour);
+    const QPixmap symbol = Icons::pixmap(
+        m_symbolName, m_side, devicePixelRatioF(), SemanticPalette::color(m_color, palette()));
     QRect area(QPoint(0, 0), symbol.deviceIndependentSize().toSize());
     area.moveCenter(rect().center());
     QPainter painter(this);

@@ -1,18 +1,23 @@
 #pragma once
 
+#include "ViewModels/SemanticColor.h"
+
 #include <QString>
 #include <QWidget>
 
-// One symbol image at a fixed side, drawn in a colour of the palette as a monochrome symbol is; it
-// follows theme and screen changes because it is drawn anew each time.
+// One symbol image, drawn in a colour of the semantic palette as a monochrome symbol is; it follows
+// theme and screen changes (sharp at every device pixel ratio) because it is drawn anew each time.
 class SymbolView : public QWidget {
     Q_OBJECT
 public:
-    enum class Tint { secondary, accent };
-
-    SymbolView(const QString& symbolName, int side, Tint tint, QWidget* parent = nullptr);
+    SymbolView(const QString& symbolName, int side, SemanticColor color, QWidget* parent = nullptr);
 
     const QString& symbolName() const { return m_symbolName; }
+    SemanticColor color() const { return m_color; }
+    void setSymbolName(const QString& symbolName);
+    // The frame may be wider than the symbol (a column of rows lines its symbols up); it stays centred.
+    void setFrameWidth(int width);
+
     QSize sizeHint() const override;
 
 protected:
@@ -21,5 +26,5 @@ protected:
 private:
     QString m_symbolName;
     int m_side;
-    Tint m_tint;
+    SemanticColor m_color;
 };

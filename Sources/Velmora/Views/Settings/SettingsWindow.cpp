@@ -1,18 +1,17 @@
 #include "SettingsWindow.h"
 
-#include "Views/Components/CustomEmptyStateView.h"
+#include "Views/Settings/SettingsView.h"
 
 #include <QVBoxLayout>
 
-SettingsWindow::SettingsWindow(AppContext&, QWidget* parent)
+SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settingsWindow"));
     setWindowTitle(QStringLiteral("Settings"));
-    // The settings themselves are not part of this version; the window says so rather than showing
-    // controls that do nothing.
+    // Only the language manager and the update checker reach the settings.
     auto* layout = new QVBoxLayout(this);
-    layout->addWidget(new CustomEmptyStateView(QStringLiteral("Settings"), QStringLiteral("gear"),
-        QStringLiteral("There are no settings to change in this version of Velmora."), this));
-    setFixedSize(520, 380);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(new SettingsView(context.languageManager, context.updateChecker, this));
+    setFixedSize(SettingsView::fixedWidth, SettingsView::fixedHeight);
 }

@@ -205,13 +205,28 @@ TEST_F(BreadcrumbDropDelegateTest, ADragWhosePaneIsGoneIsNoMove)
     EXPECT_FALSE(crumb("/").validateDrop(drag));
 }
 
-TEST_F(BreadcrumbDropDelegateTest, WithoutAMoveActionTheOwnDragIsRefused)
+TEST_F(BreadcrumbDropDelegateTest, WithoutActionsTheViewModelMovesTheDraggedEntries)
 {
+    viewModel->setSelectedItems({ "/Documents/Trips" });
     const auto drag = ownDrag({ "/Documents/b.txt" });
-    const BreadcrumbDropDelegate noMover("/", viewModel.get(), transfers.get(), {});
-    EXPECT_FALSE(noMover.validateDrop(*drag));
-    EXPECT_EQ(noMover.dropUpdated(*drag), Operation::forbidden);
-    EXPECT_FALSE(noMover.performDrop(*drag));
+    const BreadcrumbDropDelegate root("/", viewModel.get(), transfers.get(), {});
+    EXPECT_TRUE(root.validateDrop(*drag));
+    EXPECT_EQ(root.dropUpdated(*drag), Operation::move);
+    EXPECT_TRUE(root.performDrop(*drag));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/b.txt"); }, 20000));
+    EXPECT_FALSE(device.container->exists("/Documents/b.txt"));
+    // Only the dragged entry moved, not the selection.
+    EXPECT_TRUE(device.container->exists("/Documents/Trips/a.txt"));
+}
+
+TEST_F(BreadcrumbDropDelegateTest, TheViewModelRefusesAMoveIntoTheDraggedFolderItself)
+{
+    ASSERT_TRUE(open({ "/Documents/Trips" }) && open({ "/Documents" }));
+    const auto drag = ownDrag({ "/Documents/Trips" });
+    const BreadcrumbDropDelegate trips("/Documents/Trips", viewModel.get(), transfers.get(), {});
+    // The crumb of the dragged folder itself (reached back through the history).
+    EXPECT_FALSE(trips.validateDrop(*drag));
+    EXPECT_EQ(trips.dropUpdated(*drag), Operation::forbidden);
 }
 
 TEST(BrowserDragMimeData, CarriesItsPaneDeviceAndEntries)
@@ -265,22 +280,25 @@ protected:
 
 } // namespace
 
-TEST_F(AndroidPathBarTest, AMoveOfThePanesOwnEntriesToAFolderPathIsRefused)
+TEST_F(AndroidPathBarTest, ThePanesOwnEntriesMoveThroughThePhone)
 {
     ASSERT_EQ(viewModel->currentPath(), "/sdcard/DCIM");
-    int moved = 0;
     QList<bool> highlights;
     const BreadcrumbDropDelegate root("/sdcard", viewModel.get(), nullptr,
-        { [&](const QStringList&, const QString&) { ++moved; }, {},
-            [&](bool isTargeted) { highlights.append(isTargeted); } });
-    const BrowserDragMimeData drag(viewModel.get(), "PHONE0001", { "/sdcard/DCIM/IMG_1.jpg" });
+        { {}, {}, [&](bool isTargeted) { highlights.append(isTargeted); } });
+    // Over MTP an entry's identity is its object handle.
+    ASSERT_EQ(viewModel->items().size(), 1);
+    const BrowserDragMimeData drag(viewModel.get(), "PHONE0001", { viewModel->items().first().id() });
 
-    EXPECT_FALSE(root.validateDrop(drag));
+    EXPECT_TRUE(root.validateDrop(drag));
     root.dropEntered(drag);
-    EXPECT_EQ(root.dropUpdated(drag), Operation::forbidden);
-    EXPECT_FALSE(root.performDrop(drag));
-    EXPECT_EQ(moved, 0);
-    EXPECT_EQ(highlights, QList<bool>({ false }));
+    EXPECT_EQ(root.dropUpdated(drag), Operation::move);
+    EXPECT_TRUE(root.performDrop(drag));
+    EXPECT_EQ(highlights, QList<bool>({ true, false }));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !viewModel->isLoading() && viewModel->items().isEmpty() && !viewModel->errorMessage(); },
+        20000))
+        << viewModel->errorMessage().value_or("").toStdString();
 }
 
 TEST_F(AndroidPathBarTest, HasNoAppsButtonWhateverActionIsGiven)
@@ -316,7 +334,9 @@ TEST_F(BreadcrumbDropDelegateTest, AMoveThePaneWouldNotCarryOutIsRefused)
     QStringList asked;
     bool permitted = false;
     const BreadcrumbDropDelegate root("/", viewModel.get(), transfers.get(),
-        { [this](const QStringList& ids, const QString& path) { moves.append({ ids, path }); },
+        { [this](const QStringList& ids, const QString& path) {
+             moves.append({ ids, path });
+         },
             [&](const QStringList& ids, const QString& path) {
                 asked.append(ids.join(',') + " -> " + path);
                 return permitted;

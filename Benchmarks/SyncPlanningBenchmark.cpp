@@ -1,0 +1,50 @@
+#include "Services/Sync/SyncPlanner.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+// Answers at once, so that planning's own work is measured and not a device's.
+class InstantCheck : public SyncContentCheck {
+public:
+    bool matches(const QString&, const QString&, qint64, qint64) override { return true; }
+    bool holdsSameBytes(const QString&, const QString&, qint64) override { return true; }
+};
+
+} // namespace
+
+// Planning of a pair of 100,000 files after an earlier run: most files on both sides and in the base
+// entries with equal sizes (so each is sampled), some changed on one side, some new on either side,
+// and one name in ten with an accented letter (normalized before it is compared).
+static void planPair(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const QDateTime date(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    SyncFileMap local, device, base;
+    for (int index = 0; index < count; ++index) {
+        const QString name = index % 10 == 0
+            ? QStringLiteral("Caf\u00e9/%1/IMG_%2.jpg").arg(index % 100).arg(index)
+            : QStringLiteral("Camera/%1/IMG_%2.jpg").arg(index % 100).arg(index);
+        const SyncFileEntry entry { 1000 + index, date };
+        if (index % 20 != 1)
+            local.insert(name, entry);
+        if (index % 20 != 2)
+            device.insert(name, index % 20 == 3 ? SyncFileEntry { 7, date.addSecs(60) } : entry);
+        if (index % 20 > 3)
+            base.insert(name, entry);
+    }
+    InstantCheck check;
+    for (auto _ : state) {
+        const SyncPlan plan
+            = SyncPlanner::plan(SyncPlanInput { local, device, base, QStringLiteral("/Documents"),
+                                    SyncMode::biDirectional, false },
+                check);
+        if (plan.actions.size() != count)
+            state.SkipWithError("the plan missed paths");
+        benchmark::DoNotOptimize(plan);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["time/file"] = benchmark::Counter(
+        double(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(planPair)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,11 @@
+#include "DesktopURLOpener.h"
+
+#include "Services/DiagnosticsLogger.h"
+
+#include <QDesktopServices>
+
+void DesktopURLOpener::open(const QUrl& url)
+{
+    if (!QDesktopServices::openUrl(url))
+        qCWarning(DiagnosticsLogger::shared().ui) << "Could not open" << url.toDisplayString();
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncManifest.h"
+#include "Models/SyncPair.h"
+
+#include <QString>
+
+// This computer's base entries for a pair: the files its last successful run of the pair left, as its
+// host entry in the merged manifest records them. The entry counts only when it was written for this
+// pair: the same device, device folder and computer folder. An entry of another pair (two pairs sharing
+// a folder on one side, or a folder that was paired elsewhere before) would make files look deleted or
+// changed that this pair never saw, so the pair then runs as a first sync.
+class SyncBaseEntries {
+public:
+    static SyncFileMap forPair(const SyncManifest& merged, const QString& hostID, const SyncPair& pair);
+};

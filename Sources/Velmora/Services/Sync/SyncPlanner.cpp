@@ -1,0 +1,155 @@
+#include "SyncPlanner.h"
+
+#include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncPathIndex.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+namespace {
+
+using Kind = SyncPlannedAction::Kind;
+
+std::optional<SyncFileEntry> entryOf(const SyncPathIndex& index, const QString& canonicalPath)
+{
+    const SyncFileEntry* entry = index.entry(canonicalPath);
+    return entry ? std::optional<SyncFileEntry>(*entry) : std::nullopt;
+}
+
+// The newer copy wins; equal dates upload.
+Kind newerCopy(const SyncFileEntry& local, const SyncFileEntry& device)
+{
+    return local.modifiedDate >= device.modifiedDate ? Kind::upload : Kind::download;
+}
+
+Kind decideWithoutMove(const std::optional<SyncFileEntry>& local, const std::optional<SyncFileEntry>& device,
+    const std::optional<SyncFileEntry>& base, SyncMode mode)
+{
+    switch (mode) {
+    case SyncMode::toiPhone:
+        return local ? Kind::upload : Kind::none;
+    case SyncMode::toMac:
+        return device ? Kind::download : Kind::none;
+    case SyncMode::biDirectional:
+        break;
+    }
+    if (!device)
+        return Kind::upload;
+    if (!local)
+        return Kind::download;
+    const bool localChanged = SyncPlanner::hasChanged(*local, base);
+    const bool deviceChanged = SyncPlanner::hasChanged(*device, base);
+    if (localChanged != deviceChanged)
+        return localChanged ? Kind::upload : Kind::download;
+    return newerCopy(*local, *device);
+}
+
+Kind decideWithMove(const std::optional<SyncFileEntry>& local, const std::optional<SyncFileEntry>& device,
+    bool matching, SyncMode mode)
+{
+    switch (mode) {
+    case SyncMode::toiPhone:
+        if (!local)
+            return Kind::none;
+        return matching ? Kind::moveDeleteSourceOnly : Kind::upload;
+    case SyncMode::toMac:
+        if (!device)
+            return Kind::none;
+        return matching ? Kind::moveDeleteRemoteSourceOnly : Kind::download;
+    case SyncMode::biDirectional:
+        break;
+    }
+    if (matching)
+        return Kind::alreadyInSync;
+    if (!device)
+        return Kind::upload;
+    if (!local)
+        return Kind::download;
+    return newerCopy(*local, *device);
+}
+
+} // namespace
+
+bool SyncPlanner::hasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base)
+{
+    if (!base || copy.size != base->size)
+        return true;
+    const qint64 apart = base->modifiedDate.msecsTo(copy.modifiedDate);
+    return std::abs(apart) > dateTolerance.count();
+}
+
+SyncPlannedAction::Kind SyncPlanner::decide(const std::optional<SyncFileEntry>& local,
+    const std::optional<SyncFileEntry>& device, const std::optional<SyncFileEntry>& base, bool matching,
+    SyncMode mode, bool moveFilesEnabled)
+{
+    if (moveFilesEnabled)
+        return decideWithMove(local, device, matching, mode);
+    if (matching)
+        return Kind::alreadyInSync;
+    return decideWithoutMove(local, device, base, mode);
+}
+
+SyncPlan SyncPlanner::plan(const SyncPlanInput& input, SyncContentCheck& check)
+{
+    const SyncPathIndex localIndex(input.localScan);
+    const SyncPathIndex deviceIndex(input.deviceScan);
+    const SyncPathIndex baseIndex(input.baseEntries);
+
+    QStringList paths = localIndex.canonicalPaths();
+    for (const QString& path : deviceIndex.canonicalPaths()) {
+        if (!localIndex.contains(path))
+            paths.append(path);
+    }
+    std::sort(paths.begin(), paths.end());
+
+    SyncPlan plan;
+    plan.actions.reserve(paths.size());
+    for (const QString& path : paths) {
+        SyncPlannedAction action;
+        action.localEntry = entryOf(localIndex, path);
+        action.deviceEntry = entryOf(deviceIndex, path);
+        const QString localSpelling = localIndex.spelling(path);
+        const QString deviceSpelling = deviceIndex.spelling(path);
+        action.localRelativePath = action.localEntry ? localSpelling : deviceSpelling;
+        action.remotePath
+            = SyncPath::join(input.remoteRoot, action.deviceEntry ? deviceSpelling : localSpelling);
+
+        const bool matching = action.localEntry && action.deviceEntry
+            && action.localEntry->size == action.deviceEntry->size
+            && check.matches(action.localRelativePath, action.remotePath, action.localEntry->size,
+                action.deviceEntry->size);
+        action.kind = decide(action.localEntry, action.deviceEntry, entryOf(baseIndex, path), matching,
+            input.syncMode, input.moveFilesEnabled);
+
+        // A move removes its source: a sample that agrees is not enough for that.
+        if (action.kind == Kind::moveDeleteSourceOnly
+            && !check.holdsSameBytes(action.localRelativePath, action.remotePath, action.localEntry->size))
+            action.kind = Kind::upload;
+        else if (action.kind == Kind::moveDeleteRemoteSourceOnly
+            && !check.holdsSameBytes(action.localRelativePath, action.remotePath, action.deviceEntry->size))
+            action.kind = Kind::download;
+
+        switch (action.kind) {
+        case Kind::upload:
+        case Kind::moveDeleteSourceOnly:
+            action.relPath = localSpelling;
+            action.size = action.localEntry->size;
+            break;
+        case Kind::download:
+        case Kind::moveDeleteRemoteSourceOnly:
+            action.relPath = deviceSpelling;
+            action.size = action.deviceEntry->size;
+            break;
+        case Kind::alreadyInSync:
+        case Kind::none:
+            action.relPath = action.localEntry ? localSpelling : deviceSpelling;
+            break;
+        }
+        if (action.isCopy()) {
+            ++plan.totalFiles;
+            plan.totalBytes += action.size;
+        }
+        plan.actions.append(std::move(action));
+    }
+    return plan;
+}

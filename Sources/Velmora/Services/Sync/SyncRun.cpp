@@ -1,0 +1,234 @@
+#include "SyncRun.h"
+
+#include "Bridge/ErrorDescription.h"
+#include "Bridge/VelmoraError.h"
+#include "Services/DiagnosticsLogger.h"
+#include "Services/Sync/DeletionCandidateFinder.h"
+#include "Services/Sync/FullContentComparison.h"
+#include "Services/Sync/LocalManifestFile.h"
+#include "Services/Sync/SyncBaseEntries.h"
+#include "Services/Sync/SyncContentCheck.h"
+#include "Services/Sync/SyncDeviceBackend.h"
+#include "Services/Sync/SyncLocalPath.h"
+#include "Services/Sync/SyncManager.h"
+#include "Services/Sync/SyncManifestMerge.h"
+#include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncPlanner.h"
+#include "Services/Sync/SyncRunReporter.h"
+#include "Services/Sync/SyncTransfers.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+const QString ellipsis = QStringLiteral("\u2026");
+
+// Planning's content checks through the run's backend, with local files below the pair's folder.
+class BackendContentCheck : public SyncContentCheck {
+public:
+    BackendContentCheck(
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, QString localRoot)
+        : m_backend(backend)
+        , m_comparison(comparison)
+        , m_localRoot(std::move(localRoot))
+    {
+    }
+
+    bool matches(const QString& localRelativePath, const QString& remotePath, qint64 localSize,
+        qint64 remoteSize) override
+    {
+        const std::optional<QString> localPath = resolve(localRelativePath);
+        return localPath && m_backend.areFilesMatching(*localPath, remotePath, localSize, remoteSize);
+    }
+
+    bool holdsSameBytes(const QString& localRelativePath, const QString& remotePath, qint64 size) override
+    {
+        const std::optional<QString> localPath = resolve(localRelativePath);
+        return localPath && m_comparison.holdsSameBytes(*localPath, remotePath, size);
+    }
+
+private:
+    std::optional<QString> resolve(const QString& relativePath) const
+    {
+        try {
+            return SyncLocalPath::resolve(m_localRoot, relativePath);
+        } catch (const VelmoraError&) {
+            return std::nullopt;
+        }
+    }
+
+    SyncDeviceBackend& m_backend;
+    const FullContentComparison& m_comparison;
+    const QString m_localRoot;
+};
+
+} // namespace
+
+SyncRun::SyncRun(Setup setup, const SyncRunReporter& reporter)
+    : m_setup(std::move(setup))
+    , m_reporter(reporter)
+    , m_localRoot(QDir::cleanPath(m_setup.pair.localFolderPath))
+{
+}
+
+void SyncRun::run(std::function<void()> done)
+{
+    try {
+        runPhases();
+    } catch (const SyncRunReporter::PairRemoved&) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Sync run ended: its pair was removed");
+        m_reporter.finishQuietly(std::move(done));
+        return;
+    } catch (...) {
+        const QString description = describeError(std::current_exception());
+        qCWarning(DiagnosticsLogger::shared().transfer, "Sync run failed: %s", qUtf8Printable(description));
+        m_reporter.finish(
+            [description](SyncPair& pair) {
+                pair.status = SyncStatus::error(description);
+                pair.progress.stage = QStringLiteral("Error");
+            },
+            true, std::move(done));
+        return;
+    }
+    const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
+    m_reporter.finish(
+        [syncedAt](SyncPair& pair) {
+            pair.lastSyncedAt = syncedAt;
+            pair.progress.completedBytes = pair.progress.totalBytes;
+            pair.progress.completedFiles = pair.progress.totalFiles;
+            pair.progress.currentFileBytes = 0;
+            pair.progress.stage = QStringLiteral("Completed");
+            pair.status = SyncStatus::completed();
+        },
+        true, std::move(done));
+}
+
+void SyncRun::prepareComputerFolder() const
+{
+    const QFileInfo folder(m_localRoot);
+    if (folder.exists()) {
+        if (!folder.isDir())
+            throw VelmoraError::fileIOError(
+                QStringLiteral("The sync folder %1 on this computer is not a folder").arg(m_localRoot));
+        return;
+    }
+    // Once synced, a missing folder is more likely a drive that is not mounted than a folder to start
+    // afresh: made anew, it would scan empty and make every tracked file look deleted.
+    if (m_setup.pair.lastSyncedAt)
+        throw VelmoraError::fileIOError(
+            QStringLiteral("The sync folder %1 on this computer is missing").arg(m_localRoot));
+    if (!QDir().mkpath(m_localRoot))
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot create the folder %1").arg(m_localRoot));
+}
+
+void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates) const
+{
+    const QString& remoteRoot = m_setup.pair.remoteFolderPath;
+    for (const DeletionCandidate& candidate : candidates) {
+        try {
+            if (candidate.targetLocation == DeletionCandidate::DeletionLocation::localMac) {
+                const QString localPath = SyncLocalPath::resolve(m_localRoot, candidate.relativePath);
+                if (!QFile::remove(localPath))
+                    throw VelmoraError::fileIOError(QStringLiteral("Cannot remove %1").arg(localPath));
+            } else {
+                backend.deleteRemoteFile(SyncPath::join(remoteRoot, candidate.relativePath));
+            }
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not delete %s: %s",
+                qUtf8Printable(candidate.relativePath), error.what());
+        }
+    }
+}
+
+void SyncRun::runPhases()
+{
+    const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
+    m_reporter.requirePair();
+    Prepared prepared = prepare(*backend);
+    const FullContentComparison comparison(*backend, m_setup.privateRoot);
+    const SyncPlan plan = planTransfers(*backend, comparison, prepared);
+    SyncTransfers transfers(
+        SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, m_setup.pair.remoteFolderPath,
+            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
+    const SyncFileMap newBaseEntries = transfers.run(plan);
+    m_reporter.requirePair();
+    recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
+}
+
+SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
+{
+    const SyncPair& pair = m_setup.pair;
+    const QString& remoteRoot = pair.remoteFolderPath;
+    prepareComputerFolder();
+    m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Scanning folders") + ellipsis));
+    Prepared prepared;
+    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
+    prepared.deviceScan = backend.scanDirectory(remoteRoot);
+    m_reporter.requirePair();
+    prepared.manifest = SyncManifestMerge::merge(
+        LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
+    prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
+
+    const QList<DeletionCandidate> candidates
+        = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
+            pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
+    if (!candidates.isEmpty()) {
+        m_reporter.setStatus(
+            SyncStatus::syncing(QStringLiteral("Awaiting deletion confirmation") + ellipsis));
+        const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
+        m_reporter.requirePair();
+        if (confirmed)
+            deleteConfirmed(backend, candidates);
+    }
+    // Listed again, so that planning sees both folders after the deletions.
+    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
+    prepared.deviceScan = backend.scanDirectory(remoteRoot);
+    m_reporter.requirePair();
+    return prepared;
+}
+
+SyncPlan SyncRun::planTransfers(
+    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const
+{
+    m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
+    BackendContentCheck check(backend, comparison, m_localRoot);
+    const SyncPlan plan = SyncPlanner::plan(
+        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
+            m_setup.pair.remoteFolderPath, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+        check);
+    m_reporter.requirePair();
+    if (plan.totalFiles > 0) {
+        m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {
+            progress
+                = SyncProgress { files, 0, bytes, 0, 0, QString(), QStringLiteral("Syncing") + ellipsis };
+        });
+        m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Starting transfer") + ellipsis));
+    } else {
+        m_reporter.changeProgress([](SyncProgress& progress) {
+            progress = SyncProgress { 0, 0, 0, 0, 0, QString(), QStringLiteral("Up to date") };
+        });
+    }
+    return plan;
+}
+
+void SyncRun::recordInManifests(
+    SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const
+{
+    const SyncPair& pair = m_setup.pair;
+    SyncHostEntry entry;
+    entry.macName = m_setup.computerName;
+    entry.deviceUDID = pair.deviceUDID;
+    entry.remoteFolderPath = pair.remoteFolderPath;
+    entry.localFolderPath = pair.localFolderPath;
+    entry.lastSynced = QDateTime::currentDateTimeUtc();
+    entry.files = newBaseEntries;
+    // The entries of other computers are carried along as they are.
+    manifest.hosts.insert(m_setup.hostID, entry);
+    // Neither copy is written when the manifest cannot be encoded; both writes fail alike then.
+    if (!LocalManifestFile(m_localRoot).write(manifest))
+        qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s",
+            qUtf8Printable(m_localRoot));
+    backend.saveRemoteManifest(manifest, pair.remoteFolderPath);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "Models/DeviceInfo.h"
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncManifest.h"
+#include "Models/SyncPair.h"
+#include "Services/Sync/DeletionCandidate.h"
+#include "Services/Sync/SyncPlan.h"
+
+#include <QList>
+#include <QString>
+
+#include <functional>
+#include <memory>
+
+class FullContentComparison;
+class SyncDeviceBackend;
+class SyncRunReporter;
+
+// One sync run of one pair, on a thread of its own, from the moment its pair and device were found:
+// preparation (backend, computer folder, scans, manifests, base entries, deletions), planning
+// (SyncPlanner), transfers (SyncTransfers) and completion (both manifests, the pair completed). Every
+// change of the pair goes through the reporter; the run reads the pair only from the value it was given.
+//
+// A failure ends the run through its error exit: the pair shows the error with the stage "Error", the
+// list is stored and the end is noticed; no manifest is written. A run whose pair is removed meanwhile
+// ends at its next step without a trace.
+class SyncRun {
+public:
+    using BackendFactory
+        = std::function<std::shared_ptr<SyncDeviceBackend>(const DeviceInfo& device, const SyncPair& pair)>;
+    // Asks the user about the candidates and waits for the answer: true deletes them.
+    using ConfirmDeletions = std::function<bool(const QList<DeletionCandidate>& candidates)>;
+
+    struct Setup {
+        SyncPair pair; // as the caller gave it
+        DeviceInfo device; // the connected device with the pair's udid
+        QString hostID; // this computer's host identifier
+        QString computerName; // written into this computer's host entry
+        BackendFactory openBackend;
+        ConfirmDeletions confirmDeletions;
+        QString privateRoot; // the per-user private folder; empty for the usual one
+    };
+
+    SyncRun(Setup setup, const SyncRunReporter& reporter);
+
+    // Runs to its end and tells the reporter how it ended; done runs on the GUI thread after the last
+    // change of the pair. Never throws.
+    void run(std::function<void()> done);
+
+private:
+    // What preparation hands on: both folders as listed after the deletions, the merged manifest and
+    // this computer's base entries.
+    struct Prepared {
+        SyncFileMap localScan;
+        SyncFileMap deviceScan;
+        SyncManifest manifest;
+        SyncFileMap baseEntries;
+    };
+
+    void runPhases();
+    Prepared prepare(SyncDeviceBackend& backend) const;
+    void prepareComputerFolder() const;
+    void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates) const;
+    SyncPlan planTransfers(
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const;
+    // Completion: this computer's new entry in both copies of the manifest.
+    void recordInManifests(
+        SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const;
+
+    Setup m_setup;
+    const SyncRunReporter& m_reporter;
+    QString m_localRoot;
+};

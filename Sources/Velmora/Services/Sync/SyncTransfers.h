@@ -1,0 +1,60 @@
+#pragma once
+
+#include "Models/DevicePlatform.h"
+#include "Models/SyncFileEntry.h"
+#include "Models/SyncMode.h"
+#include "Services/Sync/SyncPlan.h"
+
+#include <QString>
+
+class FullContentComparison;
+class SyncDeviceBackend;
+class SyncRunReporter;
+
+// The transfers of a sync run: the plan's actions one at a time, in plan order, with the texts and
+// byte counts of each file reported to the pair, building the new base entries (the files as the run
+// leaves them).
+//
+// A move removes its source only once the destination has been read back and holds every byte of it;
+// when it does not, the source stays (and counts as a copy that stayed). Removing a source, cleaning up
+// emptied folders and recording entries never fail the run. Runs on the run's own thread.
+class SyncTransfers {
+public:
+    struct Setup {
+        SyncDeviceBackend& backend;
+        const SyncRunReporter& reporter;
+        const FullContentComparison& comparison;
+        QString localRoot; // the pair's folder on this computer
+        QString remoteRoot; // the pair's device folder
+        SyncMode syncMode = SyncMode::biDirectional;
+        bool moveFilesEnabled = false;
+        DevicePlatform platform = DevicePlatform::iOS;
+    };
+
+    explicit SyncTransfers(Setup setup);
+
+    // The new base entries, by each action's relPath. Throws the error of the first copy that fails
+    // (nothing after it is done), or SyncRunReporter::PairRemoved before the next action when the pair
+    // was removed.
+    SyncFileMap run(const SyncPlan& plan);
+
+private:
+    void upload(const SyncPlannedAction& action);
+    void download(const SyncPlannedAction& action);
+    void removeComputerSource(const SyncPlannedAction& action);
+    void removeDeviceSource(const SyncPlannedAction& action);
+
+    void announceCopy(const SyncPlannedAction& action, const QString& stage) const;
+    void announceRemoval(const SyncPlannedAction& action, const QString& side) const;
+    void countCopy(const SyncPlannedAction& action);
+    void record(const QString& relPath, const std::optional<SyncFileEntry>& entry);
+    // Removes a file of the pair's folder and the folders it leaves empty; failures are logged.
+    void removeLocalFile(const QString& localPath) const;
+    // Deletes a device file and the folders it leaves empty; failures are logged.
+    void deleteDeviceFile(const QString& remotePath) const;
+
+    Setup m_setup;
+    qint64 m_copiedFiles = 0;
+    qint64 m_copiedBytes = 0;
+    SyncFileMap m_newBaseEntries;
+};

@@ -1,0 +1,36 @@
+#include "BrowserDialogActions.h"
+
+#include "Services/FavoritesManager.h"
+#include "ViewModels/FileBrowserViewModel.h"
+
+BrowserDialogActions::BrowserDialogActions(FileBrowserViewModel& viewModel, FavoritesManager* favorites,
+    QString deviceUDID, std::optional<QString> appBundleId)
+    : m_viewModel(viewModel)
+    , m_favorites(favorites)
+    , m_deviceUDID(std::move(deviceUDID))
+    , m_appBundleId(std::move(appBundleId))
+{
+}
+
+QFuture<void> BrowserDialogActions::createFolder(const QString& name)
+{
+    return m_viewModel.createFolder(name);
+}
+
+QFuture<void> BrowserDialogActions::rename(const FileItem& target, const QString& newName)
+{
+    return m_viewModel.renameItem(target, newName);
+}
+
+QFuture<void> BrowserDialogActions::deleteSelection()
+{
+    return m_viewModel.deleteItems(m_viewModel.selectedItems())
+        .then(&m_viewModel,
+            [favorites = m_favorites, udid = m_deviceUDID, app = m_appBundleId](
+                const QList<FileItem>& deleted) {
+                for (const FileItem& entry : deleted) {
+                    if (entry.isDirectory && favorites)
+                        favorites->removeFavorites(entry.path, udid, app);
+                }
+            });
+}

@@ -1,0 +1,90 @@
+#include "FavoriteDropHandler.h"
+
+#include "Platform/Background.h"
+#include "Services/AFCClient.h"
+#include "Services/DiagnosticsLogger.h"
+#include "Services/LockdownSession.h"
+#include "ViewModels/TransferViewModel.h"
+
+#include <QMimeData>
+#include <QUrl>
+
+#include <exception>
+
+FavoriteDropHandler::FavoriteDropHandler(TransferViewModel* transferQueue, AFCOpener openAFC, QObject* parent)
+    : QObject(parent)
+    , m_transferQueue(transferQueue)
+    , m_openAFC(std::move(openAFC))
+{
+}
+
+bool FavoriteDropHandler::acceptsDrag(const QMimeData& mimeData)
+{
+    return !droppedPaths(mimeData).isEmpty();
+}
+
+QStringList FavoriteDropHandler::droppedPaths(const QMimeData& mimeData)
+{
+    QStringList paths;
+    if (!mimeData.hasUrls())
+        return paths;
+    for (const QUrl& url : mimeData.urls()) {
+        if (url.isLocalFile() && !url.toLocalFile().isEmpty())
+            paths.append(url.toLocalFile());
+    }
+    return paths;
+}
+
+bool FavoriteDropHandler::performDrop(
+    const DeviceFavorite& favorite, const DeviceInfo& device, const QMimeData& mimeData)
+{
+    const QStringList paths = droppedPaths(mimeData);
+    if (paths.isEmpty())
+        return false;
+    if (!m_transferQueue)
+        return true;
+    if (device.platform == DevicePlatform::android) {
+        emit uploadsQueued(enqueueAll(favorite, paths, nullptr, device));
+        return true;
+    }
+    // Without an app there is no container to upload into.
+    if (favorite.appBundleId)
+        queueIOSUploads(favorite, device, paths);
+    return true;
+}
+
+void FavoriteDropHandler::queueIOSUploads(
+    const DeviceFavorite& favorite, const DeviceInfo& device, const QStringList& paths)
+{
+    runInBackground([openAFC = m_openAFC, udid = device.udid,
+                        bundleId = *favorite.appBundleId] { return openAFC(udid, bundleId); },
+        TaskPriority::userInitiated)
+        .then(this,
+            [this, favorite, paths](const std::shared_ptr<AFCClient>& afc) {
+                emit uploadsQueued(enqueueAll(favorite, paths, afc, std::nullopt));
+            })
+        .onFailed(this, [this, favorite](const std::exception& error) {
+            const QString description = QString::fromUtf8(error.what());
+            qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
+            emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
+                                .arg(favorite.name, description));
+        });
+}
+
+int FavoriteDropHandler::enqueueAll(const DeviceFavorite& favorite, const QStringList& paths,
+    const std::shared_ptr<AFCClient>& afc, const std::optional<DeviceInfo>& androidDevice)
+{
+    if (!m_transferQueue)
+        return 0;
+    for (const QString& path : paths)
+        m_transferQueue->enqueueUpload(path, favorite.path, afc, androidDevice.has_value(), androidDevice);
+    return int(paths.size());
+}
+
+std::shared_ptr<AFCClient> FavoriteDropHandler::openAFCOverLockdown(
+    const QString& udid, const QString& bundleId)
+{
+    // The client keeps nothing of the session, which closes when this returns.
+    LockdownSession session(udid);
+    return std::make_shared<AFCClient>(session, bundleId);
+}

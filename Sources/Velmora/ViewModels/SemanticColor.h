@@ -1,0 +1,19 @@
+#pragma once
+
+// The colours that view models name; Views/SemanticPalette turns each into a colour of the current
+// palette, light or dark.
+enum class SemanticColor {
+    accent,
+    secondary,
+    // The background of controls and cards: lighter than the window in a light theme, darker in a dark one.
+    controlBackground,
+    red,
+    orange,
+    yellow,
+    green,
+    blue,
+    purple,
+    indigo,
+    pink,
+    teal,
+};

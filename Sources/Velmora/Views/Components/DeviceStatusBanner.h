@@ -1,0 +1,39 @@
+#pragma once
+
+#include "Models/DeviceInfo.h"
+#include "ViewModels/DeviceStatusBannerModel.h"
+#include "Views/Components/RoundedPanel.h"
+
+#include <optional>
+
+class DeviceManager;
+class QPushButton;
+
+// The state line under a device's name (see DeviceStatusBannerModel for which state shows). It follows
+// the device manager's conflict flag on its own; its one action, "Release USB Lock", is asked for
+// through releaseRequested, which the sidebar carries out.
+class DeviceStatusBanner : public RoundedPanel {
+    Q_OBJECT
+
+public:
+    DeviceStatusBanner(DeviceManager& deviceManager, const std::optional<DeviceInfo>& device,
+        bool isDataAccessible, QWidget* parent = nullptr);
+
+    const DeviceStatusBannerModel& model() const { return m_model; }
+
+signals:
+    void releaseRequested();
+
+private:
+    void rebuild();
+    void clearContent();
+    void buildPortLocked();
+    void buildLocked();
+    void buildChargingOnly();
+    void buildMode();
+
+    DeviceManager& m_deviceManager;
+    std::optional<DeviceInfo> m_device;
+    bool m_isDataAccessible;
+    DeviceStatusBannerModel m_model;
+};

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QList>
+#include <QWidget>
+
+#include <optional>
+
+class FavoriteRow;
+class QMimeData;
+class QVBoxLayout;
+
+// The rows of the favourites section, which take a dragged favourite and tell where it should go
+// (moveRequested, offsets within the device's favourites). Only a favourite of the same device is
+// taken; a line shows where it would land.
+class FavoritesSection : public QWidget {
+    Q_OBJECT
+
+public:
+    FavoritesSection(const QString& deviceUDID, QWidget* parent = nullptr);
+
+    void addRow(FavoriteRow* row);
+    const QList<FavoriteRow*>& rows() const { return m_rows; }
+
+signals:
+    void moveRequested(int fromOffset, int toOffset);
+
+protected:
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dragMoveEvent(QDragMoveEvent* event) override;
+    void dragLeaveEvent(QDragLeaveEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    // The destination offset at y, or nothing when the drag is not one of this device's favourites.
+    std::optional<int> destinationFor(const QMimeData& mimeData, int y) const;
+
+    QString m_deviceUDID;
+    QVBoxLayout* m_layout = nullptr;
+    QList<FavoriteRow*> m_rows;
+    std::optional<int> m_indicatorOffset;
+};

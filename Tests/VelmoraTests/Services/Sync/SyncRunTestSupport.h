@@ -1,0 +1,371 @@
+#pragma once
+
+#include "Fixtures/FakeADB.h"
+#include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/SyncPrinting.h"
+#include "Fixtures/TemporarySettings.h"
+#include "Platform/AppNotifications.h"
+#include "Services/AFCClient.h"
+#include "Services/Sync/AndroidSyncBackend.h"
+#include "Services/Sync/SyncManager.h"
+#include "Services/Sync/iOSSyncBackend.h"
+#include "VelmoraTests/Services/DeviceFileServiceTestSupport.h"
+
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+namespace SyncRunTesting {
+
+// A day in the past, on a whole minute: the adb tool lists dates to the minute.
+inline QDateTime past(qint64 minutes = 0)
+{
+    return QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC).addSecs(minutes * 60);
+}
+
+// Later than any copy a run makes now, on a whole minute.
+inline QDateTime later(qint64 minutes)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    return QDateTime(now.date(), QTime(now.time().hour(), now.time().minute()), Qt::UTC)
+        .addSecs(minutes * 60);
+}
+
+inline QByteArray pattern(qint64 size, char first = 'a')
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qint64 index = 0; index < size; ++index)
+        bytes[index] = char(first + index % 23);
+    return bytes;
+}
+
+inline void setModified(const QString& path, const QDateTime& date)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::Append));
+    ASSERT_TRUE(file.setFileTime(date, QFileDevice::FileModificationTime));
+}
+
+// The relative paths of the files below folder that take part in a sync, sorted.
+inline QStringList visibleFilesBelow(const QString& folder)
+{
+    QStringList files;
+    QDirIterator walk(
+        folder, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString relative = QDir(folder).relativeFilePath(walk.next());
+        if (!relative.startsWith('.') && !relative.contains("/."))
+            files.append(relative);
+    }
+    files.sort();
+    return files;
+}
+
+inline std::optional<QByteArray> readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The device side of a pair as a test sees it: the simulated peer's own files, and backends that reach
+// it as the application does.
+class DeviceSide {
+public:
+    virtual ~DeviceSide() = default;
+    virtual DeviceInfo device() const = 0;
+    virtual QString remoteRoot() const = 0;
+    // Called on the run's thread.
+    virtual std::shared_ptr<SyncDeviceBackend> openBackend() = 0;
+    // What the phone's own user does.
+    virtual void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) = 0;
+    virtual void remove(const QString& relativePath) = 0;
+    virtual std::optional<QByteArray> read(const QString& relativePath) const = 0;
+    virtual QStringList visibleFiles() const = 0;
+    // The peer cuts the next upload short.
+    virtual void failNextUpload() = 0;
+    virtual void clearFaults() = 0;
+
+    std::optional<SyncManifest> manifest() const
+    {
+        const std::optional<QByteArray> bytes = read(SyncManifest::fileName);
+        if (!bytes)
+            return std::nullopt;
+        try {
+            return SyncManifest::decode(*bytes);
+        } catch (const std::exception&) {
+            return std::nullopt;
+        }
+    }
+};
+
+class iOSSide : public DeviceSide {
+public:
+    explicit iOSSide(QString privateRoot)
+        : m_privateRoot(std::move(privateRoot))
+    {
+        m_device.container->makeFolder("/Documents");
+    }
+
+    DeviceInfo device() const override
+    {
+        DeviceInfo info;
+        info.udid = SimulatedAppDevice::udid;
+        info.platform = DevicePlatform::iOS;
+        info.deviceName = QStringLiteral("Anna's iPhone");
+        return info;
+    }
+    QString remoteRoot() const override { return QStringLiteral("/Documents"); }
+    std::shared_ptr<SyncDeviceBackend> openBackend() override
+    {
+        return std::make_shared<iOSSyncBackend>(m_device.connect(), m_privateRoot);
+    }
+    void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) override
+    {
+        m_device.container->writeFile("/Documents/" + relativePath, bytes);
+        setModified(path(relativePath), modified);
+    }
+    void remove(const QString& relativePath) override { ASSERT_TRUE(QFile::remove(path(relativePath))); }
+    std::optional<QByteArray> read(const QString& relativePath) const override
+    {
+        return readFile(path(relativePath));
+    }
+    QStringList visibleFiles() const override
+    {
+        return visibleFilesBelow(m_device.container->localPath("/Documents"));
+    }
+    void failNextUpload() override
+    {
+        m_device.container->changeFaults([](SimulatedAFCFaults& faults) {
+            faults.writeFailures["/Documents/"] = { AFCClient::chunkSize };
+        });
+    }
+    void clearFaults() override
+    {
+        m_device.container->changeFaults([](SimulatedAFCFaults& faults) { faults = SimulatedAFCFaults(); });
+    }
+
+private:
+    QString path(const QString& relativePath) const
+    {
+        return m_device.container->localPath("/Documents/" + relativePath);
+    }
+
+    SimulatedAppDevice m_device;
+    QString m_privateRoot;
+};
+
+class ADBSide : public DeviceSide {
+public:
+    // dependencies: the service's, given the locator of the fake tool.
+    ADBSide(const std::function<DeviceFileService::Dependencies(ADBToolLocator)>& dependencies,
+        QString privateRoot)
+        : m_service(dependencies(ADBToolLocator(QStringList { m_fake.adbPath() })))
+        , m_privateRoot(std::move(privateRoot))
+    {
+        EXPECT_TRUE(m_fake.isValid());
+        EXPECT_TRUE(m_fake.makeFolder("Pair"));
+    }
+
+    DeviceInfo device() const override
+    {
+        return DeviceFileServiceTesting::androidDevice(ProtocolMode::adbTurbo);
+    }
+    QString remoteRoot() const override { return QStringLiteral("/sdcard/Pair"); }
+    std::shared_ptr<SyncDeviceBackend> openBackend() override
+    {
+        return std::make_shared<AndroidSyncBackend>(device(), m_service, m_privateRoot);
+    }
+    void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) override
+    {
+        ASSERT_TRUE(m_fake.writeFile("Pair/" + relativePath, bytes));
+        setModified(m_fake.storageFilePath("Pair/" + relativePath), modified);
+    }
+    void remove(const QString& relativePath) override
+    {
+        ASSERT_TRUE(QFile::remove(m_fake.storageFilePath("Pair/" + relativePath)));
+    }
+    std::optional<QByteArray> read(const QString& relativePath) const override
+    {
+        return readFile(m_fake.storageFilePath("Pair/" + relativePath));
+    }
+    QStringList visibleFiles() const override { return visibleFilesBelow(m_fake.storageFilePath("Pair")); }
+    void failNextUpload() override { m_fake.setTransferInterruption(1000, 0, 1); }
+    void clearFaults() override { m_fake.setTransferInterruption(std::nullopt); }
+
+private:
+    FakeADB m_fake; // first: the service looks for it when made
+    DeviceFileService m_service;
+    QString m_privateRoot;
+};
+
+class MTPSide : public DeviceSide {
+public:
+    MTPSide(SimulatedMTPResponder& phone, DeviceFileService::Dependencies dependencies, QString privateRoot)
+        : m_phone(phone)
+        , m_service(std::move(dependencies))
+        , m_privateRoot(std::move(privateRoot))
+    {
+        m_storage = m_phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
+        m_pair = m_phone.addFolder(m_storage, SimulatedMTPResponder::rootHandle, "Pair");
+    }
+
+    DeviceInfo device() const override { return DeviceFileServiceTesting::androidDevice(ProtocolMode::mtp); }
+    QString remoteRoot() const override { return QStringLiteral("/sdcard/Pair"); }
+    std::shared_ptr<SyncDeviceBackend> openBackend() override
+    {
+        return std::make_shared<AndroidSyncBackend>(device(), m_service, m_privateRoot);
+    }
+    void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) override
+    {
+        const std::vector<std::uint8_t> content(bytes.begin(), bytes.end());
+        const auto date
+            = std::chrono::system_clock::time_point(std::chrono::seconds(modified.toSecsSinceEpoch()));
+        if (const auto present = handleOf(relativePath)) {
+            m_phone.changeFile(*present, content, date);
+            return;
+        }
+        std::uint32_t parent = m_pair;
+        QStringList names = relativePath.split('/');
+        const QString name = names.takeLast();
+        QString path = "Pair";
+        for (const QString& folder : names) {
+            path += "/" + folder;
+            const auto found = m_phone.find(m_storage, path.toStdString());
+            parent = found ? *found : m_phone.addFolder(m_storage, parent, folder.toStdString());
+        }
+        m_phone.addFile(m_storage, parent, name.toStdString(), content, date);
+    }
+    void remove(const QString& relativePath) override
+    {
+        const auto handle = handleOf(relativePath);
+        ASSERT_TRUE(handle);
+        m_phone.removeObject(*handle);
+    }
+    std::optional<QByteArray> read(const QString& relativePath) const override
+    {
+        const auto handle = handleOf(relativePath);
+        if (!handle)
+            return std::nullopt;
+        const auto object = m_phone.object(*handle);
+        if (object->isFolder())
+            return std::nullopt;
+        return QByteArray(
+            reinterpret_cast<const char*>(object->content.data()), qsizetype(object->content.size()));
+    }
+    QStringList visibleFiles() const override
+    {
+        QStringList files;
+        collect(m_pair, QString(), files);
+        files.sort();
+        return files;
+    }
+    void failNextUpload() override
+    {
+        m_phone.injectFault(MTPOperationCode::sendObject, SimulatedMTPResponder::Fault::errorResponse);
+    }
+    void clearFaults() override { }
+
+private:
+    std::optional<std::uint32_t> handleOf(const QString& relativePath) const
+    {
+        return m_phone.find(m_storage, ("Pair/" + relativePath).toStdString());
+    }
+    void collect(std::uint32_t folder, const QString& prefix, QStringList& files) const
+    {
+        for (const std::uint32_t child : m_phone.children(m_storage, folder)) {
+            const auto object = m_phone.object(child);
+            const QString name = QString::fromStdString(object->name);
+            if (name.startsWith('.'))
+                continue;
+            const QString relative = prefix.isEmpty() ? name : prefix + "/" + name;
+            if (object->isFolder())
+                collect(child, relative, files);
+            else
+                files.append(relative);
+        }
+    }
+
+    SimulatedMTPResponder& m_phone;
+    DeviceFileService m_service;
+    QString m_privateRoot;
+    std::uint32_t m_storage = 0;
+    std::uint32_t m_pair = 0;
+};
+
+// A backend that passes everything to the real one, with the test's hooks in between.
+class ObservedBackend : public SyncDeviceBackend {
+public:
+    ObservedBackend(std::shared_ptr<SyncDeviceBackend> real,
+        std::function<void(int uploadNumber)> beforeUpload, bool loseUploads, bool spoilFirstDownloads)
+        : m_real(std::move(real))
+        , m_beforeUpload(std::move(beforeUpload))
+        , m_loseUploads(loseUploads)
+        , m_spoilFirstDownloads(spoilFirstDownloads)
+    {
+    }
+
+    SyncFileMap scanDirectory(const QString& remoteRoot) override
+    {
+        return m_real->scanDirectory(remoteRoot);
+    }
+    bool areFilesMatching(
+        const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override
+    {
+        return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
+    }
+    void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
+        const ByteProgress& progress) override
+    {
+        m_real->downloadFile(remotePath, localPath, fileSize, progress);
+        // A copy that arrives changed: one byte more than the device holds. Later reads of the same
+        // device file arrive whole.
+        if (m_spoilFirstDownloads && !m_downloaded.contains(remotePath)) {
+            QFile file(localPath);
+            if (file.open(QIODevice::Append))
+                file.write("!");
+        }
+        m_downloaded.insert(remotePath);
+    }
+    void uploadFile(
+        const QString& localPath, const QString& remotePath, const ByteProgress& progress) override
+    {
+        if (m_beforeUpload)
+            m_beforeUpload(++m_uploads);
+        // A device that takes the bytes and keeps none of them.
+        if (m_loseUploads)
+            return;
+        m_real->uploadFile(localPath, remotePath, progress);
+    }
+    void deleteRemoteFile(const QString& remotePath) override { m_real->deleteRemoteFile(remotePath); }
+    void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override
+    {
+        m_real->cleanupEmptyRemoteDirectories(path, rootPath);
+    }
+    std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override
+    {
+        return m_real->loadRemoteManifest(remoteRoot);
+    }
+    void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override
+    {
+        m_real->saveRemoteManifest(manifest, remoteRoot);
+    }
+
+private:
+    std::shared_ptr<SyncDeviceBackend> m_real;
+    std::function<void(int)> m_beforeUpload;
+    bool m_loseUploads = false;
+    bool m_spoilFirstDownloads = false;
+    int m_uploads = 0;
+    QSet<QString> m_downloaded;
+};
+
+} // namespace SyncRunTesting

@@ -1,0 +1,716 @@
+#include "SyncRunTestSupport.h"
+
+#include "Services/Sync/LocalManifestFile.h"
+
+#include <QDir>
+
+using namespace SyncRunTesting;
+
+namespace {
+
+enum class Peer { iOS, adb, mtp };
+
+enum class Answer { yes, no, drop, hold };
+
+// End-to-end runs of one pair over each of the three device peers: the simulated iPhone, the fake adb
+// tool and the simulated MTP phone, each reached through the backend the application uses for it.
+class SyncRunTest : public DeviceFileServiceTesting::ServiceFixture,
+                    public ::testing::WithParamInterface<Peer> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_local.isValid());
+        const QString privateFolder = privateRoot.filePath("sync");
+        switch (GetParam()) {
+        case Peer::iOS:
+            m_side = std::make_unique<iOSSide>(privateFolder);
+            break;
+        case Peer::adb:
+            phones.clear(); // MTP reaches no phone: every request goes through the tool
+            m_side = std::make_unique<ADBSide>(
+                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder);
+            break;
+        case Peer::mtp:
+            m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder);
+            break;
+        }
+        QObject::connect(&AppNotifications::shared(), &AppNotifications::velmoraSyncDidComplete, &m_context,
+            [this](const SyncPair& pair) { m_notices.append(pair); });
+        m_manager = makeManager(m_settings, "Studio");
+        m_pair = addPair(*m_manager, localFolder());
+    }
+
+    std::unique_ptr<SyncManager> makeManager(TemporarySettings& store, const QString& computerName)
+    {
+        m_handles.push_back(store.open());
+        auto manager = std::make_unique<SyncManager>(*m_handles.back());
+        manager->setRunDependencies(SyncManager::RunDependencies {
+            [this](const DeviceInfo& device, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
+                EXPECT_EQ(device, m_side->device());
+                return std::make_shared<ObservedBackend>(
+                    m_side->openBackend(), m_beforeUpload, m_loseUploads, m_spoilDownloads);
+            },
+            privateRoot.filePath("sync"), computerName });
+        return manager;
+    }
+
+    QUuid addPair(
+        SyncManager& manager, const QString& folder, const std::function<void(SyncPair&)>& setUp = {})
+    {
+        SyncPair pair;
+        pair.id = QUuid::createUuid();
+        pair.deviceUDID = m_side->device().udid;
+        pair.deviceName = GetParam() == Peer::iOS ? "Anna's iPhone" : "Pixel";
+        pair.appBundleID
+            = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
+        pair.appName = "Notes";
+        pair.remoteFolderPath = m_side->remoteRoot();
+        pair.localFolderPath = folder;
+        if (setUp)
+            setUp(pair);
+        QList<SyncPair> pairs = manager.syncPairs();
+        pairs.append(pair);
+        manager.setSyncPairs(pairs);
+        manager.saveSyncPairs();
+        return pair.id;
+    }
+
+    void configure(const std::function<void(SyncPair&)>& change)
+    {
+        SyncPair pair = current();
+        change(pair);
+        m_manager->updateSyncPair(pair);
+    }
+
+    SyncPair current(SyncManager* manager = nullptr, std::optional<QUuid> id = std::nullopt) const
+    {
+        SyncManager& owner = manager ? *manager : *m_manager;
+        for (const SyncPair& pair : owner.syncPairs()) {
+            if (pair.id == id.value_or(m_pair))
+                return pair;
+        }
+        ADD_FAILURE() << "no such pair";
+        return {};
+    }
+
+    SyncManager::DeleteConfirmHandler handler(Answer answer)
+    {
+        return [this, answer](const QList<DeletionCandidate>& candidates, DeletionConfirmation confirmation) {
+            m_asked.append(candidates);
+            ++m_questions;
+            switch (answer) {
+            case Answer::yes:
+                confirmation.answer(true);
+                break;
+            case Answer::no:
+                confirmation.answer(false);
+                break;
+            case Answer::drop:
+                break;
+            case Answer::hold:
+                m_held = confirmation;
+                break;
+            }
+        };
+    }
+
+    QFuture<void> start(SyncManager& manager, const QUuid& id, Answer answer)
+    {
+        return manager.syncPair(
+            current(&manager, id), [this] { return QList<DeviceInfo> { m_side->device() }; },
+            handler(answer));
+    }
+
+    static void waitFor(const QFuture<void>& run)
+    {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000));
+    }
+
+    void sync(Answer answer = Answer::yes) { waitFor(start(*m_manager, m_pair, answer)); }
+
+    QString localFolder() const { return m_local.filePath("Pair"); }
+    QString localPath(const QString& relativePath) const { return localFolder() + "/" + relativePath; }
+    void writeLocal(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified = past())
+    {
+        QDir().mkpath(QFileInfo(localPath(relativePath)).absolutePath());
+        QFile file(localPath(relativePath));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        setModified(localPath(relativePath), modified);
+    }
+    std::optional<QByteArray> readLocal(const QString& relativePath) const
+    {
+        return readFile(localPath(relativePath));
+    }
+    QStringList localFiles() const { return visibleFilesBelow(localFolder()); }
+
+    void expectCompleted() const
+    {
+        const SyncPair pair = current();
+        EXPECT_EQ(pair.status, SyncStatus::completed()) << pair.status.label().toStdString();
+        EXPECT_EQ(pair.progress.stage, "Completed");
+    }
+
+    // Both folders hold exactly these files with the same bytes.
+    void expectBothSidesHold(const QStringList& files) const
+    {
+        EXPECT_EQ(localFiles(), files);
+        EXPECT_EQ(m_side->visibleFiles(), files);
+        for (const QString& file : files)
+            EXPECT_EQ(readLocal(file), m_side->read(file)) << file.toStdString();
+    }
+
+    QStringList trackedFiles(const SyncManifest& manifest, const QString& host) const
+    {
+        QStringList files = manifest.hosts.value(host).files.keys();
+        files.sort();
+        return files;
+    }
+
+    // Over MTP the Android backend takes no content sample (that needs the adb tool), so copies of
+    // equal size count as differing and are copied again.
+    bool comparesSamples() const { return GetParam() != Peer::mtp; }
+
+    QTemporaryDir m_local;
+    std::unique_ptr<DeviceSide> m_side;
+    TemporarySettings m_settings;
+    std::vector<std::unique_ptr<QSettings>> m_handles;
+    std::unique_ptr<SyncManager> m_manager;
+    QUuid m_pair;
+    std::function<void(int)> m_beforeUpload;
+    bool m_loseUploads = false;
+    bool m_spoilDownloads = false;
+    QObject m_context;
+    QList<SyncPair> m_notices;
+    QList<DeletionCandidate> m_asked;
+    int m_questions = 0;
+    std::optional<DeletionConfirmation> m_held;
+};
+
+TEST_P(SyncRunTest, AFirstTwoWayRunMergesBothSidesAndWritesBothManifests)
+{
+    writeLocal("a.txt", pattern(10));
+    writeLocal("Docs/b.txt", pattern(20, 'b'));
+    writeLocal("same.txt", "same bytes");
+    m_side->write("c.txt", pattern(30, 'c'), past(5));
+    m_side->write("Photos/2024/d.jpg", pattern(5000, 'd'), past(5));
+    m_side->write("same.txt", "same bytes", past(9));
+
+    sync();
+
+    expectCompleted();
+    expectBothSidesHold({ "Docs/b.txt", "Photos/2024/d.jpg", "a.txt", "c.txt", "same.txt" });
+    const SyncPair pair = current();
+    const qint64 copies = comparesSamples() ? 4 : 5;
+    const qint64 bytes = 10 + 20 + 30 + 5000 + (comparesSamples() ? 0 : 10);
+    EXPECT_EQ(pair.progress.totalFiles, copies);
+    EXPECT_EQ(pair.progress.completedFiles, copies);
+    EXPECT_EQ(pair.progress.totalBytes, bytes);
+    EXPECT_EQ(pair.progress.completedBytes, bytes);
+    EXPECT_EQ(pair.progress.currentFileBytes, 0);
+    EXPECT_TRUE(pair.lastSyncedAt);
+    EXPECT_EQ(m_questions, 0);
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0], pair);
+    EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray())[0].status,
+        SyncStatus::completed());
+
+    const std::optional<SyncManifest> local = LocalManifestFile(localFolder()).read();
+    ASSERT_TRUE(local);
+    EXPECT_EQ(m_side->manifest(), local);
+    const QString host = m_manager->macHostID();
+    EXPECT_EQ(trackedFiles(*local, host),
+        (QStringList { "Docs/b.txt", "Photos/2024/d.jpg", "a.txt", "c.txt", "same.txt" }));
+    const SyncHostEntry entry = local->hosts.value(host);
+    EXPECT_EQ(entry.macName, "Studio");
+    EXPECT_EQ(entry.deviceUDID, pair.deviceUDID);
+    EXPECT_EQ(entry.remoteFolderPath, pair.remoteFolderPath);
+    EXPECT_EQ(entry.localFolderPath, pair.localFolderPath);
+    EXPECT_EQ(entry.files.value("a.txt"), SyncManager::getLocalFileEntry(localPath("a.txt")));
+}
+
+TEST_P(SyncRunTest, EditsOnEachSideReachTheOther)
+{
+    writeLocal("a.txt", pattern(10));
+    m_side->write("b.txt", pattern(10, 'b'), past());
+    sync();
+
+    writeLocal("a.txt", "edited on the computer", later(60));
+    m_side->write("b.txt", "edited on the phone, longer", later(60));
+    sync();
+
+    expectCompleted();
+    expectBothSidesHold({ "a.txt", "b.txt" });
+    EXPECT_EQ(readLocal("a.txt"), "edited on the computer");
+    EXPECT_EQ(readLocal("b.txt"), "edited on the phone, longer");
+    EXPECT_EQ(current().progress.totalFiles, 2);
+}
+
+TEST_P(SyncRunTest, ConflictsGoToTheNewerCopyEqualDatesToTheComputerAndTwoSecondsCountAsUnchanged)
+{
+    for (const QString name : { "x.txt", "y.txt", "z.txt", "w.txt" })
+        writeLocal(name, "original", past());
+    sync();
+
+    writeLocal("x.txt", "computer x, newer", later(120));
+    m_side->write("x.txt", "phone x", later(60));
+    writeLocal("y.txt", "computer y", later(60));
+    m_side->write("y.txt", "phone y, newer", later(120));
+    writeLocal("z.txt", "computer z", later(90));
+    m_side->write("z.txt", "phone z, same date", later(90));
+    // Same size as before and within two seconds of the base entry on both sides: neither changed, so
+    // the later date wins.
+    writeLocal("w.txt", "computer", past().addSecs(-1));
+    m_side->write("w.txt", "phone!!!", past());
+    sync();
+
+    expectCompleted();
+    expectBothSidesHold({ "w.txt", "x.txt", "y.txt", "z.txt" });
+    EXPECT_EQ(readLocal("x.txt"), "computer x, newer");
+    EXPECT_EQ(readLocal("y.txt"), "phone y, newer");
+    EXPECT_EQ(readLocal("z.txt"), "computer z");
+    EXPECT_EQ(readLocal("w.txt"), "phone!!!");
+}
+
+TEST_P(SyncRunTest, AOneWayPairToTheDeviceCopiesOnlyThere)
+{
+    configure([](SyncPair& pair) { pair.syncMode = SyncMode::toiPhone; });
+    writeLocal("a.txt", "from the computer");
+    m_side->write("b.txt", "only on the phone", later(60));
+    m_side->write("c.txt", "newer phone copy", later(60));
+    writeLocal("c.txt", "computer copy");
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), (QStringList { "a.txt", "c.txt" }));
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "a.txt", "b.txt", "c.txt" }));
+    EXPECT_EQ(m_side->read("c.txt"), "computer copy");
+}
+
+TEST_P(SyncRunTest, AOneWayPairToTheComputerCopiesOnlyThere)
+{
+    configure([](SyncPair& pair) { pair.syncMode = SyncMode::toMac; });
+    writeLocal("a.txt", "only on the computer", later(60));
+    m_side->write("b.txt", "from the phone", past());
+    writeLocal("c.txt", "newer computer copy", later(60));
+    m_side->write("c.txt", "phone copy", past());
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), (QStringList { "a.txt", "b.txt", "c.txt" }));
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "b.txt", "c.txt" }));
+    EXPECT_EQ(readLocal("c.txt"), "phone copy");
+}
+
+TEST_P(SyncRunTest, MovingToTheDeviceRemovesEachSourceOnceItsBytesAreThere)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toiPhone;
+        pair.moveFilesEnabled = true;
+    });
+    QByteArray late = pattern(6000);
+    QByteArray lateOnPhone = late;
+    lateOnPhone[5000] = '#'; // the same first 4096 bytes, and the same size
+    writeLocal("new.txt", "moving");
+    writeLocal("Sub/deep.txt", "deep");
+    writeLocal("same.bin", pattern(6000, 's'));
+    m_side->write("same.bin", pattern(6000, 's'), past());
+    writeLocal("late.bin", late);
+    m_side->write("late.bin", lateOnPhone, past());
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(localPath("Sub")));
+    EXPECT_TRUE(QFileInfo(localFolder()).isDir());
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "Sub/deep.txt", "late.bin", "new.txt", "same.bin" }));
+    EXPECT_EQ(m_side->read("late.bin"), late);
+    EXPECT_EQ(m_side->read("new.txt"), "moving");
+    EXPECT_EQ(current().progress.totalFiles, comparesSamples() ? 3 : 4);
+}
+
+TEST_P(SyncRunTest, MovingToTheComputerRemovesEachSourceOnceItsBytesAreThere)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    QByteArray late = pattern(6000);
+    QByteArray lateOnComputer = late;
+    lateOnComputer[5000] = '#';
+    m_side->write("new.txt", "moving", past());
+    m_side->write("Sub/deep.txt", "deep", past());
+    m_side->write("same.bin", pattern(6000, 's'), past());
+    writeLocal("same.bin", pattern(6000, 's'));
+    m_side->write("late.bin", late, past());
+    writeLocal("late.bin", lateOnComputer);
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+    EXPECT_EQ(localFiles(), (QStringList { "Sub/deep.txt", "late.bin", "new.txt", "same.bin" }));
+    EXPECT_EQ(readLocal("late.bin"), late);
+    EXPECT_EQ(readLocal("Sub/deep.txt"), "deep");
+}
+
+TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toiPhone;
+        pair.moveFilesEnabled = true;
+    });
+    writeLocal("a.txt", "kept until it is there");
+    m_loseUploads = true;
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("a.txt"), "kept until it is there");
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+}
+
+TEST_P(SyncRunTest, ADeviceSourceStaysWhenItsCopyDiffers)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("a.txt", "kept until it is here", past());
+    m_spoilDownloads = true;
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(m_side->read("a.txt"), "kept until it is here");
+    EXPECT_EQ(readLocal("a.txt"), "kept until it is here!");
+}
+
+TEST_P(SyncRunTest, TheRunTellsWhatItDoesFileByFile)
+{
+    if (!comparesSamples())
+        GTEST_SKIP() << "without a content sample nothing is found already at its destination";
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("Photos/2024/a.jpg", "new", past());
+    m_side->write("same.txt", "same", past());
+    writeLocal("same.txt", "same");
+    QStringList statuses;
+    QObject::connect(m_manager.get(), &SyncManager::syncPairsChanged, &m_context, [&] {
+        const QString label = current().status.label();
+        if (statuses.isEmpty() || statuses.last() != label)
+            statuses.append(label);
+    });
+    sync();
+
+    const QString device = GetParam() == Peer::iOS ? "iPhone" : "Android";
+    EXPECT_EQ(statuses,
+        (QStringList { "Connecting to device\u2026", "Scanning folders\u2026", "Analyzing files\u2026",
+            "Starting transfer\u2026", "Moving a.jpg\u2026", "Removing same.txt from " + device + "\u2026",
+            "Synced" }));
+    EXPECT_EQ(current().progress.currentFileName, "same.txt");
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+}
+
+class SyncRunDeletionTest : public SyncRunTest {
+protected:
+    // a, b and c synced; then a deleted on the computer and b on the phone.
+    void deleteOneOnEachSide()
+    {
+        for (const QString name : { "a.txt", "b.txt", "c.txt" })
+            writeLocal(name, name.toUtf8());
+        sync();
+        ASSERT_TRUE(QFile::remove(localPath("a.txt")));
+        m_side->remove("b.txt");
+    }
+};
+
+TEST_P(SyncRunDeletionTest, ConfirmedDeletionsAreMadeOnTheOtherSide)
+{
+    deleteOneOnEachSide();
+    sync(Answer::yes);
+
+    expectCompleted();
+    ASSERT_EQ(m_questions, 1);
+    const auto deviceSide = GetParam() == Peer::iOS ? DeletionCandidate::DeletionLocation::remoteiPhone
+                                                    : DeletionCandidate::DeletionLocation::remoteAndroid;
+    ASSERT_EQ(m_asked.size(), 2);
+    EXPECT_EQ(m_asked[0].relativePath, "a.txt");
+    EXPECT_EQ(m_asked[0].targetLocation, deviceSide);
+    EXPECT_EQ(m_asked[1].relativePath, "b.txt");
+    EXPECT_EQ(m_asked[1].targetLocation, DeletionCandidate::DeletionLocation::localMac);
+    expectBothSidesHold({ "c.txt" });
+    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()),
+        QStringList { "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, RefusedDeletionsAreCopiedBack)
+{
+    deleteOneOnEachSide();
+    sync(Answer::no);
+
+    expectCompleted();
+    EXPECT_EQ(m_questions, 1);
+    expectBothSidesHold({ "a.txt", "b.txt", "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, AConfirmationDroppedUnansweredDeletesNothing)
+{
+    deleteOneOnEachSide();
+    sync(Answer::drop);
+
+    expectCompleted();
+    EXPECT_EQ(m_questions, 1);
+    expectBothSidesHold({ "a.txt", "b.txt", "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, WithDeletionSyncOffNothingIsAskedAndDeletedFilesComeBack)
+{
+    configure([](SyncPair& pair) { pair.deleteSyncEnabled = false; });
+    deleteOneOnEachSide();
+    sync(Answer::yes);
+
+    EXPECT_EQ(m_questions, 0);
+    expectBothSidesHold({ "a.txt", "b.txt", "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, AnEmptiedComputerFolderProposesNoDeletions)
+{
+    deleteOneOnEachSide();
+    ASSERT_TRUE(QFile::remove(localPath("b.txt")));
+    ASSERT_TRUE(QFile::remove(localPath("c.txt")));
+    sync(Answer::yes);
+
+    EXPECT_EQ(m_questions, 0);
+    expectBothSidesHold({ "a.txt", "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, ASecondRequestForARunningPairIsSkipped)
+{
+    deleteOneOnEachSide();
+    m_notices.clear();
+    const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+
+    const QFuture<void> second = start(*m_manager, m_pair, Answer::yes);
+    EXPECT_TRUE(second.isFinished());
+    EXPECT_TRUE(m_manager->isRunning(m_pair));
+    EXPECT_EQ(current().status, SyncStatus::syncing("Awaiting deletion confirmation\u2026"));
+
+    m_held->answer(true);
+    m_held.reset();
+    waitFor(run);
+    expectCompleted();
+    EXPECT_FALSE(m_manager->isRunning(m_pair));
+    EXPECT_EQ(m_questions, 1);
+    EXPECT_EQ(m_notices.size(), 1);
+    expectBothSidesHold({ "c.txt" });
+}
+
+TEST_P(SyncRunDeletionTest, APairRemovedDuringItsRunEndsQuietly)
+{
+    deleteOneOnEachSide();
+    m_notices.clear();
+    const QByteArray storedBefore = m_settings.fileContents();
+    const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+
+    m_manager->setSyncPairs({});
+    m_held->answer(true);
+    m_held.reset();
+    waitFor(run);
+
+    EXPECT_TRUE(m_notices.isEmpty());
+    EXPECT_TRUE(m_manager->syncPairs().isEmpty());
+    EXPECT_EQ(m_settings.fileContents(), storedBefore);
+    EXPECT_EQ(m_side->read("a.txt"), "a.txt"); // the confirmed deletion was not made
+    EXPECT_FALSE(m_manager->isRunning(m_pair));
+}
+
+TEST_P(SyncRunTest, TwoComputersKeepTheirOwnEntries)
+{
+    writeLocal("a.txt", "from the studio");
+    sync();
+    const QString studio = m_manager->macHostID();
+
+    TemporarySettings workshopSettings;
+    QTemporaryDir workshopFolder;
+    const std::unique_ptr<SyncManager> workshop = makeManager(workshopSettings, "Workshop");
+    const QUuid workshopPair = addPair(*workshop, workshopFolder.filePath("Pair"));
+    QDir().mkpath(workshopFolder.filePath("Pair"));
+    QFile file(workshopFolder.filePath("Pair/w.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("from the workshop");
+    file.close();
+    waitFor(start(*workshop, workshopPair, Answer::yes));
+    const QString workshopHost = workshop->macHostID();
+    ASSERT_NE(studio, workshopHost);
+    EXPECT_EQ(visibleFilesBelow(workshopFolder.filePath("Pair")), (QStringList { "a.txt", "w.txt" }));
+
+    const std::optional<SyncManifest> afterWorkshop = m_side->manifest();
+    ASSERT_TRUE(afterWorkshop);
+    EXPECT_EQ(afterWorkshop->hosts.value(workshopHost).macName, "Workshop");
+    EXPECT_EQ(trackedFiles(*afterWorkshop, studio), QStringList { "a.txt" });
+
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "a.txt", "w.txt" });
+    const std::optional<SyncManifest> afterStudio = m_side->manifest();
+    ASSERT_TRUE(afterStudio);
+    EXPECT_EQ(afterStudio->hosts.value(workshopHost), afterWorkshop->hosts.value(workshopHost));
+    EXPECT_EQ(trackedFiles(*afterStudio, studio), (QStringList { "a.txt", "w.txt" }));
+    EXPECT_EQ(afterStudio, LocalManifestFile(localFolder()).read());
+}
+
+TEST_P(SyncRunTest, AFailureInTheMiddleKeepsEarlierCopiesAndTheNextRunConverges)
+{
+    // The second file is larger than one transfer chunk, so that the peer fails it midway.
+    writeLocal("1.txt", pattern(100, '1'));
+    writeLocal("2.txt", pattern(1'500'000, '2'));
+    writeLocal("3.txt", pattern(100, '3'));
+    m_beforeUpload = [this](int upload) {
+        if (upload == 2)
+            m_side->failNextUpload();
+    };
+    sync();
+
+    const SyncPair failed = current();
+    EXPECT_EQ(failed.status.kind(), SyncStatus::Kind::error);
+    EXPECT_EQ(failed.progress.stage, "Error");
+    EXPECT_EQ(failed.progress.completedFiles, 1);
+    EXPECT_FALSE(failed.lastSyncedAt);
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "1.txt" });
+    EXPECT_EQ(m_side->read("1.txt"), pattern(100, '1'));
+    EXPECT_FALSE(m_side->manifest());
+    EXPECT_FALSE(LocalManifestFile(localFolder()).read());
+    ASSERT_EQ(m_notices.size(), 1);
+    EXPECT_EQ(m_notices[0].status, failed.status);
+    EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray())[0].status,
+        failed.status);
+
+    m_beforeUpload = nullptr;
+    m_side->clearFaults();
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "1.txt", "2.txt", "3.txt" });
+}
+
+TEST_P(SyncRunTest, HiddenNamesAndTheManifestTakeNoPart)
+{
+    writeLocal("a.txt", "visible");
+    writeLocal(".hidden", "hidden");
+    writeLocal(".git/config", "hidden folder");
+    m_side->write(".nomedia", "", past());
+    m_side->write(".thumbnails/t.jpg", "thumb", past());
+    sync();
+
+    expectCompleted();
+    expectBothSidesHold({ "a.txt" });
+    EXPECT_FALSE(m_side->read(".hidden"));
+    EXPECT_FALSE(m_side->read(".git/config"));
+    EXPECT_FALSE(QFileInfo::exists(localPath(".nomedia")));
+    EXPECT_FALSE(QFileInfo::exists(localPath(".thumbnails")));
+    EXPECT_EQ(trackedFiles(*LocalManifestFile(localFolder()).read(), m_manager->macHostID()),
+        QStringList { "a.txt" });
+}
+
+TEST_P(SyncRunTest, ComposedAndDecomposedNamesAreOneFile)
+{
+    const QString decomposed = QStringLiteral("Cafe\u0301.txt");
+    const QString composed = QStringLiteral("Caf\u00e9.txt");
+    writeLocal(decomposed, "same bytes");
+    m_side->write(composed, "same bytes", past());
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), QStringList { decomposed });
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { composed });
+    EXPECT_EQ(current().progress.totalFiles, comparesSamples() ? 0 : 1);
+
+    m_side->write(composed, "edited on the phone", later(60));
+    sync();
+    EXPECT_EQ(localFiles(), QStringList { decomposed });
+    EXPECT_EQ(readLocal(decomposed), "edited on the phone");
+}
+
+TEST_P(SyncRunTest, AMissingComputerFolderOfASyncedPairEndsTheRunWithAnError)
+{
+    writeLocal("a.txt", "tracked");
+    sync();
+    ASSERT_TRUE(QDir(localFolder()).removeRecursively());
+    m_notices.clear();
+
+    sync();
+
+    const SyncPair pair = current();
+    EXPECT_EQ(pair.status,
+        SyncStatus::error(
+            "File I/O error: The sync folder " + localFolder() + " on this computer is missing"));
+    EXPECT_EQ(pair.progress.stage, "Error");
+    EXPECT_FALSE(QFileInfo::exists(localFolder()));
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "a.txt" });
+    EXPECT_EQ(m_notices.size(), 1);
+}
+
+TEST_P(SyncRunTest, AFileInPlaceOfTheComputerFolderEndsTheRunWithAnError)
+{
+    QFile file(localFolder());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    m_side->write("a.txt", "phone", past());
+    sync();
+
+    EXPECT_EQ(current().status,
+        SyncStatus::error(
+            "File I/O error: The sync folder " + localFolder() + " on this computer is not a folder"));
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "a.txt" });
+}
+
+TEST_P(SyncRunTest, AMissingComputerFolderOfANewPairIsMade)
+{
+    m_side->write("Sub/a.txt", "phone", past());
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "Sub/a.txt" });
+}
+
+TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
+{
+    writeLocal("a.txt", "a");
+    writeLocal("b.txt", "b");
+    sync();
+
+    // A second pair of this computer on the same device folder, with a folder of its own.
+    QTemporaryDir other;
+    QDir().mkpath(other.filePath("Pair"));
+    QFile file(other.filePath("Pair/x.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+    file.close();
+    const QUuid second = addPair(*m_manager, other.filePath("Pair"));
+    waitFor(start(*m_manager, second, Answer::yes));
+
+    EXPECT_EQ(m_questions, 0);
+    EXPECT_EQ(current(m_manager.get(), second).status, SyncStatus::completed());
+    EXPECT_EQ(visibleFilesBelow(other.filePath("Pair")), (QStringList { "a.txt", "b.txt", "x.txt" }));
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "a.txt", "b.txt", "x.txt" }));
+}
+
+std::string peerName(const ::testing::TestParamInfo<Peer>& info)
+{
+    switch (info.param) {
+    case Peer::iOS:
+        return "SimulatedIPhone";
+    case Peer::adb:
+        return "FakeADB";
+    case Peer::mtp:
+        return "SimulatedMTPPhone";
+    }
+    return std::string();
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+INSTANTIATE_TEST_SUITE_P(
+    Peers, SyncRunDeletionTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+
+} // namespace

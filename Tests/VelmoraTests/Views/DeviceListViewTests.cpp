@@ -1,0 +1,298 @@
+// The sidebar as the user sees it, over the simulated iPhone, the fake adb, the simulated MTP phone and
+// fed USB records.
+
+#include "../ViewModels/DeviceSidebarTestSupport.h"
+
+#include "ViewModels/FavoriteReorder.h"
+#include "Views/Components/CustomEmptyStateView.h"
+#include "Views/Components/DeviceRow.h"
+#include "Views/Components/DeviceStatusBanner.h"
+#include "Views/Components/FavoriteRow.h"
+#include "Views/Components/FavoritesSection.h"
+#include "Views/Components/PlainLabel.h"
+#include "Views/Components/StorageUsageBar.h"
+#include "Views/DeviceListView.h"
+
+#include <QAction>
+#include <QDropEvent>
+#include <QLabel>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QUrl>
+
+using namespace DeviceSidebarTesting;
+
+namespace {
+
+class DeviceListViewTest : public DeviceSidebarTest {
+protected:
+    void SetUp() override
+    {
+        DeviceSidebarTest::SetUp();
+        view = std::make_unique<DeviceListView>(*model);
+        view->resize(280, 900);
+        view->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
+    }
+    void TearDown() override
+    {
+        view.reset();
+        DeviceSidebarTest::TearDown();
+    }
+
+    // After the change has been handled, as the view builds its sections.
+    void settle()
+    {
+        QCoreApplication::processEvents();
+        QCoreApplication::processEvents();
+    }
+
+    template <typename T> QList<T*> all() const { return view->findChildren<T*>(); }
+    QWidget* named(const char* objectName) const
+    {
+        return view->findChild<QWidget*>(QString::fromLatin1(objectName));
+    }
+    QStringList deviceNames() const
+    {
+        QStringList names;
+        for (const DeviceRow* row : all<DeviceRow>())
+            names.append(row->findChild<PlainLabel*>(QStringLiteral("deviceName"))->fullText());
+        return names;
+    }
+    DeviceRow* rowOf(const QString& udid) const
+    {
+        for (DeviceRow* row : all<DeviceRow>()) {
+            if (row->device().udid == udid)
+                return row;
+        }
+        return nullptr;
+    }
+    void click(QWidget* widget)
+    {
+        ASSERT_TRUE(widget);
+        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(12, 8));
+        settle();
+    }
+
+    std::unique_ptr<DeviceListView> view;
+};
+
+TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
+{
+    ASSERT_TRUE(named("sidebarEmptyState"));
+    EXPECT_TRUE(named("sidebarEmptyState")->isVisible());
+    auto* emptyState = view->findChild<CustomEmptyStateView*>();
+    ASSERT_TRUE(emptyState);
+    EXPECT_EQ(emptyState->title(), "No Devices");
+    EXPECT_EQ(emptyState->description(), "Connect an iOS or Android device via USB");
+    EXPECT_EQ(emptyState->systemImage(), "cable.connector.slash");
+    EXPECT_EQ(view->findChild<QLabel*>("devicesHeader")->text(), "Connected Devices");
+    EXPECT_TRUE(all<DeviceRow>().isEmpty());
+    for (const char* absent : { "favoritesHeader", "volumesHeader", "shortcutsHeader" })
+        EXPECT_FALSE(named(absent)) << absent;
+
+    loadDevices();
+    settle();
+    EXPECT_FALSE(named("sidebarEmptyState")->isVisible()) << "gone as soon as a device is listed";
+}
+
+TEST_F(DeviceListViewTest, RowsShowNamesBatteryAndStorage)
+{
+    loadDevices();
+    settle();
+    EXPECT_EQ(deviceNames(),
+        QStringList({ "Test iPhone", "Google Pixel 7", "Google Galaxy A52", "Google Pixel 6a" }));
+    EXPECT_EQ(rowOf(iPhoneUdid)->findChild<QLabel*>("storageSummary")->text(),
+        rowOf(iPhoneUdid)->model().storageSummary);
+    EXPECT_TRUE(rowOf(iPhoneUdid)->model().usage);
+    EXPECT_EQ(rowOf(turboPhoneUdid)->findChild<QLabel*>("batteryLevel")->text(), "15%");
+    EXPECT_EQ(rowOf(turboPhoneUdid)->banner()->model().modeText, "Turbo Mode Active (ADB 100+ MB/s)");
+    EXPECT_EQ(rowOf(chargingPhoneUdid)->banner()->model().kind, DeviceStatusBannerModel::Kind::chargingOnly);
+    EXPECT_EQ(rowOf(mtpPhoneUdid)->banner()->model().modeText, "Standard MTP Mode Active");
+    EXPECT_EQ(rowOf(mtpPhoneUdid)->findChild<QLabel*>("storageSummary")->text(), "16 GB free of 64 GB");
+}
+
+TEST_F(DeviceListViewTest, ClickingRowsCardsAndShortcutsSelects)
+{
+    loadDevices();
+    settle();
+    QSignalSpy selected(model.get(), &DeviceSidebarModel::deviceSelected);
+    click(rowOf(iPhoneUdid));
+    EXPECT_EQ(selection.selectedDevice(), iPhone());
+    EXPECT_TRUE(rowOf(iPhoneUdid)->isSelected());
+    EXPECT_TRUE(all<StorageUsageBar>().isEmpty());
+    EXPECT_FALSE(named("shortcutsHeader"));
+
+    click(rowOf(turboPhoneUdid));
+    EXPECT_EQ(selected.size(), 2);
+    EXPECT_FALSE(rowOf(iPhoneUdid)->isSelected());
+    const QList<StorageUsageBar*> cards = all<StorageUsageBar>();
+    ASSERT_EQ(cards.size(), 2);
+    EXPECT_EQ(view->findChild<QLabel*>("volumesHeader")->text(), "Storage Volumes");
+    click(cards[1]);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/storage/sdcard");
+    click(all<StorageUsageBar>()[0]);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard");
+
+    QStringList titles;
+    for (QPushButton* button : view->findChildren<QPushButton*>("shortcutButton"))
+        titles.append(button->findChild<QLabel*>("shortcutTitle")->text());
+    EXPECT_EQ(titles,
+        QStringList({ "Camera & Photos", "Downloads", "Pictures", "Music", "Movies & Videos", "Documents" }));
+    view->findChildren<QPushButton*>("shortcutButton")[1]->click();
+    settle();
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard/Download");
+
+    // The charging phone has no volumes, yet its shortcuts.
+    click(rowOf(chargingPhoneUdid));
+    EXPECT_TRUE(all<StorageUsageBar>().isEmpty());
+    EXPECT_EQ(view->findChildren<QPushButton*>("shortcutButton").size(), 6);
+}
+
+TEST_F(DeviceListViewTest, FavoritesStandAboveTheDevicesAndOpenAndRemove)
+{
+    loadDevices();
+    const DeviceFavorite camera = addFavorite(turboPhoneUdid, "Camera", "/sdcard/DCIM/Camera");
+    addFavorite(iPhoneUdid, "Reports", "/Documents/Reports", "com.example.notes", "Notes");
+    addFavorite(turboPhoneUdid, "Music", "/sdcard/Music");
+    model->selectDevice(turboPhone());
+    settle();
+    ASSERT_EQ(all<FavoriteRow>().size(), 2);
+    EXPECT_LT(named("favoritesHeader")->mapTo(view.get(), QPoint()).y(),
+        named("devicesHeader")->mapTo(view.get(), QPoint()).y());
+
+    QSignalSpy opened(model.get(), &DeviceSidebarModel::favoriteOpened);
+    click(all<FavoriteRow>()[0]);
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened.first().first().value<DeviceFavorite>(), camera);
+
+    all<FavoriteRow>()[0]->removeAction()->trigger();
+    settle();
+    ASSERT_EQ(all<FavoriteRow>().size(), 1);
+    EXPECT_EQ(all<FavoriteRow>()[0]->favorite().name, "Music");
+    EXPECT_EQ(namesOf(FavoritesManager(*store.open()).favorites()), QStringList({ "Reports", "Music" }));
+
+    // A device without favourites has no section at all.
+    click(rowOf(chargingPhoneUdid));
+    EXPECT_FALSE(named("favoritesHeader"));
+}
+
+TEST_F(DeviceListViewTest, DroppingAFavoriteOnTheSectionReordersIt)
+{
+    loadDevices();
+    for (const char* name : { "A", "B", "C" })
+        addFavorite(turboPhoneUdid, name, QStringLiteral("/sdcard/") + name);
+    model->selectDevice(turboPhone());
+    settle();
+    auto* section = view->findChild<FavoritesSection*>();
+    ASSERT_TRUE(section);
+    const std::unique_ptr<QMimeData> dragged(FavoriteReorder::makeMimeData({ turboPhoneUdid, 2 }));
+    const QPoint top(10, section->rows()[0]->geometry().top() + 1);
+    QDragEnterEvent enter(top, Qt::MoveAction, dragged.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(section, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(top), Qt::MoveAction, dragged.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(section, &drop);
+    settle();
+    EXPECT_EQ(namesOf(model->favorites()), QStringList({ "C", "A", "B" }));
+
+    // Another device's favourite is not taken.
+    const std::unique_ptr<QMimeData> foreign(FavoriteReorder::makeMimeData({ iPhoneUdid, 0 }));
+    section = view->findChild<FavoritesSection*>();
+    QDragEnterEvent refused(top, Qt::MoveAction, foreign.get(), Qt::LeftButton, {});
+    QCoreApplication::sendEvent(section, &refused);
+    EXPECT_FALSE(refused.isAccepted());
+}
+
+TEST_F(DeviceListViewTest, FilesDroppedOnAFavoriteAreUploadedIntoItsFolder)
+{
+    loadDevices();
+    addFavorite(turboPhoneUdid, "Download", "/sdcard/Download");
+    ASSERT_TRUE(adb.makeFolder("Download"));
+    model->selectDevice(turboPhone());
+    settle();
+    const QString file = adb.writeScratchFile("holiday.jpg", "jpeg bytes");
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file) });
+    FavoriteRow* row = all<FavoriteRow>().value(0);
+    ASSERT_TRUE(row);
+    // As a real drag does: the row takes the drag before the drop.
+    QDragEnterEvent enter(QPoint(10, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(row, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(row, &drop);
+
+    ASSERT_EQ(queue->jobs().size(), 1);
+    EXPECT_EQ(queue->jobs()[0].destinationPath, "/sdcard/Download/holiday.jpg");
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queue->jobs()[0].status == TransferJob::TransferStatus::completed; }, 30000))
+        << queue->jobs()[0].error.value_or("").toStdString();
+    QFile uploaded(adb.storageFilePath("Download/holiday.jpg"));
+    ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
+    EXPECT_EQ(uploaded.readAll(), "jpeg bytes");
+}
+
+TEST_F(DeviceListViewTest, AnIOSFavoriteThatCannotBeOpenedIsToldInAnAlert)
+{
+    // The simulated iPhone here offers no house_arrest service.
+    loadDevices();
+    addFavorite(iPhoneUdid, "Reports", "/Documents/Reports", "com.example.notes", "Notes");
+    model->selectDevice(iPhone());
+    settle();
+    const QString file = adb.writeScratchFile("report.pdf", "pdf");
+    QMimeData files;
+    files.setUrls({ QUrl::fromLocalFile(file) });
+    FavoriteRow* row = all<FavoriteRow>().value(0);
+    ASSERT_TRUE(row);
+    QDragEnterEvent enter(QPoint(10, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(row, &enter);
+    QDropEvent drop(QPointF(10, 5), Qt::CopyAction, &files, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(row, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert = view->findChild<QMessageBox*>("favoriteDropFailedAlert");
+            return alert && alert->isVisible();
+        },
+        15000));
+    EXPECT_TRUE(alert->text().startsWith(
+        QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
+        << alert->text().toStdString();
+    EXPECT_TRUE(queue->jobs().isEmpty());
+    alert->accept();
+}
+
+TEST_F(DeviceListViewTest, RefreshRescansAndThePortBannerReleasesTheLock)
+{
+    loadDevices();
+    settle();
+    EXPECT_EQ(view->refreshAction()->toolTip(), "Refresh device list");
+    QSignalSpy rescans(model.get(), &DeviceSidebarModel::rescanRequested);
+    view->refreshAction()->trigger();
+    EXPECT_EQ(rescans.size(), 1);
+    ASSERT_TRUE(waitUntilIdle(*manager));
+
+    int kills = 0;
+    model->setUSBLockReleaser(USBLockReleaser([&] { ++kills; }, [] { return false; }));
+    manager->setHasUSBConflict(true);
+    settle();
+    int portBanners = 0;
+    for (DeviceRow* row : all<DeviceRow>())
+        portBanners += row->banner()->model().kind == DeviceStatusBannerModel::Kind::usbPortLocked;
+    EXPECT_EQ(portBanners, 3) << "every Android row, no iOS row";
+
+    auto* release = rowOf(mtpPhoneUdid)->findChild<QPushButton*>("releaseUSBLockButton");
+    ASSERT_TRUE(release);
+    release->click();
+    settle();
+    EXPECT_EQ(kills, 1);
+    EXPECT_EQ(rowOf(mtpPhoneUdid)->banner()->model().kind, DeviceStatusBannerModel::Kind::mode);
+    ASSERT_TRUE(waitUntilIdle(*manager));
+}
+
+} // namespace
