@@ -12,10 +12,16 @@
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/AppListView.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/FileBrowserView.h"
+#include "Views/FileListModel.h"
+#include "Views/FileTableView.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -143,6 +149,27 @@ PictureScene iosListing(PictureStudio& studio)
         if (model.selectedItems().isEmpty())
             model.setSelectedItems({ "/Documents/Interview.m4a", "/Documents/Notes.txt" });
         return true;
+    });
+}
+
+// Files from the file manager hovering over the folder Trips, which is outlined as their target.
+PictureScene iosDropOnFolder(PictureStudio& studio)
+{
+    auto files = std::make_shared<QMimeData>();
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ana/Pictures/Colosseum.jpg")) });
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [files](IOSBrowserScene& scene) {
+        FileTableView* table = scene.view->tableView();
+        const int row = scene.view->listModel().rowOf(QStringLiteral("/Documents/Trips"));
+        if (row < 0)
+            return false;
+        if (!table->dropHandler().targetedFolderId()) {
+            const QPoint pos = table->visualRect(scene.view->listModel().index(row, 0)).center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &move);
+        }
+        return table->dropHandler().targetedFolderId().has_value();
     });
 }
 
@@ -291,6 +318,9 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-listing"), { 1000, 640 }, iosListing },
         { QStringLiteral("browser-ios-listing-dark"), { 1000, 640 }, iosListing, Picture::Theme::dark },
         { QStringLiteral("browser-ios-transfers"), { 1000, 700 }, iosTransfer },
+        { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
+        { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
+            Picture::Theme::dark },
         { QStringLiteral("browser-ios-loading"), { 1000, 640 },
             // An iOS device without an app connects nothing: the pane stays loading.
             [](PictureStudio& studio) {

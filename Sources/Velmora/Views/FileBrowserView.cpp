@@ -7,6 +7,7 @@
 #include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
 #include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/ViewStyle.h"
@@ -199,6 +200,8 @@ QWidget* FileBrowserView::createContent()
 {
     m_content = new QStackedWidget;
     m_content->setObjectName(QStringLiteral("browserContent"));
+    // Files dropped anywhere on the content go into the folder on screen; the listing takes its own.
+    new EntryDropHandler(*m_content, *m_controller);
     m_table = new FileTableView(*m_controller, *m_listModel);
     connect(m_table, &FileTableView::downloadRequested, this, &FileBrowserView::downloadSelected);
     const auto add = [this](ContentState state, QWidget* page) {

@@ -4,6 +4,8 @@
 #include "ViewModels/FileBrowserController.h"
 #include "ViewModels/FileContextMenuPlan.h"
 #include "ViewModels/FileListColumns.h"
+#include "Views/Components/EntryDragHandler.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/FileContextMenuBuilder.h"
 #include "Views/FileListModel.h"
 
@@ -12,11 +14,16 @@
 #include <QItemSelection>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 FileTableView::FileTableView(FileBrowserController& controller, FileListModel& model, QWidget* parent)
     : QTableView(parent)
     , m_controller(controller)
     , m_model(model)
+    , m_dragHandler(new EntryDragHandler(
+          *viewport(), controller, [this](const QPoint& pos) { return entryAt(pos, true); }))
+    , m_dropHandler(new EntryDropHandler(
+          *viewport(), controller, [this](const QPoint& pos) { return entryAt(pos, false); }))
 {
     setObjectName(QStringLiteral("fileTableView"));
     setModel(&m_model);
@@ -56,8 +63,18 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
         &FileTableView::writeSelectionToViewModel);
+    connect(
+        m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
     showSortOrder();
     showSelectionOfViewModel();
+}
+
+std::optional<FileItem> FileTableView::entryAt(const QPoint& pos, bool nameOnly) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || (nameOnly && index.column() != FileListColumns::name))
+        return std::nullopt;
+    return m_model.data(index, FileListModel::itemRole).value<FileItem>();
 }
 
 void FileTableView::showSortOrder()
@@ -118,20 +135,6 @@ void FileTableView::scrollToSelection()
     selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
 }
 
-void FileTableView::mousePressEvent(QMouseEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == FileListColumns::name) {
-        // The name cell selects by the view model's click rules (anchor, Shift and Ctrl).
-        setFocus(Qt::MouseFocusReason);
-        m_controller.viewModel().selectItem(
-            m_model.data(index, FileListModel::itemRole).value<FileItem>(), event->modifiers());
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
-}
-
 void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
 {
     const QModelIndex index = indexAt(event->position().toPoint());
@@ -141,6 +144,20 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     event->accept();
     m_controller.openItem(m_model.data(index, FileListModel::itemRole).value<FileItem>());
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const std::optional<QString>& targeted = m_dropHandler->targetedFolderId();
+    const int row = targeted ? m_model.rowOf(*targeted) : -1;
+    if (row < 0)
+        return;
+    const QRect outline = visualRect(m_model.index(row, 0))
+                              .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(outline.adjusted(1, 1, -1, -1));
 }
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event)

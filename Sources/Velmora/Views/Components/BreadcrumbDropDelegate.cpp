@@ -1,11 +1,11 @@
 #include "Views/Components/BreadcrumbDropDelegate.h"
 
 #include "ViewModels/BrowserDragMimeData.h"
+#include "ViewModels/DroppedFileUploads.h"
 #include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
-#include <QUrl>
 
 #include <utility>
 
@@ -20,39 +20,18 @@ BreadcrumbDropDelegate::BreadcrumbDropDelegate(QString targetPath, QPointer<File
 
 bool BreadcrumbDropDelegate::validateDrop(const QMimeData& mimeData) const
 {
-    if (!m_viewModel)
-        return false;
-    switch (kindOf(mimeData)) {
-    case Kind::ownMove:
-        return true;
-    case Kind::refusedMove:
-        return false;
-    case Kind::fromOutside:
-        return mimeData.hasUrls();
-    }
-    return false;
+    return m_viewModel && acceptsDrop(kindOf(mimeData), mimeData);
 }
 
 void BreadcrumbDropDelegate::dropEntered(const QMimeData& mimeData) const
 {
-    if (!m_viewModel || kindOf(mimeData) == Kind::refusedMove)
-        return;
-    setTargeted(true);
+    if (m_viewModel && highlightsDrop(kindOf(mimeData)))
+        setTargeted(true);
 }
 
-BreadcrumbDropDelegate::Operation BreadcrumbDropDelegate::dropUpdated(const QMimeData& mimeData) const
+DropOperation BreadcrumbDropDelegate::dropUpdated(const QMimeData& mimeData) const
 {
-    if (!m_viewModel)
-        return Operation::forbidden;
-    switch (kindOf(mimeData)) {
-    case Kind::ownMove:
-        return Operation::move;
-    case Kind::refusedMove:
-        return Operation::forbidden;
-    case Kind::fromOutside:
-        return Operation::copy;
-    }
-    return Operation::forbidden;
+    return m_viewModel ? proposedOperation(kindOf(mimeData)) : DropOperation::forbidden;
 }
 
 void BreadcrumbDropDelegate::dropExited() const
@@ -66,27 +45,25 @@ bool BreadcrumbDropDelegate::performDrop(const QMimeData& mimeData) const
     if (!m_viewModel)
         return false;
     switch (kindOf(mimeData)) {
-    case Kind::ownMove:
+    case PaneDropKind::ownMove:
         move(BrowserDragMimeData::from(&mimeData)->itemIds());
         return true;
-    case Kind::refusedMove:
+    case PaneDropKind::refusedMove:
         return false;
-    case Kind::fromOutside:
-        uploadLocalFiles(mimeData);
+    case PaneDropKind::fromOutside:
+        if (m_transfers) {
+            DroppedFileUploads::upload(
+                DroppedFileUploads::localPaths(mimeData.urls()), m_targetPath, *m_viewModel, *m_transfers);
+        }
         return true;
     }
     return false;
 }
 
-BreadcrumbDropDelegate::Kind BreadcrumbDropDelegate::kindOf(const QMimeData& mimeData) const
+PaneDropKind BreadcrumbDropDelegate::kindOf(const QMimeData& mimeData) const
 {
-    const BrowserDragMimeData* drag = BrowserDragMimeData::from(&mimeData);
-    const auto& device = m_viewModel->activeDevice();
-    if (!drag || !drag->isFrom(*m_viewModel, device ? device->udid : QString()))
-        return Kind::fromOutside;
-    if (isOnCurrentFolder() || drag->itemIds().isEmpty() || !canMove(drag->itemIds()))
-        return Kind::refusedMove;
-    return Kind::ownMove;
+    return paneDropKind(mimeData, *m_viewModel,
+        [this](const QStringList& itemIds) { return !isOnCurrentFolder() && canMove(itemIds); });
 }
 
 bool BreadcrumbDropDelegate::isOnCurrentFolder() const
@@ -113,18 +90,4 @@ void BreadcrumbDropDelegate::setTargeted(bool isTargeted) const
 {
     if (m_actions.setTargeted)
         m_actions.setTargeted(isTargeted);
-}
-
-void BreadcrumbDropDelegate::uploadLocalFiles(const QMimeData& mimeData) const
-{
-    if (!m_transfers)
-        return;
-    const auto& device = m_viewModel->activeDevice();
-    const bool isAndroid = device && device->platform == DevicePlatform::android;
-    // In the order of the drag; anything that is not a local file is passed over.
-    for (const QUrl& url : mimeData.urls()) {
-        if (url.isLocalFile())
-            m_transfers->enqueueUpload(
-                url.toLocalFile(), m_targetPath, m_viewModel->afcClient(), isAndroid, device);
-    }
 }

@@ -127,7 +127,7 @@ void BreadcrumbItemView::dragLeaveEvent(QDragLeaveEvent* event)
 void BreadcrumbItemView::dropEvent(QDropEvent* event)
 {
     const QMimeData& mimeData = *event->mimeData();
-    const BreadcrumbDropDelegate::Operation operation = m_drop.dropUpdated(mimeData);
+    const DropOperation operation = m_drop.dropUpdated(mimeData);
     if (!m_drop.performDrop(mimeData)) {
         event->ignore();
         return;
@@ -150,16 +150,16 @@ void BreadcrumbItemView::setTargeted(bool isTargeted)
     update();
 }
 
-void BreadcrumbItemView::propose(QDropEvent* event, BreadcrumbDropDelegate::Operation operation)
+void BreadcrumbItemView::propose(QDropEvent* event, DropOperation operation)
 {
     switch (operation) {
-    case BreadcrumbDropDelegate::Operation::forbidden:
+    case DropOperation::forbidden:
         event->ignore();
         return;
-    case BreadcrumbDropDelegate::Operation::move:
+    case DropOperation::move:
         event->setDropAction(Qt::MoveAction);
         break;
-    case BreadcrumbDropDelegate::Operation::copy:
+    case DropOperation::copy:
         event->setDropAction(Qt::CopyAction);
         break;
     }

@@ -50,7 +50,7 @@ private:
     static BreadcrumbDropDelegate::Actions highlighting(
         BreadcrumbDropDelegate::Actions actions, BreadcrumbItemView* crumb);
     void setTargeted(bool isTargeted);
-    static void propose(QDropEvent* event, BreadcrumbDropDelegate::Operation operation);
+    static void propose(QDropEvent* event, DropOperation operation);
 
     BreadcrumbBarController::Crumb m_crumb;
     const BreadcrumbBarController& m_controller;

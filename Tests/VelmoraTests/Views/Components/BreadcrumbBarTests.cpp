@@ -5,6 +5,7 @@
 
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/BrowserDragMimeData.h"
+#include "ViewModels/BrowserDragSource.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/BreadcrumbItemView.h"
 #include "Views/Components/SearchField.h"
@@ -276,4 +277,40 @@ TEST_F(BreadcrumbBarTest, TextsFollowTheInterfaceLanguage)
     EXPECT_EQ(part("breadcrumbAppsButton")->toolTip(), "Back to Apps List");
     language.setSelectedLanguage(before);
     EXPECT_EQ(bar->filterField()->placeholderText(), "Filter...");
+}
+
+TEST_F(BreadcrumbBarTest, ADragOutOfTheListingOntoACrumbMovesExactlyItsEntries)
+{
+    ASSERT_TRUE(connectToApp() && open({ "/Documents" }));
+    // A bar as the browser pane has it: the view model's own move.
+    BreadcrumbBar paneBar(*viewModel, &favorites, transfers.get());
+    paneBar.resize(900, 34);
+    paneBar.show();
+    viewModel->setSelectedItems({ "/Documents/Trips" });
+    QList<FileItem> dragged;
+    for (const FileItem& item : viewModel->filteredItems()) {
+        if (item.name == "b.txt")
+            dragged.append(item);
+    }
+    ASSERT_EQ(dragged.size(), 1);
+    const std::unique_ptr<FilePromiseMimeData> drag
+        = BrowserDragSource::mimeData(dragged, *viewModel, *transfers);
+    BreadcrumbItemView* root = paneBar.crumbViews().constFirst();
+    ASSERT_EQ(root->path(), "/");
+
+    QDragEnterEvent enter(
+        root->rect().center(), Qt::CopyAction | Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    EXPECT_EQ(enter.dropAction(), Qt::MoveAction);
+    QDropEvent drop(
+        root->rect().center(), Qt::CopyAction | Qt::MoveAction, drag.get(), Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(root, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/b.txt"); }, 20000));
+    EXPECT_FALSE(device.container->exists("/Documents/b.txt"));
+    EXPECT_TRUE(device.container->exists("/Documents/Trips/a.txt"));
+    // Nothing was fetched for the file manager: the promises were never asked for.
+    EXPECT_TRUE(transfers->jobs().isEmpty());
 }

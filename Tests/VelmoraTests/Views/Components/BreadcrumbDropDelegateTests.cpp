@@ -16,7 +16,7 @@
 
 namespace {
 
-using Operation = BreadcrumbDropDelegate::Operation;
+using Operation = DropOperation;
 
 struct Move {
     QStringList itemIds;
