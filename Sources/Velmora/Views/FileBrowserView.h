@@ -9,6 +9,7 @@
 
 #include <memory>
 
+class BreadcrumbBar;
 class BrowserDialogActions;
 class BrowserDialogs;
 class FavoritesManager;
@@ -25,13 +26,12 @@ class TransferProgressView;
 class TransferViewModel;
 
 // The browser pane of one device: an iOS app's container or an Android phone's storage. Top to bottom:
-// the toolbar, the path bar, the content area (the error, loading, guide, no-results and empty states,
-// or the listing) and, while the window's transfer queue holds jobs, the transfers panel. The pane
-// connects when it is first shown; its rules live in its FileBrowserController.
+// the toolbar, the path bar (the breadcrumb bar with the filter field), the content area (the error, loading,
+// guide, no-results and empty states, or the listing) and, while the window's transfer queue holds jobs, the
+// transfers panel. The pane connects when it is first shown; its rules live in its FileBrowserController.
 //
-// The parts are made by create…() members so that later parts take their places: the path bar slot
-// holds the folder's path until the breadcrumb bar replaces it; grid mode shows the list until the grid
-// exists; the sync banner and menu slots are empty.
+// The parts are made by create…() members so that later parts take their places: grid mode shows the
+// list until the grid exists; the sync banner and menu slots are empty.
 class FileBrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -45,6 +45,7 @@ public:
     FileListModel& listModel() { return *m_listModel; }
     FileTableView* tableView() const { return m_table; }
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
+    BreadcrumbBar* breadcrumbBar() const { return m_breadcrumbBar; }
     QString title() const { return m_controller->windowTitle(); }
     // The content page on show, by its object name.
     QString currentContentName() const;
@@ -65,7 +66,7 @@ protected:
 
 private:
     QToolBar* createToolBar();
-    QWidget* createPathBar();
+    QWidget* createPathBar(FavoritesManager* favorites, TransferViewModel& transfers);
     // The new-folder, rename and delete dialogs that the toolbar, the keys and the menus ask for.
     void createDialogs(FavoritesManager* favorites);
     QWidget* createContent();
@@ -91,7 +92,7 @@ private:
     QHash<int, QWidget*> m_statePages;
     QLabel* m_errorText = nullptr;
     QLabel* m_loadingText = nullptr;
-    QLabel* m_pathLabel = nullptr;
+    BreadcrumbBar* m_breadcrumbBar = nullptr;
     TransferProgressView* m_transfersPanel = nullptr;
     QAction* m_backToApps = nullptr;
     QAction* m_goUp = nullptr;

@@ -5,9 +5,12 @@
 #include "BrowserViewTestSupport.h"
 
 #include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QToolButton>
 
 using namespace DeviceFileServiceTesting;
 using namespace BrowserViewTesting;
@@ -101,6 +104,9 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadOverMTP)
     ASSERT_TRUE(waitForPath("/sdcard"));
     action(view, "goUpAction")->trigger();
     ASSERT_TRUE(waitForPath("/sdcard"));
+    // Nor in the path bar, whose first crumb is the storage.
+    EXPECT_TRUE(view.breadcrumbBar()->findChild<QToolButton*>("breadcrumbAppsButton")->isHidden());
+    EXPECT_EQ(view.breadcrumbBar()->crumbViews().constFirst()->text(), "Internal Storage");
 }
 
 TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)

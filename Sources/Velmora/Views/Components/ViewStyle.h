@@ -14,6 +14,8 @@ namespace ViewStyle {
 QColor secondaryColor(const QPalette& palette);
 // The accent: the palette's highlight.
 QColor accentColor(const QPalette& palette);
+// A favourite's star: yellow in light and dark themes alike.
+QColor favoriteColor();
 
 // Relative to the widget's own font: a large title is twice its size and bold; a second-level title a
 // third larger and semibold; a caption somewhat smaller.
