@@ -6,6 +6,7 @@
 #include "ViewModels/TransferViewModel.h"
 #include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
+#include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
@@ -80,7 +81,7 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     m_topLayout = new QVBoxLayout(top);
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(0);
-    m_topLayout->addWidget(createPathBar());
+    m_topLayout->addWidget(createPathBar(environment.favoritesManager, transfers));
     // The sync progress banner goes here, above the divider, while a pair of this pane syncs.
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -108,8 +109,6 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::errorMessageChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
-    connect(&model, &FileBrowserViewModel::currentPathChanged, this,
-        [this] { m_pathLabel->setText(m_controller->viewModel().currentPath()); });
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,
@@ -197,19 +196,16 @@ void FileBrowserView::createDialogs(FavoritesManager* favorites)
         &BrowserDialogs::askToDelete);
 }
 
-QWidget* FileBrowserView::createPathBar()
+QWidget* FileBrowserView::createPathBar(FavoritesManager* favorites, TransferViewModel& transfers)
 {
-    // Stands in for the breadcrumb bar: the folder on screen, as the device names it.
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("pathBar"));
-    m_pathLabel = new QLabel(m_controller->viewModel().currentPath(), bar);
-    m_pathLabel->setObjectName(QStringLiteral("pathBarPath"));
-    m_pathLabel->setTextFormat(Qt::PlainText);
-    m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* layout = new QVBoxLayout(bar);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->addWidget(m_pathLabel);
-    return bar;
+    FileBrowserViewModel& model = m_controller->viewModel();
+    m_breadcrumbBar = new BreadcrumbBar(model, favorites, &transfers);
+    m_breadcrumbBar->setLocation(m_controller->device(), m_controller->app());
+    m_breadcrumbBar->setOnNavigate([model = &model](const QString& path) { model->navigateTo(path, true); });
+    if (m_controller->showsBackToApps())
+        m_breadcrumbBar->setOnBackToApps([this] { emit backToAppsRequested(); });
+    m_breadcrumbBar->setOnSubmitFilter([controller = m_controller] { controller->openOrPreviewSelection(); });
+    return m_breadcrumbBar;
 }
 
 QWidget* FileBrowserView::createContent()

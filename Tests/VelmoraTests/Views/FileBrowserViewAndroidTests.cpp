@@ -6,6 +6,8 @@
 
 #include "Services/ConflictingAppChecker.h"
 #include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -13,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace DeviceFileServiceTesting;
 using namespace BrowserViewTesting;
@@ -121,6 +124,9 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadOverMTP)
     ASSERT_TRUE(waitForPath("/sdcard"));
     action(view, "goUpAction")->trigger();
     ASSERT_TRUE(waitForPath("/sdcard"));
+    // Nor in the path bar, whose first crumb is the storage.
+    EXPECT_TRUE(view.breadcrumbBar()->findChild<QToolButton*>("breadcrumbAppsButton")->isHidden());
+    EXPECT_EQ(view.breadcrumbBar()->crumbViews().constFirst()->text(), "Internal Storage");
 }
 
 TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)

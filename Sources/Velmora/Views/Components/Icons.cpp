@@ -176,6 +176,18 @@ const QHash<QString, IconSource>& table()
         { QStringLiteral("magnifyingglass"),
             { { QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find") },
                 QStyle::SP_FileDialogContentsView } },
+        // The path bar.
+        { QStringLiteral("chevron.left"),
+            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") },
+                QStyle::SP_ArrowLeft } },
+        { QStringLiteral("chevron.right"),
+            { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, QStyle::SP_ArrowRight } },
+        { QStringLiteral("list.bullet"),
+            { { QStringLiteral("view-list-symbolic"), QStringLiteral("view-list-details") },
+                QStyle::SP_FileDialogDetailedView } },
+        { QStringLiteral("square.grid.2x2"),
+            { { QStringLiteral("view-grid-symbolic"), QStringLiteral("view-list-icons") },
+                QStyle::SP_FileDialogContentsView } },
     };
     return sources;
 }

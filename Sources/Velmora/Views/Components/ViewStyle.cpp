@@ -15,6 +15,11 @@ QColor accentColor(const QPalette& palette)
     return palette.color(QPalette::Highlight);
 }
 
+QColor favoriteColor()
+{
+    return QColor(255, 204, 0);
+}
+
 namespace {
 
 QFont scaled(const QFont& base, qreal factor, QFont::Weight weight)

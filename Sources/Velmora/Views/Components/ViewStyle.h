@@ -14,6 +14,8 @@ namespace ViewStyle {
 QColor secondaryColor(const QPalette& palette);
 // The accent: the palette's highlight.
 QColor accentColor(const QPalette& palette);
+// A favourite's star: yellow in light and dark themes alike.
+QColor favoriteColor();
 
 // Folder symbols and tiles: the platform's blue.
 inline const QColor folderBlue(0x1E, 0x88, 0xE5);
