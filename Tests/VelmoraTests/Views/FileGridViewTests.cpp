@@ -15,6 +15,7 @@
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/FileGridView.h"
 
+#include <QAbstractButton>
 #include <QDropEvent>
 #include <QFile>
 #include <QLabel>
@@ -170,7 +171,12 @@ TEST_F(FileGridViewTest, TheGridShowsTheListsEntriesAndSelectsByItsOwnRules)
     FileBrowserView& view = openAt("/Documents");
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     clickRow(view, "b.txt");
-    FileGridView& grid = showGrid(view);
+    // The path bar's switch shows the grid.
+    auto* gridMode = view.findChild<QAbstractButton*>("breadcrumbGridMode");
+    ASSERT_NE(gridMode, nullptr);
+    gridMode->click();
+    ASSERT_EQ(view.currentContentName(), "fileGridView");
+    FileGridView& grid = *view.gridView();
 
     // Every entry of the list has its tile, in the list's order, left to right.
     EXPECT_EQ(grid.model(), view.tableView()->model());
