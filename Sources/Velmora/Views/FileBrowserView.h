@@ -13,6 +13,7 @@ class BreadcrumbBar;
 class BrowserDialogActions;
 class BrowserDialogs;
 class FavoritesManager;
+class FileGridView;
 class FileListModel;
 class FilePanels;
 class FileTableView;
@@ -30,8 +31,9 @@ class TransferViewModel;
 // guide, no-results and empty states, or the listing) and, while the window's transfer queue holds jobs, the
 // transfers panel. The pane connects when it is first shown; its rules live in its FileBrowserController.
 //
-// The parts are made by create…() members so that later parts take their places: grid mode shows the
-// list until the grid exists; the sync banner and menu slots are empty.
+// The parts are made by create…() members so that later parts take their places: the sync banner and
+// menu slots are empty. The list and the grid show one item model and the view model's selection;
+// switching between them keeps the entry in view that was in view.
 class FileBrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -44,6 +46,7 @@ public:
     FileBrowserViewModel& viewModel() { return m_controller->viewModel(); }
     FileListModel& listModel() { return *m_listModel; }
     FileTableView* tableView() const { return m_table; }
+    FileGridView* gridView() const { return m_grid; }
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
     BreadcrumbBar* breadcrumbBar() const { return m_breadcrumbBar; }
     QString title() const { return m_controller->windowTitle(); }
@@ -72,6 +75,9 @@ private:
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
+    FileGridView* createGrid();
+    // Shows the list or the grid, scrolled to what the other one showed: the selection, else its top.
+    void showListing(QWidget* listing);
     void updateContent();
     void updateCommands();
     void updateTransfersPanel();
@@ -89,6 +95,7 @@ private:
     QSplitter* m_split = nullptr;
     QStackedWidget* m_content = nullptr;
     FileTableView* m_table = nullptr;
+    FileGridView* m_grid = nullptr;
     QHash<int, QWidget*> m_statePages;
     QLabel* m_errorText = nullptr;
     QLabel* m_loadingText = nullptr;

@@ -343,7 +343,7 @@ TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
 
     view.viewModel().setViewMode(ViewMode::grid);
     EXPECT_EQ(view.controller().contentState(), FileBrowserController::ContentState::grid);
-    EXPECT_EQ(view.currentContentName(), "fileTableView");
+    EXPECT_EQ(view.currentContentName(), "fileGridView");
 }
 
 TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAgain)

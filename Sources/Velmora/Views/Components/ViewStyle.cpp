@@ -35,6 +35,12 @@ QFont scaled(const QFont& base, qreal factor, QFont::Weight weight)
 
 } // namespace
 
+QFont systemFont(const QFont& base, qreal designSize, QFont::Weight weight)
+{
+    // The design's sizes are relative to the desktop's 13-point system font.
+    return scaled(base, designSize / 13.0, weight);
+}
+
 QFont largeTitleFont(const QFont& base)
 {
     return scaled(base, 2.0, QFont::Bold);
