@@ -19,53 +19,27 @@ SubfolderDropDelegate::SubfolderDropDelegate(FileItem targetFolder, QPointer<Fil
 {
 }
 
-SubfolderDropDelegate::Kind SubfolderDropDelegate::kindOf(const QMimeData& mimeData) const
+PaneDropKind SubfolderDropDelegate::kindOf(const QMimeData& mimeData) const
 {
-    const BrowserDragMimeData* drag = BrowserDragMimeData::from(&mimeData);
-    const std::optional<DeviceInfo>& device = m_viewModel->activeDevice();
-    if (!drag || !drag->isFrom(*m_viewModel, device ? device->udid : QString()))
-        return Kind::fromOutside;
-    if (!m_targetFolder.isDirectory || drag->itemIds().contains(m_targetFolder.id()) || !m_moveItems
-        || drag->itemIds().isEmpty())
-        return Kind::refusedMove;
-    return Kind::ownMove;
+    return paneDropKind(mimeData, *m_viewModel, [this](const QStringList& itemIds) {
+        return m_targetFolder.isDirectory && !itemIds.contains(m_targetFolder.id()) && m_moveItems;
+    });
 }
 
 bool SubfolderDropDelegate::validateDrop(const QMimeData& mimeData) const
 {
-    if (!m_viewModel)
-        return false;
-    switch (kindOf(mimeData)) {
-    case Kind::ownMove:
-        return true;
-    case Kind::refusedMove:
-        return false;
-    case Kind::fromOutside:
-        return mimeData.hasUrls();
-    }
-    return false;
+    return m_viewModel && acceptsDrop(kindOf(mimeData), mimeData);
 }
 
 void SubfolderDropDelegate::dropEntered(const QMimeData& mimeData) const
 {
-    if (!m_viewModel || kindOf(mimeData) == Kind::refusedMove)
-        return;
-    setTargeted(true);
+    if (m_viewModel && highlightsDrop(kindOf(mimeData)))
+        setTargeted(true);
 }
 
 DropOperation SubfolderDropDelegate::dropUpdated(const QMimeData& mimeData) const
 {
-    if (!m_viewModel)
-        return DropOperation::forbidden;
-    switch (kindOf(mimeData)) {
-    case Kind::ownMove:
-        return DropOperation::move;
-    case Kind::refusedMove:
-        return DropOperation::forbidden;
-    case Kind::fromOutside:
-        return DropOperation::copy;
-    }
-    return DropOperation::forbidden;
+    return m_viewModel ? proposedOperation(kindOf(mimeData)) : DropOperation::forbidden;
 }
 
 void SubfolderDropDelegate::dropExited() const
@@ -79,12 +53,12 @@ bool SubfolderDropDelegate::performDrop(const QMimeData& mimeData) const
     if (!m_viewModel)
         return false;
     switch (kindOf(mimeData)) {
-    case Kind::ownMove:
+    case PaneDropKind::ownMove:
         m_moveItems(BrowserDragMimeData::from(&mimeData)->itemIds(), m_targetFolder);
         return true;
-    case Kind::refusedMove:
+    case PaneDropKind::refusedMove:
         return false;
-    case Kind::fromOutside:
+    case PaneDropKind::fromOutside:
         if (m_transfers) {
             DroppedFileUploads::upload(DroppedFileUploads::localPaths(mimeData.urls()), m_targetFolder.path,
                 *m_viewModel, *m_transfers);

@@ -2,6 +2,7 @@
 
 #include "Models/FileItem.h"
 #include "ViewModels/DropOperation.h"
+#include "ViewModels/PaneDropKind.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -43,13 +44,7 @@ public:
     const FileItem& targetFolder() const { return m_targetFolder; }
 
 private:
-    enum class Kind {
-        ownMove, // entries of this pane and device, the folder not among them
-        refusedMove, // entries of this pane and device that cannot go into the folder
-        fromOutside, // anything else: local files to upload
-    };
-
-    Kind kindOf(const QMimeData& mimeData) const;
+    PaneDropKind kindOf(const QMimeData& mimeData) const;
     void setTargeted(bool isTargeted) const;
 
     FileItem m_targetFolder;

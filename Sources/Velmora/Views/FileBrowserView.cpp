@@ -10,11 +10,13 @@
 #include "Views/BrowserEmptyStates.h"
 #include "Views/BrowserKeyMonitor.h"
 #include "Views/BrowserShortcutActions.h"
+#include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/QuickLookPreviewManager.h"
 #include "Views/Components/ViewStyle.h"
+#include "Views/FileGridView.h"
 #include "Views/FileListModel.h"
 #include "Views/FileTableView.h"
 #include "Views/TransferProgressView.h"
@@ -37,9 +39,6 @@ using ContentState = FileBrowserController::ContentState;
 
 namespace {
 
-// The error state's symbol colour, the platform's orange.
-const QColor warningOrange(0xE8, 0x80, 0x0C);
-
 FileBrowserViewModel::Dependencies withApplicationNotices(FileBrowserViewModel::Dependencies browsing)
 {
     if (!browsing.notifications)
@@ -53,6 +52,20 @@ QAction* addCommand(QToolBar& toolBar, const char* objectName, const QString& sy
     action->setObjectName(QString::fromLatin1(objectName));
     action->setToolTip(help);
     return action;
+}
+
+// The first row whose cell shows near the top left of a list or grid; -1 when none does.
+int topVisibleRow(const QAbstractItemView& view)
+{
+    // Within the first tile of a grid row and the name cell of a list row.
+    constexpr int x = 30;
+    constexpr int step = 4;
+    for (int y = 0; y < view.viewport()->height(); y += step) {
+        const QModelIndex index = view.indexAt(QPoint(x, y));
+        if (index.isValid())
+            return index.row();
+    }
+    return -1;
 }
 
 } // namespace
@@ -75,7 +88,7 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     m_topLayout = new QVBoxLayout(top);
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(0);
-    m_topLayout->addWidget(createPathBar());
+    m_topLayout->addWidget(createPathBar(environment.favoritesManager, transfers));
     // The sync progress banner goes here, above the divider, while a pair of this pane syncs.
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
@@ -105,8 +118,6 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
     // The single selected entry is looked up among the entries shown.
     connect(&model, &FileBrowserViewModel::filteredItemsChanged, this, &FileBrowserView::updateCommands);
-    connect(&model, &FileBrowserViewModel::currentPathChanged, this,
-        [this] { m_pathLabel->setText(m_controller->viewModel().currentPath()); });
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,
@@ -202,19 +213,16 @@ void FileBrowserView::createDialogs(FavoritesManager* favorites)
         &BrowserDialogs::askToDelete);
 }
 
-QWidget* FileBrowserView::createPathBar()
+QWidget* FileBrowserView::createPathBar(FavoritesManager* favorites, TransferViewModel& transfers)
 {
-    // Stands in for the breadcrumb bar: the folder on screen, as the device names it.
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("pathBar"));
-    m_pathLabel = new QLabel(m_controller->viewModel().currentPath(), bar);
-    m_pathLabel->setObjectName(QStringLiteral("pathBarPath"));
-    m_pathLabel->setTextFormat(Qt::PlainText);
-    m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* layout = new QVBoxLayout(bar);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->addWidget(m_pathLabel);
-    return bar;
+    FileBrowserViewModel& model = m_controller->viewModel();
+    m_breadcrumbBar = new BreadcrumbBar(model, favorites, &transfers);
+    m_breadcrumbBar->setLocation(m_controller->device(), m_controller->app());
+    m_breadcrumbBar->setOnNavigate([model = &model](const QString& path) { model->navigateTo(path, true); });
+    if (m_controller->showsBackToApps())
+        m_breadcrumbBar->setOnBackToApps([this] { emit backToAppsRequested(); });
+    m_breadcrumbBar->setOnSubmitFilter([controller = m_controller] { controller->openOrPreviewSelection(); });
+    return m_breadcrumbBar;
 }
 
 QWidget* FileBrowserView::createContent()
@@ -231,10 +239,29 @@ QWidget* FileBrowserView::createContent()
     };
     add(ContentState::error, createErrorState());
     add(ContentState::loading, createLoadingState());
-    add(ContentState::dataInaccessible, BrowserEmptyStates::dataInaccessibleState());
+    m_grid = createGrid();
+    add(ContentState::dataInaccessible,
+        BrowserEmptyStates::dataInaccessibleState([this] { m_controller->refreshConnection(); }));
     add(ContentState::list, m_table);
+    add(ContentState::grid, m_grid);
     add(ContentState::emptyFolder, BrowserEmptyStates::emptyFolderState());
     return m_content;
+}
+
+FileGridView* FileBrowserView::createGrid()
+{
+    FileBrowserController* controller = m_controller;
+    FileGridView::Callbacks callbacks;
+    callbacks.onOpenItem = [controller](const FileItem& item) { controller->openItem(item); };
+    callbacks.onQuickLook = [controller](const FileItem& item) { emit controller->previewRequested(item); };
+    callbacks.onRename = [controller](const FileItem& item) { emit controller->renameRequested(item); };
+    callbacks.onDelete = [controller](const QSet<QString>& ids) { controller->requestDelete(ids); };
+    callbacks.onDownload = [this](const QSet<QString>& ids) { downloadSelected(ids); };
+    callbacks.isFavorite = [controller](const FileItem& item) { return controller->isFavorite(item); };
+    callbacks.onToggleFavorite = [controller](const FileItem& item) { controller->toggleFavorite(item); };
+    auto* grid = new FileGridView(m_controller->viewModel(), *m_listModel, std::move(callbacks));
+    grid->attachDragAndDrop(*m_controller);
+    return grid;
 }
 
 QWidget* FileBrowserView::createErrorState()
@@ -244,7 +271,7 @@ QWidget* FileBrowserView::createErrorState()
     auto* symbol = new QLabel(page);
     symbol->setObjectName(QStringLiteral("errorSymbol"));
     symbol->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), warningOrange));
+        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), ViewStyle::warningOrange));
     auto* title = new QLabel(L10n::text(QStringLiteral("browser.connectionFailed")), page);
     QFont headline = title->font();
     headline.setBold(true);
@@ -323,16 +350,42 @@ void FileBrowserView::updateContent()
         break;
     case ContentState::noSearchResults:
         // The message names the filter text as typed.
-        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText()));
+        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText(), [this] {
+            m_controller->clearFilter();
+        }));
         return;
     case ContentState::grid:
-        // Until the grid exists, grid mode shows the entries as a list.
-        m_content->setCurrentWidget(m_table);
+        showListing(m_grid);
+        return;
+    case ContentState::list:
+        showListing(m_table);
         return;
     default:
         break;
     }
     m_content->setCurrentWidget(m_statePages.value(int(state)));
+}
+
+void FileBrowserView::showListing(QWidget* listing)
+{
+    QWidget* shown = m_content->currentWidget();
+    if (shown == listing)
+        return;
+    if (listing == m_grid)
+        m_grid->forgetAnchor(); // a grid that comes on screen anew has no anchor
+    auto* from = qobject_cast<QAbstractItemView*>(shown);
+    QAbstractItemView* to = listing == m_grid ? static_cast<QAbstractItemView*>(m_grid) : m_table;
+    m_content->setCurrentWidget(listing);
+    // Keep the same entries in view: the selection's first entry, else the one at the other view's top.
+    const QSet<QString>& selected = m_controller->viewModel().selectedItems();
+    int row = selected.isEmpty() ? -1 : m_listModel->rowOf(*selected.cbegin());
+    QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible;
+    if (row < 0 && from) {
+        row = topVisibleRow(*from);
+        hint = QAbstractItemView::PositionAtTop;
+    }
+    if (row >= 0)
+        to->scrollTo(m_listModel->index(row, 0), hint);
 }
 
 void FileBrowserView::updateCommands()

@@ -8,6 +8,7 @@
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/FileContextMenuBuilder.h"
 #include "Views/FileListModel.h"
+#include "Views/ListingSelectionBinding.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -54,19 +55,10 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
 
     FileBrowserViewModel& viewModel = m_controller.viewModel();
     connect(&viewModel, &FileBrowserViewModel::sortOrderChanged, this, &FileTableView::showSortOrder);
-    connect(&viewModel, &FileBrowserViewModel::selectedItemsChanged, this, [this] {
-        showSelectionOfViewModel();
-        scrollToSelection();
-    });
-    // A new listing may bring rows of selected entries back, or show them elsewhere.
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FileTableView::showSelectionOfViewModel);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        &FileTableView::writeSelectionToViewModel);
+    m_selection = new ListingSelectionBinding(*this, m_model, viewModel);
     connect(
         m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
     showSortOrder();
-    showSelectionOfViewModel();
 }
 
 std::optional<FileItem> FileTableView::entryAt(const QPoint& pos, bool nameOnly) const
@@ -93,46 +85,9 @@ void FileTableView::sortByColumn(int column)
     showSortOrder();
 }
 
-void FileTableView::showSelectionOfViewModel()
+void FileTableView::keyboardSearch(const QString& search)
 {
-    QItemSelection selection;
-    for (const QString& id : m_controller.viewModel().selectedItems()) {
-        const int row = m_model.rowOf(id);
-        if (row >= 0)
-            selection.select(m_model.index(row, 0), m_model.index(row, FileListColumns::count - 1));
-    }
-    m_applyingSelection = true;
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_applyingSelection = false;
-}
-
-void FileTableView::writeSelectionToViewModel()
-{
-    if (m_applyingSelection)
-        return;
-    QSet<QString> ids;
-    for (const QModelIndex& row : selectionModel()->selectedRows())
-        ids.insert(m_model.data(row, FileListModel::idRole).toString());
-    FileBrowserViewModel& viewModel = m_controller.viewModel();
-    // Selected entries that the filter hides stay selected: the table only speaks for the rows it has.
-    for (const QString& id : viewModel.selectedItems()) {
-        if (m_model.rowOf(id) < 0)
-            ids.insert(id);
-    }
-    viewModel.setSelectedItems(ids);
-}
-
-void FileTableView::scrollToSelection()
-{
-    const QSet<QString>& selected = m_controller.viewModel().selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int row = m_model.rowOf(*selected.cbegin());
-    if (row < 0)
-        return;
-    const QModelIndex index = m_model.index(row, FileListColumns::name);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+    m_controller.viewModel().handleTypeahead(search);
 }
 
 void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)

@@ -12,6 +12,7 @@ class EntryDragHandler;
 class EntryDropHandler;
 class FileBrowserController;
 class FileListModel;
+class ListingSelectionBinding;
 
 // The list mode of a browser pane: the listing's model as a table of Name, Size and Modified. Its
 // selection is the view model's selectedItems (kept in step both ways), a click on a name cell selects
@@ -44,16 +45,15 @@ signals:
     void downloadRequested(const QSet<QString>& ids);
 
 protected:
+    // Typed letters jump by the view model's type-ahead, as in the grid.
+    void keyboardSearch(const QString& search) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
-    void showSelectionOfViewModel();
-    void writeSelectionToViewModel();
     void showSortOrder();
     void sortByColumn(int column);
-    void scrollToSelection();
     // The entry of the row at pos in the viewport; with nameOnly, only over its name cell.
     std::optional<FileItem> entryAt(const QPoint& pos, bool nameOnly) const;
 
@@ -61,5 +61,5 @@ private:
     FileListModel& m_model;
     EntryDragHandler* m_dragHandler;
     EntryDropHandler* m_dropHandler;
-    bool m_applyingSelection = false;
+    ListingSelectionBinding* m_selection;
 };

@@ -1,16 +1,17 @@
 // The browser pane's keyboard and Quick Look, offscreen, over an app container of the simulated iPhone:
 // the shortcuts and the key monitor in the pane's window, the toolbar's Quick Look command, the shared
-// preview window following the selection, and a text field in the pane keeping its keys.
+// preview window following the selection, and the filter field keeping its keys.
 
 #include "BrowserViewTestSupport.h"
 
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/BrowserQuickLook.h"
+#include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/QuickLookPreviewManager.h"
+#include "Views/Components/SearchField.h"
 
 #include <QApplication>
 #include <QDialog>
-#include <QLayout>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -174,12 +175,10 @@ TEST_F(FileBrowserViewKeyboardTest, CtrlBackspaceAsksToDeleteOnlyASelection)
     EXPECT_EQ(asked.count(), 1);
 }
 
-TEST_F(FileBrowserViewKeyboardTest, KeysTypedInATextFieldOfThePaneNeverTriggerShortcuts)
+TEST_F(FileBrowserViewKeyboardTest, KeysTypedInTheFilterFieldNeverTriggerShortcuts)
 {
-    // The filter field stands in the pane's top part.
-    auto* field = new QLineEdit(browser.get());
-    browser->layout()->addWidget(field);
-    field->show();
+    SearchField* field = browser->breadcrumbBar()->filterField();
+    ASSERT_NE(field, nullptr);
     QSignalSpy newFolder(&browser->controller(), &FileBrowserController::newFolderRequested);
     QSignalSpy asked(&browser->controller(), &FileBrowserController::deleteConfirmationRequested);
     select("/a.txt");
@@ -187,25 +186,55 @@ TEST_F(FileBrowserViewKeyboardTest, KeysTypedInATextFieldOfThePaneNeverTriggerSh
     field->setFocus();
     ASSERT_TRUE(field->hasFocus());
 
-    QTest::keyClicks(field, "re p");
-    EXPECT_EQ(field->text(), "re p");
-    for (const auto& [key, modifiers] : { std::pair(Qt::Key_Down, Qt::KeyboardModifiers()),
-             std::pair(Qt::Key_Return, Qt::KeyboardModifiers()),
-             std::pair(Qt::Key_N, Qt::KeyboardModifiers(Qt::ControlModifier)),
+    // Letters and Space are text, not type-ahead or Quick Look.
+    QTest::keyClicks(field, "t ");
+    EXPECT_EQ(field->text(), "t ");
+    EXPECT_EQ(browser->viewModel().searchText(), "t ");
+    QTest::keyClick(field, Qt::Key_Backspace);
+    for (const auto& [key, modifiers] : { std::pair(Qt::Key_N, Qt::KeyboardModifiers(Qt::ControlModifier)),
+             std::pair(Qt::Key_R, Qt::KeyboardModifiers(Qt::ControlModifier)),
              std::pair(Qt::Key_O, Qt::KeyboardModifiers(Qt::ControlModifier)),
              std::pair(Qt::Key_Up, Qt::KeyboardModifiers(Qt::ControlModifier)),
-             std::pair(Qt::Key_Backspace, Qt::KeyboardModifiers(Qt::ControlModifier)) })
+             std::pair(Qt::Key_Up, Qt::KeyboardModifiers(Qt::AltModifier)),
+             std::pair(Qt::Key_Down, Qt::KeyboardModifiers(Qt::ControlModifier)) })
         QTest::keyClick(field, key, modifiers);
 
     EXPECT_EQ(newFolder.count(), 0);
-    EXPECT_EQ(asked.count(), 0);
-    EXPECT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/a.txt" }));
     EXPECT_EQ(browser->viewModel().typeaheadBuffer(), "");
     EXPECT_FALSE(browser->quickLook().isPreparing());
     EXPECT_FALSE(preview().isOpen());
     EXPECT_EQ(browser->viewModel().currentPath(), "/");
-    // Ctrl+Backspace deleted the word before the cursor, as the field does.
-    EXPECT_EQ(field->text(), "re ");
+    EXPECT_TRUE(field->hasFocus());
+
+    // Ctrl+Backspace deletes the word before the cursor, as the field does, and asks nothing.
+    QTest::keyClick(field, Qt::Key_Backspace, Qt::ControlModifier);
+    EXPECT_EQ(field->text(), "");
+    EXPECT_EQ(asked.count(), 0);
+
+    // The arrows move the selection from the field, which keeps the keyboard.
+    QTest::keyClick(field, Qt::Key_Down);
+    EXPECT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/b.txt" }));
+    EXPECT_TRUE(field->hasFocus());
+}
+
+TEST_F(FileBrowserViewKeyboardTest, EscapeInTheFilterFieldClearsItAndASecondOneClosesThePreview)
+{
+    select("/a.txt");
+    press(Qt::Key_Space);
+    ASSERT_EQ(previewed(), "a.txt");
+    SearchField* field = browser->breadcrumbBar()->filterField();
+    ASSERT_TRUE(activate());
+    field->setFocus();
+    QTest::keyClicks(field, "a");
+
+    QTest::keyClick(field, Qt::Key_Escape);
+    EXPECT_EQ(browser->viewModel().searchText(), "");
+    EXPECT_EQ(field->text(), "");
+    EXPECT_FALSE(field->hasFocus());
+    EXPECT_TRUE(preview().isOpen());
+
+    QTest::keyClick(browser.get(), Qt::Key_Escape);
+    EXPECT_FALSE(preview().isOpen());
 }
 
 TEST_F(FileBrowserViewKeyboardTest, CtrlNOpensTheNewFolderDialogWhoseFieldTakesEveryKey)

@@ -17,7 +17,11 @@ EntryDragHandler::EntryDragHandler(QWidget& source, FileBrowserController& contr
     , m_runDrag(&EntryDragHandler::runPlatformDrag)
     , m_rules(DragSourceController::Callbacks {
           [this](Qt::KeyboardModifiers modifiers) {
-              if (m_pressed)
+              if (!m_pressed)
+                  return;
+              if (m_click)
+                  m_click(*m_pressed, modifiers);
+              else
                   m_controller.viewModel().selectItem(*m_pressed, modifiers);
           },
           [this] {

@@ -40,7 +40,12 @@ public:
 
     EntryDragHandler(QWidget& source, FileBrowserController& controller, EntryAt entryAt);
 
+    // Applies a single click to the selection; the pane's click rules by default. The grid applies its
+    // own, which range from an anchor of its own.
+    using ClickRule = std::function<void(const FileItem& item, Qt::KeyboardModifiers modifiers)>;
+
     void setDragRunner(DragRunner runner) { m_runDrag = std::move(runner); }
+    void setClickRule(ClickRule rule) { m_click = std::move(rule); }
 
     bool eventFilter(QObject* watched, QEvent* event) override;
 
@@ -57,6 +62,7 @@ private:
     FileBrowserController& m_controller;
     EntryAt m_entryAt;
     DragRunner m_runDrag;
+    ClickRule m_click;
     DragSourceController m_rules;
     std::optional<FileItem> m_pressed;
 };
