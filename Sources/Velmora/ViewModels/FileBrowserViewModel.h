@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AFCClient;
 class AppNotifications;
@@ -253,7 +254,8 @@ public:
     // where the copy keeps the entry's name; a folder entry, or a pane without a client, gives none. An
     // Android entry is the Android file service's staged copy, waited for until it is whole. The copy is
     // made on a background thread; the future finishes on a later turn of the GUI thread's event loop,
-    // and is cancelled when the view model is gone by then.
+    // and is cancelled when the view model is gone by then. An abandoned preview's copy runs on; the
+    // view model, when it goes, stops its copies and waits until they have let go of the device.
     QFuture<std::optional<QString>> cacheFileForPreview(const FileItem& item);
 
 signals:
@@ -313,6 +315,8 @@ private:
     void reportFailure(const char* prefix, const std::exception_ptr& error);
     void reportAbandonedFailure(const QString& path, const std::exception_ptr& error);
     QFuture<std::optional<QString>> deliverPreviewCopy(const QFuture<QString>& copying);
+    // Stops the preview copies still under way and waits until they have let go of the device.
+    void stopPreviewCopies();
     void followNotices(AppNotifications& notifications);
     void openRequestedPath(const QVariant& object);
 
@@ -349,4 +353,7 @@ private:
     quint64 m_latestListing = 0;
     bool m_listingUnderWay = false;
     mutable std::optional<QList<FileItem>> m_filteredItems;
+    // Preview copies outlive an abandoned preview, not the pane.
+    std::stop_source m_previewStop;
+    QList<QFuture<QString>> m_previewCopies;
 };

@@ -205,6 +205,29 @@ TEST_F(FileBrowserViewModelPreviewTest, FailedDownloadPrintsALineAndLeavesTheErr
     EXPECT_TRUE(filesBelow(cacheFolder()).isEmpty());
 }
 
+TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesStopsItsCopyAndWaitsUntilItEnds)
+{
+    device.container->writeFile("/big.bin", QByteArray(8 * 1024 * 1024, 'b'));
+    device.container->holdNextRead();
+    const PreviewCopy copy = viewModel->cacheFileForPreview(fileAt("/big.bin", 8 * 1024 * 1024));
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    device.container->releaseRead();
+
+    viewModel.reset();
+
+    // Nothing runs against the device any more: the copy is either whole or not there at all, with no
+    // temporary file left behind.
+    const QStringList files = filesBelow(cacheFolder());
+    if (!files.isEmpty()) {
+        ASSERT_EQ(files.size(), 1);
+        EXPECT_EQ(QFileInfo(cacheFolder() + "/" + files.first()).size(), 8 * 1024 * 1024);
+    }
+    // Its result reaches nobody.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 5000));
+    EXPECT_TRUE(copy.isCanceled());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
 TEST_F(FileBrowserViewModelPreviewTest, CacheFolderThatCannotBeTrustedGivesNoCopy)
 {
     // Someone else's link where the cache should be.
