@@ -140,7 +140,11 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     updateTransfersPanel();
 }
 
-FileBrowserView::~FileBrowserView() = default;
+FileBrowserView::~FileBrowserView()
+{
+    // The monitor is a child, which goes after the keyboard controller it calls.
+    m_keyMonitor->remove();
+}
 
 QToolBar* FileBrowserView::createToolBar()
 {
