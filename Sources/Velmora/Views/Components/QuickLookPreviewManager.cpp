@@ -2,14 +2,14 @@
 
 #include "Views/Components/QuickLookPreviewWindow.h"
 
-#include <QApplication>
 #include <QEvent>
 #include <QKeyEvent>
 
 QuickLookPreviewManager& QuickLookPreviewManager::shared()
 {
-    // Owned by the application, so that its window goes before the application does.
-    static QuickLookPreviewManager* manager = new QuickLookPreviewManager({}, qApp);
+    // Never deleted: its window would go after the application object, whose tear-down a widget must not
+    // outlive; the application closes the window's native part itself when it ends.
+    static QuickLookPreviewManager* manager = new QuickLookPreviewManager;
     return *manager;
 }
 
