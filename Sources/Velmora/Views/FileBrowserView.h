@@ -53,6 +53,8 @@ public:
     void uploadFiles();
     void uploadFolder();
     void downloadSelected(const QSet<QString>& ids);
+    // Places the sync menu at the end of the toolbar, after the commands.
+    void setSyncMenu(QWidget* menu);
 
 signals:
     // The window shows the app list again (iOS only).
@@ -93,6 +95,7 @@ private:
     QLabel* m_loadingText = nullptr;
     QLabel* m_pathLabel = nullptr;
     TransferProgressView* m_transfersPanel = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QAction* m_backToApps = nullptr;
     QAction* m_goUp = nullptr;
     QAction* m_refresh = nullptr;

@@ -8,6 +8,8 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/Sync/DeletionConfirmationQueue.h"
+#include "Services/Sync/SyncManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/ContentSelection.h"
 #include "Views/AppListView.h"
@@ -67,7 +69,10 @@ protected:
     FavoritesManager favorites { *settings };
     RecordingURLOpener opener;
     UpdateCheckerService updateChecker { *settings, opener };
-    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker };
+    SyncManager syncManager { *settings };
+    DeletionConfirmationQueue deletionConfirmations;
+    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker, syncManager,
+        deletionConfirmations };
     std::unique_ptr<ContentView> view;
 };
 
