@@ -46,7 +46,8 @@ SyncProgressBannerView::SyncProgressBannerView(const SyncPair& pair, QWidget* pa
     m_file->setObjectName(QStringLiteral("syncBannerFile"));
     m_file->setSingleLine(true);
     m_file->setElideMode(Qt::ElideMiddle);
-    layout->addWidget(m_file, 1);
+    // The file name takes most of the free width; the rest stays after the figures.
+    layout->addWidget(m_file, 3);
     m_files = new PlainLabel(QString(), caption2Size, QFont::Normal, SemanticColor::secondary, this);
     m_files->setObjectName(QStringLiteral("syncBannerFiles"));
     layout->addWidget(m_files);
