@@ -11,11 +11,19 @@
 #include "Services/DeviceFileService.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/TransferViewModel.h"
+#include "ViewModels/ViewMode.h"
 #include "Views/AppListView.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/FileBrowserView.h"
+#include "Views/FileGridView.h"
+#include "Views/FileListModel.h"
+#include "Views/FileTableView.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
@@ -146,6 +154,60 @@ PictureScene iosListing(PictureStudio& studio)
     });
 }
 
+// The same folder in grid mode, the same two entries selected.
+PictureScene iosGrid(PictureStudio& studio)
+{
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        model.setViewMode(ViewMode::grid);
+        if (model.selectedItems().isEmpty())
+            model.setSelectedItems({ "/Documents/Interview.m4a", "/Documents/Notes.txt" });
+        return true;
+    });
+}
+
+// The same in grid mode: the tile of Trips is outlined.
+PictureScene iosGridDropOnFolder(PictureStudio& studio)
+{
+    auto files = std::make_shared<QMimeData>();
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ana/Pictures/Colosseum.jpg")) });
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [files](IOSBrowserScene& scene) {
+        scene.view->viewModel().setViewMode(ViewMode::grid);
+        FileGridView* grid = scene.view->gridView();
+        const QRect tile = grid->tileRectOf(QStringLiteral("/Documents/Trips"));
+        if (tile.isEmpty())
+            return false;
+        if (!grid->dropHandler()->targetedFolderId()) {
+            QDragEnterEvent enter(tile.center(), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &enter);
+            QDragMoveEvent move(tile.center(), Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(grid->viewport(), &move);
+        }
+        return grid->dropHandler()->targetedFolderId().has_value();
+    });
+}
+
+// Files from the file manager hovering over the folder Trips, which is outlined as their target.
+PictureScene iosDropOnFolder(PictureStudio& studio)
+{
+    auto files = std::make_shared<QMimeData>();
+    files->setUrls({ QUrl::fromLocalFile(QStringLiteral("/home/ana/Pictures/Colosseum.jpg")) });
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [files](IOSBrowserScene& scene) {
+        FileTableView* table = scene.view->tableView();
+        const int row = scene.view->listModel().rowOf(QStringLiteral("/Documents/Trips"));
+        if (row < 0)
+            return false;
+        if (!table->dropHandler().targetedFolderId()) {
+            const QPoint pos = table->visualRect(scene.view->listModel().index(row, 0)).center();
+            QDragEnterEvent enter(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &enter);
+            QDragMoveEvent move(pos, Qt::CopyAction, files.get(), Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(table->viewport(), &move);
+        }
+        return table->dropHandler().targetedFolderId().has_value();
+    });
+}
+
 // A listing with the transfers panel: one download running (held at its first read), one waiting,
 // one done and one failed.
 PictureScene iosTransfer(PictureStudio& studio)
@@ -240,11 +302,21 @@ DeviceInfo pixel(bool withVolumes)
     return device;
 }
 
-PictureScene androidBrowser(bool withFiles)
+PictureScene androidBrowser(bool withFiles, std::function<void(DeviceInfo&)> adjust = {},
+    std::function<void(FileBrowserView&)> whenListed = {})
 {
     auto scene = std::make_shared<AndroidBrowserScene>(withFiles);
-    FileBrowserView& view = scene->open(pixel(withFiles));
-    return { &view, scene, [scene] { return isListed(*scene->view); } };
+    DeviceInfo device = pixel(withFiles);
+    if (adjust)
+        adjust(device);
+    FileBrowserView& view = scene->open(device);
+    return { &view, scene, [scene, whenListed] {
+                if (!isListed(*scene->view))
+                    return false;
+                if (whenListed)
+                    whenListed(*scene->view);
+                return true;
+            } };
 }
 
 const PictureGroup appListGroup(QStringLiteral("app-list"),
@@ -290,7 +362,14 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
     {
         { QStringLiteral("browser-ios-listing"), { 1000, 640 }, iosListing },
         { QStringLiteral("browser-ios-listing-dark"), { 1000, 640 }, iosListing, Picture::Theme::dark },
+        { QStringLiteral("browser-ios-grid"), { 1000, 640 }, iosGrid },
+        { QStringLiteral("browser-ios-grid-dark"), { 1000, 640 }, iosGrid, Picture::Theme::dark },
+        { QStringLiteral("browser-ios-grid-narrow"), { 420, 560 }, iosGrid },
+        { QStringLiteral("browser-ios-grid-drop-on-folder"), { 1000, 640 }, iosGridDropOnFolder },
         { QStringLiteral("browser-ios-transfers"), { 1000, 700 }, iosTransfer },
+        { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
+        { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
+            Picture::Theme::dark },
         { QStringLiteral("browser-ios-loading"), { 1000, 640 },
             // An iOS device without an app connects nothing: the pane stays loading.
             [](PictureStudio& studio) {
@@ -314,10 +393,38 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
                     return true;
                 });
             } },
+        { QStringLiteral("browser-ios-empty-folder-spaces-filter"), { 1000, 640 },
+            // Chosen on the untrimmed text: spaces alone show the no-results state, quoted.
+            [](PictureStudio& studio) {
+                return iosBrowser(
+                    studio, journal, QStringLiteral("/Documents/Empty"), [](IOSBrowserScene& scene) {
+                        scene.view->viewModel().setSearchText(QStringLiteral("   "));
+                        return true;
+                    });
+            } },
         { QStringLiteral("browser-android-listing"), { 1000, 640 },
             [](PictureStudio&) { return androidBrowser(true); } },
+        { QStringLiteral("browser-android-grid"), { 1000, 640 },
+            [](PictureStudio&) {
+                return androidBrowser(true, {}, [](FileBrowserView& view) {
+                    FileBrowserViewModel& model = view.viewModel();
+                    model.setViewMode(ViewMode::grid);
+                    for (const FileItem& item : model.filteredItems()) {
+                        if (item.name == QLatin1String("DCIM"))
+                            model.setSelectedItems({ item.id() });
+                    }
+                });
+            } },
         { QStringLiteral("browser-android-no-storage"), { 1000, 640 },
             [](PictureStudio&) { return androidBrowser(false); } },
+        { QStringLiteral("browser-android-no-storage-dark"), { 1000, 640 },
+            [](PictureStudio&) { return androidBrowser(false); }, Picture::Theme::dark },
+        { QStringLiteral("browser-android-locked"), { 700, 720 },
+            // A locked phone shows the guide though it offers its storage.
+            [](PictureStudio&) {
+                return androidBrowser(true, [](DeviceInfo& device) { device.isLocked = true; });
+            } },
+
     });
 
 } // namespace

@@ -14,6 +14,7 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
     , m_inputs(std::move(inputs))
     , m_environment(environment)
     , m_transfers(transfers)
+    , m_androidFiles(browsing.androidFiles)
     , m_notifications(browsing.notifications)
 {
     m_viewModel = new FileBrowserViewModel(std::move(browsing), this);

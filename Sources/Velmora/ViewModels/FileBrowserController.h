@@ -17,6 +17,7 @@
 #include <optional>
 
 class AppNotifications;
+class DeviceFileService;
 class DeviceManager;
 class FavoritesManager;
 class SyncManager;
@@ -125,6 +126,12 @@ public:
     void renameSelected();
     // The delete command of a menu: the given entries become the selection, then confirmation is asked.
     void requestDelete(const QSet<QString>& ids);
+    // The guide's "Refresh Connection": ends the applications that can hold the phone's USB interface
+    // (waiting for each), rescans the devices with their storage figures, then lists the folder on
+    // screen again without a history entry. The guide gives way once the phone offers its storage.
+    QFuture<void> refreshConnection();
+    // "Clear Filter": every entry is shown again and the filter field empties.
+    void clearFilter();
 
     // ---- Favourites ----
     bool isFavorite(const FileItem& item) const;
@@ -162,6 +169,8 @@ private:
     Environment m_environment;
     TransferViewModel& m_transfers;
     FileBrowserViewModel* m_viewModel;
+    // The Android file service the view model lists through; the shared one when none was given.
+    DeviceFileService* m_androidFiles;
     AppNotifications* m_notifications;
     QList<QMetaObject::Connection> m_shownConnections;
     bool m_shown = false;

@@ -5,6 +5,7 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/QueuedContinuation.h"
+#include "Services/DeviceFileService.h"
 #include "Services/DeviceManager.h"
 #include "ViewModels/TransferViewModel.h"
 
@@ -97,4 +98,18 @@ void FileBrowserController::requestDelete(const QSet<QString>& ids)
 {
     m_viewModel->setSelectedItems(ids);
     emit deleteConfirmationRequested();
+}
+
+QFuture<void> FileBrowserController::refreshConnection()
+{
+    // Blocks the GUI thread while pkill runs: the user asked for exactly this, and it is short.
+    (m_androidFiles ? *m_androidFiles : DeviceFileService::shared()).killConflictingAgents();
+    if (m_environment.deviceManager)
+        m_environment.deviceManager->refreshDeviceList(true);
+    return m_viewModel->navigateTo(m_viewModel->currentPath(), false);
+}
+
+void FileBrowserController::clearFilter()
+{
+    m_viewModel->setSearchText(QString());
 }

@@ -183,6 +183,12 @@ public:
     QList<FileItem> shownItems(const QSet<QString>& ids) const;
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
+    // A click in a view that keeps an anchor of its own for Shift ranges (the grid's, which lives as
+    // long as the grid): the same rules around viewAnchor. A click that makes the entry the anchor (a
+    // plain click, a Ctrl-click that adds it) makes it viewAnchor and lastSelectedItemID; a Shift range
+    // or a Ctrl-click that removes the entry changes neither.
+    void selectItem(
+        const FileItem& item, Qt::KeyboardModifiers modifiers, std::optional<QString>& viewAnchor);
     // The down and up arrow keys.
     void selectNextItem();
     void selectPreviousItem();

@@ -14,6 +14,16 @@ void FileBrowserViewModel::selectItem(const FileItem& item, Qt::KeyboardModifier
     setSelection(m_selection.clicked(filteredItems(), item, modifiers));
 }
 
+void FileBrowserViewModel::selectItem(
+    const FileItem& item, Qt::KeyboardModifiers modifiers, std::optional<QString>& viewAnchor)
+{
+    const FileSelection::Click click
+        = FileSelection { m_selection.selected, viewAnchor }.click(filteredItems(), item, modifiers);
+    if (click.anchored)
+        viewAnchor = click.selection.anchor;
+    setSelection({ click.selection.selected, click.anchored ? click.selection.anchor : m_selection.anchor });
+}
+
 void FileBrowserViewModel::selectNextItem()
 {
     if (std::optional<FileSelection> next = m_selection.stepped(filteredItems(), 1))

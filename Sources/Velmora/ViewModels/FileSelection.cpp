@@ -23,6 +23,12 @@ std::optional<QString> FileSelection::current() const
 FileSelection FileSelection::clicked(
     const QList<FileItem>& shown, const FileItem& item, Qt::KeyboardModifiers modifiers) const
 {
+    return click(shown, item, modifiers).selection;
+}
+
+FileSelection::Click FileSelection::click(
+    const QList<FileItem>& shown, const FileItem& item, Qt::KeyboardModifiers modifiers) const
+{
     const bool extend = modifiers.testFlag(Qt::ShiftModifier);
     const bool toggle = modifiers.testFlag(Qt::ControlModifier);
     const QString id = item.id();
@@ -34,18 +40,18 @@ FileSelection FileSelection::clicked(
             QSet<QString> range;
             for (qsizetype i = std::min(from, to); i <= std::max(from, to); ++i)
                 range.insert(shown.at(i).id());
-            return { toggle ? selected | range : range, anchor };
+            return { { toggle ? selected | range : range, anchor }, false };
         }
     }
     if (toggle) {
         FileSelection next = *this;
         if (next.selected.remove(id))
-            return next;
+            return { next, false };
         next.selected.insert(id);
         next.anchor = id;
-        return next;
+        return { next, true };
     }
-    return single(item);
+    return { single(item), true };
 }
 
 std::optional<FileSelection> FileSelection::stepped(const QList<FileItem>& shown, int step) const

@@ -30,6 +30,12 @@ struct FileSelection {
     FileSelection clicked(
         const QList<FileItem>& shown, const FileItem& item, Qt::KeyboardModifiers modifiers) const;
 
+    // The same click, telling also whether it made the entry the anchor (a plain click, or a Ctrl-click
+    // that added it) rather than leaving the anchor where it was (a Shift range, a Ctrl-click that
+    // removed it).
+    struct Click;
+    Click click(const QList<FileItem>& shown, const FileItem& item, Qt::KeyboardModifiers modifiers) const;
+
     // The down (+1) or up (-1) arrow: the entry after or before the current one, held at both ends.
     // With nothing selected, or a current entry that is not shown, the first entry. Absent when
     // nothing is shown.
@@ -38,6 +44,11 @@ struct FileSelection {
     // The entry that arrows and type-ahead move from: the anchor, else one of the selected entries
     // (the first in the set's own order).
     std::optional<QString> current() const;
+};
+
+struct FileSelection::Click {
+    FileSelection selection;
+    bool anchored = false;
 };
 
 // The position of the entry with that identity in a list, or -1.

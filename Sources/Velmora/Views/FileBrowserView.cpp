@@ -6,9 +6,12 @@
 #include "ViewModels/TransferViewModel.h"
 #include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/ViewStyle.h"
+#include "Views/FileGridView.h"
 #include "Views/FileListModel.h"
 #include "Views/FileTableView.h"
 #include "Views/SyncBannerArea.h"
@@ -32,9 +35,6 @@ using ContentState = FileBrowserController::ContentState;
 
 namespace {
 
-// The error state's symbol colour, the platform's orange.
-const QColor warningOrange(0xE8, 0x80, 0x0C);
-
 FileBrowserViewModel::Dependencies withApplicationNotices(FileBrowserViewModel::Dependencies browsing)
 {
     if (!browsing.notifications)
@@ -48,6 +48,20 @@ QAction* addCommand(QToolBar& toolBar, const char* objectName, const QString& sy
     action->setObjectName(QString::fromLatin1(objectName));
     action->setToolTip(help);
     return action;
+}
+
+// The first row whose cell shows near the top left of a list or grid; -1 when none does.
+int topVisibleRow(const QAbstractItemView& view)
+{
+    // Within the first tile of a grid row and the name cell of a list row.
+    constexpr int x = 30;
+    constexpr int step = 4;
+    for (int y = 0; y < view.viewport()->height(); y += step) {
+        const QModelIndex index = view.indexAt(QPoint(x, y));
+        if (index.isValid())
+            return index.row();
+    }
+    return -1;
 }
 
 } // namespace
@@ -68,7 +82,7 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     m_topLayout = new QVBoxLayout(top);
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(0);
-    m_topLayout->addWidget(createPathBar());
+    m_topLayout->addWidget(createPathBar(environment.favoritesManager, transfers));
     if (environment.syncManager) {
         const std::optional<AppInfo>& app = m_controller->app();
         m_topLayout->addWidget(new SyncBannerArea(*environment.syncManager, m_controller->device().udid,
@@ -101,8 +115,6 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::errorMessageChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
-    connect(&model, &FileBrowserViewModel::currentPathChanged, this,
-        [this] { m_pathLabel->setText(m_controller->viewModel().currentPath()); });
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,
@@ -194,25 +206,24 @@ void FileBrowserView::createDialogs(FavoritesManager* favorites)
         &BrowserDialogs::askToDelete);
 }
 
-QWidget* FileBrowserView::createPathBar()
+QWidget* FileBrowserView::createPathBar(FavoritesManager* favorites, TransferViewModel& transfers)
 {
-    // Stands in for the breadcrumb bar: the folder on screen, as the device names it.
-    auto* bar = new QWidget;
-    bar->setObjectName(QStringLiteral("pathBar"));
-    m_pathLabel = new QLabel(m_controller->viewModel().currentPath(), bar);
-    m_pathLabel->setObjectName(QStringLiteral("pathBarPath"));
-    m_pathLabel->setTextFormat(Qt::PlainText);
-    m_pathLabel->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    auto* layout = new QVBoxLayout(bar);
-    layout->setContentsMargins(12, 6, 12, 6);
-    layout->addWidget(m_pathLabel);
-    return bar;
+    FileBrowserViewModel& model = m_controller->viewModel();
+    m_breadcrumbBar = new BreadcrumbBar(model, favorites, &transfers);
+    m_breadcrumbBar->setLocation(m_controller->device(), m_controller->app());
+    m_breadcrumbBar->setOnNavigate([model = &model](const QString& path) { model->navigateTo(path, true); });
+    if (m_controller->showsBackToApps())
+        m_breadcrumbBar->setOnBackToApps([this] { emit backToAppsRequested(); });
+    m_breadcrumbBar->setOnSubmitFilter([controller = m_controller] { controller->openOrPreviewSelection(); });
+    return m_breadcrumbBar;
 }
 
 QWidget* FileBrowserView::createContent()
 {
     m_content = new QStackedWidget;
     m_content->setObjectName(QStringLiteral("browserContent"));
+    // Files dropped anywhere on the content go into the folder on screen; the listing takes its own.
+    new EntryDropHandler(*m_content, *m_controller);
     m_table = new FileTableView(*m_controller, *m_listModel);
     connect(m_table, &FileTableView::downloadRequested, this, &FileBrowserView::downloadSelected);
     const auto add = [this](ContentState state, QWidget* page) {
@@ -221,10 +232,29 @@ QWidget* FileBrowserView::createContent()
     };
     add(ContentState::error, createErrorState());
     add(ContentState::loading, createLoadingState());
-    add(ContentState::dataInaccessible, BrowserEmptyStates::dataInaccessibleState());
+    m_grid = createGrid();
+    add(ContentState::dataInaccessible,
+        BrowserEmptyStates::dataInaccessibleState([this] { m_controller->refreshConnection(); }));
     add(ContentState::list, m_table);
+    add(ContentState::grid, m_grid);
     add(ContentState::emptyFolder, BrowserEmptyStates::emptyFolderState());
     return m_content;
+}
+
+FileGridView* FileBrowserView::createGrid()
+{
+    FileBrowserController* controller = m_controller;
+    FileGridView::Callbacks callbacks;
+    callbacks.onOpenItem = [controller](const FileItem& item) { controller->openItem(item); };
+    callbacks.onQuickLook = [controller](const FileItem& item) { emit controller->previewRequested(item); };
+    callbacks.onRename = [controller](const FileItem& item) { emit controller->renameRequested(item); };
+    callbacks.onDelete = [controller](const QSet<QString>& ids) { controller->requestDelete(ids); };
+    callbacks.onDownload = [this](const QSet<QString>& ids) { downloadSelected(ids); };
+    callbacks.isFavorite = [controller](const FileItem& item) { return controller->isFavorite(item); };
+    callbacks.onToggleFavorite = [controller](const FileItem& item) { controller->toggleFavorite(item); };
+    auto* grid = new FileGridView(m_controller->viewModel(), *m_listModel, std::move(callbacks));
+    grid->attachDragAndDrop(*m_controller);
+    return grid;
 }
 
 QWidget* FileBrowserView::createErrorState()
@@ -234,7 +264,7 @@ QWidget* FileBrowserView::createErrorState()
     auto* symbol = new QLabel(page);
     symbol->setObjectName(QStringLiteral("errorSymbol"));
     symbol->setPixmap(Icons::pixmap(
-        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), warningOrange));
+        QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), ViewStyle::warningOrange));
     auto* title = new QLabel(L10n::text(QStringLiteral("browser.connectionFailed")), page);
     QFont headline = title->font();
     headline.setBold(true);
@@ -313,16 +343,42 @@ void FileBrowserView::updateContent()
         break;
     case ContentState::noSearchResults:
         // The message names the filter text as typed.
-        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText()));
+        showContentPage(state, BrowserEmptyStates::noSearchResultsState(model.searchText(), [this] {
+            m_controller->clearFilter();
+        }));
         return;
     case ContentState::grid:
-        // Until the grid exists, grid mode shows the entries as a list.
-        m_content->setCurrentWidget(m_table);
+        showListing(m_grid);
+        return;
+    case ContentState::list:
+        showListing(m_table);
         return;
     default:
         break;
     }
     m_content->setCurrentWidget(m_statePages.value(int(state)));
+}
+
+void FileBrowserView::showListing(QWidget* listing)
+{
+    QWidget* shown = m_content->currentWidget();
+    if (shown == listing)
+        return;
+    if (listing == m_grid)
+        m_grid->forgetAnchor(); // a grid that comes on screen anew has no anchor
+    auto* from = qobject_cast<QAbstractItemView*>(shown);
+    QAbstractItemView* to = listing == m_grid ? static_cast<QAbstractItemView*>(m_grid) : m_table;
+    m_content->setCurrentWidget(listing);
+    // Keep the same entries in view: the selection's first entry, else the one at the other view's top.
+    const QSet<QString>& selected = m_controller->viewModel().selectedItems();
+    int row = selected.isEmpty() ? -1 : m_listModel->rowOf(*selected.cbegin());
+    QAbstractItemView::ScrollHint hint = QAbstractItemView::EnsureVisible;
+    if (row < 0 && from) {
+        row = topVisibleRow(*from);
+        hint = QAbstractItemView::PositionAtTop;
+    }
+    if (row >= 0)
+        to->scrollTo(m_listModel->index(row, 0), hint);
 }
 
 void FileBrowserView::updateCommands()

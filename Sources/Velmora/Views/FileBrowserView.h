@@ -9,9 +9,11 @@
 
 #include <memory>
 
+class BreadcrumbBar;
 class BrowserDialogActions;
 class BrowserDialogs;
 class FavoritesManager;
+class FileGridView;
 class FileListModel;
 class FilePanels;
 class FileTableView;
@@ -25,13 +27,13 @@ class TransferProgressView;
 class TransferViewModel;
 
 // The browser pane of one device: an iOS app's container or an Android phone's storage. Top to bottom:
-// the toolbar, the path bar, the content area (the error, loading, guide, no-results and empty states,
-// or the listing) and, while the window's transfer queue holds jobs, the transfers panel. The pane
-// connects when it is first shown; its rules live in its FileBrowserController.
+// the toolbar, the path bar (the breadcrumb bar with the filter field), the content area (the error, loading,
+// guide, no-results and empty states, or the listing) and, while the window's transfer queue holds jobs, the
+// transfers panel. The pane connects when it is first shown; its rules live in its FileBrowserController.
 //
-// The parts are made by create…() members so that later parts take their places: the path bar slot
-// holds the folder's path until the breadcrumb bar replaces it; grid mode shows the list until the grid
-// exists; the sync banner and menu slots are empty.
+// The parts are made by create…() members so that later parts take their places: the sync banner and
+// menu slots are empty. The list and the grid show one item model and the view model's selection;
+// switching between them keeps the entry in view that was in view.
 class FileBrowserView : public QWidget {
     Q_OBJECT
 public:
@@ -44,7 +46,9 @@ public:
     FileBrowserViewModel& viewModel() { return m_controller->viewModel(); }
     FileListModel& listModel() { return *m_listModel; }
     FileTableView* tableView() const { return m_table; }
+    FileGridView* gridView() const { return m_grid; }
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
+    BreadcrumbBar* breadcrumbBar() const { return m_breadcrumbBar; }
     QString title() const { return m_controller->windowTitle(); }
     // The content page on show, by its object name.
     QString currentContentName() const;
@@ -67,12 +71,15 @@ protected:
 
 private:
     QToolBar* createToolBar();
-    QWidget* createPathBar();
+    QWidget* createPathBar(FavoritesManager* favorites, TransferViewModel& transfers);
     // The new-folder, rename and delete dialogs that the toolbar, the keys and the menus ask for.
     void createDialogs(FavoritesManager* favorites);
     QWidget* createContent();
     QWidget* createErrorState();
     QWidget* createLoadingState();
+    FileGridView* createGrid();
+    // Shows the list or the grid, scrolled to what the other one showed: the selection, else its top.
+    void showListing(QWidget* listing);
     void updateContent();
     void updateCommands();
     void updateTransfersPanel();
@@ -90,10 +97,11 @@ private:
     QSplitter* m_split = nullptr;
     QStackedWidget* m_content = nullptr;
     FileTableView* m_table = nullptr;
+    FileGridView* m_grid = nullptr;
     QHash<int, QWidget*> m_statePages;
     QLabel* m_errorText = nullptr;
     QLabel* m_loadingText = nullptr;
-    QLabel* m_pathLabel = nullptr;
+    BreadcrumbBar* m_breadcrumbBar = nullptr;
     TransferProgressView* m_transfersPanel = nullptr;
     QToolBar* m_toolBar = nullptr;
     QAction* m_backToApps = nullptr;

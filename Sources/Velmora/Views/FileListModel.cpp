@@ -14,9 +14,6 @@
 
 namespace {
 
-// The folder symbol's colour, as the platform's blue folders.
-const QColor folderTint(0x1E, 0x88, 0xE5);
-
 QColor tertiaryColor(const QPalette& palette)
 {
     QColor colour = ViewStyle::secondaryColor(palette);
@@ -181,7 +178,8 @@ QIcon FileListModel::iconFor(const FileItem& item) const
     const auto cached = m_icons.constFind(symbol);
     if (cached != m_icons.cend())
         return *cached;
-    const QColor tint = item.isDirectory ? folderTint : ViewStyle::secondaryColor(QApplication::palette());
+    const QColor tint
+        = item.isDirectory ? ViewStyle::folderBlue : ViewStyle::secondaryColor(QApplication::palette());
     QIcon icon;
     for (const int side : { 16, 20, 32 }) {
         icon.addPixmap(Icons::pixmap(symbol, side, 1.0, tint));

@@ -4,19 +4,27 @@
 #include "ViewModels/FileBrowserController.h"
 #include "ViewModels/FileContextMenuPlan.h"
 #include "ViewModels/FileListColumns.h"
+#include "Views/Components/EntryDragHandler.h"
+#include "Views/Components/EntryDropHandler.h"
 #include "Views/FileContextMenuBuilder.h"
 #include "Views/FileListModel.h"
+#include "Views/ListingSelectionBinding.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QItemSelection>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPainter>
 
 FileTableView::FileTableView(FileBrowserController& controller, FileListModel& model, QWidget* parent)
     : QTableView(parent)
     , m_controller(controller)
     , m_model(model)
+    , m_dragHandler(new EntryDragHandler(
+          *viewport(), controller, [this](const QPoint& pos) { return entryAt(pos, true); }))
+    , m_dropHandler(new EntryDropHandler(
+          *viewport(), controller, [this](const QPoint& pos) { return entryAt(pos, false); }))
 {
     setObjectName(QStringLiteral("fileTableView"));
     setModel(&m_model);
@@ -47,17 +55,18 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
 
     FileBrowserViewModel& viewModel = m_controller.viewModel();
     connect(&viewModel, &FileBrowserViewModel::sortOrderChanged, this, &FileTableView::showSortOrder);
-    connect(&viewModel, &FileBrowserViewModel::selectedItemsChanged, this, [this] {
-        showSelectionOfViewModel();
-        scrollToSelection();
-    });
-    // A new listing may bring rows of selected entries back, or show them elsewhere.
-    connect(&m_model, &QAbstractItemModel::rowsInserted, this, &FileTableView::showSelectionOfViewModel);
-    connect(&m_model, &QAbstractItemModel::modelReset, this, &FileTableView::showSelectionOfViewModel);
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
-        &FileTableView::writeSelectionToViewModel);
+    m_selection = new ListingSelectionBinding(*this, m_model, viewModel);
+    connect(
+        m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
     showSortOrder();
-    showSelectionOfViewModel();
+}
+
+std::optional<FileItem> FileTableView::entryAt(const QPoint& pos, bool nameOnly) const
+{
+    const QModelIndex index = indexAt(pos);
+    if (!index.isValid() || (nameOnly && index.column() != FileListColumns::name))
+        return std::nullopt;
+    return m_model.data(index, FileListModel::itemRole).value<FileItem>();
 }
 
 void FileTableView::showSortOrder()
@@ -76,60 +85,9 @@ void FileTableView::sortByColumn(int column)
     showSortOrder();
 }
 
-void FileTableView::showSelectionOfViewModel()
+void FileTableView::keyboardSearch(const QString& search)
 {
-    QItemSelection selection;
-    for (const QString& id : m_controller.viewModel().selectedItems()) {
-        const int row = m_model.rowOf(id);
-        if (row >= 0)
-            selection.select(m_model.index(row, 0), m_model.index(row, FileListColumns::count - 1));
-    }
-    m_applyingSelection = true;
-    selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
-    m_applyingSelection = false;
-}
-
-void FileTableView::writeSelectionToViewModel()
-{
-    if (m_applyingSelection)
-        return;
-    QSet<QString> ids;
-    for (const QModelIndex& row : selectionModel()->selectedRows())
-        ids.insert(m_model.data(row, FileListModel::idRole).toString());
-    FileBrowserViewModel& viewModel = m_controller.viewModel();
-    // Selected entries that the filter hides stay selected: the table only speaks for the rows it has.
-    for (const QString& id : viewModel.selectedItems()) {
-        if (m_model.rowOf(id) < 0)
-            ids.insert(id);
-    }
-    viewModel.setSelectedItems(ids);
-}
-
-void FileTableView::scrollToSelection()
-{
-    const QSet<QString>& selected = m_controller.viewModel().selectedItems();
-    if (selected.isEmpty())
-        return;
-    const int row = m_model.rowOf(*selected.cbegin());
-    if (row < 0)
-        return;
-    const QModelIndex index = m_model.index(row, FileListColumns::name);
-    scrollTo(index, QAbstractItemView::EnsureVisible);
-    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
-}
-
-void FileTableView::mousePressEvent(QMouseEvent* event)
-{
-    const QModelIndex index = indexAt(event->position().toPoint());
-    if (event->button() == Qt::LeftButton && index.isValid() && index.column() == FileListColumns::name) {
-        // The name cell selects by the view model's click rules (anchor, Shift and Ctrl).
-        setFocus(Qt::MouseFocusReason);
-        m_controller.viewModel().selectItem(
-            m_model.data(index, FileListModel::itemRole).value<FileItem>(), event->modifiers());
-        event->accept();
-        return;
-    }
-    QTableView::mousePressEvent(event);
+    m_controller.viewModel().handleTypeahead(search);
 }
 
 void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
@@ -141,6 +99,20 @@ void FileTableView::mouseDoubleClickEvent(QMouseEvent* event)
     }
     event->accept();
     m_controller.openItem(m_model.data(index, FileListModel::itemRole).value<FileItem>());
+}
+
+void FileTableView::paintEvent(QPaintEvent* event)
+{
+    QTableView::paintEvent(event);
+    const std::optional<QString>& targeted = m_dropHandler->targetedFolderId();
+    const int row = targeted ? m_model.rowOf(*targeted) : -1;
+    if (row < 0)
+        return;
+    const QRect outline = visualRect(m_model.index(row, 0))
+                              .united(visualRect(m_model.index(row, FileListColumns::count - 1)));
+    QPainter painter(viewport());
+    painter.setPen(QPen(palette().color(QPalette::Highlight), 2));
+    painter.drawRect(outline.adjusted(1, 1, -1, -1));
 }
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event)

@@ -89,10 +89,14 @@ protected:
                 return transport;
             },
             std::move(locator),
-            ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
+            ConflictingAppChecker(pgrepPath, pkillPath),
             privateRoot.filePath("private"),
         };
     }
+
+    // The tools of the conflict check; missing ones unless a test gives stand-ins, so nothing is ended.
+    QString pgrepPath = QStringLiteral("/nonexistent/pgrep");
+    QString pkillPath = QStringLiteral("/nonexistent/pkill");
 
     // What the transports report of the phone's attachment; a test plugs the phone in again by changing it.
     std::string attachment = "1.4";

@@ -443,4 +443,70 @@ TEST_F(FileBrowserViewModelTest, ShowsSelectsAndTypesOverTheListing)
     EXPECT_TRUE(viewModel->lastTypeaheadTime());
 }
 
+TEST_F(FileBrowserViewModelTest, TheGridClicksAroundItsOwnAnchor)
+{
+    for (const char* name : { "a", "b", "c", "d", "e", "f" })
+        device.container->writeFile(QStringLiteral("/Grid/%1.txt").arg(QLatin1String(name)), "x");
+    ASSERT_TRUE(connectToApp("/Grid"));
+    FileBrowserViewModel& model = *viewModel;
+    const auto click = [&](const char* name, std::optional<QString>& anchor,
+                           Qt::KeyboardModifiers modifiers) {
+        const QString id = QStringLiteral("/Grid/%1.txt").arg(QLatin1String(name));
+        model.selectItem(model.filteredItems().at(indexOfId(model.filteredItems(), id)), modifiers, anchor);
+    };
+    const auto selected = [&] {
+        QStringList names;
+        for (const FileItem& item : model.shownItems(model.selectedItems()))
+            names.append(item.name.left(1));
+        return names.join(QString());
+    };
+    const Qt::KeyboardModifiers shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier;
+
+    // Without an anchor of its own a Shift-click is a plain click, though the view model has an anchor.
+    std::optional<QString> grid;
+    model.selectNextItem();
+    ASSERT_EQ(model.lastSelectedItemID(), "/Grid/a.txt");
+    click("c", grid, shift);
+    EXPECT_EQ(selected(), "c");
+    EXPECT_EQ(grid, "/Grid/c.txt");
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/c.txt");
+
+    click("b", grid, Qt::NoModifier);
+    click("e", grid, shift);
+    EXPECT_EQ(selected(), "bcde");
+    click("a", grid, shift);
+    EXPECT_EQ(selected(), "ab");
+    EXPECT_EQ(grid, "/Grid/b.txt");
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/b.txt");
+
+    // The ranges run from the grid's anchor, not from the view model's (which arrows moved).
+    model.selectNextItem();
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/c.txt");
+    click("e", grid, shift);
+    EXPECT_EQ(selected(), "bcde");
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/c.txt") << "a range leaves the anchors alone";
+
+    click("b", grid, Qt::NoModifier);
+    click("f", grid, ctrl);
+    EXPECT_EQ(grid, "/Grid/f.txt");
+    click("d", grid, shift | ctrl);
+    EXPECT_EQ(selected(), "bdef");
+
+    // Ctrl on a selected entry removes it and leaves both anchors; on another one adds and anchors it.
+    click("e", grid, ctrl);
+    EXPECT_EQ(selected(), "bdf");
+    EXPECT_EQ(grid, "/Grid/f.txt");
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/f.txt");
+    click("a", grid, ctrl);
+    EXPECT_EQ(selected(), "abdf");
+    EXPECT_EQ(grid, "/Grid/a.txt");
+    EXPECT_EQ(model.lastSelectedItemID(), "/Grid/a.txt");
+
+    // An anchor that the filter hides: a Shift-click is a plain click again.
+    model.setSearchText("e");
+    click("e", grid, shift);
+    EXPECT_EQ(model.selectedItems(), QSet<QString>({ "/Grid/e.txt" }));
+    EXPECT_EQ(grid, "/Grid/e.txt");
+}
+
 } // namespace

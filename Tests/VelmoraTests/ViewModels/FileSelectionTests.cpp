@@ -57,6 +57,32 @@ INSTANTIATE_TEST_SUITE_P(Table, ClickTest,
             { { "p2" }, "p2" } }),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(FileSelectionTest, TellsWhetherAClickMadeTheEntryTheAnchor)
+{
+    const QList<FileItem> shown = shownFiles();
+    struct Case {
+        const char* name;
+        FileSelection before;
+        int clicked;
+        Qt::KeyboardModifiers modifiers;
+        bool anchored;
+    };
+    const Case cases[] = {
+        { "plain click on the anchor itself", { { "p1" }, "p1" }, 1, none, true },
+        { "Ctrl-click that adds", { { "p1" }, "p1" }, 3, ctrl, true },
+        { "Ctrl-click that removes the anchor", { { "p1", "p3" }, "p3" }, 3, ctrl, false },
+        { "Shift range", { { "p1" }, "p1" }, 3, shift, false },
+        { "Shift on the anchor itself", { { "p1" }, "p1" }, 1, shift, false },
+        { "Shift without an anchor", { {}, std::nullopt }, 3, shift, true },
+    };
+    for (const Case& test : cases) {
+        const FileSelection::Click click = test.before.click(shown, shown.at(test.clicked), test.modifiers);
+        EXPECT_EQ(click.anchored, test.anchored) << test.name;
+        EXPECT_EQ(click.selection, test.before.clicked(shown, shown.at(test.clicked), test.modifiers))
+            << test.name;
+    }
+}
+
 struct StepCase {
     const char* name;
     FileSelection before;

@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/FakeAndroidTransferBackend.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TransferOutcome.h"
@@ -22,77 +23,6 @@
 namespace {
 
 using Status = TransferJob::TransferStatus;
-
-// Stands in for the Android file service: records each call with the phone it was given and does what
-// the test asks, on the engine's thread.
-class FakeAndroidBackend : public AndroidTransferBackend {
-public:
-    struct Call {
-        QString operation;
-        QString localPath;
-        QString remotePath; // the phone folder of an upload, the item's path of a download
-        QString deviceUdid;
-    };
-    using Behaviour
-        = std::function<void(const Call&, const ByteProgress&, const DirectoryProgress&, std::stop_token)>;
-
-    void setBehaviour(Behaviour behaviour)
-    {
-        const std::lock_guard lock(m_mutex);
-        m_behaviour = std::move(behaviour);
-    }
-    QList<Call> calls() const
-    {
-        const std::lock_guard lock(m_mutex);
-        return m_calls;
-    }
-    QStringList operations() const
-    {
-        QStringList operations;
-        for (const Call& call : calls())
-            operations.append(call.operation + QLatin1Char(' ') + call.remotePath);
-        return operations;
-    }
-
-    void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress, std::stop_token stopToken) override
-    {
-        run({ "uploadFile", localPath, remoteParentPath, device.udid }, progress, {}, stopToken);
-    }
-    void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
-        const ByteProgress& progress, std::stop_token stopToken) override
-    {
-        run({ "downloadFile", localPath, item.path, device.udid }, progress, {}, stopToken);
-    }
-    void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const DirectoryProgress& progress, std::stop_token stopToken) override
-    {
-        run({ "uploadDirectory", localPath, remoteParentPath, device.udid }, {}, progress, stopToken);
-    }
-    void downloadDirectory(const FileItem& item, const QString& localPath, const DeviceInfo& device,
-        const DirectoryProgress& progress, std::stop_token stopToken) override
-    {
-        run({ "downloadDirectory", localPath, item.path, device.udid }, {}, progress, stopToken);
-    }
-
-private:
-    void run(const Call& call, const ByteProgress& bytes, const DirectoryProgress& folder,
-        std::stop_token stopToken)
-    {
-        Behaviour behaviour;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_calls.append(call);
-            behaviour = m_behaviour;
-        }
-        if (behaviour)
-            behaviour(call, bytes, folder, stopToken);
-    }
-
-    mutable std::mutex m_mutex;
-    QList<Call> m_calls;
-    Behaviour m_behaviour;
-};
 
 // Every state and progress each row showed, as the GUI thread saw them.
 class RowWatcher {
@@ -196,7 +126,7 @@ protected:
 
     Gate gate;
     FinishedRecorder finished;
-    std::shared_ptr<FakeAndroidBackend> android = std::make_shared<FakeAndroidBackend>();
+    std::shared_ptr<FakeAndroidTransferBackend> android = std::make_shared<FakeAndroidTransferBackend>();
     std::unique_ptr<TransferViewModel> viewModel = std::make_unique<TransferViewModel>(android);
     DeviceInfo phone;
     int transfersCompleted = 0;
@@ -381,7 +311,7 @@ TEST_F(TransferViewModelTest, AndroidJobsPassTheirPhoneOn)
         deviceFolder("/sdcard/DCIM"), localPath("DCIM"), nullptr, true, phone, finished.handler("folder"));
     ASSERT_TRUE(finished.waitFor(2));
 
-    const QList<FakeAndroidBackend::Call> calls = android->calls();
+    const QList<FakeAndroidTransferBackend::Call> calls = android->calls();
     ASSERT_EQ(calls.size(), 4);
     // Uploads name the phone folder that receives the item, not the new item's path.
     EXPECT_EQ(android->operations(),
@@ -519,7 +449,7 @@ TEST_F(TransferViewModelTest, CancelledRunningJobShowsWhatReallyHappened)
 
 TEST_F(TransferViewModelTest, CancelledWaitingJobNeverRuns)
 {
-    android->setBehaviour([&](const FakeAndroidBackend::Call& call, auto&&...) {
+    android->setBehaviour([&](const FakeAndroidTransferBackend::Call& call, auto&&...) {
         if (call.remotePath == "/sdcard/first.txt")
             gate.pass();
     });
@@ -549,7 +479,7 @@ TEST_F(TransferViewModelTest, CancelledWaitingJobNeverRuns)
 
 TEST_F(TransferViewModelTest, EndedJobsKeepTheirState)
 {
-    android->setBehaviour([](const FakeAndroidBackend::Call& call, auto&&...) {
+    android->setBehaviour([](const FakeAndroidTransferBackend::Call& call, auto&&...) {
         if (call.remotePath == "/sdcard/broken.txt")
             throw VelmoraError::fileIOError(QStringLiteral("Folder not found: /broken.txt"));
     });
@@ -578,7 +508,7 @@ TEST_F(TransferViewModelTest, EndedJobsKeepTheirState)
 
 TEST_F(TransferViewModelTest, ClearCompletedLeavesQueuedAndRunningJobs)
 {
-    android->setBehaviour([&](const FakeAndroidBackend::Call& call, auto&&...) {
+    android->setBehaviour([&](const FakeAndroidTransferBackend::Call& call, auto&&...) {
         if (call.remotePath == "/sdcard/running.txt")
             gate.pass();
     });
@@ -636,7 +566,7 @@ TEST_F(TransferViewModelTest, ClearedRowOfARunningCancelledJobLetsItsWorkEnd)
 
 TEST_F(TransferViewModelTest, JobsRunOnAfterTheViewModelIsGone)
 {
-    android->setBehaviour([&](const FakeAndroidBackend::Call& call, auto&&...) {
+    android->setBehaviour([&](const FakeAndroidTransferBackend::Call& call, auto&&...) {
         if (call.remotePath == "/sdcard/first.txt")
             gate.pass();
     });

@@ -4,10 +4,18 @@
 #include "../Services/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
 
+#include "Services/ConflictingAppChecker.h"
 #include "Services/DeviceFileTransferBackend.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 
 using namespace DeviceFileServiceTesting;
 using namespace BrowserViewTesting;
@@ -18,6 +26,14 @@ class FileBrowserViewAndroidTest : public TransferFixture {
 protected:
     void SetUp() override
     {
+        // A stand-in for pkill that counts its runs.
+        ASSERT_TRUE(tools.isValid());
+        pkillPath = tools.filePath("pkill");
+        QFile script(pkillPath);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\necho run >> \"$0.log\"\n");
+        script.close();
+        script.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         TransferFixture::SetUp();
         transfers
             = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
@@ -74,6 +90,13 @@ protected:
         return *panels.downloadFolder;
     }
 
+    int pkillRuns() const
+    {
+        QFile log(pkillPath + QStringLiteral(".log"));
+        return log.open(QIODevice::ReadOnly) ? int(log.readAll().count("run")) : 0;
+    }
+
+    QTemporaryDir tools;
     std::unique_ptr<TransferViewModel> transfers;
     ScriptedFilePanels panels;
     std::unique_ptr<FileBrowserView> browser;
@@ -101,6 +124,9 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadOverMTP)
     ASSERT_TRUE(waitForPath("/sdcard"));
     action(view, "goUpAction")->trigger();
     ASSERT_TRUE(waitForPath("/sdcard"));
+    // Nor in the path bar, whose first crumb is the storage.
+    EXPECT_TRUE(view.breadcrumbBar()->findChild<QToolButton*>("breadcrumbAppsButton")->isHidden());
+    EXPECT_EQ(view.breadcrumbBar()->crumbViews().constFirst()->text(), "Internal Storage");
 }
 
 TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
@@ -125,15 +151,51 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("d.txt"); }, 10000));
 }
 
-TEST_F(FileBrowserViewAndroidTest, APhoneOfferingNoStorageShowsTheGuide)
+TEST_F(FileBrowserViewAndroidTest, APhoneInChargingOnlyModeShowsTheGuideUntilRefreshFindsItsFiles)
 {
     SimulatedMTPResponder charging;
-    charging.addStorage("Internal shared storage", 1'000'000, 500'000);
+    const std::uint32_t internal = charging.addStorage("Internal shared storage", 1'000'000, 500'000);
     phones["PHONE0002"] = &charging;
     FileBrowserView& view = openBrowser(androidDevice(ProtocolMode::mtp, "PHONE0002"));
     ASSERT_TRUE(waitForContent(view, "dataInaccessibleState"));
     EXPECT_TRUE(view.controller().isDataInaccessible());
+    // The same in grid mode, and whatever the filter.
+    view.viewModel().setViewMode(ViewMode::grid);
+    view.viewModel().setSearchText("x");
+    EXPECT_EQ(view.currentContentName(), "dataInaccessibleState");
+    view.viewModel().setSearchText({});
+
+    QStringList steps;
+    for (const QLabel* step : view.findChildren<QLabel*>("guideStepText"))
+        steps.append(step->text());
+    EXPECT_EQ(steps,
+        QStringList({ "Unlock your Android phone screen.", "Swipe down from the top to open notifications.",
+            "Tap \"Charging this device via USB\" (or USB Preferences).",
+            "Under \"Use USB for\", select \"File Transfer\" (or MTP)." }));
+    EXPECT_EQ(view.findChild<QLabel*>("guideTitle")->text(), "Enable File Transfer on Android");
+
+    // Switched to file transfer, the phone shows its files; Refresh Connection ends the applications
+    // that may hold the phone, then lists the folder again.
+    charging.addFile(
+        internal, SimulatedMTPResponder::rootHandle, "photo.jpg", std::vector<std::uint8_t>(10, 'p'));
+    auto* refresh = view.findChild<QPushButton*>("refreshConnectionButton");
+    ASSERT_NE(refresh, nullptr);
+    QTest::mouseClick(refresh, Qt::LeftButton);
+    EXPECT_EQ(pkillRuns(), int(ConflictingAppChecker::killArgumentLists().size()));
+    ASSERT_TRUE(waitForContent(view, "fileGridView"));
+    EXPECT_EQ(rowNames(view), QStringList({ "photo.jpg" }));
+    EXPECT_EQ(view.viewModel().history(), QStringList({ "/sdcard" })) << "listed again, not recorded";
     browser.reset();
+}
+
+TEST_F(FileBrowserViewAndroidTest, ALockedPhoneShowsTheGuideThoughItOffersStorage)
+{
+    DeviceInfo locked = androidDevice(ProtocolMode::mtp);
+    locked.isLocked = true;
+    locked.volumes = { { "65537", "Internal shared storage", 64'000'000'000, 32'000'000'000, false } };
+    FileBrowserView& view = openBrowser(locked);
+    ASSERT_TRUE(waitForContent(view, "dataInaccessibleState"));
+    EXPECT_FALSE(view.viewModel().items().isEmpty());
 }
 
 } // namespace

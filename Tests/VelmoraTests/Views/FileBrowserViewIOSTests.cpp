@@ -11,6 +11,9 @@
 #include "Services/Localization/LanguageManager.h"
 #include "Views/AppListView.h"
 #include "Views/AppRow.h"
+#include "Views/Components/BreadcrumbBar.h"
+#include "Views/Components/BreadcrumbItemView.h"
+#include "Views/Components/SearchField.h"
 #include "Views/TransferProgressView.h"
 #include "Views/TransferRowView.h"
 
@@ -340,7 +343,7 @@ TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
 
     view.viewModel().setViewMode(ViewMode::grid);
     EXPECT_EQ(view.controller().contentState(), FileBrowserController::ContentState::grid);
-    EXPECT_EQ(view.currentContentName(), "fileTableView");
+    EXPECT_EQ(view.currentContentName(), "fileGridView");
 }
 
 TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAgain)
@@ -491,6 +494,46 @@ TEST_F(FileBrowserViewIOSTest, AMissingFavouriteFolderOffersToRemoveTheFavourite
     ASSERT_NE(remove, nullptr);
     QTest::mouseClick(remove, Qt::LeftButton);
     EXPECT_TRUE(favorites.favorites().isEmpty());
+}
+
+TEST_F(FileBrowserViewIOSTest, ThePathBarNavigatesFiltersKeepsFavouritesAndReturnsToTheApps)
+{
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    FileBrowserController::Inputs inputs;
+    inputs.device = phone;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment { nullptr, nullptr, &favorites }, transfers, panels);
+    browser->resize(900, 700);
+    browser->show();
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    BreadcrumbBar* bar = browser->breadcrumbBar();
+    ASSERT_NE(bar, nullptr);
+    QSignalSpy backToApps(browser.get(), &FileBrowserView::backToAppsRequested);
+
+    browser->viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForPath("/Documents"));
+    // Return in the filter field opens the one entry the filter leaves.
+    QTest::keyClicks(bar->filterField(), "Trip");
+    QTest::keyClick(bar->filterField(), Qt::Key_Return);
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+    ASSERT_EQ(bar->crumbViews().size(), 3);
+
+    bar->findChild<QToolButton*>("breadcrumbFavoriteStar")->click();
+    ASSERT_EQ(favorites.favorites().size(), 1);
+    EXPECT_EQ(favorites.favorites()[0].path, "/Documents/Trips");
+    EXPECT_EQ(favorites.favorites()[0].appBundleId, SimulatedAppDevice::bundleId);
+
+    EXPECT_EQ(bar->filterField()->text(), QString());
+    QTest::mouseClick(bar->crumbViews().constFirst(), Qt::LeftButton);
+    ASSERT_TRUE(waitForPath("/"));
+    bar->findChild<QToolButton*>("breadcrumbBackButton")->click();
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+
+    bar->findChild<QToolButton*>("breadcrumbAppsButton")->click();
+    EXPECT_EQ(backToApps.count(), 1);
 }
 
 } // namespace

@@ -15,6 +15,11 @@ QColor accentColor(const QPalette& palette)
     return palette.color(QPalette::Highlight);
 }
 
+QColor favoriteColor()
+{
+    return QColor(255, 204, 0);
+}
+
 namespace {
 
 QFont scaled(const QFont& base, qreal factor, QFont::Weight weight)
@@ -29,6 +34,12 @@ QFont scaled(const QFont& base, qreal factor, QFont::Weight weight)
 }
 
 } // namespace
+
+QFont systemFont(const QFont& base, qreal designSize, QFont::Weight weight)
+{
+    // The design's sizes are relative to the desktop's 13-point system font.
+    return scaled(base, designSize / 13.0, weight);
+}
 
 QFont largeTitleFont(const QFont& base)
 {

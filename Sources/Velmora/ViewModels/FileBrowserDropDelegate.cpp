@@ -1,0 +1,51 @@
+#include "ViewModels/FileBrowserDropDelegate.h"
+
+#include "Platform/PrivateFolder.h"
+#include "Services/DeviceFileService.h"
+#include "ViewModels/BrowserDragMimeData.h"
+#include "ViewModels/DroppedFileUploads.h"
+#include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/TransferViewModel.h"
+
+#include <QMimeData>
+
+#include <algorithm>
+#include <utility>
+
+FileBrowserDropDelegate::FileBrowserDropDelegate(
+    QPointer<FileBrowserViewModel> viewModel, QPointer<TransferViewModel> transfers, QString privateRoot)
+    : m_viewModel(std::move(viewModel))
+    , m_transfers(std::move(transfers))
+    , m_privateRoot(privateRoot.isEmpty() ? PrivateFolder::perUserTemporaryRoot() : std::move(privateRoot))
+{
+}
+
+QStringList FileBrowserDropDelegate::ownFolderPaths() const
+{
+    return { m_privateRoot + QLatin1Char('/') + QLatin1String(previewCacheFolderName),
+        m_privateRoot + QLatin1Char('/') + QLatin1String(DeviceFileService::stagingFolderName) };
+}
+
+bool FileBrowserDropDelegate::validateDrop(const QMimeData& mimeData) const
+{
+    return mimeData.hasUrls();
+}
+
+DropOperation FileBrowserDropDelegate::dropUpdated(const QMimeData& mimeData) const
+{
+    return BrowserDragMimeData::from(&mimeData) ? DropOperation::forbidden : DropOperation::copy;
+}
+
+bool FileBrowserDropDelegate::performDrop(const QMimeData& mimeData) const
+{
+    if (BrowserDragMimeData::from(&mimeData) || !m_viewModel || !m_transfers)
+        return false;
+    const QStringList ownFolders = ownFolderPaths();
+    QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
+    paths.removeIf([&ownFolders](const QString& path) {
+        return std::any_of(ownFolders.cbegin(), ownFolders.cend(),
+            [&path](const QString& folder) { return path.startsWith(folder); });
+    });
+    DroppedFileUploads::upload(paths, m_viewModel->currentPath(), *m_viewModel, *m_transfers);
+    return true;
+}

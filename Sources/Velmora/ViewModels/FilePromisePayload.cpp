@@ -1,0 +1,8 @@
+#include "ViewModels/FilePromisePayload.h"
+
+#include "ViewModels/TransferViewModel.h"
+
+TransferViewModel* FilePromisePayload::transferVM() const
+{
+    return m_transferVM.data();
+}
