@@ -4,10 +4,16 @@
 
 #include "PictureRegistry.h"
 
+#include "PictureStudio.h"
+
+#include "Fixtures/SimulatedAFCServer.h"
+#include "Fixtures/SimulatedHouseArrestService.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Services/Sync/SyncManager.h"
 #include "ViewModels/SyncMenuModel.h"
+#include "ViewModels/TransferViewModel.h"
+#include "Views/FileBrowserView.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/SyncDeletionAlert.h"
 #include "Views/SyncMenuPopover.h"
@@ -16,6 +22,7 @@
 #include "Views/SyncSettingsSheet.h"
 
 #include <QSettings>
+#include <QThreadPool>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -179,6 +186,51 @@ PictureScene alert(int count)
     return { new SyncDeletionAlert(candidates), nullptr, nullptr };
 }
 
+// A browser of the iPhone's app folder while one of its pairs copies: the banner over the listing and
+// the menu's button turning in the toolbar.
+struct SyncingBrowserScene {
+    explicit SyncingBrowserScene(PictureStudio& studio)
+        : houseArrest(studio.devices().ios())
+    {
+        studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(QStringLiteral("00008030-001A2B3C4D5E6F70")));
+        for (const char* name : { "/Documents/Trips/Rome.jpg", "/Documents/Trips/Florence.jpg",
+                 "/Documents/Trips/Itinerary.pdf" })
+            container->writeFile(name, QByteArray(240'000, 'x'));
+        houseArrest.addApp(QStringLiteral("com.example.journal"), container);
+        SyncPair copying = runningPair();
+        scene.manager.setSyncPairs({ pairsInEveryState()[0], copying });
+        FileBrowserController::Inputs inputs;
+        inputs.device = *scene.manager.activeDevice();
+        inputs.app = scene.manager.activeApp();
+        inputs.initialPath = QStringLiteral("/Documents/Trips");
+        FileBrowserController::Environment environment;
+        environment.syncManager = &scene.manager;
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.printLine = [](const QString&) {};
+        view = std::make_unique<FileBrowserView>(inputs, environment, transfers, scene.panels, browsing);
+        view->setSyncMenu(new SyncMenuView({ scene.manager, {}, scene.questions, scene.panels }));
+    }
+    ~SyncingBrowserScene()
+    {
+        view.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
+    static SyncPair runningPair() { return pairsInEveryState()[1]; }
+
+    SimulatedHouseArrestService houseArrest;
+    std::shared_ptr<SimulatedAFCServer> container = std::make_shared<SimulatedAFCServer>();
+    SyncScene scene;
+    TransferViewModel transfers;
+    std::unique_ptr<FileBrowserView> view;
+};
+
+PictureScene syncingBrowser(PictureStudio& studio)
+{
+    auto scene = std::make_shared<SyncingBrowserScene>(studio);
+    FileBrowserView* view = scene->view.get();
+    return { view, scene, [view] { return !view->viewModel().isLoading() && !view->viewModel().items().isEmpty(); } };
+}
+
 SyncPair runningCopy()
 {
     return pairsInEveryState()[1];
@@ -204,6 +256,8 @@ const PictureGroup group(QStringLiteral("sync"),
                     scene.manager.setSyncPairs({ pairsInEveryState()[0], androidPair() });
                 });
             } },
+        { QStringLiteral("sync-browser-banner"), { 900, 400 },
+            [](PictureStudio& studio) { return syncingBrowser(studio); } },
         { QStringLiteral("sync-menu-buttons"), { 160, 40 }, [](PictureStudio&) { return buttons(); } },
         { QStringLiteral("sync-banner-progress"), { 900, 60 }, [](PictureStudio&) { return banner(runningCopy()); } },
         { QStringLiteral("sync-banner-progress-dark"), { 900, 60 },
