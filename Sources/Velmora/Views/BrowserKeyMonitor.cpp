@@ -1,30 +1,12 @@
 #include "BrowserKeyMonitor.h"
 
-#include <QAbstractSpinBox>
+#include "Views/Components/TextInput.h"
+
 #include <QApplication>
-#include <QComboBox>
 #include <QKeyEvent>
-#include <QLineEdit>
-#include <QPlainTextEdit>
-#include <QTextEdit>
 #include <QTimer>
 
 namespace {
-
-bool isTextInput(const QWidget* widget)
-{
-    if (!widget)
-        return false;
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    if (const auto* combo = qobject_cast<const QComboBox*>(widget))
-        return combo->isEditable();
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (const auto* text = qobject_cast<const QPlainTextEdit*>(widget))
-        return !text->isReadOnly();
-    return false;
-}
 
 BrowserKeyboardController::KeyPress keyPressOf(const QKeyEvent& event)
 {
