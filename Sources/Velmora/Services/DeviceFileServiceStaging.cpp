@@ -6,9 +6,9 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/PartialDownload.h"
+#include "Platform/PrivateCopyKey.h"
 #include "Platform/PrivateFolder.h"
 
-#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -17,17 +17,6 @@
 #include <system_error>
 
 namespace {
-
-// The phone's udid and the item's path, hashed: one folder per phone and path, with a name that nothing
-// from the phone can shape.
-QString stagingKey(const DeviceInfo& device, const FileItem& item)
-{
-    QByteArray identity = device.udid.toUtf8();
-    identity.append('\0');
-    identity.append(item.path.toUtf8());
-    return QString::fromLatin1(
-        QCryptographicHash::hash(identity, QCryptographicHash::Sha256).toHex().left(32));
-}
 
 // A finished copy stands for the item while its size and date are the item's: the phone's file has
 // not changed since. A folder is copied afresh every time, as its contents cannot be compared cheaply.
@@ -60,7 +49,7 @@ StagedItem DeviceFileService::stageItemForDrag(const FileItem& item, const Devic
             throw VelmoraError::fileIOError(QStringLiteral("No staging folder"));
         if (!LocalPathGuard::isSafeName(item.name))
             throw VelmoraError::fileIOError(QStringLiteral("Unsafe name from the device: %1").arg(item.name));
-        const QString key = stagingKey(device, item);
+        const QString key = privateCopyKey({ device.udid, item.path });
         const QString folder = *m_stagingDirectory + QLatin1Char('/') + key;
         PrivateFolder::ensure(folder);
         stagedPath = folder + QLatin1Char('/') + item.name;

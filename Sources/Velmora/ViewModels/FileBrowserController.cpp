@@ -184,7 +184,7 @@ void FileBrowserController::handlePathChange()
 {
     if (SyncManager* sync = m_environment.syncManager)
         sync->setActiveRemotePath(m_viewModel->currentPath());
-    emit previewCloseRequested();
+    // The preview follows the folder by itself (BrowserQuickLook closes it when one is open).
 }
 
 void FileBrowserController::handleDevicesChange()

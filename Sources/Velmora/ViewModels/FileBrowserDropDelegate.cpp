@@ -22,7 +22,7 @@ FileBrowserDropDelegate::FileBrowserDropDelegate(
 
 QStringList FileBrowserDropDelegate::ownFolderPaths() const
 {
-    return { m_privateRoot + QLatin1Char('/') + QLatin1String(previewCacheFolderName),
+    return { m_privateRoot + QLatin1Char('/') + QLatin1String(FileBrowserViewModel::previewCacheFolderName),
         m_privateRoot + QLatin1Char('/') + QLatin1String(DeviceFileService::stagingFolderName) };
 }
 

@@ -19,8 +19,6 @@ class TransferViewModel;
 // Lives on the GUI thread; reads the folder on screen at the drop.
 class FileBrowserDropDelegate {
 public:
-    static constexpr const char* previewCacheFolderName = "VelmoraCache";
-
     // privateRoot: the per-user private folder that holds the application's temporary folders; the
     // application's own when empty.
     FileBrowserDropDelegate(QPointer<FileBrowserViewModel> viewModel, QPointer<TransferViewModel> transfers,

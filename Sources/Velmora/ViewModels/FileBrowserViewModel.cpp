@@ -52,7 +52,10 @@ FileBrowserViewModel::FileBrowserViewModel(Dependencies dependencies, QObject* p
         followNotices(*m_dependencies.notifications);
 }
 
-FileBrowserViewModel::~FileBrowserViewModel() = default;
+FileBrowserViewModel::~FileBrowserViewModel()
+{
+    stopPreviewCopies();
+}
 
 bool FileBrowserViewModel::isAndroidPane() const
 {

@@ -23,6 +23,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AFCClient;
 class AppNotifications;
@@ -48,7 +49,8 @@ class DeviceFileService;
 // Members of each concern live in files of their own: FileBrowserViewModel.cpp (state),
 // ...Connection.cpp (connect, Android listing, crumbs), ...Navigation.cpp (folders and history),
 // ...Selection.cpp (filter, sort, selection, type-ahead), ...Lookups.cpp (the selected entries as
-// shown) and ...FileOperations.cpp (new folder, delete, rename, move).
+// shown), ...FileOperations.cpp (new folder, delete, rename, move) and ...Preview.cpp (preview
+// copies).
 class FileBrowserViewModel : public QObject {
     Q_OBJECT
     Q_PROPERTY(QString currentPath READ currentPath NOTIFY currentPathChanged)
@@ -87,6 +89,9 @@ public:
         LinePrinter printLine;
         // The notices to follow (navigate-to-path requests); none when absent.
         AppNotifications* notifications = nullptr;
+        // The private per-user folder in which preview copies are made;
+        // PrivateFolder::perUserTemporaryRoot() when empty.
+        QString privateRoot;
     };
 
     static constexpr const char* connectErrorPrefix = "FileBrowserViewModel connect iOS error: ";
@@ -97,6 +102,9 @@ public:
     static constexpr const char* initialCrumbName = "Root";
     static constexpr const char* defaultAppName = "Documents";
     static constexpr const char* androidRootPath = "/sdcard";
+    // The folder, inside the private per-user folder, that holds the preview copies of iOS entries.
+    static constexpr const char* previewCacheFolderName = "VelmoraCache";
+    static constexpr const char* previewFailurePrefix = "Failed to cache file for preview: ";
 
     // The shared Android file service, lockdown sessions and AFC clients of the attached devices, and
     // the application's notices.
@@ -237,6 +245,19 @@ public:
     // an Android pane (the Android file service moves too).
     bool canMoveToFolderPaths() const;
 
+    // ---- Previewing ----
+
+    // A local copy of a device entry for the preview window: its path, or none when no copy could be
+    // made (a failure prints previewFailurePrefix and the error's text; errorMessage is not touched). An
+    // iOS entry is downloaded afresh every time, through the pane's AFC client, into a folder of its own
+    // in "VelmoraCache" (made with mode 0700), named after the device, the app container and the path,
+    // where the copy keeps the entry's name; a folder entry, or a pane without a client, gives none. An
+    // Android entry is the Android file service's staged copy, waited for until it is whole. The copy is
+    // made on a background thread; the future finishes on a later turn of the GUI thread's event loop,
+    // and is cancelled when the view model is gone by then. An abandoned preview's copy runs on; the
+    // view model, when it goes, stops its copies and waits until they have let go of the device.
+    QFuture<std::optional<QString>> cacheFileForPreview(const FileItem& item);
+
 signals:
     void currentPathChanged();
     void rootPathChanged();
@@ -293,6 +314,9 @@ private:
     void applyNavigation(const QString& path, bool recordHistory);
     void reportFailure(const char* prefix, const std::exception_ptr& error);
     void reportAbandonedFailure(const QString& path, const std::exception_ptr& error);
+    QFuture<std::optional<QString>> deliverPreviewCopy(const QFuture<QString>& copying);
+    // Stops the preview copies still under way and waits until they have let go of the device.
+    void stopPreviewCopies();
     void followNotices(AppNotifications& notifications);
     void openRequestedPath(const QVariant& object);
 
@@ -329,4 +353,7 @@ private:
     quint64 m_latestListing = 0;
     bool m_listingUnderWay = false;
     mutable std::optional<QList<FileItem>> m_filteredItems;
+    // Preview copies outlive an abandoned preview, not the pane.
+    std::stop_source m_previewStop;
+    QList<QFuture<QString>> m_previewCopies;
 };

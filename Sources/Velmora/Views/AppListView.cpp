@@ -2,39 +2,18 @@
 
 #include "Views/AppRow.h"
 #include "Views/Components/CustomEmptyStateView.h"
+#include "Views/Components/TextInput.h"
 
-#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QLineEdit>
-#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
-#include <QTextEdit>
 #include <QToolBar>
 #include <QVBoxLayout>
-
-namespace {
-
-// Keys typed into a text field are the field's, never the list's.
-bool isTextInput(const QWidget* widget)
-{
-    if (!widget)
-        return false;
-    if (qobject_cast<const QLineEdit*>(widget) || qobject_cast<const QAbstractSpinBox*>(widget))
-        return true;
-    if (const auto* text = qobject_cast<const QTextEdit*>(widget))
-        return !text->isReadOnly();
-    if (const auto* plain = qobject_cast<const QPlainTextEdit*>(widget))
-        return !plain->isReadOnly();
-    return false;
-}
-
-} // namespace
 
 AppListView::AppListView(
     const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent)

@@ -3,13 +3,18 @@
 #include "Platform/AppNotifications.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/BrowserDialogActions.h"
+#include "ViewModels/BrowserKeyboardController.h"
+#include "ViewModels/BrowserQuickLook.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/BrowserDialogs.h"
 #include "Views/BrowserEmptyStates.h"
+#include "Views/BrowserKeyMonitor.h"
+#include "Views/BrowserShortcutActions.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
+#include "Views/Components/QuickLookPreviewManager.h"
 #include "Views/Components/ViewStyle.h"
 #include "Views/FileGridView.h"
 #include "Views/FileListModel.h"
@@ -72,6 +77,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     : QWidget(parent)
     , m_controller(new FileBrowserController(
           std::move(inputs), environment, transfers, withApplicationNotices(std::move(browsing)), this))
+    , m_quickLook(
+          new BrowserQuickLook(m_controller->viewModel(), QuickLookPreviewManager::shared(), {}, this))
     , m_panels(panels)
     , m_listModel(new FileListModel(this))
 {
@@ -115,6 +122,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::errorMessageChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
+    // The single selected entry is looked up among the entries shown.
+    connect(&model, &FileBrowserViewModel::filteredItemsChanged, this, &FileBrowserView::updateCommands);
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,
@@ -125,6 +134,11 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::staleFavoriteFound, this,
         &FileBrowserView::askAboutStaleFavorite);
     createDialogs(environment.favoritesManager);
+    connect(m_controller, &FileBrowserController::previewRequested, m_quickLook,
+        &BrowserQuickLook::triggerQuickLook);
+    connect(m_controller, &FileBrowserController::previewCloseRequested, m_quickLook,
+        &BrowserQuickLook::closeQuickLook);
+    createKeyboardHandling();
 
     m_listModel->setItems(model.filteredItems());
     updateContent();
@@ -132,7 +146,11 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     updateTransfersPanel();
 }
 
-FileBrowserView::~FileBrowserView() = default;
+FileBrowserView::~FileBrowserView()
+{
+    // The monitor is a child, which goes after the keyboard controller it calls.
+    m_keyMonitor->remove();
+}
 
 QToolBar* FileBrowserView::createToolBar()
 {
@@ -156,7 +174,10 @@ QToolBar* FileBrowserView::createToolBar()
     m_refresh = addCommand(
         *toolBar, "refreshAction", QStringLiteral("arrow.clockwise"), QStringLiteral("Refresh (Ctrl+R)"));
     connect(m_refresh, &QAction::triggered, m_controller, [this] { m_controller->refreshCurrentFolder(); });
-    // The Quick Look command takes its place here, after refresh.
+    m_quickLookAction = addCommand(
+        *toolBar, "quickLookAction", QStringLiteral("eye"), QStringLiteral("Quick Look (Space)"));
+    connect(
+        m_quickLookAction, &QAction::triggered, m_quickLook, &BrowserQuickLook::performQuickLookForSelection);
     m_newFolder = addCommand(*toolBar, "newFolderAction", QStringLiteral("folder.badge.plus"),
         QStringLiteral("New Folder (Ctrl+N)"));
     connect(m_newFolder, &QAction::triggered, m_controller, &FileBrowserController::newFolderRequested);
@@ -385,6 +406,7 @@ void FileBrowserView::updateCommands()
 {
     m_rename->setEnabled(m_controller->canRename());
     m_download->setEnabled(m_controller->canDownload());
+    m_quickLookAction->setEnabled(m_quickLook->canToggle());
 }
 
 void FileBrowserView::updateTransfersPanel()
@@ -435,6 +457,23 @@ void FileBrowserView::askAboutStaleFavorite(const QString& path)
     alert->open();
 }
 
+void FileBrowserView::createKeyboardHandling()
+{
+    m_keyboard = std::make_unique<BrowserKeyboardController>(m_controller->viewModel(), *m_quickLook,
+        BrowserKeyboardController::Commands {
+            .requestDeleteConfirmation
+            = [this] { m_controller->requestDelete(m_controller->viewModel().selectedItems()); },
+            .requestNewFolder = [this] { emit m_controller->newFolderRequested(); },
+            .refresh = [this] { m_controller->refreshCurrentFolder(); },
+            .navigateUp = [this] { m_controller->handleNavigateUp(); },
+            .openOrPreviewSelection = [this] { m_controller->openOrPreviewSelection(); },
+            .releaseKeyboardFocus = [this] { releaseKeyboardFocus(); },
+        });
+    BrowserShortcutActions::install(*this, *m_keyboard);
+    m_keyMonitor = new BrowserKeyMonitor(
+        *this, *m_keyboard, [this] { return m_dialogs->isNameDialogOpen(); }, this);
+}
+
 void FileBrowserView::releaseKeyboardFocus()
 {
     QWidget* focused = QApplication::focusWidget();
@@ -446,6 +485,8 @@ void FileBrowserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     m_controller->handleAppear();
+    m_quickLook->attach();
+    m_keyMonitor->install();
     if (!m_connected) {
         m_connected = true;
         m_controller->initializeConnection();
@@ -455,5 +496,7 @@ void FileBrowserView::showEvent(QShowEvent* event)
 void FileBrowserView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    m_quickLook->detach();
+    m_keyMonitor->remove();
     m_controller->handleDisappear();
 }

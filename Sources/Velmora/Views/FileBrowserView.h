@@ -12,6 +12,9 @@
 class BreadcrumbBar;
 class BrowserDialogActions;
 class BrowserDialogs;
+class BrowserKeyMonitor;
+class BrowserKeyboardController;
+class BrowserQuickLook;
 class FavoritesManager;
 class FileGridView;
 class FileListModel;
@@ -50,6 +53,7 @@ public:
     TransferProgressView* transfersPanel() const { return m_transfersPanel; }
     BreadcrumbBar* breadcrumbBar() const { return m_breadcrumbBar; }
     QString title() const { return m_controller->windowTitle(); }
+    BrowserQuickLook& quickLook() { return *m_quickLook; }
     // The content page on show, by its object name.
     QString currentContentName() const;
 
@@ -85,10 +89,14 @@ private:
     void updateTransfersPanel();
     void showContentPage(FileBrowserController::ContentState state, QWidget* page);
     void releaseKeyboardFocus();
+    void createKeyboardHandling();
     // The missing-favourite dialog: "Remove from Favorites" or "Keep".
     void askAboutStaleFavorite(const QString& path);
 
     FileBrowserController* m_controller;
+    BrowserQuickLook* m_quickLook;
+    std::unique_ptr<BrowserKeyboardController> m_keyboard;
+    BrowserKeyMonitor* m_keyMonitor = nullptr;
     std::unique_ptr<BrowserDialogActions> m_dialogActions;
     BrowserDialogs* m_dialogs = nullptr;
     FilePanels& m_panels;
@@ -107,6 +115,7 @@ private:
     QAction* m_backToApps = nullptr;
     QAction* m_goUp = nullptr;
     QAction* m_refresh = nullptr;
+    QAction* m_quickLookAction = nullptr;
     QAction* m_newFolder = nullptr;
     QAction* m_rename = nullptr;
     QAction* m_upload = nullptr;

@@ -1,0 +1,83 @@
+#include "BrowserKeyMonitor.h"
+
+#include "Views/Components/TextInput.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+BrowserKeyboardController::KeyPress keyPressOf(const QKeyEvent& event)
+{
+    return { event.key(), event.modifiers(), event.text() };
+}
+
+} // namespace
+
+BrowserKeyMonitor::BrowserKeyMonitor(
+    QWidget& view, BrowserKeyboardController& controller, DialogCheck dialogWithTextOpen, QObject* parent)
+    : QObject(parent)
+    , m_view(&view)
+    , m_controller(controller)
+    , m_dialogWithTextOpen(std::move(dialogWithTextOpen))
+{
+}
+
+BrowserKeyMonitor::~BrowserKeyMonitor()
+{
+    remove();
+}
+
+void BrowserKeyMonitor::install()
+{
+    remove();
+    qApp->installEventFilter(this);
+    m_installed = true;
+    QTimer::singleShot(0, this, [] {
+        if (QWidget* window = QApplication::activeWindow()) {
+            if (QWidget* focused = window->focusWidget())
+                focused->clearFocus();
+        }
+    });
+}
+
+void BrowserKeyMonitor::remove()
+{
+    if (!m_installed)
+        return;
+    qApp->removeEventFilter(this);
+    m_installed = false;
+}
+
+BrowserKeyboardController::KeyContext BrowserKeyMonitor::context() const
+{
+    BrowserKeyboardController::KeyContext context;
+    context.dialogWithTextOpen
+        = (m_dialogWithTextOpen && m_dialogWithTextOpen()) || QApplication::activeModalWidget() != nullptr;
+    // The focused widget, not the one the key reached: a key that a text field passes on to its parents
+    // was still typed in the field.
+    context.textEditing = isTextInput(QApplication::focusWidget());
+    return context;
+}
+
+bool BrowserKeyMonitor::eventFilter(QObject* watched, QEvent* event)
+{
+    const QEvent::Type type = event->type();
+    if (type != QEvent::KeyPress && type != QEvent::ShortcutOverride)
+        return false;
+    // Only widgets: the key also passes the window's platform object before it reaches them.
+    const auto* widget = qobject_cast<QWidget*>(watched);
+    if (!m_view || !widget || widget->window() != m_view->window() || !m_view->isVisible())
+        return false;
+    const BrowserKeyboardController::KeyPress press = keyPressOf(*static_cast<QKeyEvent*>(event));
+    const BrowserKeyboardController::KeyContext keyContext = m_controller.contextWithQuickLook(context());
+    if (type == QEvent::ShortcutOverride) {
+        // Accepting the override keeps the shortcuts away, and the key then arrives as a key press.
+        if (!BrowserKeyboardController::holdsBackShortcuts(press, keyContext))
+            return false;
+        event->accept();
+        return true;
+    }
+    return m_controller.handleKey(press, keyContext);
+}
