@@ -140,7 +140,7 @@ QWidget* ContentView::makeBrowser(FileBrowserController::Inputs inputs)
     environment.favoritesManager = &m_context.favoritesManager;
     environment.syncManager = &m_context.syncManager;
     auto* browser
-        = new FileBrowserView(std::move(inputs), environment, *m_transferViewModel, FilePanels::system());
+        = new FileBrowserView(std::move(inputs), environment, *m_transferViewModel, FilePanels::desktop());
     browser->setSyncMenu(makeSyncMenu());
     connect(browser, &FileBrowserView::backToAppsRequested, m_selection,
         [this] { m_selection->setSelectedApp(std::nullopt); });
@@ -153,5 +153,5 @@ QWidget* ContentView::makeSyncMenu()
         return manager ? manager->devices() : QList<DeviceInfo>();
     };
     return new SyncMenuView({ m_context.syncManager, std::move(devices), m_context.deletionConfirmations,
-        FilePanels::system() });
+        FilePanels::desktop() });
 }

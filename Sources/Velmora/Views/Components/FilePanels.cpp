@@ -43,7 +43,7 @@ private:
 
 } // namespace
 
-FilePanels& FilePanels::system()
+FilePanels& FilePanels::desktop()
 {
     static SystemFilePanels panels;
     return panels;

@@ -33,5 +33,5 @@ public:
     }
 
     // The desktop's file dialogs, modal.
-    static FilePanels& system();
+    static FilePanels& desktop();
 };
