@@ -5,7 +5,10 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/Sync/DeletionConfirmationQueue.h"
+#include "Services/Sync/SyncManager.h"
 #include "Services/UpdateCheckerService.h"
+#include "Views/DeletionAlertPresenter.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
 
@@ -42,9 +45,21 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     , m_favoritesManager(std::make_unique<FavoritesManager>(*m_settings))
     , m_urlOpener(setup.urlOpener ? std::move(setup.urlOpener) : std::make_unique<DesktopURLOpener>())
     , m_updateChecker(std::make_unique<UpdateCheckerService>(*m_settings, *m_urlOpener))
+    , m_syncManager(std::make_unique<SyncManager>(*m_settings))
+    , m_deletionConfirmations(std::make_unique<DeletionConfirmationQueue>())
     , m_languageManager(setup.languageManager ? *setup.languageManager : LanguageManager::shared())
-    , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager, *m_updateChecker }
+    , m_context { *m_deviceManager, *m_favoritesManager, m_languageManager, *m_updateChecker, *m_syncManager,
+        *m_deletionConfirmations }
 {
+    // Over the window the user works in, else the newest one still open.
+    m_deletionAlerts = std::make_unique<DeletionAlertPresenter>(*m_deletionConfirmations, [this]() -> QWidget* {
+        const QList<MainWindow*> open = mainWindows();
+        for (MainWindow* window : open) {
+            if (window->isActiveWindow())
+                return window;
+        }
+        return open.isEmpty() ? nullptr : open.constLast();
+    });
     loadResources();
     // The icon of every window; the installed desktop entry names the same picture.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
@@ -55,6 +70,7 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
 
 VelmoraApp::~VelmoraApp()
 {
+    m_deletionAlerts.reset();
     delete m_settingsWindow;
     for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
         delete window;

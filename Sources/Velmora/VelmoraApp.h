@@ -14,10 +14,13 @@
 #include <memory>
 
 class AppDelegate;
+class DeletionAlertPresenter;
+class DeletionConfirmationQueue;
 class DeviceManager;
 class FavoritesManager;
 class LanguageManager;
 class QSettings;
+class SyncManager;
 
 class UpdateCheckerService;
 
@@ -78,8 +81,12 @@ private:
     std::unique_ptr<FavoritesManager> m_favoritesManager;
     std::unique_ptr<URLOpener> m_urlOpener;
     std::unique_ptr<UpdateCheckerService> m_updateChecker;
+    std::unique_ptr<SyncManager> m_syncManager;
+    std::unique_ptr<DeletionConfirmationQueue> m_deletionConfirmations;
     LanguageManager& m_languageManager;
     AppContext m_context;
     QList<QPointer<MainWindow>> m_mainWindows;
     QPointer<QWidget> m_settingsWindow;
+    // Goes before the queue whose questions it asks.
+    std::unique_ptr<DeletionAlertPresenter> m_deletionAlerts;
 };

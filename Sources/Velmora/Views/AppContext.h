@@ -1,8 +1,10 @@
 #pragma once
 
+class DeletionConfirmationQueue;
 class DeviceManager;
 class FavoritesManager;
 class LanguageManager;
+class SyncManager;
 class UpdateCheckerService;
 
 // The application-wide objects that every main window shares, handed to each window and on to its
@@ -13,4 +15,7 @@ struct AppContext {
     FavoritesManager& favoritesManager;
     LanguageManager& languageManager;
     UpdateCheckerService& updateChecker;
+    SyncManager& syncManager;
+    // The deletion questions of every sync run, asked by the application one at a time.
+    DeletionConfirmationQueue& deletionConfirmations;
 };

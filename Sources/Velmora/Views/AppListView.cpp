@@ -15,6 +15,7 @@
 #include <QScrollArea>
 #include <QStackedWidget>
 #include <QTextEdit>
+#include <QToolBar>
 #include <QVBoxLayout>
 
 namespace {
@@ -72,6 +73,20 @@ AppListView::~AppListView()
 {
     if (m_monitoring)
         qApp->removeEventFilter(this);
+}
+
+void AppListView::setSyncMenu(QWidget* menu)
+{
+    if (!m_toolBar) {
+        m_toolBar = new QToolBar;
+        m_toolBar->setObjectName(QStringLiteral("appListToolBar"));
+        m_toolBar->setIconSize(QSize(18, 18));
+        auto* spacer = new QWidget;
+        spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+        m_toolBar->addWidget(spacer);
+        static_cast<QVBoxLayout*>(layout())->insertWidget(0, m_toolBar);
+    }
+    m_toolBar->addWidget(menu);
 }
 
 QWidget* AppListView::createLoadingPage()

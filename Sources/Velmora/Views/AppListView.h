@@ -13,6 +13,7 @@ class CustomEmptyStateView;
 class QLabel;
 class QScrollArea;
 class QStackedWidget;
+class QToolBar;
 class QVBoxLayout;
 
 // The detail pane of an iOS device while no app is chosen: the apps that share their documents, to
@@ -32,6 +33,8 @@ public:
     QString currentStateName() const;
     AppRow* rowOf(const QString& bundleIdentifier) const { return m_rows.value(bundleIdentifier); }
     QString title() const { return m_viewModel->windowTitle(); }
+    // Places the sync menu in a toolbar above the list, at its trailing end.
+    void setSyncMenu(QWidget* menu);
 
 signals:
     // The user opened this app: the window shows its container now.
@@ -53,6 +56,7 @@ private:
 
     AppListViewModel* m_viewModel;
     QStackedWidget* m_pages;
+    QToolBar* m_toolBar = nullptr;
     QWidget* m_loadingPage;
     QWidget* m_errorPage;
     QVBoxLayout* m_errorLayout;

@@ -8,8 +8,11 @@
 #include "Views/Components/FilePanels.h"
 #include "Views/DeviceListView.h"
 #include "Views/FileBrowserView.h"
+#include "Views/SyncMenuView.h"
+#include "Views/SyncSettingsSheet.h"
 #include "Views/WelcomeView.h"
 
+#include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -121,7 +124,10 @@ QWidget* ContentView::makeDetailView()
 
 QWidget* ContentView::makeAppList(const DeviceInfo& device)
 {
-    auto* list = new AppListView(device, AppListViewModel::Dependencies {});
+    AppListViewModel::Dependencies dependencies;
+    dependencies.syncManager = &m_context.syncManager;
+    auto* list = new AppListView(device, std::move(dependencies));
+    list->setSyncMenu(makeSyncMenu());
     connect(list, &AppListView::appOpened, m_selection,
         [this](const AppInfo& app) { m_selection->setSelectedApp(app); });
     return list;
@@ -132,9 +138,20 @@ QWidget* ContentView::makeBrowser(FileBrowserController::Inputs inputs)
     FileBrowserController::Environment environment;
     environment.deviceManager = &m_context.deviceManager;
     environment.favoritesManager = &m_context.favoritesManager;
+    environment.syncManager = &m_context.syncManager;
     auto* browser
         = new FileBrowserView(std::move(inputs), environment, *m_transferViewModel, FilePanels::system());
+    browser->setSyncMenu(makeSyncMenu());
     connect(browser, &FileBrowserView::backToAppsRequested, m_selection,
         [this] { m_selection->setSelectedApp(std::nullopt); });
     return browser;
+}
+
+QWidget* ContentView::makeSyncMenu()
+{
+    SyncManager::ConnectedDevices devices = [manager = QPointer<DeviceManager>(&m_context.deviceManager)] {
+        return manager ? manager->devices() : QList<DeviceInfo>();
+    };
+    return new SyncMenuView({ m_context.syncManager, std::move(devices), m_context.deletionConfirmations,
+        FilePanels::system() });
 }

@@ -48,6 +48,8 @@ private:
     QWidget* makeDetailView();
     QWidget* makeAppList(const DeviceInfo& device);
     QWidget* makeBrowser(FileBrowserController::Inputs inputs);
+    // The toolbar's sync menu of an app list or a browser.
+    QWidget* makeSyncMenu();
     void followDeviceList();
 
     AppContext& m_context;

@@ -14,6 +14,7 @@
 #include "Views/FileGridView.h"
 #include "Views/FileListModel.h"
 #include "Views/FileTableView.h"
+#include "Views/SyncBannerArea.h"
 #include "Views/TransferProgressView.h"
 
 #include <QAction>
@@ -82,7 +83,11 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     m_topLayout->setContentsMargins(0, 0, 0, 0);
     m_topLayout->setSpacing(0);
     m_topLayout->addWidget(createPathBar(environment.favoritesManager, transfers));
-    // The sync progress banner goes here, above the divider, while a pair of this pane syncs.
+    if (environment.syncManager) {
+        const std::optional<AppInfo>& app = m_controller->app();
+        m_topLayout->addWidget(new SyncBannerArea(*environment.syncManager, m_controller->device().udid,
+            app ? std::optional(app->bundleIdentifier) : std::nullopt));
+    }
     auto* divider = new QFrame;
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
@@ -100,7 +105,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createToolBar());
+    m_toolBar = createToolBar();
+    layout->addWidget(m_toolBar);
     layout->addWidget(m_split, 1);
 
     FileBrowserViewModel& model = m_controller->viewModel();
@@ -176,11 +182,15 @@ QToolBar* FileBrowserView::createToolBar()
         QStringLiteral("Download selected"));
     connect(m_download, &QAction::triggered, this,
         [this] { downloadSelected(m_controller->viewModel().selectedItems()); });
-    // The sync menu goes after the commands.
     // The commands are clicked, not tabbed to: the keyboard belongs to the listing.
     for (QToolButton* button : toolBar->findChildren<QToolButton*>())
         button->setFocusPolicy(Qt::NoFocus);
     return toolBar;
+}
+
+void FileBrowserView::setSyncMenu(QWidget* menu)
+{
+    m_toolBar->addWidget(menu);
 }
 
 void FileBrowserView::createDialogs(FavoritesManager* favorites)

@@ -57,6 +57,8 @@ public:
     void uploadFiles();
     void uploadFolder();
     void downloadSelected(const QSet<QString>& ids);
+    // Places the sync menu at the end of the toolbar, after the commands.
+    void setSyncMenu(QWidget* menu);
 
 signals:
     // The window shows the app list again (iOS only).
@@ -101,6 +103,7 @@ private:
     QLabel* m_loadingText = nullptr;
     BreadcrumbBar* m_breadcrumbBar = nullptr;
     TransferProgressView* m_transfersPanel = nullptr;
+    QToolBar* m_toolBar = nullptr;
     QAction* m_backToApps = nullptr;
     QAction* m_goUp = nullptr;
     QAction* m_refresh = nullptr;

@@ -7,6 +7,8 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/Sync/DeletionConfirmationQueue.h"
+#include "Services/Sync/SyncManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "VelmoraApp.h"
 #include "ViewModels/ContentSelection.h"
@@ -14,9 +16,11 @@
 #include "Views/ContentView.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsView.h"
+#include "Views/SyncDeletionAlert.h"
 #include <QMessageBox>
 
 #include <QAction>
+#include <QAbstractButton>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
@@ -397,6 +401,59 @@ TEST(AppDelegate, ShrinksOnlyAFirstWindowTallerThan900)
             EXPECT_LE(std::abs(window.frameGeometry().center().y() - available.center().y()), 1);
         }
     }
+}
+
+} // namespace
+
+namespace {
+
+// One sync manager, loaded from the application's store, serves every window; the deletion questions of
+// its runs are asked over a main window, one at a time, and those left when the application goes are
+// answered "no".
+using VelmoraAppSyncTest = VelmoraAppTest;
+
+TEST_F(VelmoraAppSyncTest, OneSyncManagerForEveryWindowAndItsQuestionsAskedOverAWindow)
+{
+    SyncPair pair;
+    pair.id = QUuid::createUuid();
+    pair.deviceUDID = iPhoneUdid;
+    pair.deviceName = "Anna's iPhone";
+    pair.appBundleID = "com.example.notes";
+    pair.appName = "Notes";
+    pair.remoteFolderPath = "/Documents";
+    pair.localFolderPath = "/home/anna/Notes";
+    store.open()->setValue(SyncManager::userDefaultsKey, *SyncPair::encodeList({ pair }));
+
+    VelmoraApp& application = makeApp();
+    EXPECT_EQ(application.context().syncManager.syncPairs(), QList<SyncPair> { pair });
+    MainWindow* first = application.openMainWindow();
+    MainWindow* second = application.openMainWindow();
+    EXPECT_EQ(&first->context().syncManager, &second->context().syncManager);
+
+    DeletionConfirmation asked;
+    DeletionConfirmation waiting;
+    std::future<bool> askedAnswer = asked.result();
+    std::future<bool> waitingAnswer = waiting.result();
+    const QList<DeletionCandidate> candidates { { QUuid::createUuid(), "a.txt",
+        DeletionCandidate::DeletionLocation::remoteiPhone } };
+    application.context().deletionConfirmations.enqueue(candidates, std::move(asked));
+    application.context().deletionConfirmations.enqueue(candidates, std::move(waiting));
+    SyncDeletionAlert* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            alert = first->findChild<SyncDeletionAlert*>();
+            if (!alert)
+                alert = second->findChild<SyncDeletionAlert*>();
+            return alert != nullptr;
+        },
+        5000));
+    QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
+    ASSERT_EQ(askedAnswer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_TRUE(askedAnswer.get());
+
+    app.reset();
+    ASSERT_EQ(waitingAnswer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    EXPECT_FALSE(waitingAnswer.get());
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "Services/Sync/DeletionConfirmationQueue.h"
+#include "Services/Sync/SyncManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/ContentSelection.h"
 #include "Views/AppListView.h"
@@ -15,12 +17,14 @@
 #include "Views/Components/DeviceRow.h"
 #include "Views/ContentView.h"
 #include "Views/FileBrowserView.h"
+#include "Views/SyncMenuView.h"
 
 #include <QPointer>
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
 #include <QThreadPool>
+#include <QToolBar>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -67,7 +71,10 @@ protected:
     FavoritesManager favorites { *settings };
     RecordingURLOpener opener;
     UpdateCheckerService updateChecker { *settings, opener };
-    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker };
+    SyncManager syncManager { *settings };
+    DeletionConfirmationQueue deletionConfirmations;
+    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker, syncManager,
+        deletionConfirmations };
     std::unique_ptr<ContentView> view;
 };
 
@@ -207,6 +214,12 @@ TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
     auto* list = qobject_cast<AppListView*>(content.detailView());
     ASSERT_TRUE(list);
     ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentStateName() == "list"; }, 20000));
+    // The list's toolbar holds the sync menu, which offers no pairing until an app is chosen.
+    auto* listMenu = list->findChild<SyncMenuView*>("syncMenuButton");
+    ASSERT_TRUE(listMenu);
+    EXPECT_TRUE(list->findChild<QToolBar*>("appListToolBar")->isAncestorOf(listMenu));
+    EXPECT_EQ(syncManager.activeDevice()->udid, udidA);
+    EXPECT_FALSE(listMenu->model().showsAddSync());
     list->viewModel().selectNextApp();
     list->viewModel().openHighlightedApp();
     ASSERT_TRUE(content.selection().selectedApp());
@@ -219,6 +232,13 @@ TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
     for (const FileItem& item : browser->viewModel().items())
         names.insert(item.name);
     EXPECT_TRUE(names.contains("Documents") || names.contains("todo.txt"));
+    // The browser's toolbar ends with the sync menu, which pairs the app's folder on screen.
+    auto* browserMenu = browser->findChild<SyncMenuView*>("syncMenuButton");
+    ASSERT_TRUE(browserMenu);
+    EXPECT_TRUE(browser->findChild<QToolBar*>("browserToolBar")->isAncestorOf(browserMenu));
+    EXPECT_TRUE(browserMenu->model().showsAddSync());
+    EXPECT_EQ(syncManager.activeApp()->bundleIdentifier, "com.example.notes");
+    EXPECT_TRUE(browser->findChild<QWidget*>("syncBannerArea"));
 
     emit browser->backToAppsRequested();
     EXPECT_FALSE(content.selection().selectedApp());

@@ -21,6 +21,17 @@ public:
         return nonEmpty(QFileDialog::getExistingDirectory(parent, QString::fromLatin1(downloadTitle)));
     }
 
+    std::optional<QString> chooseSyncFolder(QWidget* parent, const QString& prompt, const QString& message) override
+    {
+        QFileDialog dialog(parent, message);
+        dialog.setFileMode(QFileDialog::Directory);
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+        dialog.setLabelText(QFileDialog::Accept, prompt);
+        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+            return std::nullopt;
+        return nonEmpty(dialog.selectedFiles().constFirst());
+    }
+
 private:
     static std::optional<QString> nonEmpty(const QString& path)
     {

@@ -22,6 +22,15 @@ public:
     virtual std::optional<QString> chooseFolderToUpload(QWidget* parent) = 0;
     // The folder downloads go into; absent when the user cancelled.
     virtual std::optional<QString> chooseDownloadFolder(QWidget* parent) = 0;
+    // The computer folder of a sync pair, with prompt on the confirming button and message as the
+    // panel's title; absent when the user cancelled. Panels that offer no sync folder choose nothing.
+    virtual std::optional<QString> chooseSyncFolder(QWidget* parent, const QString& prompt, const QString& message)
+    {
+        Q_UNUSED(parent);
+        Q_UNUSED(prompt);
+        Q_UNUSED(message);
+        return std::nullopt;
+    }
 
     // The desktop's file dialogs, modal.
     static FilePanels& system();

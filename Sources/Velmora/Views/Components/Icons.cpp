@@ -188,6 +188,20 @@ const QHash<QString, IconSource>& table()
         { QStringLiteral("square.grid.2x2"),
             { { QStringLiteral("view-grid-symbolic"), QStringLiteral("view-list-icons") },
                 QStyle::SP_FileDialogContentsView } },
+        // The sync menu and its settings sheet.
+        { QStringLiteral("plus"),
+            { { QStringLiteral("list-add-symbolic"), QStringLiteral("list-add") }, QStyle::SP_FileDialogNewFolder } },
+        { QStringLiteral("gearshape"),
+            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") },
+                QStyle::SP_FileDialogDetailedView } },
+        { QStringLiteral("trash"),
+            { { QStringLiteral("user-trash-symbolic"), QStringLiteral("user-trash") }, QStyle::SP_TrashIcon } },
+        { QStringLiteral("arrow.right"),
+            { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, QStyle::SP_ArrowRight } },
+        { QStringLiteral("iphone.and.arrow.forward"),
+            { { QStringLiteral("go-up-symbolic"), QStringLiteral("go-up") }, QStyle::SP_ArrowUp } },
+        { QStringLiteral("laptopcomputer.and.arrow.down"),
+            { { QStringLiteral("go-down-symbolic"), QStringLiteral("go-down") }, QStyle::SP_ArrowDown } },
     };
     return sources;
 }

@@ -40,6 +40,22 @@ void PlainLabel::setSingleLine(bool singleLine)
     updateElidedText();
 }
 
+void PlainLabel::setElideMode(Qt::TextElideMode mode)
+{
+    m_elideMode = mode;
+    updateElidedText();
+}
+
+void PlainLabel::setColor(std::optional<SemanticColor> color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    if (!m_color)
+        setPalette(QPalette());
+    applyColor();
+}
+
 void PlainLabel::changeEvent(QEvent* event)
 {
     QLabel::changeEvent(event);
@@ -68,7 +84,7 @@ void PlainLabel::applyColor()
 void PlainLabel::updateElidedText()
 {
     const QString shown = m_singleLine && width() > 0
-        ? fontMetrics().elidedText(m_fullText, Qt::ElideRight, width())
+        ? fontMetrics().elidedText(m_fullText, m_elideMode, width())
         : m_fullText;
     if (shown != text())
         setText(shown);

@@ -22,6 +22,9 @@ public:
     const QString& fullText() const { return m_fullText; }
     // One line: a longer text is cut with an ellipsis instead of widening the sidebar.
     void setSingleLine(bool singleLine);
+    // Where a single line is cut; at its end unless set.
+    void setElideMode(Qt::TextElideMode mode);
+    void setColor(std::optional<SemanticColor> color);
 
 protected:
     void changeEvent(QEvent* event) override;
@@ -34,4 +37,5 @@ private:
     QString m_fullText;
     std::optional<SemanticColor> m_color;
     bool m_singleLine = false;
+    Qt::TextElideMode m_elideMode = Qt::ElideRight;
 };
