@@ -1,6 +1,7 @@
 #include "DeviceManager.h"
 
 #include "Platform/Background.h"
+#include "Platform/QueuedContinuation.h"
 #include "Services/DeviceScanner.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/USBHotplugMonitor.h"
@@ -209,30 +210,36 @@ void DeviceManager::refreshDeviceList(bool forceStorageRefresh)
 void DeviceManager::startScan(bool forceStorageRefresh)
 {
     m_scanRunning = true;
-    runInBackground([dependencies = m_dependencies]() -> std::optional<ScanResult> {
-        try {
-            ScanResult scan;
-            scan.conflictingAppRunning
-                = dependencies->isConflictingAppRunning && dependencies->isConflictingAppRunning();
-            if (dependencies->scanner) {
-                scan.devices = dependencies->scanner->scanIOSDevices();
-                scan.devices += dependencies->scanner->scanAndroidDevices();
+    const QFuture<std::optional<ScanResult>> scanning
+        = runInBackground([dependencies = m_dependencies]() -> std::optional<ScanResult> {
+              try {
+                  ScanResult scan;
+                  scan.conflictingAppRunning
+                      = dependencies->isConflictingAppRunning && dependencies->isConflictingAppRunning();
+                  if (dependencies->scanner) {
+                      scan.devices = dependencies->scanner->scanIOSDevices();
+                      scan.devices += dependencies->scanner->scanAndroidDevices();
+                  }
+                  return scan;
+              } catch (const std::exception& error) {
+                  qCWarning(DiagnosticsLogger::shared().usb, "Device scan failed: %s", error.what());
+                  return std::nullopt;
+              }
+          });
+    continueOnThreadOf(
+        this, scanning, [this, forceStorageRefresh](const QFuture<std::optional<ScanResult>>& done) {
+            if (done.resultCount() == 0)
+                return;
+            const std::optional<ScanResult> scan = done.result();
+            m_scanRunning = false;
+            if (scan)
+                applyScan(*scan, forceStorageRefresh);
+            if (m_pendingScan) {
+                const bool forced = *m_pendingScan;
+                m_pendingScan.reset();
+                startScan(forced);
             }
-            return scan;
-        } catch (const std::exception& error) {
-            qCWarning(DiagnosticsLogger::shared().usb, "Device scan failed: %s", error.what());
-            return std::nullopt;
-        }
-    }).then(this, [this, forceStorageRefresh](const std::optional<ScanResult>& scan) {
-        m_scanRunning = false;
-        if (scan)
-            applyScan(*scan, forceStorageRefresh);
-        if (m_pendingScan) {
-            const bool forced = *m_pendingScan;
-            m_pendingScan.reset();
-            startScan(forced);
-        }
-    });
+        });
 }
 
 void DeviceManager::applyScan(const ScanResult& scan, bool forceStorageRefresh)
@@ -339,21 +346,27 @@ void DeviceManager::startDetailTask(const DeviceInfo& device, bool forceStorageR
 {
     m_detailTasks.insert(device.udid, std::nullopt);
     ++m_fetchesRunning;
-    runInBackground([dependencies = m_dependencies, clock = m_fetchClock, device, forceStorageRefresh] {
-        return fetchMissingDetails(*dependencies, *clock, device, forceStorageRefresh);
-    }).then(this, [this, udid = device.udid](const std::optional<FetchedDetails>& fetched) {
-        --m_fetchesRunning;
-        if (fetched)
-            applyFetchedDetails({ *fetched });
-        const std::optional<bool> request = m_detailTasks.take(udid);
-        if (!request)
-            return;
-        // What was asked for meanwhile, of the device as it is listed now.
-        const auto listed = std::find_if(m_devices.cbegin(), m_devices.cend(),
-            [&udid](const DeviceInfo& device) { return device.udid == udid; });
-        if (listed != m_devices.cend())
-            refreshDetailsForDevices({ *listed }, *request);
-    });
+    const QFuture<std::optional<FetchedDetails>> fetching
+        = runInBackground([dependencies = m_dependencies, clock = m_fetchClock, device, forceStorageRefresh] {
+              return fetchMissingDetails(*dependencies, *clock, device, forceStorageRefresh);
+          });
+    continueOnThreadOf(
+        this, fetching, [this, udid = device.udid](const QFuture<std::optional<FetchedDetails>>& done) {
+            if (done.resultCount() == 0)
+                return;
+            const std::optional<FetchedDetails> fetched = done.result();
+            --m_fetchesRunning;
+            if (fetched)
+                applyFetchedDetails({ *fetched });
+            const std::optional<bool> request = m_detailTasks.take(udid);
+            if (!request)
+                return;
+            // What was asked for meanwhile, of the device as it is listed now.
+            const auto listed = std::find_if(m_devices.cbegin(), m_devices.cend(),
+                [&udid](const DeviceInfo& device) { return device.udid == udid; });
+            if (listed != m_devices.cend())
+                refreshDetailsForDevices({ *listed }, *request);
+        });
 }
 
 void DeviceManager::refreshStorageInfo(const std::optional<QString>& udid)
@@ -367,16 +380,20 @@ void DeviceManager::refreshStorageInfo(const std::optional<QString>& udid)
         return;
 
     ++m_fetchesRunning;
-    runInBackground([dependencies = m_dependencies, clock = m_fetchClock, targets] {
-        QList<FetchedDetails> fetched;
-        for (const DeviceInfo& device : targets) {
-            if (std::optional<FetchedDetails> figures = fetchFigures(*dependencies, *clock, device))
-                fetched.append(std::move(*figures));
-        }
-        return fetched;
-    }).then(this, [this](const QList<FetchedDetails>& fetched) {
+    const QFuture<QList<FetchedDetails>> fetching
+        = runInBackground([dependencies = m_dependencies, clock = m_fetchClock, targets] {
+              QList<FetchedDetails> fetched;
+              for (const DeviceInfo& device : targets) {
+                  if (std::optional<FetchedDetails> figures = fetchFigures(*dependencies, *clock, device))
+                      fetched.append(std::move(*figures));
+              }
+              return fetched;
+          });
+    continueOnThreadOf(this, fetching, [this](const QFuture<QList<FetchedDetails>>& done) {
+        if (done.resultCount() == 0)
+            return;
         --m_fetchesRunning;
-        applyFetchedDetails(fetched);
+        applyFetchedDetails(done.result());
     });
 }
 

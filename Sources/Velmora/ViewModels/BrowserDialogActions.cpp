@@ -1,5 +1,6 @@
 #include "BrowserDialogActions.h"
 
+#include "Platform/QueuedContinuation.h"
 #include "Services/FavoritesManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
@@ -24,13 +25,15 @@ QFuture<void> BrowserDialogActions::rename(const FileItem& target, const QString
 
 QFuture<void> BrowserDialogActions::deleteSelection()
 {
-    return m_viewModel.deleteItems(m_viewModel.selectedItems())
-        .then(&m_viewModel,
-            [favorites = m_favorites, udid = m_deviceUDID, app = m_appBundleId](
-                const QList<FileItem>& deleted) {
-                for (const FileItem& entry : deleted) {
-                    if (entry.isDirectory && favorites)
-                        favorites->removeFavorites(entry.path, udid, app);
-                }
-            });
+    return continueOnThreadOf(&m_viewModel, m_viewModel.deleteItems(m_viewModel.selectedItems()),
+        [favorites = m_favorites, udid = m_deviceUDID, app = m_appBundleId](
+            const QFuture<QList<FileItem>>& done) {
+            // Nothing comes of a deletion that was abandoned with its view model.
+            if (done.resultCount() == 0)
+                return;
+            for (const FileItem& entry : done.result()) {
+                if (entry.isDirectory && favorites)
+                    favorites->removeFavorites(entry.path, udid, app);
+            }
+        });
 }

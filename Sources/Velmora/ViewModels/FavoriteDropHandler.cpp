@@ -1,6 +1,7 @@
 #include "FavoriteDropHandler.h"
 
 #include "Platform/Background.h"
+#include "Platform/QueuedContinuation.h"
 #include "Services/AFCClient.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
@@ -56,18 +57,20 @@ bool FavoriteDropHandler::performDrop(
 void FavoriteDropHandler::queueIOSUploads(
     const DeviceFavorite& favorite, const DeviceInfo& device, const QStringList& paths)
 {
-    runInBackground([openAFC = m_openAFC, udid = device.udid,
-                        bundleId = *favorite.appBundleId] { return openAFC(udid, bundleId); },
-        TaskPriority::userInitiated)
-        .then(this,
-            [this, favorite, paths](const std::shared_ptr<AFCClient>& afc) {
-                emit uploadsQueued(enqueueAll(favorite, paths, afc, std::nullopt));
-            })
-        .onFailed(this, [this, favorite](const std::exception& error) {
-            const QString description = QString::fromUtf8(error.what());
-            qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
-            emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
-                                .arg(favorite.name, description));
+    const QFuture<std::shared_ptr<AFCClient>> opening
+        = runInBackground([openAFC = m_openAFC, udid = device.udid,
+                              bundleId = *favorite.appBundleId] { return openAFC(udid, bundleId); },
+            TaskPriority::userInitiated);
+    continueOnThreadOf(
+        this, opening, [this, favorite, paths](const QFuture<std::shared_ptr<AFCClient>>& done) {
+            try {
+                emit uploadsQueued(enqueueAll(favorite, paths, done.result(), std::nullopt));
+            } catch (const std::exception& error) {
+                const QString description = QString::fromUtf8(error.what());
+                qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
+                emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
+                                    .arg(favorite.name, description));
+            }
         });
 }
 

@@ -3,7 +3,9 @@
 #include "Services/StagingRegistry.h"
 #include "Services/TransferEngine.h"
 
+#include <QCoreApplication>
 #include <QSignalSpy>
+#include <QThreadPool>
 #include <QUuid>
 #include <chrono>
 
@@ -425,6 +427,23 @@ TEST_F(DeviceManagerTest, RefreshesAskedForDuringARescanRunOnceAfterIt)
 
     EXPECT_EQ(scans, scansBefore + 2);
     EXPECT_EQ(androidFetchesSoFar().size(), fetchesBefore + 1) << "the queued rescan was the forced one";
+}
+
+TEST_F(DeviceManagerTest, AScanThatEndsAfterItsManagerIsGoneTouchesNothing)
+{
+    usb->setRecords({ phone(QStringLiteral("P1")) });
+    setAndroidDetails(QStringLiteral("P1"), { 80, { internalVolume } });
+    auto manager = std::make_unique<DeviceManager>(dependencies());
+    gateNextScan = true;
+    manager->refreshDeviceList(false);
+    ASSERT_TRUE(scanGate.waitForArrival());
+
+    // The scan finishes on its pool thread while the manager is already destroyed on this one.
+    manager.reset();
+    scanGate.open();
+    QThreadPool::globalInstance()->waitForDone();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(androidFetchesSoFar().isEmpty()) << "no detail task for a manager that is gone";
 }
 
 // Detail tasks

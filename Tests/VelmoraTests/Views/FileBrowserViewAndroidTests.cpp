@@ -15,6 +15,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <QToolButton>
 
 using namespace DeviceFileServiceTesting;
@@ -42,7 +43,10 @@ protected:
     void TearDown() override
     {
         EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 30000));
+        // A finished transfer lists the folder again, on a pool thread through this fixture's service and
+        // phones: that listing must end before they go.
         browser.reset();
+        QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();
@@ -185,7 +189,10 @@ TEST_F(FileBrowserViewAndroidTest, APhoneInChargingOnlyModeShowsTheGuideUntilRef
     ASSERT_TRUE(waitForContent(view, "fileGridView"));
     EXPECT_EQ(rowNames(view), QStringList({ "photo.jpg" }));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/sdcard" })) << "listed again, not recorded";
+    // Nothing may list the phone of this test once it is gone.
     browser.reset();
+    QThreadPool::globalInstance()->waitForDone();
+    phones.erase("PHONE0002");
 }
 
 TEST_F(FileBrowserViewAndroidTest, ALockedPhoneShowsTheGuideThoughItOffersStorage)
