@@ -71,19 +71,14 @@ SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
 bool AndroidSyncBackend::areFilesMatching(
     const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
 {
-    if (const std::optional<bool> decided = ContentSample::decideBySize(localSize, remoteSize))
-        return *decided;
-    const std::optional<QByteArray> localSample = ContentSample::readLocal(localPath);
-    if (!localSample)
-        return false;
-    try {
-        m_links.requireNoLinkOn(remotePath);
-    } catch (const VelmoraError&) {
-        return false;
-    }
-    const std::optional<QByteArray> remoteSample
-        = AndroidContentSampler::sample(m_service, m_device, remotePath);
-    return remoteSample && *remoteSample == *localSample;
+    return ContentSample::matches(localPath, localSize, remoteSize, [&]() -> std::optional<QByteArray> {
+        try {
+            m_links.requireNoLinkOn(remotePath);
+        } catch (const VelmoraError&) {
+            return std::nullopt;
+        }
+        return AndroidContentSampler::sample(m_service, m_device, remotePath);
+    });
 }
 
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)

@@ -32,3 +32,15 @@ std::optional<QByteArray> ContentSample::readLocal(const QString& localPath)
     sample.truncate(filled);
     return sample;
 }
+
+bool ContentSample::matches(const QString& localPath, qint64 localSize, qint64 remoteSize,
+    const std::function<std::optional<QByteArray>()>& readRemote)
+{
+    if (const std::optional<bool> decided = decideBySize(localSize, remoteSize))
+        return *decided;
+    const std::optional<QByteArray> localSample = readLocal(localPath);
+    if (!localSample)
+        return false;
+    const std::optional<QByteArray> remoteSample = readRemote();
+    return remoteSample && *remoteSample == *localSample;
+}

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 // The content comparison of a sync run: two files of equal size count as the same when both are empty
@@ -18,4 +19,8 @@ public:
     // The first sampleSize bytes of a local file (all of a shorter one); nothing when the file cannot be
     // opened or read, or gives no data.
     static std::optional<QByteArray> readLocal(const QString& localPath);
+    // The whole comparison: the sizes, then the local sample, then the device's sample from readRemote
+    // (nothing when it cannot be read, which counts as different).
+    static bool matches(const QString& localPath, qint64 localSize, qint64 remoteSize,
+        const std::function<std::optional<QByteArray>()>& readRemote);
 };

@@ -35,19 +35,16 @@ SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 bool iOSSyncBackend::areFilesMatching(
     const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
 {
-    if (const std::optional<bool> decided = ContentSample::decideBySize(localSize, remoteSize))
-        return *decided;
-    const std::optional<QByteArray> localSample = ContentSample::readLocal(localPath);
-    if (!localSample)
-        return false;
-    try {
-        m_links.requireNoLinkOn(remotePath);
-        return m_afc->readSampleBytes(remotePath, quint32(ContentSample::sampleSize)) == *localSample;
-    } catch (const std::exception& error) {
-        qCInfo(DiagnosticsLogger::shared().transfer, "No content sample of %s: %s",
-            qUtf8Printable(remotePath), error.what());
-        return false;
-    }
+    return ContentSample::matches(localPath, localSize, remoteSize, [&]() -> std::optional<QByteArray> {
+        try {
+            m_links.requireNoLinkOn(remotePath);
+            return m_afc->readSampleBytes(remotePath, quint32(ContentSample::sampleSize));
+        } catch (const std::exception& error) {
+            qCInfo(DiagnosticsLogger::shared().transfer, "No content sample of %s: %s",
+                qUtf8Printable(remotePath), error.what());
+            return std::nullopt;
+        }
+    });
 }
 
 void iOSSyncBackend::downloadFile(
