@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <stdexcept>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {
@@ -36,6 +37,7 @@ enum Operation : quint64 {
     fileWriteOperation = 0x10,
     fileCloseOperation = 0x14,
     renamePathOperation = 0x18,
+    setFileModificationTimeOperation = 0x1E,
 };
 
 constexpr quint64 success = 0;
@@ -187,6 +189,8 @@ private:
             const QStringList paths = strings(body);
             return renamePath(number, paths.value(0), paths.value(1));
         }
+        case setFileModificationTimeOperation:
+            return setFileModificationTime(number, readU64(body, 0), strings(body, 8).value(0));
         case fileOpenOperation:
             return fileOpen(number, readU64(body, 0), strings(body, 8).value(0));
         case fileReadOperation:
@@ -266,6 +270,21 @@ private:
         }
         lock.unlock();
         return sendData(number, data);
+    }
+
+    // The time is in nanoseconds since 1970, as st_mtime reports it.
+    bool setFileModificationTime(quint64 number, quint64 nanoseconds, const QString& path)
+    {
+        m_server.record({ QStringLiteral("SetFileModificationTime"), path, 0, QString() });
+        std::unique_lock lock(m_server.m_mutex);
+        const QString key = cleanPath(path);
+        if (const std::optional<quint64> fault = pathFault(key))
+            return unlockAndSendStatus(lock, number, *fault);
+        const timespec times[2] = { { 0, UTIME_OMIT },
+            { time_t(nanoseconds / 1'000'000'000ULL), long(nanoseconds % 1'000'000'000ULL) } };
+        const bool set
+            = ::utimensat(AT_FDCWD, QFile::encodeName(m_server.localPath(key)).constData(), times, 0) == 0;
+        return unlockAndSendStatus(lock, number, set ? success : SimulatedAFCFaults::objectNotFound);
     }
 
     bool makeDirectory(quint64 number, const QString& path)

@@ -275,6 +275,33 @@ def shell_stat(words):
     return 0
 
 
+def shell_touch(words):
+    """toybox's touch, with the date given as -d @SECONDS; -m changes only the modification time, -c
+    makes no file that is missing."""
+    args = words[1:]
+    if "-d" not in args or args.index("-d") + 1 >= len(args):
+        raise Failure("fake adb: only 'touch [-m] -d @<seconds> <path>' is played")
+    when = args[args.index("-d") + 1]
+    paths = [w for i, w in enumerate(args) if not w.startswith("-") and (i == 0 or args[i - 1] != "-d")]
+    if not when.startswith("@") or len(paths) != 1:
+        raise Failure("fake adb: only 'touch [-m] -d @<seconds> <path>' is played")
+    try:
+        seconds = float(when[1:])
+    except ValueError:
+        raise Failure("touch: bad date '%s'" % when)
+    path = local_path(paths[0])
+    if not os.path.lexists(path):
+        if "-c" in args:
+            return 0
+        open(path, "ab").close()
+    try:
+        stats = os.stat(path)
+        os.utime(path, (stats.st_atime if "-m" in args else seconds, seconds))
+    except OSError:
+        raise Failure("touch: '%s': No such file or directory" % paths[0])
+    return 0
+
+
 def shell_head(words):
     if len(words) != 4 or words[1] != "-c":
         raise Failure("fake adb: only 'head -c <count> <path>' is played")
@@ -318,7 +345,7 @@ def shell_exit(words):
 
 SHELL_COMMANDS = {
     "ls": shell_ls, "mkdir": shell_mkdir, "rm": shell_rm, "rmdir": shell_rmdir, "mv": shell_mv, "dumpsys": shell_dumpsys,
-    "df": shell_df, "stat": shell_stat, "head": shell_head, "[": shell_test, "test": shell_test,
+    "df": shell_df, "stat": shell_stat, "head": shell_head, "touch": shell_touch, "[": shell_test, "test": shell_test,
     "exit": shell_exit,
 }
 

@@ -12,4 +12,6 @@ public:
 
     // prefix followed by randomLength random letters and digits, 17 bytes in all.
     static QString make();
+    // True for a name that make() could have given.
+    static bool isOne(const QString& name);
 };

@@ -11,7 +11,8 @@ QString ADBDirectoryLister::listCommandLine(const QString& folder)
 }
 
 ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(
-    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit)
+    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit,
+    const std::optional<QDateTime>& undatedAs)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const QString folder = (path.isEmpty() || path == QLatin1String("/")) ? QStringLiteral("/sdcard") : path;
@@ -29,7 +30,7 @@ ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(
         return {};
     }
     ADBListingParser::Listing parsed
-        = ADBListingParser::parseLsListing(QByteArrayView(result.standardOutput), folder);
+        = ADBListingParser::parseLsListing(QByteArrayView(result.standardOutput), folder, undatedAs);
     Listing listing;
     listing.items = std::move(parsed.items);
     listing.linkPaths = std::move(parsed.linkPaths);

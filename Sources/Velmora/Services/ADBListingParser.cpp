@@ -169,19 +169,19 @@ std::optional<QDateTime> ADBListingParser::bsdYearFormatter(QStringView text)
 }
 
 QList<FileItem> ADBListingParser::parseLsOutput(
-    QByteArrayView output, const QString& parentPath, const QDateTime& now)
+    QByteArrayView output, const QString& parentPath, const std::optional<QDateTime>& now)
 {
     return parseLsListing(output, parentPath, now).items;
 }
 
 QList<FileItem> ADBListingParser::parseLsOutput(
-    QStringView text, const QString& parentPath, const QDateTime& now)
+    QStringView text, const QString& parentPath, const std::optional<QDateTime>& now)
 {
     return parseLsListing(text, parentPath, now).items;
 }
 
 ADBListingParser::Listing ADBListingParser::parseLsListing(
-    QByteArrayView output, const QString& parentPath, const QDateTime& now)
+    QByteArrayView output, const QString& parentPath, const std::optional<QDateTime>& now)
 {
     if (!output.isValidUtf8())
         return {};
@@ -189,7 +189,7 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
 }
 
 ADBListingParser::Listing ADBListingParser::parseLsListing(
-    QStringView text, const QString& parentPath, const QDateTime& now)
+    QStringView text, const QString& parentPath, const std::optional<QDateTime>& now)
 {
     const QString base = parentPath.endsWith(QLatin1Char('/')) ? parentPath.chopped(1) : parentPath;
     Listing listing;
@@ -247,7 +247,7 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         item.name = std::move(name);
         item.isDirectory = isDirectory;
         item.size = isDirectory ? 0 : size;
-        item.modifiedDate = date ? *date : now;
+        item.modifiedDate = date ? date : now;
         item.customId = item.path;
         if (fields[0].startsWith(QLatin1Char('l')))
             listing.linkPaths.insert(item.path);

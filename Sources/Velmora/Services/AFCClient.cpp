@@ -275,6 +275,36 @@ AFCFileInfo AFCClient::getFileInfo(afc_client_t afc, const QString& path)
     return AFCFileInfo::fromList(info.get());
 }
 
+std::optional<AFCFileInfo> AFCClient::itemInfo(const QString& path)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    return m_queue.run([&]() -> std::optional<AFCFileInfo> {
+        afc_client_t afc = connection();
+        char** rawInfo = nullptr;
+        const afc_error_t status = afc_get_file_info(afc, path.toUtf8().constData(), &rawInfo);
+        const AFCStringListPtr info(rawInfo);
+        if (status != AFC_E_SUCCESS || !info)
+            return std::nullopt;
+        return AFCFileInfo::fromList(info.get());
+    });
+}
+
+void AFCClient::setModificationDate(const QString& path, const QDateTime& date)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    const qint64 milliseconds = date.toMSecsSinceEpoch();
+    if (milliseconds < 0)
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot date %1 before 1970").arg(path));
+    m_queue.run([&] {
+        afc_client_t afc = connection();
+        // The device counts in nanoseconds since 1970.
+        const afc_error_t status
+            = afc_set_file_time(afc, path.toUtf8().constData(), quint64(milliseconds) * 1'000'000ULL);
+        if (status != AFC_E_SUCCESS)
+            throw afcFailure(status);
+    });
+}
+
 void AFCClient::createDirectory(const QString& path)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();

@@ -7,11 +7,13 @@
 #include "Platform/SerialQueue.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <stop_token>
 
 class LockdownSession;
@@ -69,6 +71,10 @@ public:
     // permDenied or objectNotFound lists the first of rootFallbackPaths that works instead. Names that
     // are not one plain component (empty, ".", "..", holding "/") are left out with a logged warning.
     QList<FileItem> listContents(const QString& path);
+    // What the device tells of one item; nothing when it is not there or cannot be described.
+    std::optional<AFCFileInfo> itemInfo(const QString& path);
+    // Gives a file or folder the modification date; throws the afcError of a refusal.
+    void setModificationDate(const QString& path, const QDateTime& date);
     // An existing folder counts as success; an existing file of that name throws
     // VelmoraError::fileIOError "Cannot create the folder <path>: a file of that name exists".
     void createDirectory(const QString& path);

@@ -340,13 +340,15 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
 
 // ---- Listing ----
 
-QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device)
+QList<FileItem> DeviceFileService::listDirectory(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    return listFolder(path, device).items;
+    return listFolder(path, device, undatedAs).items;
 }
 
-DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device)
+DeviceFileService::FolderListing DeviceFileService::listFolder(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
 {
     if (!isUsableDevice(device)) {
         qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
@@ -356,7 +358,7 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
     // An empty folder that the tool listed completely stays empty when MTP cannot be reached after it.
     bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
+        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, undatedAs);
         listing.items.removeIf([](const FileItem& item) {
             return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
         });
@@ -366,7 +368,7 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
     }
     try {
         // MTP shows no links.
-        return { listOverMTP(path, device), {} };
+        return { listOverMTP(path, device, undatedAs), {} };
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
         if (toolFoundAnEmptyFolder)
@@ -378,7 +380,8 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
     }
 }
 
-QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const DeviceInfo& device)
+QList<FileItem> DeviceFileService::listOverMTP(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
 {
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const quint32 storageID = firstStorage(*client);
@@ -408,8 +411,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
             m_handleCache.insert(
                 device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
-        item.modifiedDate
-            = info->dateModified ? dateTime(*info->dateModified) : QDateTime::currentDateTimeUtc();
+        item.modifiedDate = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
         item.handle = handle;
         item.customId = QString::number(handle);
         items.append(std::move(item));

@@ -13,6 +13,7 @@
 #include "Services/StagedItem.h"
 #include "Services/StagingRegistry.h"
 
+#include <QDateTime>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -77,7 +78,10 @@ public:
     // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
     // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
     // Entries whose phone-given names are not one plain component are left out.
-    QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device);
+    // An entry whose date the phone does not tell is dated undatedAs (now, unless given); given nothing,
+    // it stays without a date.
+    QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws VelmoraError for a refused
     // device or name, a phone without storage or a parent folder that does not exist, and the MTP library's
@@ -236,8 +240,10 @@ private:
         QSet<QString> linkPaths; // the items that the tool listed as symbolic links
     };
     // listDirectory() with the links it found.
-    FolderListing listFolder(const QString& path, const DeviceInfo& device);
-    QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device);
+    FolderListing listFolder(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+    QList<FileItem> listOverMTP(
+        const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
     void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;
 

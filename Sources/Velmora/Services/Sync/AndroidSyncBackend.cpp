@@ -17,6 +17,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <utility>
 
 const QStringList AndroidSyncBackend::storageRoots = { QStringLiteral("/sdcard"), QStringLiteral("/storage"),
     QStringLiteral("/storage/emulated"), QStringLiteral("/storage/emulated/0") };
@@ -44,7 +45,10 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
         || m_device.productId == 0)
         throw VelmoraError::deviceNotFound(QStringLiteral("No Android device was given for this operation"));
     if (const std::optional<QString> adbPath = toolPath()) {
-        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path);
+        // An entry without a readable date is left undated (the scan dates it 1970), never dated now:
+        // that would make it look changed, and newest, on every run.
+        ADBDirectoryLister::Listing listing
+            = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, std::nullopt);
         // ls lists what it can read and ends with 1 for the rest: entries would be missing unseen.
         if (!listing.complete && !listing.items.isEmpty())
             throw VelmoraError::fileIOError(QStringLiteral("Could not read the whole folder %1").arg(path));
@@ -60,12 +64,28 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
         }
         // Nothing listed: the service tries again, and over MTP, and throws when neither reads the folder.
     }
-    return m_service.listDirectory(path, m_device);
+    return m_service.listDirectory(path, m_device, std::nullopt);
 }
 
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
 {
-    return RemoteTreeScanner::scan(remoteRoot, [this](const QString& folder) { return listFolder(folder); });
+    m_leftovers.clear();
+    return RemoteTreeScanner::scan(
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+}
+
+void AndroidSyncBackend::removeLeftoverTemporaries()
+{
+    for (const QString& path : std::exchange(m_leftovers, {})) {
+        try {
+            deleteRemoteFile(path);
+            qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
+                qUtf8Printable(path));
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s", qUtf8Printable(path),
+                error.what());
+        }
+    }
 }
 
 bool AndroidSyncBackend::areFilesMatching(
@@ -79,6 +99,11 @@ bool AndroidSyncBackend::areFilesMatching(
         }
         return AndroidContentSampler::sample(m_service, m_device, remotePath);
     });
+}
+
+bool AndroidSyncBackend::takesContentSamples()
+{
+    return toolPath().has_value();
 }
 
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
@@ -162,10 +187,61 @@ void AndroidSyncBackend::uploadFile(
     }
 }
 
+std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
+{
+    try {
+        m_links.requireNoLinkOn(remotePath);
+        const QString name = SyncPath::lastComponent(remotePath);
+        for (const FileItem& item : listFolder(SyncPath::parent(remotePath))) {
+            if (item.name != name)
+                continue;
+            if (item.isDirectory)
+                return std::nullopt;
+            return SyncFileEntry { item.size,
+                item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
+        }
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s: %s", qUtf8Printable(remotePath),
+            error.what());
+    }
+    return std::nullopt;
+}
+
+bool AndroidSyncBackend::setModifiedDate(const QString& remotePath, const QDateTime& date)
+{
+    // MTP gives a file the date of its arrival, and the file service offers no way to change it.
+    const std::optional<QString> adbPath = toolPath();
+    if (!adbPath)
+        return false;
+    try {
+        m_links.requireNoLinkOn(remotePath);
+        // Seconds since 1970: no time zone of the phone's comes into it.
+        const QString command = QStringLiteral("touch -c -m -d @%1 ").arg(date.toSecsSinceEpoch())
+            + ADBCommandRunner::quotePhonePath(remotePath);
+        return ADBCommandRunner(*adbPath).runShell(command, ADBCommandRunner::Output::discarded).succeeded();
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s: %s", qUtf8Printable(remotePath),
+            error.what());
+        return false;
+    }
+}
+
 void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
 {
     m_links.requireNoLinkOn(remotePath);
-    // Over MTP the service finds the file by its path and throws when it is not there.
+    // The service removes folders with all they hold ("rm -rf", or an MTP folder object): a sync deletes
+    // files only.
+    if (const std::optional<QString> adbPath = toolPath()) {
+        // Without -r, rm refuses a folder; without -f, a file that is not there.
+        if (!ADBCommandRunner(*adbPath)
+                 .runShell(QStringLiteral("rm ") + ADBCommandRunner::quotePhonePath(remotePath),
+                     ADBCommandRunner::Output::discarded)
+                 .succeeded())
+            throw VelmoraError::fileIOError(QStringLiteral("Could not delete %1").arg(remotePath));
+        return;
+    }
+    if (!fileEntry(remotePath))
+        throw VelmoraError::fileIOError(QStringLiteral("No file to delete at %1").arg(remotePath));
     m_service.deleteFile(AndroidReplacingUpload::itemAt(remotePath), m_device);
 }
 

@@ -36,12 +36,17 @@ public:
     explicit AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot = {});
 
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
+    // Only the adb tool reads a file's first bytes; MTP gives no sample.
+    bool takesContentSamples() override;
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
+    bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
     void deleteRemoteFile(const QString& remotePath) override;
     void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override;
     std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;
@@ -68,4 +73,5 @@ private:
     const QString m_privateRoot;
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
+    QStringList m_leftovers; // met by the last scan
 };

@@ -1,11 +1,12 @@
 #include "RemoteTreeScanner.h"
 
+#include "Platform/HiddenTemporaryName.h"
 #include "Services/Sync/SyncPath.h"
 
-SyncFileMap RemoteTreeScanner::scan(const QString& root, const ListFolder& listFolder)
+SyncFileMap RemoteTreeScanner::scan(const QString& root, const ListFolder& listFolder, QStringList* leftovers)
 {
     SyncFileMap files;
-    scanFolder(root, QString(), listFolder, files);
+    scanFolder(root, QString(), listFolder, files, leftovers);
     return files;
 }
 
@@ -14,16 +15,19 @@ QDateTime RemoteTreeScanner::undatedFileDate()
     return QDateTime::fromMSecsSinceEpoch(0, Qt::UTC);
 }
 
-void RemoteTreeScanner::scanFolder(
-    const QString& folderPath, const QString& prefix, const ListFolder& listFolder, SyncFileMap& files)
+void RemoteTreeScanner::scanFolder(const QString& folderPath, const QString& prefix,
+    const ListFolder& listFolder, SyncFileMap& files, QStringList* leftovers)
 {
     const QList<FileItem> items = listFolder(folderPath);
     for (const FileItem& item : items) {
-        if (!SyncPath::takesPart(item.name))
+        if (!SyncPath::takesPart(item.name)) {
+            if (leftovers && !item.isDirectory && HiddenTemporaryName::isOne(item.name))
+                leftovers->append(item.path);
             continue;
+        }
         const QString relativePath = SyncPath::relativeChild(prefix, item.name);
         if (item.isDirectory) {
-            scanFolder(item.path, relativePath, listFolder, files);
+            scanFolder(item.path, relativePath, listFolder, files, leftovers);
             continue;
         }
         files.insert(relativePath,

@@ -3,6 +3,7 @@
 #include "Models/SyncFileEntry.h"
 #include "Models/SyncManifest.h"
 
+#include <QDateTime>
 #include <QString>
 
 #include <functional>
@@ -27,16 +28,25 @@ public:
 
     virtual ~SyncDeviceBackend() = default;
 
+    // The folder that a listing of remoteRoot really shows: remoteRoot, unless the device lists another
+    // folder in its place. Every other call of a run names paths below the folder this gives.
+    virtual QString listedRoot(const QString& remoteRoot) { return remoteRoot; }
     // One entry per file below remoteRoot (folders have none): listed size and modification date, or
     // 1 January 1970 UTC when the listing gives no date. Throws the error of the first folder that
     // cannot be read, anywhere in the tree; a partial map is never returned. Symbolic links are not
     // followed.
     virtual SyncFileMap scanDirectory(const QString& remoteRoot) = 0;
+    // Deletes the hidden temporary files of copies cut short (a phone detached midway) that the last
+    // scan met below its root; nothing else is touched. Never throws: failures are logged.
+    virtual void removeLeftoverTemporaries() = 0;
     // True when the two files count as the same content: equal sizes, and both empty or the first 4096
     // bytes of each equal. Never throws: whatever cannot be read gives false.
     virtual bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
         = 0;
+    // False when the device cannot give the sample that areFilesMatching() compares (it then finds
+    // every pair of copies differing).
+    virtual bool takesContentSamples() { return true; }
     // Copies the device file to localPath (created or replaced; its folder made when missing). The
     // bytes arrive under a hidden temporary name beside localPath that replaces it only once whole.
     virtual void downloadFile(
@@ -46,6 +56,12 @@ public:
     // temporary name in remotePath's folder that replaces it only once whole.
     virtual void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
         = 0;
+    // The file at remotePath as a scan would list it (size, and date or 1 January 1970 UTC); nothing when
+    // no file has that name (a folder or a link included) or it cannot be read. Never throws.
+    virtual std::optional<SyncFileEntry> fileEntry(const QString& remotePath) = 0;
+    // Gives the device file the modification date, where the device lets anyone set it; false when it
+    // does not (the file keeps whatever date the device gave it). Never throws.
+    virtual bool setModifiedDate(const QString& remotePath, const QDateTime& date) = 0;
     // Throws when the file cannot be deleted, also when it cannot be found.
     virtual void deleteRemoteFile(const QString& remotePath) = 0;
     // Removes path and then each folder above it that is left empty, up to but never including

@@ -10,6 +10,8 @@
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
+#include <utility>
+
 iOSSyncBackend::iOSSyncBackend(std::shared_ptr<AFCClient> afc, QString privateRoot)
     : m_afc(std::move(afc))
     , m_privateRoot(std::move(privateRoot))
@@ -27,9 +29,37 @@ QList<FileItem> iOSSyncBackend::listFolder(const QString& path)
     return items;
 }
 
+QString iOSSyncBackend::listedRoot(const QString& remoteRoot)
+{
+    if (!remoteRoot.isEmpty() && remoteRoot != QLatin1String("/"))
+        return remoteRoot;
+    try {
+        m_afc->listContents(remoteRoot);
+    } catch (const std::exception&) {
+        return remoteRoot; // the scan reports it
+    }
+    return m_afc->workingRootPath();
+}
+
 SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 {
-    return RemoteTreeScanner::scan(remoteRoot, [this](const QString& folder) { return listFolder(folder); });
+    m_leftovers.clear();
+    return RemoteTreeScanner::scan(
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+}
+
+void iOSSyncBackend::removeLeftoverTemporaries()
+{
+    for (const QString& path : std::exchange(m_leftovers, {})) {
+        try {
+            deleteRemoteFile(path);
+            qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
+                qUtf8Printable(path));
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s", qUtf8Printable(path),
+                error.what());
+        }
+    }
 }
 
 bool iOSSyncBackend::areFilesMatching(
@@ -76,9 +106,42 @@ void iOSSyncBackend::uploadFile(
     m_afc->uploadFile(localPath, remotePath, progress);
 }
 
+std::optional<SyncFileEntry> iOSSyncBackend::fileEntry(const QString& remotePath)
+{
+    try {
+        m_links.requireNoLinkOn(remotePath);
+        const std::optional<AFCFileInfo> info = m_afc->itemInfo(remotePath);
+        if (!info || info->isDirectory || info->isSymbolicLink)
+            return std::nullopt;
+        return SyncFileEntry { info->size,
+            info->modifiedDate ? info->modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s: %s", qUtf8Printable(remotePath),
+            error.what());
+        return std::nullopt;
+    }
+}
+
+bool iOSSyncBackend::setModifiedDate(const QString& remotePath, const QDateTime& date)
+{
+    try {
+        m_links.requireNoLinkOn(remotePath);
+        m_afc->setModificationDate(remotePath, date);
+        return true;
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s: %s", qUtf8Printable(remotePath),
+            error.what());
+        return false;
+    }
+}
+
 void iOSSyncBackend::deleteRemoteFile(const QString& remotePath)
 {
     m_links.requireNoLinkOn(remotePath);
+    // AFC removes a folder with everything in it: a sync deletes files only.
+    const std::optional<AFCFileInfo> info = m_afc->itemInfo(remotePath);
+    if (info && info->isDirectory)
+        throw VelmoraError::fileIOError(QStringLiteral("%1 is a folder, not a file").arg(remotePath));
     m_afc->removePath(remotePath);
 }
 

@@ -5,6 +5,7 @@
 #include "Services/Sync/SyncDeviceBackend.h"
 
 #include <QList>
+#include <QStringList>
 
 #include <memory>
 
@@ -22,13 +23,18 @@ public:
     // privateRoot: the per-user private folder for the manifest's passage; empty for the usual one.
     explicit iOSSyncBackend(std::shared_ptr<AFCClient> afc, QString privateRoot = {});
 
+    // A container that refuses to list its root shows its documents folder instead.
+    QString listedRoot(const QString& remoteRoot) override;
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
+    bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
     void deleteRemoteFile(const QString& remotePath) override;
     void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override;
     std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) override;
@@ -41,4 +47,5 @@ private:
     const std::shared_ptr<AFCClient> m_afc;
     const QString m_privateRoot;
     RemoteLinkGuard m_links;
+    QStringList m_leftovers; // met by the last scan
 };

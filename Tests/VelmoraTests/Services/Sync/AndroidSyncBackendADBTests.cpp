@@ -307,6 +307,38 @@ TEST_F(AndroidSyncBackendADBTest, DeleteRemovesTheFile)
     EXPECT_FALSE(onPhone("Pair/a.txt"));
 }
 
+TEST_F(AndroidSyncBackendADBTest, DeleteNeverRemovesAFolder)
+{
+    ASSERT_TRUE(fake.writeFile("Pair/a.txt/inside.txt", "i"));
+    EXPECT_THROW(off([&] { backend.deleteRemoteFile("/sdcard/Pair/a.txt"); }), VelmoraError);
+    EXPECT_EQ(readPhone("Pair/a.txt/inside.txt"), QByteArray("i"));
+    EXPECT_THROW(off([&] { backend.deleteRemoteFile("/sdcard/Pair/none.txt"); }), VelmoraError);
+}
+
+TEST_F(AndroidSyncBackendADBTest, AFileTakesTheDateItIsGivenAndItsEntryShowsIt)
+{
+    ASSERT_TRUE(fake.writeFile("Pair/Sub/a.txt", "abc"));
+    const QDateTime date = QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    EXPECT_TRUE(off([&] { return backend.setModifiedDate("/sdcard/Pair/Sub/a.txt", date); }));
+    EXPECT_EQ(QFileInfo(fake.storageFilePath("Pair/Sub/a.txt")).lastModified().toUTC(), date);
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/Sub/a.txt"); }),
+        std::optional(SyncFileEntry { 3, date }));
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/Sub"); }), std::nullopt);
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/none.txt"); }), std::nullopt);
+    EXPECT_TRUE(backend.takesContentSamples());
+}
+
+TEST_F(AndroidSyncBackendADBTest, ARowWhoseDateCannotBeReadIsDatedAtTheStartOf1970)
+{
+    fake.setResponse({ "shell", "ls -la '/sdcard/Pair/'" },
+        "total 8\n"
+        "drwxrwx--x 2 root everybody 4096 2024-05-01 08:00 .\n"
+        "drwxrwx--x 4 root everybody 4096 2024-05-01 08:00 ..\n"
+        "-rw-rw---- 1 root everybody    5 2024-13-45 25:61 undated.txt\n");
+    EXPECT_EQ(off([&] { return backend.scanDirectory("/sdcard/Pair"); }),
+        (SyncFileMap { { "undated.txt", SyncFileEntry { 5, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) } } }));
+}
+
 TEST_F(AndroidSyncBackendADBTest, CleanupRemovesOnlyEmptyFoldersUpToTheRoot)
 {
     ASSERT_TRUE(fake.makeFolder("Pair/A/B/C"));

@@ -73,6 +73,26 @@ TEST_F(AndroidSyncBackendMTPTest, ScanListsFilesByRelativePathAndLeavesHiddenNam
             { "Music/Live/song.mp3", SyncFileEntry { 5000, expected } } }));
 }
 
+TEST_F(AndroidSyncBackendMTPTest, AFileThePhoneGivesNoDateIsDatedAtTheStartOf1970)
+{
+    phone.addFile(storage, pair, "undated.txt", bytesOf("u"), std::nullopt);
+    const SyncFileEntry expected { 1, QDateTime::fromMSecsSinceEpoch(0, Qt::UTC) };
+    EXPECT_EQ(off([&] { return backend.scanDirectory("/sdcard/Pair"); }),
+        (SyncFileMap { { "undated.txt", expected } }));
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/undated.txt"); }), std::optional(expected));
+}
+
+TEST_F(AndroidSyncBackendMTPTest, AFileEntryIsWhatTheScanListsAndNothingForAFolderOrNoFile)
+{
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1714550400));
+    phone.addFile(storage, phone.addFolder(storage, pair, "Music"), "a.mp3", bytesOf("abc"), date);
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/Music/a.mp3"); }),
+        std::optional(SyncFileEntry { 3, QDateTime::fromSecsSinceEpoch(1714550400, Qt::UTC) }));
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/Music"); }), std::nullopt);
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Pair/none.txt"); }), std::nullopt);
+    EXPECT_EQ(off([&] { return backend.fileEntry("/sdcard/Missing/none.txt"); }), std::nullopt);
+}
+
 TEST_F(AndroidSyncBackendMTPTest, AFolderThatCannotBeReadFailsTheScan)
 {
     phone.addFile(storage, phone.addFolder(storage, pair, "Music"), "b.mp3", bytes(3));
@@ -170,6 +190,13 @@ TEST_F(AndroidSyncBackendMTPTest, DeleteFindsTheFileByItsPathAndFailsWhenItIsNot
     EXPECT_THROW(off([&] { backend.deleteRemoteFile("/sdcard/Pair/a.txt"); }), VelmoraError);
 }
 
+TEST_F(AndroidSyncBackendMTPTest, DeleteNeverRemovesAFolder)
+{
+    phone.addFile(storage, phone.addFolder(storage, pair, "a.txt"), "inside.txt", bytesOf("i"));
+    EXPECT_THROW(off([&] { backend.deleteRemoteFile("/sdcard/Pair/a.txt"); }), VelmoraError);
+    EXPECT_EQ(contentAt("Pair/a.txt/inside.txt"), QByteArray("i"));
+}
+
 TEST_F(AndroidSyncBackendMTPTest, CleanupRemovesEmptiedFoldersAndStopsAtOneThatHoldsSomething)
 {
     const std::uint32_t a = phone.addFolder(storage, pair, "A");
@@ -201,6 +228,17 @@ TEST_F(AndroidSyncBackendMTPTest, ComparisonTakesNoSampleOverMTP)
     EXPECT_FALSE(
         off([&] { return backend.areFilesMatching(localPath("a.txt"), "/sdcard/Pair/a.txt", 4, 4); }));
     EXPECT_TRUE(phone.commands().empty());
+    EXPECT_FALSE(backend.takesContentSamples());
+}
+
+TEST_F(AndroidSyncBackendMTPTest, AFileKeepsTheDateThePhoneGaveIt)
+{
+    const auto date = std::chrono::system_clock::time_point(std::chrono::seconds(1714550400));
+    phone.addFile(storage, pair, "a.txt", bytesOf("a"), date);
+    EXPECT_FALSE(off([&] {
+        return backend.setModifiedDate("/sdcard/Pair/a.txt", QDateTime::fromSecsSinceEpoch(0, Qt::UTC));
+    }));
+    EXPECT_EQ(phone.object(*phone.find(storage, "Pair/a.txt"))->dateModified, std::optional(date));
 }
 
 } // namespace

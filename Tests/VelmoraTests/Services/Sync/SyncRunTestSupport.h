@@ -152,6 +152,13 @@ public:
     {
         m_device.container->changeFaults([](SimulatedAFCFaults& faults) { faults = SimulatedAFCFaults(); });
     }
+    // As many app containers do: the root cannot be listed, its documents folder can.
+    void refuseRootListing()
+    {
+        m_device.container->changeFaults([](SimulatedAFCFaults& faults) {
+            faults.listingStatuses["/"] = SimulatedAFCFaults::permissionDenied;
+        });
+    }
 
 private:
     QString path(const QString& relativePath) const
@@ -313,6 +320,7 @@ public:
     {
     }
 
+    QString listedRoot(const QString& remoteRoot) override { return m_real->listedRoot(remoteRoot); }
     SyncFileMap scanDirectory(const QString& remoteRoot) override
     {
         return m_real->scanDirectory(remoteRoot);
@@ -322,6 +330,8 @@ public:
     {
         return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
     }
+    void removeLeftoverTemporaries() override { m_real->removeLeftoverTemporaries(); }
+    bool takesContentSamples() override { return m_real->takesContentSamples(); }
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override
     {
@@ -334,6 +344,8 @@ public:
                 file.write("!");
         }
         m_downloaded.insert(remotePath);
+        if (afterDownload)
+            afterDownload(++m_downloads);
     }
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override
@@ -344,6 +356,14 @@ public:
         if (m_loseUploads)
             return;
         m_real->uploadFile(localPath, remotePath, progress);
+    }
+    std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override
+    {
+        return m_real->fileEntry(remotePath);
+    }
+    bool setModifiedDate(const QString& remotePath, const QDateTime& date) override
+    {
+        return m_real->setModifiedDate(remotePath, date);
     }
     void deleteRemoteFile(const QString& remotePath) override { m_real->deleteRemoteFile(remotePath); }
     void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) override
@@ -359,12 +379,16 @@ public:
         m_real->saveRemoteManifest(manifest, remoteRoot);
     }
 
+    // Called after each download with its number, from 1.
+    std::function<void(int downloadNumber)> afterDownload;
+
 private:
     std::shared_ptr<SyncDeviceBackend> m_real;
     std::function<void(int)> m_beforeUpload;
     bool m_loseUploads = false;
     bool m_spoilFirstDownloads = false;
     int m_uploads = 0;
+    int m_downloads = 0;
     QSet<QString> m_downloaded;
 };
 

@@ -315,6 +315,27 @@ TEST_F(iOSSyncBackendTest, DeleteRemovesTheFileAndFailsForAMissingOne)
     EXPECT_THROW(off([&] { m_backend->deleteRemoteFile("/Documents/a.txt"); }), VelmoraError);
 }
 
+TEST_F(iOSSyncBackendTest, DeleteNeverRemovesAFolder)
+{
+    m_device.container->writeFile("/Documents/a.txt/inside.txt", "i");
+    EXPECT_THROW(off([&] { m_backend->deleteRemoteFile("/Documents/a.txt"); }), VelmoraError);
+    EXPECT_EQ(m_device.container->readFile("/Documents/a.txt/inside.txt"), QByteArray("i"));
+}
+
+TEST_F(iOSSyncBackendTest, AFileTakesTheDateItIsGivenAndItsEntryShowsIt)
+{
+    m_device.container->writeFile("/Documents/Sub/a.txt", "abc");
+    const QDateTime date = QDateTime(QDate(2024, 5, 1), QTime(8, 0, 12, 345), Qt::UTC);
+    EXPECT_TRUE(off([&] { return m_backend->setModifiedDate("/Documents/Sub/a.txt", date); }));
+    EXPECT_EQ(off([&] { return m_backend->fileEntry("/Documents/Sub/a.txt"); }),
+        std::optional(SyncFileEntry { 3, date }));
+    EXPECT_EQ(off([&] { return m_backend->scanDirectory("/Documents"); }).value("Sub/a.txt"),
+        (SyncFileEntry { 3, date }));
+    EXPECT_EQ(off([&] { return m_backend->fileEntry("/Documents/Sub"); }), std::nullopt);
+    EXPECT_EQ(off([&] { return m_backend->fileEntry("/Documents/none.txt"); }), std::nullopt);
+    EXPECT_FALSE(off([&] { return m_backend->setModifiedDate("/Documents/none.txt", date); }));
+}
+
 TEST_F(iOSSyncBackendTest, CleanupRemovesEmptiedFoldersUpToTheRoot)
 {
     const struct {
