@@ -13,6 +13,9 @@ public:
     virtual bool matches(
         const QString& localRelativePath, const QString& remotePath, qint64 localSize, qint64 remoteSize)
         = 0;
+    // False when the device cannot give a content sample at all (MTP without the adb tool): matches()
+    // would then find every pair of copies differing.
+    virtual bool takesSamples() { return true; }
     // Every byte compared: asked before a move removes a source whose copy already seems to be at the
     // destination, since a sample cannot tell a file that differs past its first bytes.
     virtual bool holdsSameBytes(const QString& localRelativePath, const QString& remotePath, qint64 size) = 0;

@@ -1,5 +1,6 @@
 #include "SyncPlanner.h"
 
+#include "Services/Sync/ContentSample.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPathIndex.h"
 
@@ -68,6 +69,33 @@ Kind decideWithMove(const std::optional<SyncFileEntry>& local, const std::option
     return newerCopy(*local, *device);
 }
 
+struct Comparison {
+    bool matching = false;
+    bool everyByteCompared = false;
+};
+
+// Whether two copies of equal size count as the same content. A sample sees only the first bytes: it
+// decides alone only while neither copy changed since the run that left both alike; otherwise a copy
+// longer than the sample is compared in full, so an edit past the sample is never taken for no edit.
+// Without a sample (the device cannot give one), copies that neither changed since then are alike.
+Comparison compare(
+    const SyncPlannedAction& action, const std::optional<SyncFileEntry>& base, SyncContentCheck& check)
+{
+    if (!action.localEntry || !action.deviceEntry || action.localEntry->size != action.deviceEntry->size)
+        return {};
+    const qint64 size = action.localEntry->size;
+    const bool unchangedSinceBase
+        = !SyncPlanner::hasChanged(*action.localEntry, base) && !SyncPlanner::hasChanged(*action.deviceEntry, base);
+    if (!check.takesSamples())
+        return { unchangedSinceBase, false };
+    if (!check.matches(action.localRelativePath, action.remotePath, size, size))
+        return {};
+    if (unchangedSinceBase || size <= ContentSample::sampleSize)
+        return { true, false };
+    const bool same = check.holdsSameBytes(action.localRelativePath, action.remotePath, size);
+    return { same, same };
+}
+
 } // namespace
 
 bool SyncPlanner::hasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base)
@@ -114,18 +142,16 @@ SyncPlan SyncPlanner::plan(const SyncPlanInput& input, SyncContentCheck& check)
         action.remotePath
             = SyncPath::join(input.remoteRoot, action.deviceEntry ? deviceSpelling : localSpelling);
 
-        const bool matching = action.localEntry && action.deviceEntry
-            && action.localEntry->size == action.deviceEntry->size
-            && check.matches(action.localRelativePath, action.remotePath, action.localEntry->size,
-                action.deviceEntry->size);
-        action.kind = decide(action.localEntry, action.deviceEntry, entryOf(baseIndex, path), matching,
-            input.syncMode, input.moveFilesEnabled);
+        const std::optional<SyncFileEntry> base = entryOf(baseIndex, path);
+        const Comparison comparison = compare(action, base, check);
+        action.kind = decide(action.localEntry, action.deviceEntry, base, comparison.matching, input.syncMode,
+            input.moveFilesEnabled);
 
         // A move removes its source: a sample that agrees is not enough for that.
-        if (action.kind == Kind::moveDeleteSourceOnly
+        if (action.kind == Kind::moveDeleteSourceOnly && !comparison.everyByteCompared
             && !check.holdsSameBytes(action.localRelativePath, action.remotePath, action.localEntry->size))
             action.kind = Kind::upload;
-        else if (action.kind == Kind::moveDeleteRemoteSourceOnly
+        else if (action.kind == Kind::moveDeleteRemoteSourceOnly && !comparison.everyByteCompared
             && !check.holdsSameBytes(action.localRelativePath, action.remotePath, action.deviceEntry->size))
             action.kind = Kind::download;
 

@@ -43,6 +43,8 @@ public:
         return localPath && m_backend.areFilesMatching(*localPath, remotePath, localSize, remoteSize);
     }
 
+    bool takesSamples() override { return m_backend.takesContentSamples(); }
+
     bool holdsSameBytes(const QString& localRelativePath, const QString& remotePath, qint64 size) override
     {
         const std::optional<QString> localPath = resolve(localRelativePath);

@@ -37,7 +37,7 @@ const char* nameOf(Kind kind)
 }
 
 // The content checks of a test: a sample answer per local relative path (absent: differing), and the
-// paths whose every byte agrees.
+// paths whose every byte agrees; a device that gives no sample when samples is false.
 class ScriptedCheck : public SyncContentCheck {
 public:
     bool matches(const QString& localRelativePath, const QString& remotePath, qint64 localSize,
@@ -47,12 +47,14 @@ public:
         sampleAsked.append(localRelativePath + QLatin1String(" ~ ") + remotePath);
         return sampleMatches.contains(localRelativePath);
     }
+    bool takesSamples() override { return samples; }
     bool holdsSameBytes(const QString& localRelativePath, const QString&, qint64) override
     {
         fullAsked.append(localRelativePath);
         return fullMatches.contains(localRelativePath);
     }
 
+    bool samples = true;
     QSet<QString> sampleMatches;
     QSet<QString> fullMatches;
     QStringList sampleAsked;
@@ -287,6 +289,58 @@ TEST(SyncPlannerTest, AMoveRemovesASourceOnlyWhenEveryByteAgreesAndCopiesOtherwi
     EXPECT_EQ(kindsOf(toComputerPlan),
         (std::map<QString, Kind> {
             { "differs-late.bin", Kind::download }, { "same.bin", Kind::moveDeleteRemoteSourceOnly } }));
+}
+
+TEST(SyncPlannerTest, AnAgreeingSampleDecidesAloneOnlyForCopiesThatNeitherChangedSinceTheLastRun)
+{
+    ScriptedCheck check;
+    check.sampleMatches = { "unchanged.bin", "edited-late.bin", "new.bin", "short.txt", "differs.bin" };
+    check.fullMatches = { "new.bin" };
+    const SyncFileMap local { { "unchanged.bin", entry(8192) }, { "edited-late.bin", entry(8192) },
+        { "new.bin", entry(8192) }, { "short.txt", entry(100, 60) }, { "differs.bin", entry(8192, 60) } };
+    const SyncFileMap device { { "unchanged.bin", entry(8192, 1) }, { "edited-late.bin", entry(8192, 60) },
+        { "new.bin", entry(8192, 30) }, { "short.txt", entry(100) }, { "differs.bin", entry(8192) } };
+    const SyncFileMap baseEntries { { "unchanged.bin", entry(8192) }, { "edited-late.bin", entry(8192) },
+        { "short.txt", entry(100) }, { "differs.bin", entry(8192) } };
+
+    const SyncPlan plan = planOf(local, device, baseEntries, check);
+
+    // A sample of a short file is the whole file.
+    EXPECT_EQ(kindsOf(plan),
+        (std::map<QString, Kind> { { "differs.bin", Kind::upload }, { "edited-late.bin", Kind::download },
+            { "new.bin", Kind::alreadyInSync }, { "short.txt", Kind::alreadyInSync },
+            { "unchanged.bin", Kind::alreadyInSync } }));
+    EXPECT_EQ(check.fullAsked, (QStringList { "differs.bin", "edited-late.bin", "new.bin" }));
+}
+
+TEST(SyncPlannerTest, ACopyConfirmedInFullIsNotComparedAgainBeforeAMove)
+{
+    ScriptedCheck check;
+    check.sampleMatches = { "a.bin" };
+    check.fullMatches = { "a.bin" };
+    const SyncPlan plan = planOf({ { "a.bin", entry(8192, 60) } }, { { "a.bin", entry(8192) } },
+        { { "a.bin", entry(8192) } }, check, toDevice, true);
+    EXPECT_EQ(kindsOf(plan), (std::map<QString, Kind> { { "a.bin", Kind::moveDeleteSourceOnly } }));
+    EXPECT_EQ(check.fullAsked, QStringList { "a.bin" });
+}
+
+TEST(SyncPlannerTest, WithoutASampleCopiesThatNeitherChangedSinceTheLastRunAreInSync)
+{
+    ScriptedCheck check;
+    check.samples = false;
+    const SyncFileMap local { { "same.txt", entry(5, 1) }, { "edited.txt", entry(5, 60) },
+        { "first.txt", entry(5) }, { "resized.txt", entry(6) } };
+    const SyncFileMap device { { "same.txt", entry(5, -2) }, { "edited.txt", entry(5) },
+        { "first.txt", entry(5) }, { "resized.txt", entry(6) } };
+    const SyncFileMap baseEntries { { "same.txt", entry(5) }, { "edited.txt", entry(5) },
+        { "resized.txt", entry(5) } };
+
+    const SyncPlan plan = planOf(local, device, baseEntries, check);
+
+    EXPECT_EQ(kindsOf(plan),
+        (std::map<QString, Kind> { { "edited.txt", Kind::upload }, { "first.txt", Kind::upload },
+            { "resized.txt", Kind::upload }, { "same.txt", Kind::alreadyInSync } }));
+    EXPECT_TRUE(check.sampleAsked.isEmpty());
 }
 
 TEST(SyncPlannerTest, MoveOnlyRemovalsAndInSyncFilesCountNothing)
