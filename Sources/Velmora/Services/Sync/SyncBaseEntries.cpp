@@ -1,5 +1,7 @@
 #include "SyncBaseEntries.h"
 
+#include "Services/DiagnosticsLogger.h"
+
 SyncFileMap SyncBaseEntries::forPair(const SyncManifest& merged, const QString& hostID, const SyncPair& pair)
 {
     const auto entry = merged.hosts.constFind(hostID);
@@ -9,4 +11,17 @@ SyncFileMap SyncBaseEntries::forPair(const SyncManifest& merged, const QString& 
         || entry->localFolderPath != pair.localFolderPath)
         return {};
     return entry->files;
+}
+
+SyncFileMap SyncBaseEntries::recordable(const SyncFileMap& entries)
+{
+    SyncFileMap kept;
+    for (auto entry = entries.cbegin(); entry != entries.cend(); ++entry) {
+        if (entry.value().toJson())
+            kept.insert(entry.key(), entry.value());
+        else
+            qCWarning(DiagnosticsLogger::shared().transfer,
+                "The date of %s cannot be recorded; it is left out", qUtf8Printable(entry.key()));
+    }
+    return kept;
 }

@@ -14,4 +14,7 @@
 class SyncBaseEntries {
 public:
     static SyncFileMap forPair(const SyncManifest& merged, const QString& hostID, const SyncPair& pair);
+    // The entries that a manifest can hold: one whose date the manifest's form cannot write (outside
+    // the years 1 to 9999) is left out, and its file runs as a first sync next time.
+    static SyncFileMap recordable(const SyncFileMap& entries);
 };

@@ -33,6 +33,17 @@ QString SyncLocalPath::resolve(const QString& root, const QString& relativePath)
     return path;
 }
 
+void SyncLocalPath::requirePairFolder(const QString& root)
+{
+    const QFileInfo folder(root);
+    if (!folder.exists())
+        throw VelmoraError::fileIOError(
+            QStringLiteral("The sync folder %1 on this computer is missing").arg(root));
+    if (!folder.isDir())
+        throw VelmoraError::fileIOError(
+            QStringLiteral("The sync folder %1 on this computer is not a folder").arg(root));
+}
+
 void SyncLocalPath::ensureParentFolder(const QString& localPath)
 {
     const QString folder = QFileInfo(localPath).absolutePath();

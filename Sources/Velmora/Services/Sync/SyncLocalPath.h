@@ -14,6 +14,11 @@ public:
     // writes through it.
     static QString resolve(const QString& root, const QString& relativePath);
 
+    // Throws VelmoraError::fileIOError "The sync folder <root> on this computer is missing" when nothing
+    // is at root, and "... is not a folder" when something else is. Once a run has begun, a folder that
+    // went is a drive unplugged or unmounted: nothing may be written there.
+    static void requirePairFolder(const QString& root);
+
     // Makes the folder that holds localPath, with any missing folders above it, when nothing is there.
     // Throws VelmoraError::fileIOError "Cannot create the folder <folder>" when that fails.
     static void ensureParentFolder(const QString& localPath);

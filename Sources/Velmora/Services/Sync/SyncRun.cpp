@@ -109,33 +109,37 @@ void SyncRun::run(std::function<void()> done)
 
 void SyncRun::prepareComputerFolder() const
 {
-    const QFileInfo folder(m_localRoot);
-    if (folder.exists()) {
-        if (!folder.isDir())
-            throw VelmoraError::fileIOError(
-                QStringLiteral("The sync folder %1 on this computer is not a folder").arg(m_localRoot));
-        return;
-    }
     // Once synced, a missing folder is more likely a drive that is not mounted than a folder to start
     // afresh: made anew, it would scan empty and make every tracked file look deleted.
-    if (m_setup.pair.lastSyncedAt)
-        throw VelmoraError::fileIOError(
-            QStringLiteral("The sync folder %1 on this computer is missing").arg(m_localRoot));
+    if (QFileInfo::exists(m_localRoot) || m_setup.pair.lastSyncedAt) {
+        SyncLocalPath::requirePairFolder(m_localRoot);
+        return;
+    }
     if (!QDir().mkpath(m_localRoot))
         throw VelmoraError::fileIOError(QStringLiteral("Cannot create the folder %1").arg(m_localRoot));
 }
 
-void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates) const
+void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,
+    const SyncFileMap& localScan, const SyncFileMap& deviceScan) const
 {
-    const QString& remoteRoot = m_setup.pair.remoteFolderPath;
+    const QString& remoteRoot = m_remoteRoot;
     for (const DeletionCandidate& candidate : candidates) {
         try {
+            // The answer may come long after the scan: a file changed or replaced since then is not the
+            // file the user agreed to delete.
             if (candidate.targetLocation == DeletionCandidate::DeletionLocation::localMac) {
                 const QString localPath = SyncLocalPath::resolve(m_localRoot, candidate.relativePath);
+                if (SyncManager::getLocalFileEntry(localPath) != localScan.value(candidate.relativePath))
+                    throw VelmoraError::fileIOError(
+                        QStringLiteral("%1 changed since the scan; it is left to the next run").arg(localPath));
                 if (!QFile::remove(localPath))
                     throw VelmoraError::fileIOError(QStringLiteral("Cannot remove %1").arg(localPath));
             } else {
-                backend.deleteRemoteFile(SyncPath::join(remoteRoot, candidate.relativePath));
+                const QString remotePath = SyncPath::join(remoteRoot, candidate.relativePath);
+                if (backend.fileEntry(remotePath) != deviceScan.value(candidate.relativePath))
+                    throw VelmoraError::fileIOError(
+                        QStringLiteral("%1 changed since the scan; it is left to the next run").arg(remotePath));
+                backend.deleteRemoteFile(remotePath);
             }
         } catch (const std::exception& error) {
             qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not delete %s: %s",
@@ -148,11 +152,13 @@ void SyncRun::runPhases()
 {
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
     m_reporter.requirePair();
+    // Scan, copies and manifest all use the folder that the device really lists for the pair's.
+    m_remoteRoot = backend->listedRoot(m_setup.pair.remoteFolderPath);
     Prepared prepared = prepare(*backend);
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(
-        SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, m_setup.pair.remoteFolderPath,
+        SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, m_remoteRoot,
             m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
     const SyncFileMap newBaseEntries = transfers.run(plan);
     m_reporter.requirePair();
@@ -162,13 +168,14 @@ void SyncRun::runPhases()
 SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
 {
     const SyncPair& pair = m_setup.pair;
-    const QString& remoteRoot = pair.remoteFolderPath;
+    const QString& remoteRoot = m_remoteRoot;
     prepareComputerFolder();
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Scanning folders") + ellipsis));
     Prepared prepared;
     prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
     prepared.deviceScan = backend.scanDirectory(remoteRoot);
     m_reporter.requirePair();
+    backend.removeLeftoverTemporaries();
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
     prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
@@ -182,7 +189,7 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
         m_reporter.requirePair();
         if (confirmed)
-            deleteConfirmed(backend, candidates);
+            deleteConfirmed(backend, candidates, prepared.localScan, prepared.deviceScan);
     }
     // Listed again, so that planning sees both folders after the deletions.
     prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
@@ -198,7 +205,7 @@ SyncPlan SyncRun::planTransfers(
     BackendContentCheck check(backend, comparison, m_localRoot);
     const SyncPlan plan = SyncPlanner::plan(
         SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
-            m_setup.pair.remoteFolderPath, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+            m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
         check);
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
@@ -225,12 +232,16 @@ void SyncRun::recordInManifests(
     entry.remoteFolderPath = pair.remoteFolderPath;
     entry.localFolderPath = pair.localFolderPath;
     entry.lastSynced = QDateTime::currentDateTimeUtc();
-    entry.files = newBaseEntries;
+    // A date that the manifest's form cannot hold would fail the whole manifest, on every run.
+    entry.files = SyncBaseEntries::recordable(newBaseEntries);
     // The entries of other computers are carried along as they are.
     manifest.hosts.insert(m_setup.hostID, entry);
+    // A folder gone during the run (an unplugged drive) recorded as empty would make every device
+    // file look deleted on the computer.
+    SyncLocalPath::requirePairFolder(m_localRoot);
     // Neither copy is written when the manifest cannot be encoded; both writes fail alike then.
     if (!LocalManifestFile(m_localRoot).write(manifest))
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s",
             qUtf8Printable(m_localRoot));
-    backend.saveRemoteManifest(manifest, pair.remoteFolderPath);
+    backend.saveRemoteManifest(manifest, m_remoteRoot);
 }

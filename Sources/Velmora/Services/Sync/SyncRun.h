@@ -61,7 +61,9 @@ private:
     void runPhases();
     Prepared prepare(SyncDeviceBackend& backend) const;
     void prepareComputerFolder() const;
-    void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates) const;
+    // Deletes each candidate that is still the file the scans saw.
+    void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,
+        const SyncFileMap& localScan, const SyncFileMap& deviceScan) const;
     SyncPlan planTransfers(
         SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const;
     // Completion: this computer's new entry in both copies of the manifest.
@@ -71,4 +73,5 @@ private:
     Setup m_setup;
     const SyncRunReporter& m_reporter;
     QString m_localRoot;
+    QString m_remoteRoot; // the device folder that a listing of the pair's really shows
 };

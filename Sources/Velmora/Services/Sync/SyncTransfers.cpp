@@ -2,13 +2,19 @@
 
 #include "Services/DiagnosticsLogger.h"
 #include "Services/Sync/FullContentComparison.h"
+#include "Services/Sync/LocalModificationDate.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRunReporter.h"
 
 #include <QFile>
+
+#include <cstdlib>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -41,8 +47,10 @@ SyncFileMap SyncTransfers::run(const SyncPlan& plan)
             removeDeviceSource(action);
             break;
         case Kind::alreadyInSync:
+            keepInSync(action);
+            break;
         case Kind::none:
-            record(action.relPath, action.localEntry ? action.localEntry : action.deviceEntry);
+            // On one side only: a base entry would later read as "deleted on the other side".
             break;
         }
     }
@@ -93,22 +101,30 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
 {
     announceCopy(action, QStringLiteral("Uploading"));
     const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
+    if (action.deviceEntry && !deviceStillAsPlanned(action.remotePath, action.deviceEntry)) {
+        countCopy(action);
+        return;
+    }
     m_setup.backend.uploadFile(localPath, action.remotePath, m_setup.reporter.transferProgressHandler());
 
-    bool sourceRemoved = false;
+    // Only a path that both sides hold when the run ends gets a base entry: one on a single side would
+    // later read as deleted on the other side, and be offered for deletion where it is the only copy.
     if (m_setup.moveFilesEnabled && m_setup.syncMode == SyncMode::toiPhone) {
-        if (m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size)) {
-            removeLocalFile(localPath);
-            sourceRemoved = true;
-        } else {
+        m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate);
+        if (!m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size)) {
             qCWarning(DiagnosticsLogger::shared().transfer,
                 "Sync keeps %s: the device copy could not be confirmed", qUtf8Printable(localPath));
+            countCopy(action);
+            return;
+        }
+        if (localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath)) {
+            countCopy(action);
+            return;
         }
     }
+    dateLikeItsSource(localPath, action.remotePath);
     countCopy(action);
-    if (sourceRemoved)
-        record(action.relPath, SyncFileEntry { action.size, QDateTime::currentDateTimeUtc() });
-    else if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
+    if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
         record(action.relPath, written);
     else
         record(action.relPath, action.localEntry);
@@ -117,60 +133,147 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
 void SyncTransfers::download(const SyncPlannedAction& action)
 {
     announceCopy(action, QStringLiteral("Downloading"));
+    SyncLocalPath::requirePairFolder(m_setup.localRoot);
     const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
+    if (!localStillAsPlanned(localPath, action.localEntry)) {
+        countCopy(action);
+        return;
+    }
     m_setup.backend.downloadFile(
         action.remotePath, localPath, action.size, m_setup.reporter.transferProgressHandler());
+    // The copy takes the date of the device file, so that neither side looks changed on the next run.
+    if (!LocalModificationDate::set(localPath, action.deviceEntry->modifiedDate))
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
 
+    bool onBothSides = true;
     if (m_setup.moveFilesEnabled && m_setup.syncMode == SyncMode::toMac) {
-        if (m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size))
-            deleteDeviceFile(action.remotePath);
-        else
+        if (!m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size))
             qCWarning(DiagnosticsLogger::shared().transfer,
                 "Sync keeps %s on the device: the copy could not be confirmed",
                 qUtf8Printable(action.remotePath));
+        else if (deviceStillAsPlanned(action.remotePath, action.deviceEntry))
+            onBothSides = !deleteDeviceFile(action.remotePath);
     }
     countCopy(action);
+    if (!onBothSides)
+        return;
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
         record(action.relPath, written);
     else
         record(action.relPath, action.deviceEntry);
 }
 
+bool SyncTransfers::localStillAsPlanned(const QString& localPath, const std::optional<SyncFileEntry>& planned) const
+{
+    struct stat status { };
+    const bool present = ::lstat(QFile::encodeName(localPath).constData(), &status) == 0;
+    if (planned ? SyncManager::getLocalFileEntry(localPath) == planned : !present)
+        return true;
+    qCWarning(DiagnosticsLogger::shared().transfer,
+        "Sync leaves %s as it is: it changed since the folders were scanned", qUtf8Printable(localPath));
+    return false;
+}
+
+bool SyncTransfers::deviceStillAsPlanned(const QString& remotePath, const std::optional<SyncFileEntry>& planned) const
+{
+    if (m_setup.backend.fileEntry(remotePath) == planned)
+        return true;
+    qCWarning(DiagnosticsLogger::shared().transfer,
+        "Sync leaves %s on the device as it is: it changed since the folders were scanned",
+        qUtf8Printable(remotePath));
+    return false;
+}
+
+void SyncTransfers::keepInSync(const SyncPlannedAction& action)
+{
+    if (!withinTolerance(action.localEntry->modifiedDate, action.deviceEntry->modifiedDate)) {
+        try {
+            const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
+            if (m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate))
+                confirmDeviceDate(localPath, action.remotePath);
+            else
+                LocalModificationDate::set(localPath, action.deviceEntry->modifiedDate);
+            if (const std::optional<SyncFileEntry> entry = SyncManager::getLocalFileEntry(localPath)) {
+                record(action.relPath, entry);
+                return;
+            }
+        } catch (const std::exception& error) {
+            qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s alike: %s",
+                qUtf8Printable(action.localRelativePath), error.what());
+        }
+    }
+    record(action.relPath, action.localEntry);
+}
+
+bool SyncTransfers::withinTolerance(const QDateTime& first, const QDateTime& second)
+{
+    return std::abs(first.msecsTo(second)) <= SyncPlanner::dateTolerance.count();
+}
+
+void SyncTransfers::dateLikeItsSource(const QString& localPath, const QString& remotePath)
+{
+    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
+    if (!local)
+        return;
+    m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
+    confirmDeviceDate(localPath, remotePath);
+}
+
+void SyncTransfers::confirmDeviceDate(const QString& localPath, const QString& remotePath)
+{
+    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
+    const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(remotePath);
+    if (!local || !held || withinTolerance(local->modifiedDate, held->modifiedDate))
+        return;
+    // The device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
+    // whole minutes): the computer file takes it, as one base entry has to hold for both copies.
+    if (!LocalModificationDate::set(localPath, held->modifiedDate))
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
+}
+
 void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
 {
     announceRemoval(action, QStringLiteral("Computer"));
+    bool removed = false;
     try {
-        removeLocalFile(SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath));
+        const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
+        removed = localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath);
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not remove %s: %s",
             qUtf8Printable(action.localRelativePath), error.what());
     }
-    record(action.relPath, action.deviceEntry);
+    if (!removed)
+        record(action.relPath, action.deviceEntry);
 }
 
 void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
 {
     announceRemoval(action,
         m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
-    deleteDeviceFile(action.remotePath);
-    record(action.relPath, action.localEntry);
+    if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action.remotePath))
+        record(action.relPath, action.localEntry);
 }
 
-void SyncTransfers::removeLocalFile(const QString& localPath) const
+bool SyncTransfers::removeLocalFile(const QString& localPath) const
 {
-    if (!QFile::remove(localPath))
+    const bool removed = QFile::remove(localPath);
+    if (!removed)
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync could not remove %s", qUtf8Printable(localPath));
     SyncManager::cleanupEmptyLocalDirectories(SyncPath::parent(localPath), m_setup.localRoot);
+    return removed;
 }
 
-void SyncTransfers::deleteDeviceFile(const QString& remotePath) const
+bool SyncTransfers::deleteDeviceFile(const QString& remotePath) const
 {
+    bool deleted = false;
     try {
         m_setup.backend.deleteRemoteFile(remotePath);
+        deleted = true;
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not delete %s on the device: %s",
             qUtf8Printable(remotePath), error.what());
     }
     m_setup.backend.cleanupEmptyRemoteDirectories(SyncPath::parent(remotePath), m_setup.remoteRoot);
+    return deleted;
 }

@@ -12,8 +12,8 @@ class SyncDeviceBackend;
 class SyncRunReporter;
 
 // The transfers of a sync run: the plan's actions one at a time, in plan order, with the texts and
-// byte counts of each file reported to the pair, building the new base entries (the files as the run
-// leaves them).
+// byte counts of each file reported to the pair, building the new base entries: the files that both
+// sides hold as the run leaves them.
 //
 // A move removes its source only once the destination has been read back and holds every byte of it;
 // when it does not, the source stays (and counts as a copy that stayed). Removing a source, cleaning up
@@ -42,16 +42,29 @@ private:
     void upload(const SyncPlannedAction& action);
     void download(const SyncPlannedAction& action);
     void removeComputerSource(const SyncPlannedAction& action);
+    // Copies found alike keep one date between them, so that the next run sees neither changed.
+    void keepInSync(const SyncPlannedAction& action);
+    // After an upload: the device copy takes the computer file's date where the device allows it.
+    void dateLikeItsSource(const QString& localPath, const QString& remotePath);
+    // The computer file takes the date the device copy holds, when that is another.
+    void confirmDeviceDate(const QString& localPath, const QString& remotePath);
+    // The file is still what planning saw (the same size and date, still a file; still nothing where
+    // planning saw nothing); when it is not, that is logged and the action is left to the next run.
+    bool localStillAsPlanned(const QString& localPath, const std::optional<SyncFileEntry>& planned) const;
+    bool deviceStillAsPlanned(const QString& remotePath, const std::optional<SyncFileEntry>& planned) const;
+    static bool withinTolerance(const QDateTime& first, const QDateTime& second);
     void removeDeviceSource(const SyncPlannedAction& action);
 
     void announceCopy(const SyncPlannedAction& action, const QString& stage) const;
     void announceRemoval(const SyncPlannedAction& action, const QString& side) const;
     void countCopy(const SyncPlannedAction& action);
     void record(const QString& relPath, const std::optional<SyncFileEntry>& entry);
-    // Removes a file of the pair's folder and the folders it leaves empty; failures are logged.
-    void removeLocalFile(const QString& localPath) const;
-    // Deletes a device file and the folders it leaves empty; failures are logged.
-    void deleteDeviceFile(const QString& remotePath) const;
+    // Removes a file of the pair's folder and the folders it leaves empty; failures are logged. True
+    // when the file is gone.
+    bool removeLocalFile(const QString& localPath) const;
+    // Deletes a device file and the folders it leaves empty; failures are logged. True when the file
+    // was deleted.
+    bool deleteDeviceFile(const QString& remotePath) const;
 
     Setup m_setup;
     qint64 m_copiedFiles = 0;

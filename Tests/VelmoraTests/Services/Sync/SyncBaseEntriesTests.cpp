@@ -47,4 +47,20 @@ TEST(SyncBaseEntriesTest, TheHostEntryCountsOnlyWhenItWasWrittenForThisPair)
                     .isEmpty());
 }
 
+TEST(SyncBaseEntriesTest, AnEntryWhoseDateTheManifestCannotHoldIsLeftOutAndTheRestKept)
+{
+    const QDateTime fine(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC);
+    const SyncFileMap entries { { "fine.txt", SyncFileEntry { 1, fine } },
+        { "far.txt", SyncFileEntry { 2, QDateTime(QDate(10000, 1, 1), QTime(0, 0), Qt::UTC) } },
+        { "early.txt", SyncFileEntry { 3, QDateTime(QDate(-5, 1, 1), QTime(0, 0), Qt::UTC) } },
+        { "none.txt", SyncFileEntry { 4, QDateTime() } } };
+
+    const SyncFileMap kept = SyncBaseEntries::recordable(entries);
+
+    EXPECT_EQ(kept, (SyncFileMap { { "fine.txt", SyncFileEntry { 1, fine } } }));
+    SyncManifest manifest = manifestWith("H", "udid", "/Documents", "/home/anna/Pair");
+    manifest.hosts["H"].files = kept;
+    EXPECT_TRUE(manifest.encode());
+}
+
 } // namespace

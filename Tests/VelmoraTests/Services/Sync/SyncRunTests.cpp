@@ -47,8 +47,10 @@ protected:
         manager->setRunDependencies(SyncManager::RunDependencies {
             [this](const DeviceInfo& device, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
                 EXPECT_EQ(device, m_side->device());
-                return std::make_shared<ObservedBackend>(
+                auto backend = std::make_shared<ObservedBackend>(
                     m_side->openBackend(), m_beforeUpload, m_loseUploads, m_spoilDownloads);
+                backend->afterDownload = m_afterDownload;
+                return backend;
             },
             privateRoot.filePath("sync"), computerName });
         return manager;
@@ -179,6 +181,7 @@ protected:
     std::unique_ptr<SyncManager> m_manager;
     QUuid m_pair;
     std::function<void(int)> m_beforeUpload;
+    std::function<void(int)> m_afterDownload;
     bool m_loseUploads = false;
     bool m_spoilDownloads = false;
     QObject m_context;
@@ -696,6 +699,259 @@ TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
     EXPECT_EQ(m_side->visibleFiles(), (QStringList { "a.txt", "b.txt", "x.txt" }));
 }
 
+// Sequences that once lost or overwrote a user's file.
+class SyncRunSafetyTest : public SyncRunTest {
+protected:
+    void switchToTwoWay()
+    {
+        configure([](SyncPair& pair) {
+            pair.syncMode = SyncMode::biDirectional;
+            pair.moveFilesEnabled = false;
+            pair.deleteSyncEnabled = true;
+        });
+    }
+
+    // A copy from a backup, dated before the last run: an edit all the same, and the device copy is
+    // untouched since that run.
+    void restoreOlderCopyAndSync()
+    {
+        expectCompleted();
+        writeLocal("a.txt", "restored from a backup", past(-60));
+        sync();
+
+        expectCompleted();
+        EXPECT_EQ(readLocal("a.txt"), "restored from a backup");
+        EXPECT_EQ(m_side->read("a.txt"), "restored from a backup");
+    }
+
+    // A photo moved by a one-way run, something new on the side it left, then a two-way run: the
+    // moved photo is the only copy and is copied back, never offered for deletion.
+    void moveThenSwitchToTwoWay(SyncMode mode)
+    {
+        configure([mode](SyncPair& pair) {
+            pair.syncMode = mode;
+            pair.moveFilesEnabled = true;
+        });
+        if (mode == SyncMode::toMac)
+            m_side->write("photo.jpg", "the only copy", past());
+        else
+            writeLocal("photo.jpg", "the only copy");
+        sync();
+        expectCompleted();
+        if (mode == SyncMode::toMac)
+            m_side->write("new.txt", "new on the phone", past());
+        else
+            writeLocal("new.txt", "new on the computer");
+
+        switchToTwoWay();
+        sync(Answer::yes);
+
+        expectCompleted();
+        EXPECT_EQ(m_questions, 0);
+        expectBothSidesHold({ "new.txt", "photo.jpg" });
+        EXPECT_EQ(readLocal("photo.jpg"), "the only copy");
+    }
+};
+
+TEST_P(SyncRunSafetyTest, AFileOnOneSideOfAOneWayRunIsNotOfferedForDeletionInALaterTwoWayRun)
+{
+    configure([](SyncPair& pair) { pair.syncMode = SyncMode::toMac; });
+    writeLocal("mine.txt", "only ever on the computer");
+    m_side->write("shared.txt", "on both", past());
+    sync();
+    expectCompleted();
+
+    switchToTwoWay();
+    sync(Answer::yes);
+
+    expectCompleted();
+    EXPECT_EQ(m_questions, 0);
+    expectBothSidesHold({ "mine.txt", "shared.txt" });
+    EXPECT_EQ(readLocal("mine.txt"), "only ever on the computer");
+}
+
+TEST_P(SyncRunSafetyTest, APhoneEditPastTheContentSampleReachesTheComputer)
+{
+    const QByteArray original = pattern(6000);
+    writeLocal("long.bin", original);
+    sync();
+    QByteArray edited = original;
+    edited[5000] = '#'; // the same size and the same first 4096 bytes
+    m_side->write("long.bin", edited, later(60));
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("long.bin"), edited);
+    EXPECT_EQ(m_side->read("long.bin"), edited);
+}
+
+TEST_P(SyncRunSafetyTest, ARunAfterARunCopiesNothing)
+{
+    writeLocal("up.txt", "from the computer");
+    writeLocal("Sub/up.bin", pattern(6000));
+    m_side->write("down.txt", "from the phone", past());
+    m_side->write("Sub/down.bin", pattern(6000, 'd'), past());
+    writeLocal("both.txt", "on both sides", past(-30));
+    m_side->write("both.txt", "on both sides", past());
+    sync();
+    expectCompleted();
+
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(current().progress.totalFiles, 0);
+    expectBothSidesHold({ "Sub/down.bin", "Sub/up.bin", "both.txt", "down.txt", "up.txt" });
+}
+
+TEST_P(SyncRunSafetyTest, AnOlderComputerEditAfterAnUploadIsNotReplacedByTheUntouchedDeviceCopy)
+{
+    writeLocal("a.txt", "first", past());
+    sync();
+    restoreOlderCopyAndSync();
+}
+
+TEST_P(SyncRunSafetyTest, AnOlderComputerEditAfterADownloadIsNotReplacedByTheUntouchedDeviceCopy)
+{
+    m_side->write("a.txt", "first", past());
+    sync();
+    restoreOlderCopyAndSync();
+}
+
+TEST_P(SyncRunSafetyTest, AComputerFileEditedAfterPlanningIsNotReplacedByADownload)
+{
+    writeLocal("a.txt", "a");
+    writeLocal("b.txt", "b");
+    sync();
+    writeLocal("a.txt", "a, edited on the computer", later(60));
+    m_side->write("b.txt", "b, edited on the phone", later(60));
+    // The run uploads a.txt before it downloads b.txt.
+    m_beforeUpload = [this](int) { writeLocal("b.txt", "b, edited on the computer meanwhile", later(120)); };
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("b.txt"), "b, edited on the computer meanwhile");
+
+    m_beforeUpload = nullptr;
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "a.txt", "b.txt" });
+    EXPECT_EQ(readLocal("b.txt"), "b, edited on the computer meanwhile");
+}
+
+TEST_P(SyncRunSafetyTest, AMoveKeepsASourceEditedAfterPlanning)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toiPhone;
+        pair.moveFilesEnabled = true;
+    });
+    writeLocal("a.txt", "moving first");
+    writeLocal("same.txt", "on both sides");
+    m_side->write("same.txt", "on both sides", past());
+    m_beforeUpload = [this](int upload) {
+        if (upload == 1)
+            writeLocal("same.txt", "edited on the computer meanwhile", later(60));
+    };
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("same.txt"), "edited on the computer meanwhile");
+    EXPECT_FALSE(readLocal("a.txt"));
+}
+
+TEST_P(SyncRunSafetyTest, AConfirmedDeletionLeavesAFileEditedWhileTheQuestionWasOpen)
+{
+    for (const QString name : { "a.txt", "b.txt", "c.txt" })
+        writeLocal(name, name.toUtf8());
+    sync();
+    ASSERT_TRUE(QFile::remove(localPath("a.txt")));
+    m_side->remove("b.txt");
+    const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+    m_side->write("a.txt", "new work on the phone", later(60));
+    writeLocal("b.txt", "new work on the computer", later(60));
+    m_held->answer(true);
+    m_held.reset();
+    waitFor(run);
+
+    expectCompleted();
+    expectBothSidesHold({ "a.txt", "b.txt", "c.txt" });
+    EXPECT_EQ(readLocal("a.txt"), "new work on the phone");
+    EXPECT_EQ(readLocal("b.txt"), "new work on the computer");
+}
+
+TEST_P(SyncRunSafetyTest, AComputerFolderThatGoesDuringARunEndsItWithoutRecordingAnything)
+{
+    writeLocal("tracked.txt", "tracked");
+    sync();
+    const std::optional<SyncManifest> manifestBefore = m_side->manifest();
+    ASSERT_TRUE(manifestBefore);
+    m_side->write("a.txt", "a", past());
+    m_side->write("b.txt", "b", past());
+    m_afterDownload = [this](int download) {
+        if (download == 1) {
+            ASSERT_TRUE(QDir(localFolder()).removeRecursively()); // the drive is unplugged
+        }
+    };
+    m_notices.clear();
+    sync();
+
+    const SyncPair pair = current();
+    EXPECT_EQ(pair.status,
+        SyncStatus::error(
+            "File I/O error: The sync folder " + localFolder() + " on this computer is missing"));
+    EXPECT_EQ(pair.progress.stage, "Error");
+    EXPECT_FALSE(QFileInfo::exists(localFolder()));
+    EXPECT_EQ(m_side->manifest(), manifestBefore);
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "a.txt", "b.txt", "tracked.txt" }));
+    EXPECT_EQ(m_notices.size(), 1);
+}
+
+TEST_P(SyncRunSafetyTest, APairAtTheRootOfAContainerThatShowsOnlyItsDocumentsSyncsThatFolder)
+{
+    if (GetParam() != Peer::iOS)
+        GTEST_SKIP() << "only app containers list another folder in place of their root";
+    static_cast<iOSSide&>(*m_side).refuseRootListing();
+    configure([](SyncPair& pair) { pair.remoteFolderPath = "/"; });
+    writeLocal("up.txt", "from the computer");
+    m_side->write("Sub/down.txt", "from the phone", past());
+    sync();
+
+    expectCompleted();
+    expectBothSidesHold({ "Sub/down.txt", "up.txt" });
+    EXPECT_TRUE(m_side->manifest());
+
+    sync();
+    expectCompleted();
+    EXPECT_EQ(current().progress.totalFiles, 0);
+}
+
+TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHiddenFilesKept)
+{
+    m_side->write("a.txt", "a", past());
+    m_side->write(".velmora-AbCd1234", "cut short", past());
+    m_side->write("Sub/.velmora-Zz99yY00", "cut short too", past());
+    m_side->write(".velmora-notours", "someone else's", past());
+    m_side->write(".nomedia", "", past());
+    sync();
+
+    expectCompleted();
+    EXPECT_FALSE(m_side->read(".velmora-AbCd1234"));
+    EXPECT_FALSE(m_side->read("Sub/.velmora-Zz99yY00"));
+    EXPECT_EQ(m_side->read(".velmora-notours"), "someone else's");
+    EXPECT_EQ(m_side->read(".nomedia"), "");
+    expectBothSidesHold({ "a.txt" });
+}
+
+TEST_P(SyncRunSafetyTest, FilesMovedToTheComputerAreNotOfferedForDeletionInALaterTwoWayRun)
+{
+    moveThenSwitchToTwoWay(SyncMode::toMac);
+}
+
+TEST_P(SyncRunSafetyTest, FilesMovedToTheDeviceAreNotOfferedForDeletionInALaterTwoWayRun)
+{
+    moveThenSwitchToTwoWay(SyncMode::toiPhone);
+}
+
 std::string peerName(const ::testing::TestParamInfo<Peer>& info)
 {
     switch (info.param) {
@@ -710,6 +966,8 @@ std::string peerName(const ::testing::TestParamInfo<Peer>& info)
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+INSTANTIATE_TEST_SUITE_P(
+    Peers, SyncRunSafetyTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
 INSTANTIATE_TEST_SUITE_P(
     Peers, SyncRunDeletionTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
 
