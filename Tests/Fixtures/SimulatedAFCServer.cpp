@@ -10,10 +10,10 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <fcntl.h>
 #include <map>
 #include <memory>
 #include <stdexcept>
-#include <fcntl.h>
 #include <sys/stat.h>
 
 namespace {

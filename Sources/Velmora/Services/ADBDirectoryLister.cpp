@@ -10,9 +10,8 @@ QString ADBDirectoryLister::listCommandLine(const QString& folder)
     return QStringLiteral("ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
 }
 
-ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(
-    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit,
-    const std::optional<QDateTime>& undatedAs)
+ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPath, const QString& path,
+    std::chrono::milliseconds timeLimit, const std::optional<QDateTime>& undatedAs)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const QString folder = (path.isEmpty() || path == QLatin1String("/")) ? QStringLiteral("/sdcard") : path;

@@ -25,8 +25,8 @@ public:
     // One record per listed entry, in the order of the lines; "." and ".." are left out. Symbolic
     // links count as folders. Paths are parentPath and the name; the path is also the identity. A row
     // whose date cannot be read is dated now; given nothing for now, it stays without a date.
-    static QList<FileItem> parseLsOutput(
-        QStringView text, const QString& parentPath, const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
+    static QList<FileItem> parseLsOutput(QStringView text, const QString& parentPath,
+        const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
     // As above on the tool's raw output; output that is not valid UTF-8 gives no records at all, so
     // that the caller lists the folder another way instead of showing mangled names.
     static QList<FileItem> parseLsOutput(QByteArrayView output, const QString& parentPath,
@@ -34,8 +34,8 @@ public:
     // As above, with the paths of the symbolic links among the items.
     static Listing parseLsListing(QByteArrayView output, const QString& parentPath,
         const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
-    static Listing parseLsListing(
-        QStringView text, const QString& parentPath, const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
+    static Listing parseLsListing(QStringView text, const QString& parentPath,
+        const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
 
     // The date layouts that ls prints, read in this computer's time zone; the result is in UTC.
     // Absent when the text does not fit the layout or names no real date and time.

@@ -358,7 +358,8 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(
     // An empty folder that the tool listed completely stays empty when MTP cannot be reached after it.
     bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, undatedAs);
+        ADBDirectoryLister::Listing listing
+            = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, undatedAs);
         listing.items.removeIf([](const FileItem& item) {
             return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
         });
@@ -411,7 +412,8 @@ QList<FileItem> DeviceFileService::listOverMTP(
             m_handleCache.insert(
                 device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
-        item.modifiedDate = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
+        item.modifiedDate
+            = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
         item.handle = handle;
         item.customId = QString::number(handle);
         items.append(std::move(item));

@@ -47,8 +47,8 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
     if (const std::optional<QString> adbPath = toolPath()) {
         // An entry without a readable date is left undated (the scan dates it 1970), never dated now:
         // that would make it look changed, and newest, on every run.
-        ADBDirectoryLister::Listing listing
-            = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, std::nullopt);
+        ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(
+            *adbPath, path, ADBCommandRunner::defaultTimeLimit, std::nullopt);
         // ls lists what it can read and ends with 1 for the rest: entries would be missing unseen.
         if (!listing.complete && !listing.items.isEmpty())
             throw VelmoraError::fileIOError(QStringLiteral("Could not read the whole folder %1").arg(path));

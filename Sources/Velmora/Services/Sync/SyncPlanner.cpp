@@ -84,8 +84,8 @@ Comparison compare(
     if (!action.localEntry || !action.deviceEntry || action.localEntry->size != action.deviceEntry->size)
         return {};
     const qint64 size = action.localEntry->size;
-    const bool unchangedSinceBase
-        = !SyncPlanner::hasChanged(*action.localEntry, base) && !SyncPlanner::hasChanged(*action.deviceEntry, base);
+    const bool unchangedSinceBase = !SyncPlanner::hasChanged(*action.localEntry, base)
+        && !SyncPlanner::hasChanged(*action.deviceEntry, base);
     if (!check.takesSamples())
         return { unchangedSinceBase, false };
     if (!check.matches(action.localRelativePath, action.remotePath, size, size))

@@ -131,14 +131,16 @@ void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCa
                 const QString localPath = SyncLocalPath::resolve(m_localRoot, candidate.relativePath);
                 if (SyncManager::getLocalFileEntry(localPath) != localScan.value(candidate.relativePath))
                     throw VelmoraError::fileIOError(
-                        QStringLiteral("%1 changed since the scan; it is left to the next run").arg(localPath));
+                        QStringLiteral("%1 changed since the scan; it is left to the next run")
+                            .arg(localPath));
                 if (!QFile::remove(localPath))
                     throw VelmoraError::fileIOError(QStringLiteral("Cannot remove %1").arg(localPath));
             } else {
                 const QString remotePath = SyncPath::join(remoteRoot, candidate.relativePath);
                 if (backend.fileEntry(remotePath) != deviceScan.value(candidate.relativePath))
                     throw VelmoraError::fileIOError(
-                        QStringLiteral("%1 changed since the scan; it is left to the next run").arg(remotePath));
+                        QStringLiteral("%1 changed since the scan; it is left to the next run")
+                            .arg(remotePath));
                 backend.deleteRemoteFile(remotePath);
             }
         } catch (const std::exception& error) {
@@ -157,9 +159,8 @@ void SyncRun::runPhases()
     Prepared prepared = prepare(*backend);
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
-    SyncTransfers transfers(
-        SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot, m_remoteRoot,
-            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
+    SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
+        m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
     const SyncFileMap newBaseEntries = transfers.run(plan);
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
@@ -204,8 +205,8 @@ SyncPlan SyncRun::planTransfers(
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     BackendContentCheck check(backend, comparison, m_localRoot);
     const SyncPlan plan = SyncPlanner::plan(
-        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
-            m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
+            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
         check);
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {

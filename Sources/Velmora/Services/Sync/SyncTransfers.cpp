@@ -163,7 +163,8 @@ void SyncTransfers::download(const SyncPlannedAction& action)
         record(action.relPath, action.deviceEntry);
 }
 
-bool SyncTransfers::localStillAsPlanned(const QString& localPath, const std::optional<SyncFileEntry>& planned) const
+bool SyncTransfers::localStillAsPlanned(
+    const QString& localPath, const std::optional<SyncFileEntry>& planned) const
 {
     struct stat status { };
     const bool present = ::lstat(QFile::encodeName(localPath).constData(), &status) == 0;
@@ -174,7 +175,8 @@ bool SyncTransfers::localStillAsPlanned(const QString& localPath, const std::opt
     return false;
 }
 
-bool SyncTransfers::deviceStillAsPlanned(const QString& remotePath, const std::optional<SyncFileEntry>& planned) const
+bool SyncTransfers::deviceStillAsPlanned(
+    const QString& remotePath, const std::optional<SyncFileEntry>& planned) const
 {
     if (m_setup.backend.fileEntry(remotePath) == planned)
         return true;
