@@ -26,7 +26,8 @@ struct SyncPlanInput {
 // canonical equivalence (SyncPathIndex) and walked in code point order of their canonical form.
 //
 // Changes no file and has no state: the only calls out are the content checks, made one at a time and
-// only for copies of equal size.
+// only for copies of equal size. A sample that agrees decides alone only while neither copy changed
+// since the base entry (or the file is no longer than the sample); otherwise every byte is compared.
 class SyncPlanner {
 public:
     // A copy whose date moved by no more than this since its base entry, at an unchanged size, counts

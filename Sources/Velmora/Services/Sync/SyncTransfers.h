@@ -16,8 +16,11 @@ class SyncRunReporter;
 // sides hold as the run leaves them.
 //
 // A move removes its source only once the destination has been read back and holds every byte of it;
-// when it does not, the source stays (and counts as a copy that stayed). Removing a source, cleaning up
-// emptied folders and recording entries never fail the run. Runs on the run's own thread.
+// when it does not, the source stays (and counts as a copy that stayed). A file is replaced, removed or
+// deleted only while it is still what planning saw; otherwise it is left to the next run. After every
+// copy both sides carry one date, the one recorded, so the next run sees neither changed. Nothing is
+// written on the computer once the pair's folder has gone. Removing a source, cleaning up emptied
+// folders and recording entries never fail the run. Runs on the run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
@@ -33,9 +36,9 @@ public:
 
     explicit SyncTransfers(Setup setup);
 
-    // The new base entries, by each action's relPath. Throws the error of the first copy that fails
-    // (nothing after it is done), or SyncRunReporter::PairRemoved before the next action when the pair
-    // was removed.
+    // The new base entries, by each action's relPath, for the paths both sides hold. Throws the error of
+    // the first copy that fails (the missing-folder error when the pair's folder has gone; nothing after
+    // it is done), or SyncRunReporter::PairRemoved before the next action when the pair was removed.
     SyncFileMap run(const SyncPlan& plan);
 
 private:
