@@ -68,6 +68,15 @@ private:
 
 } // namespace
 
+QString SyncRun::unconfirmedMovesText(qint64 count)
+{
+    if (count == 0)
+        return {};
+    if (count == 1)
+        return QStringLiteral("1 file was not moved: its copy could not be confirmed");
+    return QStringLiteral("%1 files were not moved: their copies could not be confirmed").arg(count);
+}
+
 SyncRun::SyncRun(Setup setup, const SyncRunReporter& reporter)
     : m_setup(std::move(setup))
     , m_reporter(reporter)
@@ -95,14 +104,16 @@ void SyncRun::run(std::function<void()> done)
         return;
     }
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
+    // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
+    const QString unmoved = unconfirmedMovesText(m_unconfirmedMoves);
     m_reporter.finish(
-        [syncedAt](SyncPair& pair) {
+        [syncedAt, unmoved](SyncPair& pair) {
             pair.lastSyncedAt = syncedAt;
             pair.progress.completedBytes = pair.progress.totalBytes;
             pair.progress.completedFiles = pair.progress.totalFiles;
             pair.progress.currentFileBytes = 0;
             pair.progress.stage = QStringLiteral("Completed");
-            pair.status = SyncStatus::completed();
+            pair.status = unmoved.isEmpty() ? SyncStatus::completed() : SyncStatus::error(unmoved);
         },
         true, std::move(done));
 }
@@ -162,6 +173,7 @@ void SyncRun::runPhases()
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
         m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
     const SyncFileMap newBaseEntries = transfers.run(plan);
+    m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
 }

@@ -59,6 +59,8 @@ private:
     };
 
     void runPhases();
+    // The error a run that kept the sources of some moves ends with; empty when every move completed.
+    static QString unconfirmedMovesText(qint64 count);
     Prepared prepare(SyncDeviceBackend& backend) const;
     void prepareComputerFolder() const;
     // Deletes each candidate that is still the file the scans saw.
@@ -74,4 +76,5 @@ private:
     const SyncRunReporter& m_reporter;
     QString m_localRoot;
     QString m_remoteRoot; // the device folder that a listing of the pair's really shows
+    qint64 m_unconfirmedMoves = 0;
 };

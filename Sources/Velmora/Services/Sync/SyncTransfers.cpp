@@ -105,15 +105,22 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
+    // A move source edited since planning is left whole to the next run rather than moved half-seen.
+    const bool moves = m_setup.moveFilesEnabled && m_setup.syncMode == SyncMode::toiPhone;
+    if (moves && !localStillAsPlanned(localPath, action.localEntry)) {
+        countCopy(action);
+        return;
+    }
     m_setup.backend.uploadFile(localPath, action.remotePath, m_setup.reporter.transferProgressHandler());
 
     // Only a path that both sides hold when the run ends gets a base entry: one on a single side would
     // later read as deleted on the other side, and be offered for deletion where it is the only copy.
-    if (m_setup.moveFilesEnabled && m_setup.syncMode == SyncMode::toiPhone) {
+    if (moves) {
         m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate);
         if (!m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size)) {
             qCWarning(DiagnosticsLogger::shared().transfer,
                 "Sync keeps %s: the device copy could not be confirmed", qUtf8Printable(localPath));
+            ++m_unconfirmedMoves;
             countCopy(action);
             return;
         }
@@ -147,11 +154,12 @@ void SyncTransfers::download(const SyncPlannedAction& action)
 
     bool onBothSides = true;
     if (m_setup.moveFilesEnabled && m_setup.syncMode == SyncMode::toMac) {
-        if (!m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size))
+        if (!m_setup.comparison.holdsSameBytes(localPath, action.remotePath, action.size)) {
             qCWarning(DiagnosticsLogger::shared().transfer,
                 "Sync keeps %s on the device: the copy could not be confirmed",
                 qUtf8Printable(action.remotePath));
-        else if (deviceStillAsPlanned(action.remotePath, action.deviceEntry))
+            ++m_unconfirmedMoves;
+        } else if (deviceStillAsPlanned(action.remotePath, action.deviceEntry))
             onBothSides = !deleteDeviceFile(action.remotePath);
     }
     countCopy(action);

@@ -40,6 +40,8 @@ public:
     // the first copy that fails (the missing-folder error when the pair's folder has gone; nothing after
     // it is done), or SyncRunReporter::PairRemoved before the next action when the pair was removed.
     SyncFileMap run(const SyncPlan& plan);
+    // Moves whose source stayed because the destination could not be read back whole.
+    qint64 unconfirmedMoves() const { return m_unconfirmedMoves; }
 
 private:
     void upload(const SyncPlannedAction& action);
@@ -72,5 +74,6 @@ private:
     Setup m_setup;
     qint64 m_copiedFiles = 0;
     qint64 m_copiedBytes = 0;
+    qint64 m_unconfirmedMoves = 0;
     SyncFileMap m_newBaseEntries;
 };

@@ -367,7 +367,8 @@ TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
     m_loseUploads = true;
     sync();
 
-    expectCompleted();
+    // The source stays, and the pair says that the move did not complete instead of "Up to date".
+    EXPECT_EQ(current().status, SyncStatus::error("1 file was not moved: its copy could not be confirmed"));
     EXPECT_EQ(readLocal("a.txt"), "kept until it is there");
     EXPECT_EQ(m_side->visibleFiles(), QStringList());
 }
@@ -382,7 +383,7 @@ TEST_P(SyncRunTest, ADeviceSourceStaysWhenItsCopyDiffers)
     m_spoilDownloads = true;
     sync();
 
-    expectCompleted();
+    EXPECT_EQ(current().status, SyncStatus::error("1 file was not moved: its copy could not be confirmed"));
     EXPECT_EQ(m_side->read("a.txt"), "kept until it is here");
     EXPECT_EQ(readLocal("a.txt"), "kept until it is here!");
 }
