@@ -208,6 +208,25 @@ PictureScene iosDropOnFolder(PictureStudio& studio)
     });
 }
 
+// A delete of two entries of which one could not be deleted: the listing stays, the failure above it.
+PictureScene iosOperationFailed(PictureStudio& studio)
+{
+    auto started = std::make_shared<bool>(false);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [started](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        if (!*started) {
+            *started = true;
+            scene.container->changeFaults([](SimulatedAFCFaults& faults) {
+                faults.pathStatuses[QStringLiteral("/Documents/Quarterly report.pdf")]
+                    = SimulatedAFCFaults::permissionDenied;
+            });
+            model.deleteItems({ "/Documents/Quarterly report.pdf", "/Documents/script.py" });
+            return false;
+        }
+        return !model.operationFailures().isEmpty() && !model.isLoading();
+    });
+}
+
 // A listing with the transfers panel: one download running (held at its first read), one waiting,
 // one done and one failed.
 PictureScene iosTransfer(PictureStudio& studio)
@@ -367,6 +386,9 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-grid-narrow"), { 420, 560 }, iosGrid },
         { QStringLiteral("browser-ios-grid-drop-on-folder"), { 1000, 640 }, iosGridDropOnFolder },
         { QStringLiteral("browser-ios-transfers"), { 1000, 700 }, iosTransfer },
+        { QStringLiteral("browser-ios-operation-failed"), { 1000, 640 }, iosOperationFailed },
+        { QStringLiteral("browser-ios-operation-failed-dark"), { 1000, 640 }, iosOperationFailed,
+            Picture::Theme::dark },
         { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
         { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
             Picture::Theme::dark },

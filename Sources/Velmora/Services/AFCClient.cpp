@@ -323,6 +323,21 @@ void AFCClient::createDirectory(const QString& path)
     });
 }
 
+bool AFCClient::isFolder(const QString& path)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    return m_queue.run([&] {
+        char** rawInfo = nullptr;
+        const afc_error_t status = afc_get_file_info(connection(), path.toUtf8().constData(), &rawInfo);
+        const AFCStringListPtr info(rawInfo);
+        if (status == AFC_E_OBJECT_NOT_FOUND)
+            return false;
+        if (status != AFC_E_SUCCESS || !info)
+            throw afcFailure(status);
+        return AFCFileInfo::fromList(info.get()).isDirectory;
+    });
+}
+
 void AFCClient::removePath(const QString& path)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();

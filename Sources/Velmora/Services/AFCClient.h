@@ -75,9 +75,13 @@ public:
     std::optional<AFCFileInfo> itemInfo(const QString& path);
     // Gives a file or folder the modification date; throws the afcError of a refusal.
     void setModificationDate(const QString& path, const QDateTime& date);
-    // An existing folder counts as success; an existing file of that name throws
-    // VelmoraError::fileIOError "Cannot create the folder <path>: a file of that name exists".
+    // Makes every missing folder on the way too. An existing folder counts as success; an existing file
+    // of that name throws VelmoraError::fileIOError "Cannot create the folder <path>: a file of that name
+    // exists".
     void createDirectory(const QString& path);
+    // Whether path names an existing folder (false for nothing there, or a file). Throws afcError for
+    // any other answer of the device.
+    bool isFolder(const QString& path);
     // Deletes a file or a folder with everything inside; stops at the first failure.
     void removePath(const QString& path);
     // Refuses a target that exists (VelmoraError::fileIOError "An item named "<name>" already exists"),

@@ -8,6 +8,7 @@
 #include "Services/ADBDeviceDetailsParser.h"
 #include "Services/ADBDirectoryLister.h"
 #include "Services/DiagnosticsLogger.h"
+#include "Services/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
 
@@ -280,6 +281,14 @@ QString DeviceFileService::renameCommandLine(const QString& oldPath, const QStri
         .arg(from, to, QString::number(nameTakenStatus));
 }
 
+QString DeviceFileService::createFolderCommandLine(const QString& parentPath, const QString& folderPath)
+{
+    // mkdir -p would make the parent again, with every folder above it that is gone too.
+    return QStringLiteral("[ -d %1 ] || exit %2; mkdir -p %3")
+        .arg(ADBCommandRunner::quotePhonePath(parentPath), QString::number(missingFolderStatus),
+            ADBCommandRunner::quotePhonePath(folderPath));
+}
+
 // ---- Paths and handles ----
 
 QString DeviceFileService::normalizePath(const QString& path)
@@ -431,17 +440,26 @@ void DeviceFileService::createFolder(const QString& name, const QString& parentP
     requireValidName(name);
     requireUsablePath(parentPath);
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        const QString fullPath = parentPath == QLatin1String("/") ? QStringLiteral("/sdcard/") + name
-                                                                  : parentPath + QLatin1Char('/') + name;
-        if (runShellCommand(
-                *adbPath, QStringLiteral("mkdir -p ") + ADBCommandRunner::quotePhonePath(fullPath))
-                .succeeded())
+        const bool atRoot = parentPath == QLatin1String("/");
+        const QString fullPath
+            = atRoot ? QStringLiteral("/sdcard/") + name : parentPath + QLatin1Char('/') + name;
+        const ADBCommandRunner::Result result = runShellCommand(
+            *adbPath, createFolderCommandLine(atRoot ? QStringLiteral("/sdcard") : parentPath, fullPath));
+        if (result.succeeded())
             return;
+        if (result.exitStatus == missingFolderStatus)
+            throw MissingFolder(parentPath);
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const quint32 storageID = firstStorage(*client);
-    const quint32 parent
-        = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
+    quint32 parent = rootHandle;
+    try {
+        parent = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
+    } catch (const VelmoraError& notFound) {
+        if (notFound.kind() != VelmoraError::Kind::fileIOError)
+            throw;
+        throw MissingFolder(parentPath);
+    }
     client->createFolder(name.toStdString(), parent, storageID);
     closeQuietly(*client);
 }

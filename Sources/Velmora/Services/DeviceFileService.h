@@ -62,6 +62,9 @@ public:
     // The exit status by which the rename command line says that the new name is taken (EEXIST); mv
     // itself ends with 1 on its failures.
     static constexpr int nameTakenStatus = 17;
+    // The exit status by which the new-folder command line says that the parent folder is not there
+    // (ENOTDIR).
+    static constexpr int missingFolderStatus = 20;
 
     // The process-wide service: USB transports, the tool at its install locations, and the staging folder
     // under the per-user folder in the system's temporary directory. Made once, on first use.
@@ -83,9 +86,9 @@ public:
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
-    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws VelmoraError for a refused
-    // device or name, a phone without storage or a parent folder that does not exist, and the MTP library's
-    // errors as they come.
+    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws MissingFolder when
+    // parentPath is not there (it is never made on the way), VelmoraError for a refused device or name or
+    // a phone without storage, and the MTP library's errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
     // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
@@ -112,6 +115,9 @@ public:
     // The shell command line that renames oldPath to newPath unless newPath names another item, in
     // which case it ends with nameTakenStatus and changes nothing.
     static QString renameCommandLine(const QString& oldPath, const QString& newPath);
+    // The shell command line that makes the folder folderPath inside parentPath unless parentPath is not
+    // a folder, in which case it ends with missingFolderStatus and makes nothing.
+    static QString createFolderCommandLine(const QString& parentPath, const QString& folderPath);
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.

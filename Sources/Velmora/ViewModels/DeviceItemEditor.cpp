@@ -4,6 +4,7 @@
 #include "Platform/ItemNameRule.h"
 #include "Services/AFCClient.h"
 #include "Services/DeviceFileService.h"
+#include "Services/MissingFolder.h"
 #include "ViewModels/ParentFolder.h"
 
 DeviceItemEditor DeviceItemEditor::forAndroid(DeviceFileService& service, const DeviceInfo& device)
@@ -34,6 +35,9 @@ bool DeviceItemEditor::createFolder(const QString& parentPath, const QString& na
     }
     if (!m_client)
         return false;
+    // AFC makes every missing folder on the way: a parent deleted meanwhile would come back.
+    if (!m_client->isFolder(parentPath))
+        throw MissingFolder(parentPath);
     // An existing folder counts as made; an existing file of the name makes AFC refuse.
     m_client->createDirectory(childPath(parentPath, name));
     return true;

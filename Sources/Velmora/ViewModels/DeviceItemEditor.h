@@ -32,7 +32,8 @@ public:
     // Container paths: "/" followed by the name in "/", else the folder, "/" and the name.
     static QString childPath(const QString& folder, const QString& name);
 
-    // Each returns whether it reached the device, and throws what the device or the service threw.
+    // Each returns whether it reached the device, and throws what the device or the service threw. A
+    // folder is made only inside a parent folder that exists (else MissingFolder).
     bool createFolder(const QString& parentPath, const QString& name) const;
     bool remove(const FileItem& item) const;
     bool rename(const FileItem& item, const QString& newName) const;

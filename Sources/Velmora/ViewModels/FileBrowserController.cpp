@@ -111,6 +111,14 @@ QFuture<void> FileBrowserController::initializeConnection()
         m_inputs.app->displayName, m_inputs.device, m_inputs.initialPath);
 }
 
+QFuture<void> FileBrowserController::retry()
+{
+    // A phone's folders are reached anew by every listing; an app container once it is open.
+    if (m_viewModel->isAndroidPane() || m_viewModel->afcClient())
+        return m_viewModel->navigateTo(m_viewModel->currentPath(), false);
+    return initializeConnection();
+}
+
 std::optional<QString> FileBrowserController::appBundleId() const
 {
     if (!m_inputs.app)

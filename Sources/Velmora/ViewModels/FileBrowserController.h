@@ -93,6 +93,9 @@ public:
     // Connects the view model: an Android phone at the initial path, an iOS app's container at the
     // initial path (or its root); an iOS device without an app connects nothing.
     QFuture<void> initializeConnection();
+    // The error state's "Retry": lists the folder the user was in again (no history entry) once the pane
+    // has reached its device, and connects anew while it has not.
+    QFuture<void> retry();
     // The pane came on screen: publishes the browsing context, takes over the transfer queue's
     // completion hook and follows folder changes, device list changes and finished sync runs.
     void handleAppear();

@@ -138,6 +138,19 @@ void FileBrowserViewModel::setErrorMessage(const std::optional<QString>& errorMe
     emit errorMessageChanged();
 }
 
+void FileBrowserViewModel::setOperationFailures(const QStringList& failures)
+{
+    if (m_operationFailures == failures)
+        return;
+    m_operationFailures = failures;
+    emit operationFailuresChanged();
+}
+
+void FileBrowserViewModel::dismissOperationFailures()
+{
+    setOperationFailures({});
+}
+
 void FileBrowserViewModel::setSelectedItems(const QSet<QString>& selectedItems)
 {
     setSelection({ selectedItems, m_selection.anchor });

@@ -59,6 +59,7 @@ class FileBrowserViewModel : public QObject {
     Q_PROPERTY(QList<PathComponent> breadcrumbs READ breadcrumbs NOTIFY breadcrumbsChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY isLoadingChanged)
     Q_PROPERTY(std::optional<QString> errorMessage READ errorMessage NOTIFY errorMessageChanged)
+    Q_PROPERTY(QStringList operationFailures READ operationFailures NOTIFY operationFailuresChanged)
     Q_PROPERTY(
         QSet<QString> selectedItems READ selectedItems WRITE setSelectedItems NOTIFY selectedItemsChanged)
     Q_PROPERTY(
@@ -119,7 +120,14 @@ public:
     const QList<FileItem>& items() const { return m_arranger.items(); }
     const QList<PathComponent>& breadcrumbs() const { return m_breadcrumbs; }
     bool isLoading() const { return m_isLoading; }
+    // Why the folder on screen could not be listed (or the pane could not connect); the listing gives
+    // way to it.
     const std::optional<QString>& errorMessage() const { return m_errorMessage; }
+    // What the last change of entries (a new folder, a delete, a rename, a move) could not do: one line
+    // per failed entry, empty when all went through. Shown over the listing, which stays; emptied when
+    // the next change starts, when another folder is opened, and when the user has read them.
+    const QStringList& operationFailures() const { return m_operationFailures; }
+    void dismissOperationFailures();
     const QSet<QString>& selectedItems() const { return m_selection.selected; }
     void setSelectedItems(const QSet<QString>& selectedItems);
     const std::optional<QString>& lastSelectedItemID() const { return m_selection.anchor; }
@@ -147,9 +155,10 @@ public:
     // ---- Connecting ----
 
     // Opens an app's container on an iOS device and lists targetPath there (the client's root when
-    // absent or empty). device absent: a placeholder record for udid. On success the pane is at that
-    // folder with a history of it alone; on failure it keeps its folder, crumbs and history, with no
-    // entries and the error set.
+    // absent or empty). device absent: a placeholder record for udid. Once the container is open the
+    // pane is at that folder with a history of it alone, also when the folder could not be listed (no
+    // entries, the error set); when the container cannot be opened the pane keeps its folder, crumbs
+    // and history, with no entries and the error set.
     QFuture<void> connect(const QString& udid, const QString& bundleId, const std::optional<QString>& appName,
         const std::optional<DeviceInfo>& device, const std::optional<QString>& targetPath);
     // Opens an Android phone at initialPath (an absolute path, "/sdcard" unless chosen otherwise). The
@@ -209,25 +218,25 @@ public:
     // Each works through the Android file service on an Android pane, else through the AFC client, and
     // does nothing on a pane without either. None throws or asks the user anything; the device work runs
     // in the background, one entry after another, and the returned future finishes once the result is
-    // applied and, where the operation lists the folder again, that listing has ended. A failure becomes
-    // errorMessage and is printed nowhere; the failures of a delete or a move are set after the listing
-    // that ends them (which clears the error when it starts), one line per failed entry, so that the user
-    // sees each of them. New and changed names are trimmed of white space and line breaks, and checked
-    // (newNameProblem) before anything is sent.
+    // applied and, where the operation lists the folder again, that listing has ended. Failures become
+    // operationFailures, never errorMessage: the listing stays on screen, and the failures of a delete or
+    // a move are set after the listing that ends them, one line per failed entry. Nothing is printed. New
+    // and changed names are trimmed of white space and line breaks, and checked (newNameProblem) before
+    // anything is sent. A new folder is made only inside a folder that still exists.
 
     // Why the trimmed name cannot be given to a new entry of the folder on screen, or to `renamed`: not
     // one plain path component, or the name of another listed entry. Absent for a usable name and for
     // the renamed entry's own name (a rename that changes nothing).
     std::optional<QString> newNameProblem(
         const QString& name, const std::optional<FileItem>& renamed = std::nullopt) const;
-    // Makes a folder in the folder on screen and lists it again; a failure sets the error's text alone
+    // Makes a folder in the folder on screen and lists it again; a failure gives the error's text alone
     // and lists nothing.
     QFuture<void> createFolder(const QString& name);
     // Deletes the shown entries (filteredItems) whose identities are given, never those the filter
     // hides; lists the folder again, then runs onItemDeleted. Gives the entries that were deleted.
     QFuture<QList<FileItem>> deleteItems(const QSet<QString>& identities);
     // Renames the entry inside its own folder and lists it again. A name equal to the entry's changes
-    // nothing; a failure sets "Failed to rename <name>: <why>" and lists nothing.
+    // nothing; a failure gives "Failed to rename <name>: <why>" and lists nothing.
     QFuture<void> renameItem(const FileItem& item, const QString& newName);
     // Moves the selected shown entries into a folder entry (a drop onto a folder row or tile). Nothing
     // happens for a file, or when the folder is among the moved entries.
@@ -265,6 +274,7 @@ signals:
     void breadcrumbsChanged();
     void isLoadingChanged();
     void errorMessageChanged();
+    void operationFailuresChanged();
     void selectedItemsChanged();
     void lastSelectedItemIDChanged();
     void viewModeChanged();
@@ -284,6 +294,8 @@ private:
         std::shared_ptr<AFCClient> client;
         QList<FileItem> items;
         QString startPath;
+        // Why startPath could not be listed; the container itself is open.
+        std::exception_ptr listingFailure;
     };
 
     // ---- Listings (at most one counts) ----
@@ -301,10 +313,10 @@ private:
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
     QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
     // Once change has run: on success the folder on screen is listed again; a failure becomes the
-    // error, failurePrefix followed by the error's description, and nothing is listed.
+    // operation's failure, failurePrefix followed by the error's description, and nothing is listed.
     QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
-    // Lists the folder on screen again without a history entry; the failures, when there are any,
-    // become the error after that listing, above the listing's own error.
+    // Lists the folder on screen again without a history entry; then the failures, when there are any,
+    // become the operation's failures.
     QFuture<void> relistShowing(const QStringList& failures);
     QFuture<QList<FileItem>> listAndroidInBackground(const QString& path);
     // Applies an Android listing (entries, or the error and no entries) unless a later one overtook it;
@@ -326,6 +338,7 @@ private:
     void setItems(QList<FileItem> items);
     void setIsLoading(bool isLoading);
     void setErrorMessage(const std::optional<QString>& errorMessage);
+    void setOperationFailures(const QStringList& failures);
     void setSelection(FileSelection selection);
     void setHistory(const NavigationHistory& history);
     void updateBreadcrumbs(const QString& path);
@@ -339,6 +352,7 @@ private:
     QList<PathComponent> m_breadcrumbs;
     bool m_isLoading = true;
     std::optional<QString> m_errorMessage;
+    QStringList m_operationFailures;
     FileSelection m_selection;
     ViewMode m_viewMode = ViewMode::list;
     QString m_searchText;

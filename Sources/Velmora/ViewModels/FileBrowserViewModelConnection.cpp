@@ -32,6 +32,7 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
     m_activeDevice = device ? *device : placeholderDevice(udid);
     setIsLoading(true);
     setErrorMessage(std::nullopt);
+    setOperationFailures({});
     setSelectedItems({});
     setSearchText({});
 
@@ -42,7 +43,13 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
             std::shared_ptr<AFCClient> client = open(udid, bundleId);
             OpenedContainer opened;
             opened.startPath = target.isEmpty() ? client->workingRootPath() : target;
-            opened.items = client->listContents(opened.startPath);
+            try {
+                opened.items = client->listContents(opened.startPath);
+            } catch (...) {
+                // The container is open; only this folder could not be listed (a favourite that is
+                // gone, say).
+                opened.listingFailure = std::current_exception();
+            }
             opened.client = std::move(client);
             return opened;
         },
@@ -62,6 +69,8 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
         }
         if (opened) {
             applyOpenedContainer(*opened);
+            if (opened->listingFailure)
+                reportFailure(connectErrorPrefix, opened->listingFailure);
         } else {
             reportFailure(connectErrorPrefix, failure);
             setItems({});
@@ -94,6 +103,7 @@ QFuture<void> FileBrowserViewModel::connectAndroid(const DeviceInfo& device, con
     setHistory(history);
     setIsLoading(true);
     setErrorMessage(std::nullopt);
+    setOperationFailures({});
     setSelectedItems({});
     setSearchText({});
 

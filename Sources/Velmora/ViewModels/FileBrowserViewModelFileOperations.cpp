@@ -7,6 +7,8 @@
 #include "Platform/ItemNameRule.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/DeviceFileService.h"
+#include "Services/Localization/LanguageManager.h"
+#include "Services/MissingFolder.h"
 
 #include <QPromise>
 
@@ -15,6 +17,20 @@ namespace {
 constexpr const char* deleteFailurePrefix = "Failed to delete ";
 constexpr const char* renameFailurePrefix = "Failed to rename ";
 constexpr const char* moveFailurePrefix = "Failed to move ";
+
+// What the user reads about a failed change; a folder gone from the device is named in the interface
+// language. On the GUI thread only, where the language is read.
+QString describeChangeError(const std::exception_ptr& error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const MissingFolder& missing) {
+        return L10n::text(QStringLiteral("browser.parentFolderMissing")) + QStringLiteral(": ")
+            + missing.path();
+    } catch (...) {
+        return describeError(error);
+    }
+}
 
 QString failureLine(const char* prefix, const QString& name, const QString& why)
 {
@@ -79,9 +95,10 @@ std::optional<QString> FileBrowserViewModel::newNameProblem(
 
 QFuture<void> FileBrowserViewModel::createFolder(const QString& name)
 {
+    setOperationFailures({});
     const QString trimmed = name.trimmed();
     if (const std::optional<QString> problem = newNameProblem(trimmed)) {
-        setErrorMessage(problem);
+        setOperationFailures({ *problem });
         return QtFuture::makeReadyFuture();
     }
     const DeviceItemEditor editor = itemEditor();
@@ -102,8 +119,8 @@ QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, con
         try {
             QFuture<void>(result).waitForFinished();
         } catch (...) {
-            // The selection and the entries stay as they were, behind the error.
-            setErrorMessage(failurePrefix + describeError(std::current_exception()));
+            // The selection and the entries stay as they were.
+            setOperationFailures({ failurePrefix + describeChangeError(std::current_exception()) });
             done->finish();
             return;
         }
@@ -114,6 +131,7 @@ QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, con
 
 QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& identities)
 {
+    setOperationFailures({});
     // Only what the user can see: a selected entry that the filter hides stays.
     const QList<FileItem> entries = shownItems(identities);
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
@@ -139,11 +157,12 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& 
 
 QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QString& newName)
 {
+    setOperationFailures({});
     const QString trimmed = newName.trimmed();
     if (trimmed == item.name)
         return QtFuture::makeReadyFuture();
     if (const std::optional<QString> problem = newNameProblem(trimmed, item)) {
-        setErrorMessage(failureLine(renameFailurePrefix, item.name, *problem));
+        setOperationFailures({ failureLine(renameFailurePrefix, item.name, *problem) });
         return QtFuture::makeReadyFuture();
     }
     const DeviceItemEditor editor = itemEditor();
@@ -213,6 +232,7 @@ bool FileBrowserViewModel::canMoveSelectedItemsToPath(const QString& path) const
 QFuture<void> FileBrowserViewModel::moveEntries(
     const QList<FileItem>& entries, const QString& destinationPath)
 {
+    setOperationFailures({});
     const QList<FileItem> movable = movableEntries(entries, destinationPath);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
@@ -234,10 +254,6 @@ QFuture<void> FileBrowserViewModel::relistShowing(const QStringList& failures)
     const QFuture<void> listing = navigateTo(m_currentPath, false);
     if (failures.isEmpty())
         return listing;
-    return continueOnThreadOf(this, listing, [this, failures](const QFuture<void>&) {
-        QStringList lines = failures;
-        if (m_errorMessage)
-            lines.append(*m_errorMessage);
-        setErrorMessage(lines.join(QLatin1Char('\n')));
-    });
+    return continueOnThreadOf(
+        this, listing, [this, failures](const QFuture<void>&) { setOperationFailures(failures); });
 }

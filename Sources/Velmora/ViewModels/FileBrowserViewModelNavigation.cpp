@@ -15,8 +15,10 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
     setErrorMessage(std::nullopt);
     setSelection({});
     if (path != m_currentPath) {
-        // Listing the folder on screen again keeps the filter and the focus.
+        // Listing the folder on screen again keeps the filter, the focus and what the last change of
+        // its entries could not do.
         setSearchText({});
+        setOperationFailures({});
         QMetaObject::invokeMethod(
             this, [this] { emit keyboardFocusReleaseRequested(); }, Qt::QueuedConnection);
     }

@@ -5,6 +5,7 @@
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
 #include "Platform/LocalPathGuard.h"
+#include "Platform/ModificationTime.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PrivateCopyKey.h"
 #include "Platform/PrivateFolder.h"
@@ -34,6 +35,15 @@ QString previewFolder(
     return folder;
 }
 
+// The preview tells when the file was changed on the device: the copy takes the entry's date, not the
+// time it was made.
+void keepDeviceDate(const QString& localPath, const FileItem& item)
+{
+    if (item.modifiedDate && !ModificationTime::set(localPath, *item.modifiedDate))
+        qCWarning(DiagnosticsLogger::shared().ui, "Could not give the preview copy %s its device date",
+            qUtf8Printable(localPath));
+}
+
 } // namespace
 
 QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const FileItem& item)
@@ -50,7 +60,9 @@ QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const 
                     if (stop.stop_requested())
                         throw OperationCancelled();
                 }
-                return staged.waitForFile();
+                const QString localPath = staged.waitForFile();
+                keepDeviceDate(localPath, item);
+                return localPath;
             }));
     }
     if (item.isDirectory || !m_afcClient)
@@ -67,6 +79,7 @@ QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const 
             // The download replaces an earlier copy only once the new one is whole, so a copy on screen in
             // the preview window is never cut short.
             client->downloadFile(item.path, localPath, item.size, {}, stop);
+            keepDeviceDate(localPath, item);
             return localPath;
         }));
 }

@@ -1,17 +1,20 @@
 #include "AppListView.h"
 
+#include "ViewModels/AppRowClicks.h"
 #include "Views/AppRow.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/TextInput.h"
 
 #include <QApplication>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QStackedWidget>
+#include <QStyleHints>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -19,9 +22,21 @@ AppListView::AppListView(
     const DeviceInfo& device, AppListViewModel::Dependencies dependencies, QWidget* parent)
     : QWidget(parent)
     , m_viewModel(new AppListViewModel(device, std::move(dependencies), this))
+    , m_clicks(new AppRowClicks(
+          std::chrono::milliseconds(QGuiApplication::styleHints()->mouseDoubleClickInterval()), {}, this))
     , m_pages(new QStackedWidget(this))
 {
     setObjectName(QStringLiteral("appListView"));
+    connect(m_clicks, &AppRowClicks::highlightRequested, this, [this](const QString& bundleIdentifier) {
+        if (const std::optional<AppInfo> app = appWithIdentifier(bundleIdentifier))
+            m_viewModel->highlight(*app);
+    });
+    connect(m_clicks, &AppRowClicks::openRequested, this, [this](const QString& bundleIdentifier) {
+        if (const std::optional<AppInfo> app = appWithIdentifier(bundleIdentifier)) {
+            m_viewModel->highlight(*app);
+            m_viewModel->openHighlightedApp();
+        }
+    });
     m_loadingPage = createLoadingPage();
     m_errorPage = createErrorPage();
     m_emptyPage = new CustomEmptyStateView(QStringLiteral("No Apps"), QStringLiteral("app.dashed"),
@@ -149,6 +164,16 @@ void AppListView::updatePage()
     }
 }
 
+std::optional<AppInfo> AppListView::appWithIdentifier(const QString& bundleIdentifier) const
+{
+    // The apps may have been listed anew since the press.
+    for (const AppInfo& app : m_viewModel->apps()) {
+        if (app.bundleIdentifier == bundleIdentifier)
+            return app;
+    }
+    return std::nullopt;
+}
+
 void AppListView::rebuildRows()
 {
     qDeleteAll(m_rows);
@@ -156,11 +181,9 @@ void AppListView::rebuildRows()
     int position = 0;
     for (const AppInfo& app : m_viewModel->apps()) {
         auto* row = new AppRow(app);
-        connect(row, &AppRow::clicked, this, [this, app] { m_viewModel->highlight(app); });
-        connect(row, &AppRow::doubleClicked, this, [this, app] {
-            m_viewModel->highlight(app);
-            m_viewModel->openHighlightedApp();
-        });
+        connect(row, &AppRow::pressed, m_clicks,
+            [clicks = m_clicks, id = app.bundleIdentifier](
+                quint64 timestamp, bool isDoubleClick) { clicks->press(id, timestamp, isDoubleClick); });
         m_rowLayout->insertWidget(position++, row);
         m_rows.insert(app.bundleIdentifier, row);
     }

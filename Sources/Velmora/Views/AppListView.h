@@ -8,7 +8,10 @@
 #include <QString>
 #include <QWidget>
 
+#include <optional>
+
 class AppRow;
+class AppRowClicks;
 class CustomEmptyStateView;
 class QLabel;
 class QScrollArea;
@@ -32,6 +35,8 @@ public:
     // The page on show: "loading", "error", "empty" or "list".
     QString currentStateName() const;
     AppRow* rowOf(const QString& bundleIdentifier) const { return m_rows.value(bundleIdentifier); }
+    // What the presses on the rows mean.
+    AppRowClicks& rowClicks() const { return *m_clicks; }
     QString title() const { return m_viewModel->windowTitle(); }
     // Places the sync menu in a toolbar above the list, at its trailing end.
     void setSyncMenu(QWidget* menu);
@@ -53,8 +58,10 @@ private:
     void rebuildRows();
     void updateHighlight();
     void updateOpening();
+    std::optional<AppInfo> appWithIdentifier(const QString& bundleIdentifier) const;
 
     AppListViewModel* m_viewModel;
+    AppRowClicks* m_clicks;
     QStackedWidget* m_pages;
     QToolBar* m_toolBar = nullptr;
     QWidget* m_loadingPage;

@@ -124,13 +124,14 @@ void AppRow::paintEvent(QPaintEvent*)
 void AppRow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
-        emit clicked();
+        emit pressed(event->timestamp(), false);
     event->accept();
 }
 
 void AppRow::mouseDoubleClickEvent(QMouseEvent* event)
 {
+    // Widgets get the second press of a double click as this event, in place of a press.
     if (event->button() == Qt::LeftButton)
-        emit doubleClicked();
+        emit pressed(event->timestamp(), true);
     event->accept();
 }

@@ -21,8 +21,10 @@ public:
     void setOpening(bool opening);
 
 signals:
-    void clicked();
-    void doubleClicked();
+    // A press of the left button, at the event's time in milliseconds, and whether the window system
+    // took it for the second press of a double click; what a series of presses means is the app list's
+    // to decide.
+    void pressed(quint64 timestamp, bool isDoubleClick);
 
 protected:
     void paintEvent(QPaintEvent* event) override;

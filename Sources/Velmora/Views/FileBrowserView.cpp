@@ -14,6 +14,7 @@
 #include "Views/Components/EntryDropHandler.h"
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
+#include "Views/Components/OperationFailureArea.h"
 #include "Views/Components/QuickLookPreviewManager.h"
 #include "Views/Components/ViewStyle.h"
 #include "Views/FileGridView.h"
@@ -99,6 +100,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     divider->setFrameShape(QFrame::HLine);
     divider->setFrameShadow(QFrame::Sunken);
     m_topLayout->addWidget(divider);
+    // What a change of entries could not do is said above the listing, which stays.
+    m_topLayout->addWidget(new OperationFailureArea(m_controller->viewModel(), top));
     m_topLayout->addWidget(createContent(), 1);
 
     m_transfersPanel = new TransferProgressView(transfers);
@@ -299,7 +302,7 @@ QWidget* FileBrowserView::createErrorState()
     auto* retry = new QPushButton(L10n::text(QStringLiteral("browser.retry")), page);
     retry->setObjectName(QStringLiteral("retryButton"));
     retry->setDefault(true);
-    connect(retry, &QPushButton::clicked, m_controller, [this] { m_controller->initializeConnection(); });
+    connect(retry, &QPushButton::clicked, m_controller, [this] { m_controller->retry(); });
     auto* layout = new QVBoxLayout(page);
     layout->setSpacing(12);
     layout->addStretch(1);

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QLocale>
 #include <QPalette>
+#include <QScopeGuard>
 #include <QSet>
 
 #include <algorithm>
@@ -30,6 +31,8 @@ FileListModel::FileListModel(QObject* parent)
 
 void FileListModel::setItems(const QList<FileItem>& items)
 {
+    m_applyingListing = true;
+    const auto applied = qScopeGuard([this] { m_applyingListing = false; });
     QHash<QString, int> positions;
     positions.reserve(items.size());
     for (int row = 0; row < items.size(); ++row)
@@ -46,6 +49,7 @@ void FileListModel::setItems(const QList<FileItem>& items)
     insertAndUpdateRows(items);
     // The rows are now the listing's entries in its order.
     m_rowOfId = std::move(positions);
+    m_rowOfIdIsCurrent = true;
 }
 
 QList<int> FileListModel::removeVanishedRows(const QHash<QString, int>& positions)
@@ -66,6 +70,7 @@ QList<int> FileListModel::removeVanishedRows(const QHash<QString, int>& position
         beginRemoveRows({}, row, last);
         m_items.remove(row, last - row + 1);
         placeOfRow.remove(row, last - row + 1);
+        rowsMoved();
         endRemoveRows();
         --row;
     }
@@ -94,6 +99,7 @@ void FileListModel::reorderRows(const QList<int>& placeOfRow)
     for (const QModelIndex& index : before)
         after.append(createIndex(newRowOfOldRow.at(index.row()), index.column()));
     m_items = std::move(reordered);
+    rowsMoved();
     changePersistentIndexList(before, after);
     emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
@@ -131,22 +137,33 @@ void FileListModel::insertAndUpdateRows(const QList<FileItem>& items)
         // Room first, then the entries: the rows after them move once instead of being copied.
         m_items.insert(row, end - row, FileItem());
         std::copy(items.cbegin() + row, items.cbegin() + end, m_items.begin() + row);
+        rowsMoved();
         endInsertRows();
         row = end;
     }
     flushChanged(row);
 }
 
-void FileListModel::reindex()
+void FileListModel::reindex() const
 {
     m_rowOfId.clear();
     m_rowOfId.reserve(m_items.size());
     for (int row = 0; row < m_items.size(); ++row)
         m_rowOfId.insert(m_items.at(row).id(), row);
+    m_rowOfIdIsCurrent = true;
+}
+
+void FileListModel::rowsMoved()
+{
+    m_rowOfIdIsCurrent = false;
 }
 
 int FileListModel::rowOf(const QString& id) const
 {
+    // Between the steps of a new listing the views hear of each step (a selection that lost its rows,
+    // for one) and ask where entries stand now: the index is made again only when someone asks.
+    if (!m_rowOfIdIsCurrent)
+        reindex();
     return m_rowOfId.value(id, -1);
 }
 

@@ -27,7 +27,11 @@ public:
     // Makes the rows those entries, in that order (identities unique).
     void setItems(const QList<FileItem>& items);
     const QList<FileItem>& items() const { return m_items; }
-    // The row of the entry with that identity; -1 when it is not shown.
+    // setItems() is under way: what the views hear now (rows leaving, moving, arriving) is the new
+    // listing's doing.
+    bool isApplyingListing() const { return m_applyingListing; }
+    // The row of the entry with that identity; -1 when it is not shown. Current also while a new listing
+    // is being applied, for the views that ask between its steps.
     int rowOf(const QString& id) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -44,10 +48,14 @@ private:
     QList<int> removeVanishedRows(const QHash<QString, int>& positions);
     void reorderRows(const QList<int>& placeOfRow);
     void insertAndUpdateRows(const QList<FileItem>& items);
-    void reindex();
+    // The rows changed places: the index of rows by identity is made again when next asked for.
+    void rowsMoved();
+    void reindex() const;
     QIcon iconFor(const FileItem& item) const;
 
     QList<FileItem> m_items;
-    QHash<QString, int> m_rowOfId;
+    mutable QHash<QString, int> m_rowOfId;
+    mutable bool m_rowOfIdIsCurrent = true;
+    bool m_applyingListing = false;
     mutable QHash<QString, QIcon> m_icons;
 };

@@ -117,7 +117,18 @@ void FileTableView::paintEvent(QPaintEvent* event)
 
 void FileTableView::contextMenuEvent(QContextMenuEvent* event)
 {
-    if (openContextMenu(viewport()->mapFrom(this, event->pos())))
+    // A right click reaches this handler through the viewport, in the viewport's coordinates, while the
+    // table's own coordinates lie a header's height above them: only the global position of the click
+    // names the same point in both. The menu key opens the menu of the current row.
+    QPoint pos;
+    if (event->reason() == QContextMenuEvent::Keyboard) {
+        if (!currentIndex().isValid())
+            return;
+        pos = visualRect(currentIndex()).center();
+    } else {
+        pos = viewport()->mapFromGlobal(event->globalPos());
+    }
+    if (openContextMenu(pos))
         event->accept();
 }
 

@@ -43,7 +43,9 @@ void ListingSelectionBinding::showSelectionOfViewModel()
 
 void ListingSelectionBinding::writeSelectionToViewModel()
 {
-    if (m_applyingSelection)
+    // While a new listing is applied, the view drops the rows that leave it from its selection: that is
+    // the listing's doing, not the user's, and those entries stay selected (hidden by the filter, say).
+    if (m_applyingSelection || m_model.isApplyingListing())
         return;
     QSet<QString> ids;
     // The first column stands for its row: the list selects whole rows, the grid shows that column.

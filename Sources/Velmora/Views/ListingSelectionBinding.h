@@ -9,7 +9,7 @@ class QAbstractItemView;
 // Keeps the selection of a view over the listing's model (the list or the grid) in step with the view
 // model's selectedItems, both ways, and scrolls the first selected entry into view whenever the view
 // model's selection changes. Selected entries that the view has no row for (hidden by the filter) stay
-// selected when the view's own selection changes.
+// selected when the view's own selection changes, and so do entries whose rows a new listing takes away.
 class ListingSelectionBinding : public QObject {
     Q_OBJECT
 public:

@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Fixtures/FakeADB.h"
+#include "Services/MissingFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -191,13 +192,18 @@ TEST_F(DeviceFileServiceADBTest, CreatesFoldersWithQuotedCommandLines)
         QString commandLine;
         QString created;
     } cases[] = {
-        { "New", "/", "mkdir -p '/sdcard/New'", "New" },
-        { "New", "/sdcard/DCIM", "mkdir -p '/sdcard/DCIM/New'", "DCIM/New" },
-        { "Deep", "/sdcard/DCIM/", "mkdir -p '/sdcard/DCIM//Deep'", "DCIM/Deep" },
-        { "it's", "/sdcard", "mkdir -p '/sdcard/it'\\''s'", "it's" },
-        { "a b; rm -rf x", "/sdcard", "mkdir -p '/sdcard/a b; rm -rf x'", "a b; rm -rf x" },
-        { "$(reboot)", "/sdcard", "mkdir -p '/sdcard/$(reboot)'", "$(reboot)" },
-        { "New", "/storage/emulated/0/DCIM", "mkdir -p '/storage/emulated/0/DCIM/New'", "DCIM/New" },
+        { "New", "/", "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/New'", "New" },
+        { "New", "/sdcard/DCIM", "[ -d '/sdcard/DCIM' ] || exit 20; mkdir -p '/sdcard/DCIM/New'",
+            "DCIM/New" },
+        { "Deep", "/sdcard/DCIM/", "[ -d '/sdcard/DCIM/' ] || exit 20; mkdir -p '/sdcard/DCIM//Deep'",
+            "DCIM/Deep" },
+        { "it's", "/sdcard", "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/it'\\''s'", "it's" },
+        { "a b; rm -rf x", "/sdcard", "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/a b; rm -rf x'",
+            "a b; rm -rf x" },
+        { "$(reboot)", "/sdcard", "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/$(reboot)'", "$(reboot)" },
+        { "New", "/storage/emulated/0/DCIM",
+            "[ -d '/storage/emulated/0/DCIM' ] || exit 20; mkdir -p '/storage/emulated/0/DCIM/New'",
+            "DCIM/New" },
     };
     ASSERT_TRUE(fake.makeFolder("DCIM"));
     for (const auto& row : cases) {
@@ -212,23 +218,41 @@ TEST_F(DeviceFileServiceADBTest, CreatesFoldersWithQuotedCommandLines)
 
 TEST_F(DeviceFileServiceADBTest, FailedMkdirCreatesTheFolderOverMTP)
 {
-    fake.setResponse({ "shell", "mkdir -p '/sdcard/DCIM/New'" }, {}, 1);
+    const QString commandLine = "[ -d '/sdcard/DCIM' ] || exit 20; mkdir -p '/sdcard/DCIM/New'";
+    fake.setResponse({ "shell", commandLine }, {}, 1);
     EXPECT_EQ(failureOf([&] { service.createFolder("New", "/sdcard/DCIM", turbo); }), nullptr);
-    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", "mkdir -p '/sdcard/DCIM/New'" } }));
+    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", commandLine } }));
     EXPECT_TRUE(phone.find(storage, "DCIM/New"));
     EXPECT_FALSE(phone.isSessionOpen());
 }
 
 TEST_F(DeviceFileServiceADBTest, FallbackFailureReachesTheCaller)
 {
-    fake.setResponse({ "shell", "mkdir -p '/sdcard/Nope/New'" }, {}, 1);
+    fake.setResponse({ "shell", "[ -d '/sdcard/Nope' ] || exit 20; mkdir -p '/sdcard/Nope/New'" }, {}, 1);
     const std::exception_ptr failure = failureOf([&] { service.createFolder("New", "/sdcard/Nope", turbo); });
     ASSERT_TRUE(failure);
     try {
         std::rethrow_exception(failure);
-    } catch (const VelmoraError& error) {
+    } catch (const MissingFolder& error) {
         EXPECT_EQ(error.description(), "File I/O error: Folder not found: /sdcard/Nope");
+        EXPECT_EQ(error.path(), "/sdcard/Nope");
     }
+}
+
+TEST_F(DeviceFileServiceADBTest, AFolderIsNeverMadeInAParentThatIsGone)
+{
+    // mkdir -p alone would make Trips and Rome again on the way.
+    const std::exception_ptr failure
+        = failureOf([&] { service.createFolder("Ghost", "/sdcard/Trips/Rome", turbo); });
+    ASSERT_TRUE(failure);
+    try {
+        std::rethrow_exception(failure);
+    } catch (const MissingFolder& error) {
+        EXPECT_EQ(error.path(), "/sdcard/Trips/Rome");
+        EXPECT_EQ(error.description(), "File I/O error: Folder not found: /sdcard/Trips/Rome");
+    }
+    EXPECT_FALSE(QFileInfo::exists(fake.storageFilePath("Trips")));
+    EXPECT_EQ(transportsMade, 0);
 }
 
 TEST_F(DeviceFileServiceADBTest, DeletesWithRmRf)

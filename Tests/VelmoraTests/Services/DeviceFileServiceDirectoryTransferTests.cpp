@@ -198,8 +198,8 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadInTurboModeCreatesFoldersAn
     }
     EXPECT_EQ(commands,
         Invocations({
-            { "shell", "mkdir -p '/sdcard/DCIM/Photos'" },
-            { "shell", "mkdir -p '/sdcard/DCIM/Photos/a'" },
+            { "shell", "[ -d '/sdcard/DCIM' ] || exit 20; mkdir -p '/sdcard/DCIM/Photos'" },
+            { "shell", "[ -d '/sdcard/DCIM/Photos' ] || exit 20; mkdir -p '/sdcard/DCIM/Photos/a'" },
             { "push", folder + "/a/b.jpg", "/sdcard/DCIM/Photos/a/b.jpg" },
             { "push", folder + "/c.jpg", "/sdcard/DCIM/Photos/c.jpg" },
         }));

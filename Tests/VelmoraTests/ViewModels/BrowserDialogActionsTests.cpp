@@ -108,9 +108,9 @@ TEST_F(BrowserDialogActionsTest, AFolderThatCouldNotBeDeletedKeepsItsFavourites)
     EXPECT_TRUE(device.container->exists("/A"));
     EXPECT_FALSE(device.container->exists("/B"));
     EXPECT_EQ(favoritePaths(), QStringList({ "this this /A/x" }));
-    ASSERT_TRUE(viewModel->errorMessage());
-    EXPECT_TRUE(viewModel->errorMessage()->startsWith("Failed to delete A: "))
-        << viewModel->errorMessage()->toStdString();
+    ASSERT_EQ(viewModel->operationFailures().size(), 1);
+    EXPECT_TRUE(viewModel->operationFailures().first().startsWith("Failed to delete A: "))
+        << viewModel->operationFailures().first().toStdString();
 }
 
 TEST_F(BrowserDialogActionsTest, AFolderHiddenByTheFilterIsNeitherDeletedNorForgotten)
@@ -141,13 +141,14 @@ TEST_F(BrowserDialogActionsTest, CreateAndRenameHandTheNamesAsTyped)
     ASSERT_TRUE(settle(actions->createFolder("  Trips ")));
     EXPECT_TRUE(device.container->exists("/Trips"));
     ASSERT_TRUE(settle(actions->createFolder("   ")));
-    EXPECT_EQ(viewModel->errorMessage(), "A name cannot be empty");
+    EXPECT_EQ(viewModel->operationFailures(), QStringList({ "A name cannot be empty" }));
 
     ASSERT_TRUE(settle(viewModel->navigateTo("/", false)));
     const FileItem file = viewModel->filteredItems().last();
     ASSERT_EQ(file.name, "file.txt");
     ASSERT_TRUE(settle(actions->rename(file, "AB")));
-    EXPECT_EQ(viewModel->errorMessage(), "Failed to rename file.txt: An item named \"AB\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ "Failed to rename file.txt: An item named \"AB\" already exists" }));
     ASSERT_TRUE(settle(actions->rename(file, "renamed.txt ")));
     EXPECT_TRUE(device.container->exists("/renamed.txt"));
 }

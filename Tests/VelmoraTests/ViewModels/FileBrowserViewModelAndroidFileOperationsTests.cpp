@@ -1,13 +1,16 @@
 // The browser's file operations on Android phones, through the real Android file service: over MTP
 // against the simulated phone, and through the fake adb tool in Turbo Mode.
 
-#include "FileBrowserTestSupport.h"
 #include "../Services/DeviceFileServiceTestSupport.h"
+#include "FileBrowserTestSupport.h"
 
 #include "Fixtures/FakeADB.h"
+#include "Services/Localization/LanguageManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTest>
 
 using namespace DeviceFileServiceTesting;
@@ -102,8 +105,9 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, ARenameOntoATakenNameIsRef
     // Made after the listing, so only the phone knows of it.
     phone.addFile(storage, music, "song.mp3", bytes(4));
     ASSERT_TRUE(settle(viewModel->renameItem(shown("notes.txt"), "song.mp3")));
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to rename notes.txt: File I/O error: An item named \"song.mp3\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to rename notes.txt: File I/O error: An item named \"song.mp3\" already exists" }));
     EXPECT_TRUE(phone.find(storage, "Music/notes.txt"));
     EXPECT_EQ(phone.object(*phone.find(storage, "Music/song.mp3"))->content.size(), 4u);
 }
@@ -116,8 +120,9 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, MovesIntoAFolderAndOntoACr
     ASSERT_TRUE(settle(viewModel->moveSelectedItems(shown("Music"))));
     EXPECT_TRUE(phone.find(storage, "Music/todo.txt"));
     EXPECT_EQ(phone.find(storage, "notes.txt"), notes);
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to move notes.txt: File I/O error: An item named \"notes.txt\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to move notes.txt: File I/O error: An item named \"notes.txt\" already exists" }));
     EXPECT_TRUE(viewModel->selectedItems().isEmpty());
 
     ASSERT_TRUE(settle(viewModel->navigateTo("/sdcard/Music", true)));
@@ -142,8 +147,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, AFailedDeleteStaysInSightO
     const QFuture<QList<FileItem>> deleting = viewModel->deleteItems(selected);
     ASSERT_TRUE(settle(deleting));
     EXPECT_EQ(namesOf(deleting.result()), QStringList({ "todo.txt" }));
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to delete notes.txt: MTP Transport error: DeleteObject failed: 0x200d");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ "Failed to delete notes.txt: MTP Transport error: DeleteObject failed: 0x200d" }));
     EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "DCIM/", "Music/", "notes.txt" }));
 }
 
@@ -162,8 +167,9 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, EveryOperationThroughTheTo
     // A taken name is refused by the tool's command line, the item there kept.
     ASSERT_TRUE(fake.writeFile("Download/late.txt", "late"));
     ASSERT_TRUE(settle(viewModel->renameItem(shown("done.txt"), "late.txt")));
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to rename done.txt: File I/O error: An item named \"late.txt\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to rename done.txt: File I/O error: An item named \"late.txt\" already exists" }));
     EXPECT_EQ(phoneFile("Download/late.txt"), "late");
 
     select({ "done.txt", "report.pdf" });
@@ -171,8 +177,9 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, EveryOperationThroughTheTo
     EXPECT_EQ(phoneFile("Download/Old/done.txt"), "t");
     EXPECT_EQ(phoneFile("Download/Old/report.pdf"), "older");
     EXPECT_EQ(phoneFile("Download/report.pdf"), "pdf");
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to move report.pdf: File I/O error: An item named \"report.pdf\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to move report.pdf: File I/O error: An item named \"report.pdf\" already exists" }));
 
     select({ "Scans" });
     ASSERT_TRUE(settle(viewModel->moveSelectedItemsToPath("/sdcard")));
@@ -184,6 +191,27 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, EveryOperationThroughTheTo
     EXPECT_EQ(deletionHookRuns, 1);
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
     EXPECT_EQ(transportsMade, 0);
+}
+
+TEST_F(FileBrowserViewModelAndroidFileOperationsTest, ANewFolderIsMadeOnlyInAFolderThatStillExists)
+{
+    ASSERT_TRUE(fake.writeFile("Trips/Rome/plan.txt", "p"));
+    ASSERT_TRUE(settle(viewModel->connectAndroid(turbo, "/sdcard/Trips/Rome")));
+    // Deleted from another window while this one shows it.
+    ASSERT_TRUE(QDir(fake.storageFilePath("Trips")).removeRecursively());
+    ASSERT_TRUE(settle(viewModel->createFolder("Ghost")));
+    EXPECT_FALSE(QFileInfo::exists(fake.storageFilePath("Trips")));
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ L10n::text("browser.parentFolderMissing") + ": /sdcard/Trips/Rome" }));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+
+    // Over MTP the phone refuses a parent that is gone; it is never made again.
+    ASSERT_TRUE(settle(viewModel->connectAndroid(mtp, "/sdcard/Music")));
+    phone.removeObject(music);
+    ASSERT_TRUE(settle(viewModel->createFolder("Ghost")));
+    EXPECT_FALSE(phone.find(storage, "Music"));
+    EXPECT_FALSE(phone.find(storage, "Ghost"));
+    EXPECT_EQ(viewModel->operationFailures().size(), 1);
 }
 
 } // namespace

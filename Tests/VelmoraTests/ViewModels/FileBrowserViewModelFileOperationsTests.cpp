@@ -4,8 +4,10 @@
 
 #include "FileBrowserTestSupport.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Services/Localization/LanguageManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
+#include <QDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -107,11 +109,13 @@ TEST_F(FileBrowserViewModelFileOperationsTest, NamesAreRefusedBeforeAnythingIsSe
         SCOPED_TRACE(row.name.toStdString());
         EXPECT_EQ(viewModel->newNameProblem(row.name), row.message);
         ASSERT_TRUE(settle(viewModel->createFolder(row.name)));
-        EXPECT_EQ(viewModel->errorMessage(), row.message);
+        EXPECT_EQ(viewModel->operationFailures(), QStringList({ row.message }));
         if (row.name != "readme.txt") {
             ASSERT_TRUE(settle(viewModel->renameItem(readme, row.name)));
-            EXPECT_EQ(viewModel->errorMessage(), "Failed to rename readme.txt: " + row.message);
+            EXPECT_EQ(viewModel->operationFailures(),
+                QStringList({ "Failed to rename readme.txt: " + row.message }));
         }
+        EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
     }
     EXPECT_TRUE(device.container->requests().isEmpty());
     // Nothing was listed again: the selection stays.
@@ -126,7 +130,8 @@ TEST_F(FileBrowserViewModelFileOperationsTest, AFailedNewFolderShowsTheDescripti
     failPath("/Photos");
     viewModel->setSelectedItems({ "/Inbox" });
     ASSERT_TRUE(settle(viewModel->createFolder("Photos")));
-    EXPECT_EQ(viewModel->errorMessage(), "AFC Error: permDenied (code 10)");
+    EXPECT_EQ(viewModel->operationFailures(), QStringList({ "AFC Error: permDenied (code 10)" }));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
     EXPECT_EQ(listings(), 0);
     EXPECT_EQ(viewModel->selectedItems(), QSet<QString>({ "/Inbox" }));
 }
@@ -158,8 +163,9 @@ TEST_F(FileBrowserViewModelFileOperationsTest, RenameNeverReplacesAnItemTheListi
     device.container->writeFile("/story.txt", "keep me");
     viewModel->setSelectedItems({ "/readme.txt" });
     ASSERT_TRUE(settle(viewModel->renameItem(viewModel->items().at(3), "story.txt")));
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to rename readme.txt: File I/O error: An item named \"story.txt\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to rename readme.txt: File I/O error: An item named \"story.txt\" already exists" }));
     EXPECT_TRUE(requestPaths("RenamePath").isEmpty());
     EXPECT_EQ(device.container->readFile("/story.txt"), "keep me");
     EXPECT_EQ(device.container->readFile("/readme.txt"), "hello");
@@ -170,7 +176,8 @@ TEST_F(FileBrowserViewModelFileOperationsTest, AFailedRenameNamesTheEntryAndList
 {
     failPath("/readme.txt");
     ASSERT_TRUE(settle(viewModel->renameItem(viewModel->items().at(3), "story.txt")));
-    EXPECT_EQ(viewModel->errorMessage(), "Failed to rename readme.txt: AFC Error: permDenied (code 10)");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ "Failed to rename readme.txt: AFC Error: permDenied (code 10)" }));
     EXPECT_EQ(listings(), 1); // the look for a taken name, no listing after it
 }
 
@@ -185,7 +192,10 @@ TEST_F(FileBrowserViewModelFileOperationsTest, DeleteGoesOnPastAFailureAndShowsI
     EXPECT_FALSE(device.container->exists("/notes.txt"));
     EXPECT_EQ(namesOf(deleting.result()), QStringList({ "Documents/", "notes.txt" }));
     EXPECT_EQ(namesOf(viewModel->items()), QStringList({ "Inbox", "readme.txt" }));
-    EXPECT_EQ(viewModel->errorMessage(), "Failed to delete Inbox: AFC Error: permDenied (code 10)");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ "Failed to delete Inbox: AFC Error: permDenied (code 10)" }));
+    // The listing that ended the delete stays on screen.
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
     EXPECT_EQ(deletionHookRuns, 1);
 }
 
@@ -194,9 +204,23 @@ TEST_F(FileBrowserViewModelFileOperationsTest, EveryFailedEntryIsShown)
     failPath("/Inbox");
     failPath("/notes.txt");
     ASSERT_TRUE(settle(viewModel->deleteItems({ "/Inbox", "/notes.txt" })));
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to delete Inbox: AFC Error: permDenied (code 10)\n"
-        "Failed to delete notes.txt: AFC Error: permDenied (code 10)");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ "Failed to delete Inbox: AFC Error: permDenied (code 10)",
+            "Failed to delete notes.txt: AFC Error: permDenied (code 10)" }));
+    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+
+    // The next change starts afresh, and so does another folder; the user may dismiss them too.
+    ASSERT_TRUE(settle(viewModel->deleteItems({ "/gone.txt" })));
+    EXPECT_TRUE(viewModel->operationFailures().isEmpty());
+    ASSERT_TRUE(settle(viewModel->deleteItems({ "/Inbox" })));
+    EXPECT_EQ(viewModel->operationFailures().size(), 1);
+    ASSERT_TRUE(settle(viewModel->navigateTo(viewModel->currentPath(), false)));
+    EXPECT_EQ(viewModel->operationFailures().size(), 1);
+    viewModel->dismissOperationFailures();
+    EXPECT_TRUE(viewModel->operationFailures().isEmpty());
+    ASSERT_TRUE(settle(viewModel->deleteItems({ "/Inbox" })));
+    ASSERT_TRUE(open("/Documents"));
+    EXPECT_TRUE(viewModel->operationFailures().isEmpty());
 }
 
 TEST_F(FileBrowserViewModelFileOperationsTest, DeleteLeavesWhatTheFilterHides)
@@ -298,8 +322,9 @@ TEST_F(FileBrowserViewModelFileOperationsTest, AMoveNeverReplacesAnItemOfTheSame
     EXPECT_EQ(device.container->readFile("/notes.txt"), "notes");
     EXPECT_EQ(device.container->readFile("/Inbox/readme.txt"), "hello");
     // Shown after the listing that ended the move.
-    EXPECT_EQ(viewModel->errorMessage(),
-        "Failed to move notes.txt: File I/O error: An item named \"notes.txt\" already exists");
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList(
+            { "Failed to move notes.txt: File I/O error: An item named \"notes.txt\" already exists" }));
     EXPECT_EQ(namesOf(viewModel->items()), QStringList({ "Documents/", "Inbox/", "notes.txt" }));
 }
 
@@ -311,6 +336,26 @@ TEST_F(FileBrowserViewModelFileOperationsTest, APaneWithoutDeviceAccessDoesNothi
     EXPECT_FALSE(unconnected.canMoveSelectedItemsToPath("/x"));
     EXPECT_FALSE(unconnected.canMoveToFolderPaths());
     EXPECT_EQ(unconnected.errorMessage(), std::nullopt);
+    EXPECT_TRUE(unconnected.operationFailures().isEmpty());
+}
+
+TEST_F(FileBrowserViewModelFileOperationsTest, ANewFolderIsMadeOnlyInAFolderThatStillExists)
+{
+    ASSERT_TRUE(open("/Documents/Trips"));
+    // Deleted from another window while this one shows it.
+    ASSERT_TRUE(QDir(device.container->localPath("/Documents")).removeRecursively());
+    ASSERT_TRUE(settle(viewModel->createFolder("Ghost")));
+    EXPECT_FALSE(device.container->exists("/Documents"));
+    EXPECT_TRUE(requestPaths("MakeDirectory").isEmpty());
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList({ L10n::text("browser.parentFolderMissing") + ": /Documents/Trips" }));
+    EXPECT_EQ(viewModel->operationFailures().first(),
+        "The folder no longer exists on the device: /Documents/Trips");
+    // A file in place of the folder is no folder either.
+    device.container->writeFile("/Documents", "a file now");
+    ASSERT_TRUE(settle(viewModel->createFolder("Ghost")));
+    EXPECT_TRUE(requestPaths("MakeDirectory").isEmpty());
+    EXPECT_EQ(device.container->readFile("/Documents"), "a file now");
 }
 
 } // namespace

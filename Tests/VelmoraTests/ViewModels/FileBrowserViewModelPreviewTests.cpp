@@ -3,10 +3,13 @@
 
 #include "../Services/DeviceFileServiceTestSupport.h"
 
+#include "FileBrowserTestSupport.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Platform/ModificationTime.h"
 #include "Services/AFCClient.h"
 #include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/PreviewDocumentLoader.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -14,6 +17,7 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimeZone>
 
 #include <atomic>
 #include <sys/stat.h>
@@ -114,6 +118,23 @@ TEST_F(FileBrowserViewModelPreviewTest, CopyLivesInThePrivateCacheUnderTheEntrys
     EXPECT_EQ(modeOf(cacheFolder()), 0700);
     EXPECT_EQ(modeOf(QFileInfo(*copy).absolutePath()), 0700);
     EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(FileBrowserViewModelPreviewTest, TheCopyTellsWhenTheFileWasChangedOnTheDevice)
+{
+    device.container->writeFile("/Trips/ticket.bin", QByteArray(64, char(0)));
+    const QDateTime changed(QDate(2021, 3, 14), QTime(15, 9, 26), Qt::UTC);
+    ASSERT_TRUE(ModificationTime::set(device.container->localPath("/Trips/ticket.bin"), changed));
+    ASSERT_TRUE(
+        QTest::qWaitFor([f = viewModel->navigateTo("/Trips", true)] { return f.isFinished(); }, 20000));
+    const FileItem ticket = FileBrowserTesting::shownItem(*viewModel, "ticket.bin");
+    ASSERT_EQ(ticket.modifiedDate, changed);
+
+    const std::optional<QString> copy = settled(viewModel->cacheFileForPreview(ticket));
+    ASSERT_TRUE(copy);
+    const PreviewDocument shown = PreviewDocumentLoader().load(*copy);
+    EXPECT_EQ(shown.kind, PreviewDocument::Kind::facts);
+    EXPECT_EQ(shown.modifiedDate, changed);
 }
 
 TEST_F(FileBrowserViewModelPreviewTest, EntriesOfTheSameNameInOtherFoldersKeepCopiesOfTheirOwn)
@@ -303,6 +324,21 @@ TEST_F(FileBrowserViewModelAndroidPreviewTest, SlowCopyIsWaitedForAndNeverStands
     EXPECT_EQ(contentsOf(*path), QByteArray(300'000, 'n'));
     EXPECT_TRUE(path->startsWith(*service->stagingDirectory() + "/"));
     EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(FileBrowserViewModelAndroidPreviewTest, TheCopyTellsWhenTheFileWasChangedOnThePhone)
+{
+    const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(1'615'734'566));
+    ASSERT_TRUE(notes.handle);
+    phone.changeFile(*notes.handle, bytes(300'000, 'n'), changed);
+    ASSERT_TRUE(
+        QTest::qWaitFor([f = viewModel->navigateTo("/sdcard", false)] { return f.isFinished(); }, 20000));
+    const FileItem dated = viewModel->filteredItems().first();
+    ASSERT_EQ(dated.modifiedDate, QDateTime::fromSecsSinceEpoch(1'615'734'566, Qt::UTC));
+
+    const std::optional<QString> copy = settled(viewModel->cacheFileForPreview(dated));
+    ASSERT_TRUE(copy);
+    EXPECT_EQ(PreviewDocumentLoader().load(*copy).modifiedDate, dated.modifiedDate);
 }
 
 TEST_F(FileBrowserViewModelAndroidPreviewTest, StagedCopyIsHandedOutAgainWithoutADownload)

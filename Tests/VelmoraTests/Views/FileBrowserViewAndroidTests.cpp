@@ -4,8 +4,11 @@
 #include "../Services/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/TemporarySettings.h"
 #include "Services/ConflictingAppChecker.h"
 #include "Services/DeviceFileTransferBackend.h"
+#include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/BreadcrumbItemView.h"
 
@@ -13,7 +16,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QThreadPool>
 #include <QToolButton>
@@ -153,6 +158,40 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
     ASSERT_TRUE(waitUntilEnded(*transfers));
     EXPECT_EQ(transfers->jobs().last().status, TransferJob::TransferStatus::completed);
     ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("d.txt"); }, 10000));
+}
+
+TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersToRemoveIt)
+{
+    for (const ProtocolMode mode : { ProtocolMode::mtp, ProtocolMode::adbTurbo }) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        const DeviceInfo device = androidDevice(mode);
+        TemporarySettings store;
+        const std::unique_ptr<QSettings> settings = store.open();
+        FavoritesManager favorites(*settings);
+        favorites.addFavorite(device.udid, "Gone", "/sdcard/Gone");
+        FileBrowserController::Inputs inputs;
+        inputs.device = device;
+        // The pane is made for the favourite, whose folder is gone.
+        inputs.initialPath = QStringLiteral("/sdcard/Gone");
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.androidFiles = &service();
+        browsing.printLine = [](const QString&) {};
+        browser = std::make_unique<FileBrowserView>(inputs,
+            FileBrowserController::Environment { nullptr, nullptr, &favorites }, *transfers, panels,
+            browsing);
+        browser->show();
+
+        QMessageBox* alert = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; },
+            30000));
+        EXPECT_EQ(alert->windowTitle(), L10n::text("browser.folderNotFound"));
+        EXPECT_EQ(browser->viewModel().currentPath(), "/sdcard/Gone");
+        QTest::mouseClick(alert->findChild<QPushButton*>("removeFavoriteButton"), Qt::LeftButton);
+        EXPECT_TRUE(favorites.favorites().isEmpty());
+        browser.reset();
+        QThreadPool::globalInstance()->waitForDone();
+    }
 }
 
 TEST_F(FileBrowserViewAndroidTest, APhoneInChargingOnlyModeShowsTheGuideUntilRefreshFindsItsFiles)

@@ -7,10 +7,12 @@
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Views/DeleteConfirmationBox.h"
 #include "Views/NewFolderDialog.h"
 #include "Views/RenameDialog.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
@@ -152,17 +154,38 @@ TEST_F(FileBrowserViewDialogsTest, DeleteFromTheMenuAnsweredBothWays)
     EXPECT_EQ(favorites.favorites().first().path, "/Documents");
 }
 
-TEST_F(FileBrowserViewDialogsTest, AFailedDeleteStaysOnScreen)
+TEST_F(FileBrowserViewDialogsTest, AFailedDeleteIsShownOverTheListingThatStays)
 {
-    device.container->changeFaults(
-        [](SimulatedAFCFaults& faults) { faults.pathStatuses["/readme.txt"] = SimulatedAFCFaults::permissionDenied; });
-    chooseFromMenu("readme.txt", "contextMenu.delete");
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        faults.pathStatuses["/readme.txt"] = SimulatedAFCFaults::permissionDenied;
+    });
+    auto* area = browser->findChild<QWidget*>("operationFailureArea");
+    ASSERT_NE(area, nullptr);
+    EXPECT_FALSE(area->isVisible());
+    browser->viewModel().setSelectedItems({ "/readme.txt", "/Inbox" });
+    browser->controller().requestDelete(browser->viewModel().selectedItems());
     auto* box = openDialog<DeleteConfirmationBox>();
     ASSERT_NE(box, nullptr);
     box->deleteButton()->click();
-    EXPECT_TRUE(waitForContent(*browser, "errorState"));
-    ASSERT_TRUE(browser->viewModel().errorMessage());
-    EXPECT_TRUE(browser->viewModel().errorMessage()->startsWith("Failed to delete readme.txt: "));
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isVisible(); }, 20000));
+    EXPECT_EQ(browser->currentContentName(), "fileTableView");
+    EXPECT_EQ(rowNames(*browser), QStringList({ "Documents", "readme.txt" }));
+    EXPECT_EQ(browser->viewModel().errorMessage(), std::nullopt);
+    auto* text = area->findChild<QLabel*>("operationFailureText");
+    ASSERT_NE(text, nullptr);
+    EXPECT_TRUE(text->text().startsWith("Failed to delete readme.txt: ")) << text->text().toStdString();
+    EXPECT_EQ(text->textFormat(), Qt::PlainText);
+    EXPECT_EQ(
+        area->findChild<QLabel*>("operationFailureTitle")->text(), L10n::text("browser.operationFailed"));
+
+    // The history is untouched, and the area goes when the user dismisses it.
+    EXPECT_EQ(browser->viewModel().history(), QStringList({ "/" }));
+    auto* dismiss = area->findChild<QPushButton*>("dismissOperationFailuresButton");
+    ASSERT_NE(dismiss, nullptr);
+    QTest::mouseClick(dismiss, Qt::LeftButton);
+    EXPECT_FALSE(area->isVisible());
+    EXPECT_TRUE(browser->viewModel().operationFailures().isEmpty());
 }
 
 } // namespace

@@ -7,27 +7,33 @@
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Platform/AppNotifications.h"
+#include "Services/AFCClient.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/AppRowClicks.h"
 #include "Views/AppListView.h"
 #include "Views/AppRow.h"
 #include "Views/Components/BreadcrumbBar.h"
 #include "Views/Components/BreadcrumbItemView.h"
 #include "Views/Components/SearchField.h"
+#include "Views/FileGridView.h"
 #include "Views/TransferProgressView.h"
 #include "Views/TransferRowView.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QToolButton>
+#include <QWindow>
 
 using namespace BrowserViewTesting;
 
@@ -143,8 +149,39 @@ TEST_F(FileBrowserViewIOSTest, ADoubleClickOnARowOpensItsApp)
     EXPECT_TRUE(atlas->isSelected());
     EXPECT_EQ(opened.count(), 0);
     QTest::mouseDClick(atlas, Qt::LeftButton);
-    ASSERT_EQ(opened.count(), 1);
+    // Opened once it is clear that no third click follows.
+    EXPECT_TRUE(list.rowClicks().isOpeningPending());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 10000));
     EXPECT_EQ(opened.at(0).at(0).value<AppInfo>().displayName, "Atlas");
+}
+
+TEST_F(FileBrowserViewIOSTest, ATripleClickOnARowOnlyHighlightsIt)
+{
+    AppListView list(phone, {});
+    QSignalSpy opened(&list, &AppListView::appOpened);
+    list.resize(600, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    AppRow* atlas = list.rowOf("com.example.atlas");
+    // What the window hands a widget for three quick clicks: a press, a double click, a press.
+    const QPointF centre = QRectF(atlas->rect()).center();
+    const auto send = [&](QEvent::Type type, quint64 timestamp) {
+        QMouseEvent event(type, centre, atlas->mapToGlobal(centre), Qt::LeftButton,
+            type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton, Qt::NoModifier);
+        event.setTimestamp(timestamp);
+        QApplication::sendEvent(atlas, &event);
+    };
+    send(QEvent::MouseButtonPress, 1000);
+    send(QEvent::MouseButtonRelease, 1050);
+    send(QEvent::MouseButtonDblClick, 1150);
+    send(QEvent::MouseButtonRelease, 1200);
+    EXPECT_TRUE(list.rowClicks().isOpeningPending());
+    send(QEvent::MouseButtonPress, 1300);
+    send(QEvent::MouseButtonRelease, 1350);
+    EXPECT_FALSE(list.rowClicks().isOpeningPending());
+    EXPECT_TRUE(atlas->isSelected());
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_FALSE(atlas->isOpening());
 }
 
 TEST_F(FileBrowserViewIOSTest, TheAppListShowsItsEmptyAndErrorStates)
@@ -348,11 +385,11 @@ TEST_F(FileBrowserViewIOSTest, ContentStatesFollowTheViewModel)
 
 TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAgain)
 {
-    device.container->changeFaults([](SimulatedAFCFaults& faults) {
-        // The client falls back from the container's root to its documents folder: both fail.
-        faults.pathStatuses["/"] = SimulatedAFCFaults::permissionDenied;
-        faults.pathStatuses["/Documents"] = SimulatedAFCFaults::permissionDenied;
-    });
+    // The app's container cannot be opened.
+    SimulatedDeviceFaults faults;
+    faults.serviceFailures[QString::fromLatin1(AFCClient::houseArrestService)]
+        = SimulatedDeviceFaults::ServiceFailure::connectionRefused;
+    device.simulator.setFaults(SimulatedAppDevice::udid, faults);
     FileBrowserView& view = openBrowser();
     ASSERT_TRUE(waitForContent(view, "errorState"));
     auto* message = view.findChild<QLabel*>("errorMessage");
@@ -368,9 +405,37 @@ TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAga
         statusesOf(transfers), QStringList({ "Failed: File I/O error: No device connected for upload" }));
     EXPECT_FALSE(transfers.isBusy());
 
-    device.container->changeFaults([](SimulatedAFCFaults& faults) { faults.pathStatuses.clear(); });
+    device.simulator.setFaults(SimulatedAppDevice::udid, {});
     QTest::mouseClick(view.findChild<QPushButton*>("retryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
+}
+
+TEST_F(FileBrowserViewIOSTest, RetryListsTheFolderTheUserWasIn)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    view.viewModel().navigateTo("/Documents", true);
+    ASSERT_TRUE(waitForPath("/Documents"));
+    view.viewModel().navigateTo("/Documents/Trips", true);
+    ASSERT_TRUE(waitForPath("/Documents/Trips"));
+    device.container->changeFaults([](SimulatedAFCFaults& faults) {
+        faults.pathStatuses["/Documents/Trips"] = SimulatedAFCFaults::ioError;
+    });
+    action(view, "refreshAction")->trigger();
+    ASSERT_TRUE(waitForContent(view, "errorState"));
+
+    device.container->changeFaults([](SimulatedAFCFaults& faults) { faults.pathStatuses.clear(); });
+    device.container->clearRequests();
+    QTest::mouseClick(view.findChild<QPushButton*>("retryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    EXPECT_EQ(rowNames(view), QStringList({ "x.txt" }));
+    EXPECT_EQ(view.viewModel().currentPath(), "/Documents/Trips");
+    EXPECT_EQ(view.viewModel().history(), QStringList({ "/", "/Documents", "/Documents/Trips" }));
+    EXPECT_EQ(view.viewModel().historyIndex(), 2);
+    // Listed again through the open container, not connected anew.
+    const QList<SimulatedAFCServer::Request> listings = device.container->requests("ReadDirectory");
+    ASSERT_EQ(listings.size(), 1);
+    EXPECT_EQ(listings.first().path, "/Documents/Trips");
 }
 
 TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)
@@ -468,6 +533,174 @@ TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheClickedEntries)
     // No menu outside the rows.
     EXPECT_EQ(
         view.tableView()->openContextMenu(QPoint(5, view.tableView()->viewport()->height() - 2)), nullptr);
+}
+
+TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheRowUnderThePointer)
+{
+    for (int index = 1; index <= 40; ++index)
+        device.container->writeFile(QStringLiteral("/Inbox/file%1.txt").arg(index), "f");
+    device.container->writeFile("/Inbox/notes.txt", "n");
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    view.viewModel().navigateTo("/Inbox", true);
+    ASSERT_TRUE(waitForPath("/Inbox"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 41; }, 10000));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
+    FileTableView* table = view.tableView();
+    QSignalSpy renames(&view.controller(), &FileBrowserController::renameRequested);
+
+    // A right click at a point of the viewport: the menu it opened, or none.
+    // Through the window, as the window system hands a click over: the window picks the widget under
+    // the pointer and turns the right button's press into a context menu request.
+    QWindow* window = view.windowHandle();
+    ASSERT_NE(window, nullptr);
+    const auto inWindow = [&](const QPoint& point) { return table->viewport()->mapTo(&view, point); };
+    const auto rightClick = [&](const QPoint& point) -> QMenu* {
+        QTest::mousePress(window, Qt::RightButton, Qt::NoModifier, inWindow(point));
+        QMenu* opened = nullptr;
+        for (QMenu* menu : table->findChildren<QMenu*>("fileListContextMenu")) {
+            if (menu->isVisible())
+                opened = menu;
+        }
+        return opened;
+    };
+    const auto closeMenu = [&](QMenu* menu, const QPoint& point) {
+        menu->close();
+        QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow(point));
+        for (QDialog* dialog : view.findChildren<QDialog*>()) {
+            if (dialog->isVisible())
+                dialog->reject();
+        }
+    };
+    // Chooses Rename in the menu of a right click there: the entry that Rename was offered for.
+    const auto renameAt = [&](const QPoint& point) -> QString {
+        renames.clear();
+        QMenu* menu = rightClick(point);
+        if (!menu) {
+            QTest::mouseRelease(window, Qt::RightButton, Qt::NoModifier, inWindow(point));
+            return QStringLiteral("<no menu>");
+        }
+        menu->findChild<QAction*>("contextMenu.rename")->trigger();
+        closeMenu(menu, point);
+        return renames.isEmpty() ? QStringLiteral("<nothing>")
+                                 : renames.first().first().value<FileItem>().name;
+    };
+    const auto rowTop = [&](const QString& name) {
+        const int row = view.listModel().rowOf("/Inbox/" + name);
+        return QPoint(40, table->rowViewportPosition(row) + 2);
+    };
+    const auto rowBottom = [&](const QString& name) {
+        const int row = view.listModel().rowOf("/Inbox/" + name);
+        return QPoint(40, table->rowViewportPosition(row) + table->rowHeight(row) - 3);
+    };
+
+    ASSERT_TRUE(table->horizontalHeader()->isVisible());
+    ASSERT_GT(table->horizontalHeader()->height(), 10);
+    EXPECT_EQ(renameAt(cellOf(view, "file10.txt")), "file10.txt");
+    EXPECT_EQ(renameAt(cellOf(view, "file11.txt")), "file11.txt");
+    EXPECT_EQ(renameAt(rowTop("file1.txt")), "file1.txt");
+    EXPECT_EQ(renameAt(rowBottom("file1.txt")), "file1.txt");
+    EXPECT_EQ(renameAt(cellOf(view, "file3.txt", 2)), "file3.txt");
+    // The menu opens where the pointer is.
+    const QPoint second = cellOf(view, "file2.txt");
+    QMenu* menu = rightClick(second);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->pos(), table->viewport()->mapToGlobal(second));
+    closeMenu(menu, second);
+
+    // Scrolled to the end.
+    table->scrollToBottom();
+    QCoreApplication::processEvents();
+    ASSERT_GT(table->verticalScrollBar()->value(), 0);
+    EXPECT_EQ(renameAt(cellOf(view, "notes.txt")), "notes.txt");
+    EXPECT_EQ(renameAt(rowTop("notes.txt")), "notes.txt");
+    EXPECT_EQ(renameAt(cellOf(view, "file39.txt")), "file39.txt");
+
+    // Delete acts on that row too, and on nothing else.
+    const QPoint notes = cellOf(view, "notes.txt");
+    menu = rightClick(notes);
+    ASSERT_NE(menu, nullptr);
+    QSignalSpy deletion(&view.controller(), &FileBrowserController::deleteConfirmationRequested);
+    menu->findChild<QAction*>("contextMenu.delete")->trigger();
+    closeMenu(menu, notes);
+    EXPECT_EQ(deletion.count(), 1);
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/Inbox/notes.txt" }));
+
+    // Without the header.
+    table->horizontalHeader()->hide();
+    table->scrollToTop();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(renameAt(cellOf(view, "file10.txt")), "file10.txt");
+    EXPECT_EQ(renameAt(rowTop("file1.txt")), "file1.txt");
+    EXPECT_EQ(renameAt(rowBottom("file2.txt")), "file2.txt");
+}
+
+TEST_F(FileBrowserViewIOSTest, TheFilterKeepsTheSelectionItHides)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    QApplication::setActiveWindow(&view);
+    auto* search = view.findChild<SearchField*>();
+    ASSERT_NE(search, nullptr);
+    for (const ViewMode mode : { ViewMode::list, ViewMode::grid }) {
+        SCOPED_TRACE(rawValue(mode).toStdString());
+        view.viewModel().setViewMode(mode);
+        if (mode == ViewMode::list)
+            clickRow(view, "readme.txt");
+        else
+            view.viewModel().setSelectedItems({ "/readme.txt" });
+        ASSERT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
+
+        search->setFocus();
+        QTest::keyClicks(search, "Inbox");
+        ASSERT_EQ(view.viewModel().searchText(), "Inbox");
+        ASSERT_EQ(rowNames(view), QStringList({ "Inbox" }));
+        EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
+        EXPECT_TRUE(action(view, "downloadAction")->isEnabled());
+
+        view.viewModel().setSearchText({});
+        ASSERT_EQ(rowNames(view).size(), 3);
+        EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
+        QAbstractItemView* shown = mode == ViewMode::list ? static_cast<QAbstractItemView*>(view.tableView())
+                                                          : static_cast<QAbstractItemView*>(view.gridView());
+        const QModelIndexList rows = shown->selectionModel()->selectedIndexes();
+        ASSERT_FALSE(rows.isEmpty());
+        EXPECT_EQ(rows.first().data(FileListModel::idRole).toString(), "/readme.txt");
+        view.viewModel().setSelectedItems({});
+    }
+}
+
+TEST_F(FileBrowserViewIOSTest, AMissingFavouriteOpenedFromTheSidebarOffersToRemoveIt)
+{
+    TemporarySettings store;
+    const std::unique_ptr<QSettings> settings = store.open();
+    FavoritesManager favorites(*settings);
+    favorites.addFavorite(phone.udid, "Old", "/Documents/Old", SimulatedAppDevice::bundleId, "Journal");
+    FileBrowserController::Inputs inputs;
+    inputs.device = phone;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    // The pane is made for the favourite, whose folder is gone.
+    inputs.initialPath = QStringLiteral("/Documents/Old");
+    browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment { nullptr, nullptr, &favorites }, transfers, panels);
+    browser->show();
+
+    QMessageBox* alert = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }, 20000));
+    EXPECT_EQ(alert->text(), L10n::text("browser.folderNotFoundDesc"));
+    EXPECT_EQ(browser->viewModel().currentPath(), "/Documents/Old");
+    EXPECT_EQ(browser->viewModel().breadcrumbs().last().name, "Old");
+    // Keeping it leaves the favourite, and Retry lists the folder the pane is in.
+    auto* keep = alert->findChild<QPushButton*>("keepFavoriteButton");
+    ASSERT_NE(keep, nullptr);
+    QTest::mouseClick(keep, Qt::LeftButton);
+    EXPECT_EQ(favorites.favorites().size(), 1);
+    device.container->makeFolder("/Documents/Old");
+    device.container->writeFile("/Documents/Old/back.txt", "b");
+    QTest::mouseClick(browser->findChild<QPushButton*>("retryButton"), Qt::LeftButton);
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    EXPECT_EQ(rowNames(*browser), QStringList({ "back.txt" }));
 }
 
 TEST_F(FileBrowserViewIOSTest, AMissingFavouriteFolderOffersToRemoveTheFavourite)

@@ -10,7 +10,7 @@ struct Entry {
     const char* text; // UTF-8
 };
 
-constexpr std::size_t keyCount = 46;
+constexpr std::size_t keyCount = 49;
 
 // Every language lists the same keys in the same order, so a missing or extra row shows up as a
 // mismatch against English. "…" is the single ellipsis character; "Filter..." has three full stops.
@@ -53,6 +53,9 @@ constexpr Entry en[] = {
         "This folder could not be found on the device. It may have been deleted or moved. Would you like to "
         "remove it from your Favorites?" },
     { "browser.keep", "Keep" },
+    { "browser.operationFailed", "Operation Failed" },
+    { "browser.dismiss", "Dismiss" },
+    { "browser.parentFolderMissing", "The folder no longer exists on the device" },
     { "settings.title", "Settings" },
     { "settings.general", "General" },
     { "settings.language", "Language" },
@@ -104,6 +107,9 @@ constexpr Entry ko[] = {
         "기기에서 이 폴더를 찾을 수 없습니다. 삭제되었거나 이동되었을 수 있습니다. 즐겨찾기에서 "
         "제거하시겠습니까?" },
     { "browser.keep", "유지" },
+    { "browser.operationFailed", "작업 실패" },
+    { "browser.dismiss", "닫기" },
+    { "browser.parentFolderMissing", "기기에 폴더가 더 이상 없습니다" },
     { "settings.title", "설정" },
     { "settings.general", "일반" },
     { "settings.language", "언어" },
@@ -155,6 +161,9 @@ constexpr Entry ja[] = {
         "このフォルダはデバイス上に見つかりませんでした。削除または移動された可能性があります。"
         "お気に入りから削除しますか？" },
     { "browser.keep", "残す" },
+    { "browser.operationFailed", "操作に失敗しました" },
+    { "browser.dismiss", "閉じる" },
+    { "browser.parentFolderMissing", "フォルダはデバイス上にもう存在しません" },
     { "settings.title", "設定" },
     { "settings.general", "一般" },
     { "settings.language", "言語" },
@@ -205,6 +214,9 @@ constexpr Entry zhHans[] = {
     { "browser.folderNotFoundDesc",
         "在设备上找不到此文件夹。它可能已被删除或移动。是否要将其从收藏夹中移除？" },
     { "browser.keep", "保留" },
+    { "browser.operationFailed", "操作失败" },
+    { "browser.dismiss", "关闭" },
+    { "browser.parentFolderMissing", "设备上已不存在该文件夹" },
     { "settings.title", "设置" },
     { "settings.general", "通用" },
     { "settings.language", "语言" },
@@ -255,6 +267,9 @@ constexpr Entry zhHant[] = {
     { "browser.folderNotFoundDesc",
         "在裝置上找不到此資料夾。它可能已被刪除或移動。要將它從我的最愛中移除嗎？" },
     { "browser.keep", "保留" },
+    { "browser.operationFailed", "操作失敗" },
+    { "browser.dismiss", "關閉" },
+    { "browser.parentFolderMissing", "裝置上已不存在該資料夾" },
     { "settings.title", "設定" },
     { "settings.general", "一般" },
     { "settings.language", "語言" },
@@ -306,6 +321,9 @@ constexpr Entry de[] = {
         "Dieser Ordner wurde auf dem Gerät nicht gefunden. Möglicherweise wurde er gelöscht oder verschoben. "
         "Möchten Sie ihn aus Ihren Favoriten entfernen?" },
     { "browser.keep", "Behalten" },
+    { "browser.operationFailed", "Vorgang fehlgeschlagen" },
+    { "browser.dismiss", "Schließen" },
+    { "browser.parentFolderMissing", "Der Ordner ist auf dem Gerät nicht mehr vorhanden" },
     { "settings.title", "Einstellungen" },
     { "settings.general", "Allgemein" },
     { "settings.language", "Sprache" },
@@ -357,6 +375,9 @@ constexpr Entry fr[] = {
         "Ce dossier est introuvable sur l'appareil. Il a peut-être été supprimé ou déplacé. Voulez-vous le "
         "retirer de vos favoris ?" },
     { "browser.keep", "Conserver" },
+    { "browser.operationFailed", "Échec de l'opération" },
+    { "browser.dismiss", "Fermer" },
+    { "browser.parentFolderMissing", "Le dossier n'existe plus sur l'appareil" },
     { "settings.title", "Réglages" },
     { "settings.general", "Général" },
     { "settings.language", "Langue" },
@@ -408,6 +429,9 @@ constexpr Entry es[] = {
         "No se ha encontrado esta carpeta en el dispositivo. Es posible que se haya eliminado o movido. "
         "¿Quieres quitarla de tus favoritos?" },
     { "browser.keep", "Conservar" },
+    { "browser.operationFailed", "Error en la operación" },
+    { "browser.dismiss", "Cerrar" },
+    { "browser.parentFolderMissing", "La carpeta ya no existe en el dispositivo" },
     { "settings.title", "Ajustes" },
     { "settings.general", "General" },
     { "settings.language", "Idioma" },
@@ -460,6 +484,9 @@ constexpr Entry ptBR[] = {
         "removê-la "
         "dos seus favoritos?" },
     { "browser.keep", "Manter" },
+    { "browser.operationFailed", "Falha na operação" },
+    { "browser.dismiss", "Fechar" },
+    { "browser.parentFolderMissing", "A pasta não existe mais no dispositivo" },
     { "settings.title", "Configurações" },
     { "settings.general", "Geral" },
     { "settings.language", "Idioma" },
@@ -511,6 +538,9 @@ constexpr Entry it[] = {
         "Impossibile trovare questa cartella sul dispositivo. Potrebbe essere stata eliminata o spostata. "
         "Vuoi rimuoverla dai preferiti?" },
     { "browser.keep", "Mantieni" },
+    { "browser.operationFailed", "Operazione non riuscita" },
+    { "browser.dismiss", "Chiudi" },
+    { "browser.parentFolderMissing", "La cartella non esiste più sul dispositivo" },
     { "settings.title", "Impostazioni" },
     { "settings.general", "Generali" },
     { "settings.language", "Lingua" },

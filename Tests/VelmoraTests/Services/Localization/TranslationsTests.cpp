@@ -31,7 +31,7 @@ TEST(TranslationsTests, everyLanguageHoldsEveryEnglishKeyAndNoOther)
 {
     const auto& dictionary = Translations::dictionary();
     const QSet<QString> englishKeys = keysOf(dictionary.value(AppLanguage::en));
-    EXPECT_EQ(englishKeys.size(), 46);
+    EXPECT_EQ(englishKeys.size(), 49);
     for (AppLanguage language : translatedLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
         const QSet<QString> keys = keysOf(dictionary.value(language));

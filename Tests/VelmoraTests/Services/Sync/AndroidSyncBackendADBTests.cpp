@@ -241,9 +241,13 @@ TEST_F(AndroidSyncBackendADBTest, UploadAsksForEachFolderBelowTheStorageRoots)
         QStringList folders;
         const char* arrivesAt;
     } cases[] = {
-        { "/sdcard/Music/Live/a.mp3", { "mkdir -p '/sdcard/Music'", "mkdir -p '/sdcard/Music/Live'" },
+        { "/sdcard/Music/Live/a.mp3",
+            { "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/Music'",
+                "[ -d '/sdcard/Music' ] || exit 20; mkdir -p '/sdcard/Music/Live'" },
             "Music/Live/a.mp3" },
-        { "/storage/emulated/0/DCIM/a.mp3", { "mkdir -p '/storage/emulated/0/DCIM'" }, "DCIM/a.mp3" },
+        { "/storage/emulated/0/DCIM/a.mp3",
+            { "[ -d '/storage/emulated/0' ] || exit 20; mkdir -p '/storage/emulated/0/DCIM'" },
+            "DCIM/a.mp3" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.remotePath);
@@ -293,7 +297,7 @@ TEST_F(AndroidSyncBackendADBTest, AnUploadCutShortLeavesThePreviousFileAndNoOthe
 TEST_F(AndroidSyncBackendADBTest, AnUploadWhoseFolderRequestsFailStillSendsTheFile)
 {
     writeLocal("a.txt", "a");
-    fake.setResponse({ "shell", "mkdir -p '/sdcard/Pair'" }, "", 1);
+    fake.setResponse({ "shell", "[ -d '/sdcard' ] || exit 20; mkdir -p '/sdcard/Pair'" }, "", 1);
     off([&] { backend.uploadFile(localPath("a.txt"), "/sdcard/Pair/a.txt", {}); });
     EXPECT_EQ(readPhone("Pair/a.txt"), QByteArray("a"));
 }
