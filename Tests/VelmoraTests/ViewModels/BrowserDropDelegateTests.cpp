@@ -3,6 +3,7 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TransferOutcome.h"
 #include "ViewModels/BrowserDragSource.h"
 #include "ViewModels/FileBrowserDropDelegate.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -262,7 +263,8 @@ TEST_F(BrowserDropDelegateTest, ThePaneUploadsIntoTheFolderOnScreenAtTheDrop)
     EXPECT_TRUE(target.performDrop(*urlsOf({ QUrl::fromLocalFile(localFile("one.txt")) })));
 
     EXPECT_EQ(uploads(), QStringList({ "/Documents/Trips/one.txt" }));
-    ASSERT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
+    // The job's own end, not an idle queue: the queue may still be idle when the wait begins.
+    ASSERT_TRUE(waitUntil([&] { return hasEnded(transfers.jobs().at(0)); }));
     EXPECT_EQ(transfers.jobs().at(0).status, TransferJob::TransferStatus::completed);
     EXPECT_EQ(device.container->readFile("/Documents/Trips/one.txt"), QByteArray("one.txt"));
 }

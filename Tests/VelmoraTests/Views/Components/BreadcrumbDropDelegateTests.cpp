@@ -6,6 +6,7 @@
 #include "../../Services/DeviceFileServiceTestSupport.h"
 
 #include "Fixtures/EventWait.h"
+#include "Fixtures/TransferOutcome.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/BrowserDragMimeData.h"
 #include "Views/Components/BreadcrumbBarController.h"
@@ -324,7 +325,8 @@ TEST_F(AndroidPathBarTest, FilesFromOutsideGoToThePhone)
     EXPECT_TRUE(root.performDrop(files));
     ASSERT_EQ(transfers.jobs().size(), 1);
     EXPECT_EQ(transfers.jobs()[0].destinationPath, "/sdcard/song.mp3");
-    ASSERT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
+    // The job's own end, not an idle queue: the queue may still be idle when the wait begins.
+    ASSERT_TRUE(waitUntil([&] { return hasEnded(transfers.jobs()[0]); }));
     EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed)
         << transfers.jobs()[0].error.value_or("").toStdString();
 }
