@@ -14,16 +14,6 @@ namespace {
 
 constexpr int folderSize = 10'000;
 
-QApplication& application()
-{
-    static int argc = 1;
-    static char name[] = "FileGridViewBenchmark";
-    static char* argv[] = { name, nullptr };
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    static QApplication app(argc, argv);
-    return app;
-}
-
 QList<FileItem> listing(int count)
 {
     QList<FileItem> items;
@@ -53,7 +43,6 @@ struct ShownGrid {
 
 void BM_FileGridViewTakesAListing(benchmark::State& state)
 {
-    application();
     const QList<FileItem> items = listing(folderSize);
     for (auto _ : state) {
         state.PauseTiming();
@@ -72,7 +61,6 @@ BENCHMARK(BM_FileGridViewTakesAListing)->Unit(benchmark::kMillisecond);
 
 void BM_FileGridViewDrawsTheVisibleTiles(benchmark::State& state)
 {
-    application();
     ShownGrid shown;
     shown.model.setItems(listing(int(state.range(0))));
     shown.grid.scrollTo(shown.model.index(int(state.range(0)) / 2, 0));
@@ -82,3 +70,17 @@ void BM_FileGridViewDrawsTheVisibleTiles(benchmark::State& state)
 BENCHMARK(BM_FileGridViewDrawsTheVisibleTiles)->Arg(100)->Arg(folderSize)->Unit(benchmark::kMillisecond);
 
 } // namespace
+
+// The application lives in main, so that it ends before the program's static objects and Qt's own
+// clean-up at exit, which a widget application outliving them would crash in.
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

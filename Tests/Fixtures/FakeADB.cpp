@@ -5,39 +5,36 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QJsonObject>
-#include <QStandardPaths>
+#include <QSaveFile>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#ifndef VELMORA_FAKE_ADB_SCRIPT
-#error "VELMORA_FAKE_ADB_SCRIPT must name the fake adb script"
+#ifndef VELMORA_FAKE_ADB_PROGRAM
+#error "VELMORA_FAKE_ADB_PROGRAM must name the fake adb program"
 #endif
 
 namespace {
 
 constexpr const char* toolFolder = "/Android/Sdk/platform-tools";
 
-QJsonArray toJson(const QStringList& list)
+// The tool reads its settings as texts in hexadecimal behind an "x", so that any byte survives.
+QByteArray toolText(const QByteArray& bytes)
 {
-    QJsonArray array;
-    for (const QString& item : list)
-        array.append(item);
-    return array;
+    return 'x' + bytes.toHex();
+}
+QByteArray toolText(const QString& text)
+{
+    return toolText(text.toUtf8());
+}
+QByteArray toolNumber(double value)
+{
+    return QByteArray::number(value, 'g', 17);
 }
 
 } // namespace
-
-QString FakeADB::pythonInterpreter()
-{
-    const QString system = QStringLiteral("/usr/bin/python3");
-    if (QFileInfo(system).isExecutable())
-        return system;
-    return QStandardPaths::findExecutable(QStringLiteral("python3"));
-}
 
 FakeADB::FakeADB()
     : m_devices { { QStringLiteral("FAKE0001"), QStringLiteral("device") } }
@@ -49,21 +46,10 @@ FakeADB::FakeADB()
         || !root.mkpath(QStringLiteral("storage")) || !root.mkpath(QStringLiteral("scratch")))
         return;
 
-    QFile source(QStringLiteral(VELMORA_FAKE_ADB_SCRIPT));
-    const QString interpreter = pythonInterpreter();
-    if (interpreter.isEmpty() || !source.open(QIODevice::ReadOnly))
+    // A copy of its own, not a link: a test may overwrite the tool to see what a broken one does.
+    if (!QFile::copy(QStringLiteral(VELMORA_FAKE_ADB_PROGRAM), adbPath()))
         return;
-    QByteArray script = source.readAll();
-    // The script's own first line names the interpreter through env; name it directly so that no
-    // PATH lookup (or version-manager shim) runs on every call.
-    if (script.startsWith("#!"))
-        script = script.mid(script.indexOf('\n') + 1);
-    script.prepend("#!" + QFile::encodeName(interpreter) + '\n');
-    QFile tool(adbPath());
-    if (!tool.open(QIODevice::WriteOnly) || tool.write(script) != script.size())
-        return;
-    tool.close();
-    tool.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile(adbPath()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 
     writeConfig();
     if (qEnvironmentVariableIsSet("HOME"))
@@ -201,38 +187,31 @@ void FakeADB::clearInvocations()
 
 void FakeADB::writeConfig() const
 {
-    QJsonObject config;
-    config.insert(QStringLiteral("storage"), storagePath());
-    QJsonArray devices;
+    QByteArray config = "storage " + toolText(storagePath()) + '\n';
     for (const Device& device : m_devices)
-        devices.append(QJsonArray { device.first, device.second });
-    config.insert(QStringLiteral("devices"), devices);
-    QJsonArray responses;
+        config += "device " + toolText(device.first) + ' ' + toolText(device.second) + '\n';
     for (const Response& response : m_responses) {
-        responses.append(QJsonObject {
-            { QStringLiteral("args"), toJson(response.arguments) },
-            { QStringLiteral("stdout"), QString::fromLatin1(response.standardOutput.toBase64()) },
-            { QStringLiteral("stderr"), QString::fromLatin1(response.standardError.toBase64()) },
-            { QStringLiteral("exit"), response.exitStatus },
-            { QStringLiteral("sleep"), response.sleepSeconds },
-        });
+        config += "response " + QByteArray::number(response.exitStatus) + ' '
+            + toolNumber(response.sleepSeconds) + ' ' + toolText(response.standardOutput) + ' '
+            + toolText(response.standardError);
+        for (const QString& argument : response.arguments)
+            config += ' ' + toolText(argument);
+        config += '\n';
     }
-    config.insert(QStringLiteral("responses"), responses);
     if (m_batteryLevel)
-        config.insert(QStringLiteral("battery"), *m_batteryLevel);
+        config += "battery " + QByteArray::number(*m_batteryLevel) + '\n';
     if (m_diskFigures) {
-        config.insert(QStringLiteral("df"),
-            QJsonArray { (*m_diskFigures)[0], (*m_diskFigures)[1], (*m_diskFigures)[2] });
+        config += "df " + QByteArray::number((*m_diskFigures)[0]) + ' '
+            + QByteArray::number((*m_diskFigures)[1]) + ' ' + QByteArray::number((*m_diskFigures)[2]) + '\n';
     }
     if (m_interruption) {
-        config.insert(QStringLiteral("interruption"),
-            QJsonObject {
-                { QStringLiteral("after"), m_interruption->afterBytes },
-                { QStringLiteral("sleep"), m_interruption->sleepSeconds },
-                { QStringLiteral("exit"), m_interruption->exitStatus },
-            });
+        config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
+            + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)
+            + '\n';
     }
-    QFile file(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.json"));
-    if (file.open(QIODevice::WriteOnly))
-        file.write(QJsonDocument(config).toJson());
+    // Written aside and renamed into place, so that a run that starts meanwhile reads the old settings
+    // or the new ones, never half of them.
+    QSaveFile file(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.conf"));
+    if (file.open(QIODevice::WriteOnly) && file.write(config) == config.size())
+        file.commit();
 }

@@ -10,11 +10,11 @@
 #include <optional>
 
 // A fake adb tool for tests, installed where the application looks first: a temporary home folder is
-// made the process's HOME for the fixture's life, and the tool (a script) sits at
-// $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
-// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery, df -k,
-// stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and "pull",
-// and records every invocation's arguments.
+// made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
+// sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
+// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
+// df -k, stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and
+// "pull", and records every invocation's arguments.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state
@@ -62,9 +62,6 @@ public:
     // other may log in either order, so a test looks for a run among these rather than at a position.
     QList<QStringList> invocations(const QString& command) const;
     void clearInvocations();
-
-    // The interpreter that runs the script: the system's python3 when present.
-    static QString pythonInterpreter();
 
 private:
     void writeConfig() const;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
+
 #include <QTest>
 #include <chrono>
 #include <condition_variable>
@@ -21,14 +23,14 @@ public:
         m_changed.wait(lock, [this] { return m_departures == m_arrivals; });
     }
 
-    // Waits until open(); after half a minute it goes on by itself, so a test that fails before opening
+    // Waits until open(); after the backstop it goes on by itself, so a test that fails before opening
     // cannot hang the run.
     void pass()
     {
         std::unique_lock lock(m_mutex);
         ++m_arrivals;
         m_changed.notify_all();
-        m_changed.wait_for(lock, std::chrono::seconds(30), [this] { return m_open; });
+        m_changed.wait_for(lock, EventWait::backstop, [this] { return m_open; });
         ++m_departures;
         m_changed.notify_all();
     }
@@ -36,12 +38,10 @@ public:
     // meanwhile, since the call may depend on them.
     bool waitForArrival(int arrivals = 1)
     {
-        return QTest::qWaitFor(
-            [this, arrivals] {
-                const std::lock_guard lock(m_mutex);
-                return m_arrivals >= arrivals;
-            },
-            10000);
+        return waitUntil([this, arrivals] {
+            const std::lock_guard lock(m_mutex);
+            return m_arrivals >= arrivals;
+        });
     }
     int arrivals() const
     {

@@ -1,5 +1,7 @@
 #include "LocalHTTPServer.h"
 
+#include "Fixtures/EventWait.h"
+
 #include <QTcpSocket>
 #include <QTest>
 
@@ -52,7 +54,7 @@ void LocalHTTPServer::answer(int status, const QByteArray& body, const QByteArra
 
 bool LocalHTTPServer::waitForRequests(int count)
 {
-    return QTest::qWaitFor([this, count] { return m_requests.size() >= count; }, 10000);
+    return waitUntil([this, count] { return m_requests.size() >= count; });
 }
 
 void LocalHTTPServer::releaseHeld()

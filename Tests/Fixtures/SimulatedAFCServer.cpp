@@ -1,5 +1,6 @@
 #include "SimulatedAFCServer.h"
 
+#include "Fixtures/EventWait.h"
 #include "SocketStream.h"
 
 #include <QDir>
@@ -611,7 +612,7 @@ void SimulatedAFCServer::waitAtGate()
     m_holdArmed = false;
     m_holding = true;
     m_gateChanged.notify_all();
-    m_gateChanged.wait_for(lock, std::chrono::seconds(10), [this] { return m_released; });
+    m_gateChanged.wait_for(lock, EventWait::backstop, [this] { return m_released; });
     m_holding = false;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "SimulatedAFCFaults.h"
 
 #include <QByteArray>
@@ -66,7 +67,7 @@ public:
     // true once it waits. A held read goes on by itself after ten seconds, so a test that fails
     // before releasing cannot hang the run.
     void holdNextRead();
-    bool waitForHeldRead(std::chrono::milliseconds limit = std::chrono::seconds(10));
+    bool waitForHeldRead(std::chrono::milliseconds limit = EventWait::backstop);
     void releaseRead();
 
     // Answers AFC requests on stream until the client hangs up or the stream fails. vanish is called,

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Bridge/VelmoraError.h"
+#include "Models/TransferJob.h"
 #include "Platform/OperationCancelled.h"
 
 #include <QString>
@@ -21,4 +22,11 @@ inline QString outcomeText(const std::exception_ptr& error)
     } catch (...) {
         return QStringLiteral("other");
     }
+}
+
+// A queued job has ended once it is neither waiting nor running.
+inline bool hasEnded(const TransferJob& job)
+{
+    return job.status != TransferJob::TransferStatus::queued
+        && job.status != TransferJob::TransferStatus::inProgress;
 }

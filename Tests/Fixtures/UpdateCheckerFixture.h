@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/TemporarySettings.h"
@@ -38,13 +39,13 @@ public:
         QSignalSpy finished(checker.get(), &UpdateCheckerService::checkFinished);
         checker->checkForUpdates(isUserInitiated);
         const bool wasChecking = checker->isChecking();
-        return finished.wait(15000) && wasChecking && !checker->isChecking();
+        return waitForSignal(finished) && wasChecking && !checker->isChecking();
     }
 
     bool waitForCheckToEnd()
     {
         QSignalSpy finished(checker.get(), &UpdateCheckerService::checkFinished);
-        return !checker->isChecking() || finished.wait(15000);
+        return !checker->isChecking() || waitForSignal(finished);
     }
 
     TemporarySettings settingsFile;

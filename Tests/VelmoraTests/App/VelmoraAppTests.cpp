@@ -1,5 +1,6 @@
 #include "AppDelegate.h"
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedDevices.h"
@@ -115,8 +116,7 @@ TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
     EXPECT_FALSE(QGuiApplication::quitOnLastWindowClosed()) << "the delegate decides when to quit";
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return window->contentView().selection().selectedDevice().has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return window->contentView().selection().selectedDevice().has_value(); }));
     EXPECT_EQ(window->contentView().selection().selectedDevice()->udid, iPhoneUdid);
 }
 
@@ -136,8 +136,7 @@ TEST_F(VelmoraAppTest, MainWindowsShareTheApplicationObjectsButNotTheirSelection
 
     // A favourite made through one window is there to open in the other.
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return velmora.context().deviceManager.devices().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return velmora.context().deviceManager.devices().size() == 1; }));
     first->context().favoritesManager.addFavorite(
         iPhoneUdid, QStringLiteral("Scans"), QStringLiteral("/Scans"), QStringLiteral("com.example.scan"));
     second->contentView().openFavorite(second->context().favoritesManager.favorites().value(0));
@@ -164,8 +163,7 @@ TEST_F(VelmoraAppTest, ClosingOneMainWindowKeepsListeningForTheOthers)
 
     // Still listening: a device plugged in now reaches the open window.
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return second->contentView().selection().selectedDevice().has_value(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return second->contentView().selection().selectedDevice().has_value(); }));
 
     second->close();
     finishClosing();
@@ -304,8 +302,7 @@ TEST_F(VelmoraAppTest, EveryMainWindowChecksForUpdatesWhenFirstShownAndOffersANe
     VelmoraApp& velmora = makeApp();
     MainWindow* first = velmora.launch();
     ASSERT_TRUE(updateServer.waitForRequests(1));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return velmora.context().updateChecker.availableUpdate().has_value(); }));
+    ASSERT_TRUE(waitUntil([&] { return velmora.context().updateChecker.availableUpdate().has_value(); }));
     auto* sheet = first->findChild<UpdateAlertView*>();
     ASSERT_TRUE(sheet);
     EXPECT_TRUE(sheet->isVisible());
@@ -316,7 +313,7 @@ TEST_F(VelmoraAppTest, EveryMainWindowChecksForUpdatesWhenFirstShownAndOffersANe
     EXPECT_TRUE(second->findChild<UpdateAlertView*>()) << "every open window shows the offer";
     second->hide();
     second->show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !velmora.context().updateChecker.isChecking(); }));
+    ASSERT_TRUE(waitUntil([&] { return !velmora.context().updateChecker.isChecking(); }));
     EXPECT_EQ(updateServer.requests().size(), 2) << "showing a window again does not check again";
 }
 
@@ -333,9 +330,9 @@ TEST_F(VelmoraAppTest, TheCheckForUpdatesCommandIsDisabledWhileAnyCheckRuns)
     EXPECT_FALSE(check->isEnabled()) << "the launch check is running";
 
     updateServer.releaseHeld();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return check->isEnabled(); }));
+    ASSERT_TRUE(waitUntil([&] { return check->isEnabled(); }));
     check->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window->findChild<QMessageBox*>("upToDateAlert") != nullptr; }));
+    ASSERT_TRUE(waitUntil([&] { return window->findChild<QMessageBox*>("upToDateAlert") != nullptr; }));
     EXPECT_TRUE(velmora.context().updateChecker.showUpToDateAlert());
 }
 
@@ -439,20 +436,18 @@ TEST_F(VelmoraAppSyncTest, OneSyncManagerForEveryWindowAndItsQuestionsAskedOverA
     application.context().deletionConfirmations.enqueue(candidates, std::move(asked));
     application.context().deletionConfirmations.enqueue(candidates, std::move(waiting));
     SyncDeletionAlert* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            alert = first->findChild<SyncDeletionAlert*>();
-            if (!alert)
-                alert = second->findChild<SyncDeletionAlert*>();
-            return alert != nullptr;
-        },
-        5000));
+    ASSERT_TRUE(waitUntil([&] {
+        alert = first->findChild<SyncDeletionAlert*>();
+        if (!alert)
+            alert = second->findChild<SyncDeletionAlert*>();
+        return alert != nullptr;
+    }));
     QTest::mouseClick(alert->deleteButton(), Qt::LeftButton);
-    ASSERT_EQ(askedAnswer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(askedAnswer.wait_for(EventWait::backstop), std::future_status::ready);
     EXPECT_TRUE(askedAnswer.get());
 
     app.reset();
-    ASSERT_EQ(waitingAnswer.wait_for(std::chrono::seconds(5)), std::future_status::ready);
+    ASSERT_EQ(waitingAnswer.wait_for(EventWait::backstop), std::future_status::ready);
     EXPECT_FALSE(waitingAnswer.get());
 }
 

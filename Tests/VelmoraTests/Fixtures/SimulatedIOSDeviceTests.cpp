@@ -1,6 +1,7 @@
 // Checks of the simulated iOS device's own logic, through the real libusbmuxd and libimobiledevice
 // where a client library is the one that must understand it.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/PlistFraming.h"
 #include "Fixtures/PlistVariant.h"
 #include "Fixtures/SimulatedIOSDevice.h"
@@ -56,7 +57,7 @@ public:
     std::vector<Event> waitFor(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
-        m_changed.wait_for(lock, 10s, [&] { return m_events.size() >= count; });
+        m_changed.wait_for(lock, EventWait::backstop, [&] { return m_events.size() >= count; });
         return m_events;
     }
 

@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Platform/Background.h"
 #include "Platform/OperationCancelled.h"
 
@@ -47,7 +48,7 @@ TEST(BackgroundTest, FailureHandlersRunOnTheContextThreadWithTheTypedError)
             done = true;
             return 0;
         });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return done; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return done; }));
     EXPECT_EQ(seen, QStringLiteral("File I/O error: disk full"));
     EXPECT_EQ(handlerThread, context.thread());
 }

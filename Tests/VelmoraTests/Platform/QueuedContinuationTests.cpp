@@ -1,3 +1,4 @@
+#include "Fixtures/EventWait.h"
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
 
@@ -9,7 +10,7 @@ namespace {
 
 bool settle(const QFuture<void>& future)
 {
-    return QTest::qWaitFor([&] { return future.isFinished(); }, 10000);
+    return waitUntil([&] { return future.isFinished(); });
 }
 
 TEST(QueuedContinuationTest, RunsAfterTheCallerEvenWhenTheWorkHasFinished)

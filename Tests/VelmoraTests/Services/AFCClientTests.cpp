@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/LogCapture.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/QtPrinters.h"
@@ -633,8 +634,8 @@ TEST_F(AFCClientTest, DifferentClientsWorkInParallel)
     ASSERT_TRUE(m_device.container->waitForHeldRead());
 
     auto listing = std::async(std::launch::async, [&] { return second->listContents(root); });
-    // The limit only keeps a broken build from hanging the run.
-    ASSERT_EQ(listing.wait_for(10s), std::future_status::ready);
+    // The backstop only keeps a broken build from hanging the run.
+    ASSERT_EQ(listing.wait_for(EventWait::backstop), std::future_status::ready);
     EXPECT_EQ(namesOf(listing.get()), QStringList { QStringLiteral("big.bin") });
     m_device.container->releaseRead();
     download.get();

@@ -99,7 +99,7 @@ protected:
                 ++transportsMade;
                 auto transport = std::make_shared<GatedTransport>(gate);
                 phones.at(device.udid)->attach(transport);
-                transports.push_back(transport);
+                rememberTransport(transport);
                 return transport;
             };
             m_gatedService = std::make_unique<DeviceFileService>(std::move(result));

@@ -14,9 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <exception>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace DeviceFileServiceTesting {
@@ -85,7 +87,7 @@ protected:
                     transport = std::make_shared<MockMTPTransport>();
                 found->second->attach(transport);
                 transport->setAttachment(attachment);
-                transports.push_back(transport);
+                rememberTransport(transport);
                 return transport;
             },
             std::move(locator),
@@ -101,9 +103,17 @@ protected:
     // What the transports report of the phone's attachment; a test plugs the phone in again by changing it.
     std::string attachment = "1.4";
 
+    // The service makes transports on its pool threads.
+    void rememberTransport(const std::shared_ptr<MockMTPTransport>& transport)
+    {
+        const std::lock_guard lock(transportsMutex);
+        transports.push_back(transport);
+    }
+
     // True when the service let go of every transport it made, which on USB frees the interface.
     bool allTransportsReleased() const
     {
+        const std::lock_guard lock(transportsMutex);
         return std::all_of(transports.begin(), transports.end(), [](const auto& t) { return t.expired(); });
     }
 
@@ -149,8 +159,9 @@ protected:
 
     SimulatedMTPResponder phone;
     std::map<QString, SimulatedMTPResponder*> phones;
-    std::vector<std::weak_ptr<MockMTPTransport>> transports;
-    int transportsMade = 0;
+    mutable std::mutex transportsMutex;
+    std::vector<std::weak_ptr<MockMTPTransport>> transports; // guarded by transportsMutex
+    std::atomic<int> transportsMade { 0 };
     bool failClose = false;
     QTemporaryDir privateRoot;
 };

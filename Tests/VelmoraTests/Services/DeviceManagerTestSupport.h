@@ -1,6 +1,7 @@
 #pragma once
 
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/QtPrinters.h"
@@ -179,7 +180,7 @@ protected:
 
     static bool waitUntilIdle(const DeviceManager& manager)
     {
-        return QTest::qWaitFor([&manager] { return !manager.isBusy(); }, 10000);
+        return waitUntil([&manager] { return !manager.isBusy(); });
     }
 
     void setAndroidDetails(const QString& udid, const AndroidDetails& details)

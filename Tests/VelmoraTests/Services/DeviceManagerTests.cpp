@@ -1,5 +1,6 @@
 #include "DeviceManagerTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Services/StagingRegistry.h"
 #include "Services/TransferEngine.h"
 
@@ -191,7 +192,7 @@ TEST_F(DeviceManagerTest, AttachedIOSDeviceIsListedAtOnceThenGetsNameAndStorage)
     EXPECT_TRUE(published.lists.isEmpty()) << "an empty scan changes nothing";
 
     simulator.attach(SimulatedDeviceProfile::withUdid(iPhoneUdid, 3));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.lists.size() >= 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return published.lists.size() >= 2; }));
     ASSERT_TRUE(waitUntilIdle(manager));
 
     DeviceInfo bare = record(iPhoneUdid, DevicePlatform::iOS);
@@ -207,7 +208,7 @@ TEST_F(DeviceManagerTest, AttachedIOSDeviceIsListedAtOnceThenGetsNameAndStorage)
     EXPECT_EQ(iosFetchesSoFar().last(), (IOSFetch { iPhoneUdid, true, true }));
 
     simulator.detach(iPhoneUdid);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return published.lists.size() >= 3; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return published.lists.size() >= 3; }));
     EXPECT_TRUE(published.lists[2].isEmpty());
     EXPECT_TRUE(manager.devices().isEmpty());
 
@@ -339,7 +340,7 @@ TEST_F(DeviceManagerTest, ListenersAreCountedAndTheLastOneStops)
     EXPECT_TRUE(hotplug->isWatching());
     int scansBefore = scans;
     hotplug->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans > scansBefore; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return scans > scansBefore; }));
     ASSERT_TRUE(waitUntilIdle(manager));
 
     manager.stopListening();
@@ -374,14 +375,14 @@ TEST_F(DeviceManagerTest, AnyUSBChangeForcesARefresh)
     usb->setRecords({ phone(QStringLiteral("P1")), keyboard() });
     const int scansBefore = scans;
     hotplug->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans > scansBefore; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return scans > scansBefore; }));
     ASSERT_TRUE(waitUntilIdle(manager));
     EXPECT_EQ(scans, scansBefore + 1);
     EXPECT_EQ(androidFetchesSoFar().size(), fetches + 1) << "a forced refresh fetches every detail again";
 
     usb->setRecords({ phone(QStringLiteral("P1")), phone(QStringLiteral("P2")) });
     hotplug->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.devices().size() == 2; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return manager.devices().size() == 2; }));
     manager.stopListening();
     ASSERT_TRUE(waitUntilIdle(manager));
 }
@@ -391,7 +392,7 @@ TEST_F(DeviceManagerTest, EventsOfAnEndedListeningPeriodAreIgnored)
     simulator.attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
     DeviceManager manager(dependencies());
     manager.startListening();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.devices().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return manager.devices().size() == 1; }));
     ASSERT_TRUE(waitUntilIdle(manager));
 
     const int scansBefore = scans;
@@ -487,7 +488,7 @@ TEST_F(DeviceManagerTest, RescansGoOnWhileTransfersAndStagingCopiesRunWithTwoThr
     ASSERT_TRUE(androidGate.waitForArrival()) << "the detail task found a thread";
     const int scansBefore = scans;
     manager.refreshDeviceList(false);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000)) << "the rescan found a thread";
+    ASSERT_TRUE(waitUntil([&] { return !manager.isScanning(); })) << "the rescan found a thread";
     EXPECT_EQ(scans, scansBefore + 1);
 
     androidGate.open();
@@ -507,10 +508,10 @@ TEST_F(DeviceManagerTest, ADeviceHasOneDetailTaskAtATimeAndRequestsMeanwhileAreC
     ASSERT_TRUE(androidGate.waitForArrival());
     for (int refresh = 0; refresh < 3; ++refresh) {
         manager.refreshDeviceList(false);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return !manager.isScanning(); }));
     }
     manager.refreshDeviceList(true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isScanning(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !manager.isScanning(); }));
     EXPECT_EQ(androidFetchesSoFar().size(), 1) << "nothing more while the first task runs";
 
     androidGate.open();
@@ -533,8 +534,8 @@ TEST_F(DeviceManagerTest, LateDetailTaskDoesNotBringBackADeviceThatLeft)
 
     usb->setRecords({ phone(QStringLiteral("B1")) });
     manager.refreshDeviceList(false);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.devices().size() == 1 && manager.devices()[0].batteryLevel == 20; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return manager.devices().size() == 1 && manager.devices()[0].batteryLevel == 20; }));
 
     androidGate.open();
     ASSERT_TRUE(waitUntilIdle(manager));
@@ -553,11 +554,11 @@ TEST_F(DeviceManagerTest, LateFetchDoesNotPutBackOlderFigures)
     gateAndroidFetch(QStringLiteral("A1"));
     manager.refreshDeviceList(true);
     ASSERT_TRUE(androidGate.waitForArrival());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.devices().size() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return manager.devices().size() == 1; }));
 
     setAndroidDetails(QStringLiteral("A1"), { 50, { internalVolume } });
     manager.refreshStorageInfo(QStringLiteral("A1"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.devices()[0].batteryLevel == 50; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return manager.devices()[0].batteryLevel == 50; }));
 
     androidGate.open();
     ASSERT_TRUE(waitUntilIdle(manager));
@@ -575,13 +576,13 @@ TEST_F(DeviceManagerTest, TimersRescanAndRefreshStorageWhileListening)
     DeviceManager manager(std::move(quick));
 
     manager.startListening();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return scans >= 10; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return scans >= 10; }));
     EXPECT_TRUE(androidFetchesSoFar().isEmpty()) << "no storage refresh without devices";
     EXPECT_TRUE(iosFetchesSoFar().isEmpty());
 
     setAndroidDetails(QStringLiteral("P1"), { 80, { internalVolume } });
     usb->setRecords({ phone(QStringLiteral("P1")) });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return androidFetchesSoFar().size() >= 3; }, 10000))
+    ASSERT_TRUE(waitUntil([&] { return androidFetchesSoFar().size() >= 3; }))
         << "the first fetch comes with the phone, the others from the storage timer";
 
     manager.stopListening();

@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
@@ -46,7 +47,7 @@ public:
     }
     bool waitFor(const QString& event)
     {
-        return QTest::qWaitFor([&] { return events().contains(event); }, 10000);
+        return waitUntil([&] { return events().contains(event); });
     }
 
 private:
@@ -83,7 +84,7 @@ protected:
 
     bool waitUntilIdle()
     {
-        return QTest::qWaitFor([&] { return !engine->isProcessing(); }, 10000);
+        return waitUntil([&] { return !engine->isProcessing(); });
     }
 
     std::shared_ptr<TransferEngine> engine = TransferEngine::create();
@@ -252,7 +253,7 @@ TEST_F(TransferEngineTest, ReleasedEngineRunsItsQueueToTheEnd)
 
     ASSERT_TRUE(log.waitFor("complete B: success"));
     // The last job's task lets the engine go once it has ended.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return held.expired(); }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return held.expired(); }));
 }
 
 TEST_F(TransferEngineTest, ReleasedEngineDropsWaitingJobsWhenNothingRuns)
@@ -305,7 +306,7 @@ protected:
                 result->outcome = outcomeText(error);
                 *done = true;
             });
-        EXPECT_TRUE(QTest::qWaitFor([&] { return done->load(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return done->load(); }));
         return *result;
     }
 

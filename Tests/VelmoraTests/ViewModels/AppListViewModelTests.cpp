@@ -2,6 +2,7 @@
 // arrow keys and type-ahead, opening, which keys do what, and the browsing context of the sync manager.
 
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Sync/SyncManager.h"
@@ -55,7 +56,7 @@ protected:
         dependencies.syncManager = sync;
         auto viewModel = std::make_unique<AppListViewModel>(iPhone(), dependencies);
         const QFuture<void> loading = viewModel->loadApps();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return loading.isFinished(); }));
         return viewModel;
     }
     static QString highlighted(const AppListViewModel& viewModel)
@@ -84,7 +85,7 @@ TEST_F(AppListViewModelTest, ListsTheFileSharingAppsOfTheSimulatedIPhone)
     AppListViewModel viewModel(iPhone(), {});
     EXPECT_TRUE(viewModel.isLoading());
     const QFuture<void> loading = viewModel.loadApps();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
 
     EXPECT_FALSE(viewModel.isLoading());
     EXPECT_EQ(viewModel.errorMessage(), std::nullopt);
@@ -105,13 +106,13 @@ TEST_F(AppListViewModelTest, AFailedLoadKeepsTheAppsAndShowsTheError)
     };
     AppListViewModel viewModel(iPhone(), dependencies);
     QFuture<void> loading = viewModel.loadApps();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     viewModel.selectNextApp();
 
     fail = true;
     loading = viewModel.loadApps();
     EXPECT_TRUE(viewModel.isLoading());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     EXPECT_FALSE(viewModel.isLoading());
     ASSERT_TRUE(viewModel.errorMessage());
     EXPECT_TRUE(viewModel.errorMessage()->contains("Browse failed: -5"))
@@ -122,7 +123,7 @@ TEST_F(AppListViewModelTest, AFailedLoadKeepsTheAppsAndShowsTheError)
     fail = false;
     loading = viewModel.loadApps();
     EXPECT_EQ(viewModel.errorMessage(), std::nullopt);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return loading.isFinished(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return loading.isFinished(); }));
     EXPECT_EQ(viewModel.highlightedApp(), std::nullopt);
 }
 

@@ -3,6 +3,7 @@
 
 #include "FileBrowserTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -44,7 +45,7 @@ protected:
 
     template <typename T> static bool settle(const QFuture<T>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     void addFavorite(const QString& path, const QString& udid = SimulatedAppDevice::udid,
         const std::optional<QString>& app = SimulatedAppDevice::bundleId)

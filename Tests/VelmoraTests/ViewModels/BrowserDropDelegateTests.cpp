@@ -1,7 +1,9 @@
 // The drop rules of a browser pane and of its folder entries, without a window: what each drag is
 // offered, what a drop uploads where, and which entries an internal drag moves.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TransferOutcome.h"
 #include "ViewModels/BrowserDragSource.h"
 #include "ViewModels/FileBrowserDropDelegate.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -49,13 +51,13 @@ protected:
         pane = std::make_unique<FileBrowserViewModel>(quiet);
         const QFuture<void> connected = pane->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
             QStringLiteral("Journal"), std::nullopt, QStringLiteral("/Documents"));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connected.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connected.isFinished(); }));
         ASSERT_EQ(pane->filteredItems().size(), 5);
     }
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
         pane.reset();
         QCoreApplication::processEvents();
     }
@@ -256,12 +258,13 @@ TEST_F(BrowserDropDelegateTest, ThePaneUploadsIntoTheFolderOnScreenAtTheDrop)
 {
     const FileBrowserDropDelegate target(pane.get(), &transfers, local.path() + "/private");
     const QFuture<void> opened = pane->navigateTo(QStringLiteral("/Documents/Trips"), true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return opened.isFinished(); }));
 
     EXPECT_TRUE(target.performDrop(*urlsOf({ QUrl::fromLocalFile(localFile("one.txt")) })));
 
     EXPECT_EQ(uploads(), QStringList({ "/Documents/Trips/one.txt" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 20000));
+    // The job's own end, not an idle queue: the queue may still be idle when the wait begins.
+    ASSERT_TRUE(waitUntil([&] { return hasEnded(transfers.jobs().at(0)); }));
     EXPECT_EQ(transfers.jobs().at(0).status, TransferJob::TransferStatus::completed);
     EXPECT_EQ(device.container->readFile("/Documents/Trips/one.txt"), QByteArray("one.txt"));
 }

@@ -1,6 +1,7 @@
 // How a browser pane drives the preview panel, over the simulated iPhone with a panel that records what
 // it is asked: toggling with its guard, following the selection, abandoned preparations, closing.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/BrowserQuickLook.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -59,7 +60,7 @@ protected:
         ASSERT_TRUE(privateRoot.isValid());
         const QFuture<void> connecting = viewModel->connect(SimulatedAppDevice::udid,
             SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
         // Folders first: Photos, a.txt, b.txt, z.txt.
         ASSERT_EQ(viewModel->filteredItems().size(), 4);
     }
@@ -82,7 +83,7 @@ protected:
     // Waits until no preview is being prepared any more.
     bool settled() const
     {
-        return QTest::qWaitFor([&] { return !quickLook->isPreparing(); }, 20000);
+        return waitUntil([&] { return !quickLook->isPreparing(); });
     }
     void toggle()
     {
@@ -239,7 +240,7 @@ TEST_F(BrowserQuickLookTest, OpeningAnotherFolderClosesThePanel)
     ASSERT_TRUE(settled());
 
     const QFuture<void> opening = viewModel->navigateTo("/Photos", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opening.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return opening.isFinished(); }));
     EXPECT_FALSE(panel.open);
 }
 

@@ -3,6 +3,7 @@
 #include "../Services/DeviceManagerTestSupport.h"
 
 #include "Fixtures/DeviceFavoritePrinting.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeADB.h"
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Fixtures/TemporarySettings.h"
@@ -73,7 +74,7 @@ protected:
         model.reset();
         manager.reset();
         DeviceManagerTest::TearDown();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !queue->isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !queue->isBusy(); }));
         QCoreApplication::processEvents();
         queue.reset();
         service.reset();

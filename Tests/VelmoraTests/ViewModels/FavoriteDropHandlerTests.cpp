@@ -3,6 +3,7 @@
 
 #include "../Services/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/LogCapture.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TransferPrinting.h"
@@ -56,15 +57,13 @@ QStringList destinations(const TransferViewModel& queue)
 
 bool allEnded(const TransferViewModel& queue)
 {
-    return QTest::qWaitFor(
-        [&] {
-            for (const TransferJob& job : queue.jobs()) {
-                if (job.status == Status::queued || job.status == Status::inProgress)
-                    return false;
-            }
-            return !queue.isBusy();
-        },
-        30000);
+    return waitUntil([&] {
+        for (const TransferJob& job : queue.jobs()) {
+            if (job.status == Status::queued || job.status == Status::inProgress)
+                return false;
+        }
+        return !queue.isBusy();
+    });
 }
 
 TEST(FavoriteDropHandlerDrags, OnlyLocalFilesAreOffered)
@@ -194,7 +193,7 @@ TEST_F(FavoriteDropIOSTest, TheAppsContainerIsOpenedInTheBackgroundAndSharedByTh
         favoriteAt(SimulatedAppDevice::udid, "/Documents", SimulatedAppDevice::bundleId), iPhone(), *drag));
     EXPECT_TRUE(queue.jobs().isEmpty()) << "nothing is queued before the container is open";
 
-    ASSERT_TRUE(queued.wait(10000));
+    ASSERT_TRUE(waitForSignal(queued));
     EXPECT_EQ(destinations(queue), QStringList({ "/Documents/one.txt", "/Documents/two.txt" }));
     ASSERT_TRUE(allEnded(queue));
     for (const TransferJob& job : queue.jobs())
@@ -219,7 +218,7 @@ TEST_F(FavoriteDropIOSTest, AContainerThatCannotBeOpenedIsToldToTheUserAndQueues
     favorite.name = QStringLiteral("Reports");
     EXPECT_TRUE(handler.performDrop(favorite, iPhone(), *drag));
 
-    ASSERT_TRUE(failures.wait(10000));
+    ASSERT_TRUE(waitForSignal(failures));
     const QString message = failures.first().first().toString();
     EXPECT_TRUE(
         message.startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
@@ -248,7 +247,7 @@ TEST_F(FavoriteDropIOSTest, AnUnreachableDeviceIsToldToTheUser)
     EXPECT_TRUE(handler.performDrop(
         favoriteAt(unplugged.udid, "/Documents", SimulatedAppDevice::bundleId), unplugged, *drag));
 
-    ASSERT_TRUE(failures.wait(10000));
+    ASSERT_TRUE(waitForSignal(failures));
     EXPECT_TRUE(queue.jobs().isEmpty());
 }
 

@@ -2,6 +2,7 @@
 // browsing context it gives the sync manager, refreshing after a sync run, opening the selection or the
 // only match of the filter, the title and the device tests.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Platform/AppNotifications.h"
@@ -59,12 +60,12 @@ protected:
         inputs.initialPath = QStringLiteral("/Documents");
         FileBrowserController& made = make(inputs);
         const QFuture<void> connecting = made.initializeConnection();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
         return made;
     }
     static bool settle(const QFuture<void>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
 
     SimulatedAppDevice device;
@@ -134,7 +135,7 @@ TEST_F(FileBrowserControllerTest, AFinishedSyncRunListsTheFolderAgainWithoutAHis
     device.container->writeFile("/Documents/synced.txt", "s");
     QSignalSpy listed(&pane.viewModel(), &FileBrowserViewModel::itemsChanged);
     AppNotifications::shared().postSyncDidComplete(SyncPair {});
-    ASSERT_TRUE(listed.wait(20000));
+    ASSERT_TRUE(waitForSignal(listed));
     QStringList names;
     for (const FileItem& item : pane.viewModel().items())
         names.append(item.name);
@@ -171,8 +172,7 @@ TEST_F(FileBrowserControllerTest, OpenOpensTheSelectionOrTheFiltersOnlyMatch)
     model.setSearchText("");
     model.setSelectedItems({ "/Documents/Trips" });
     pane.openOrPreviewSelection();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return model.currentPath() == "/Documents/Trips" && !model.isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return model.currentPath() == "/Documents/Trips" && !model.isLoading(); }));
     EXPECT_EQ(model.history(), QStringList({ "/Documents", "/Documents/Trips" }));
 }
 
@@ -252,16 +252,16 @@ TEST(FileBrowserStaleFavoriteTest, AFailedFavouriteFolderOffersToRemoveOnlyItsFa
     FileBrowserController pane(inputs, { nullptr, nullptr, &favorites }, transfers, browsing);
     QSignalSpy stale(&pane, &FileBrowserController::staleFavoriteFound);
     const QFuture<void> connecting = pane.initializeConnection();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
 
     // A folder that is not a favourite raises nothing; a favourite one does.
     const QFuture<void> missing = pane.viewModel().navigateTo("/Documents/Nowhere", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return missing.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return missing.isFinished(); }));
     ASSERT_TRUE(pane.viewModel().errorMessage());
     QCoreApplication::processEvents();
     EXPECT_EQ(stale.count(), 0);
     const QFuture<void> gone = pane.viewModel().navigateTo("/Documents/Gone", true);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return gone.isFinished() && stale.count() > 0; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return gone.isFinished() && stale.count() > 0; }));
     QCoreApplication::processEvents();
     ASSERT_EQ(stale.count(), 1);
     EXPECT_EQ(stale.at(0).at(0).toString(), "/Documents/Gone");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Models/FileItem.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -42,7 +43,7 @@ inline std::unique_ptr<FileBrowserViewModel> connectedToSimulatedApp()
     auto viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
     const QFuture<void> connecting = viewModel->connect(SimulatedAppDevice::udid, SimulatedAppDevice::bundleId,
         QStringLiteral("Journal"), std::nullopt, {});
-    EXPECT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
     return viewModel;
 }
 

@@ -4,6 +4,7 @@
 #include "../Services/DeviceFileServiceTestSupport.h"
 #include "FileBrowserTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeADB.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -54,7 +55,7 @@ protected:
 
     template <typename T> static bool settle(const QFuture<T>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 30000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
     void select(const QStringList& names)

@@ -3,6 +3,7 @@
 
 #include "../Services/DeviceFileServiceTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeADB.h"
 #include "Fixtures/Gate.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -97,11 +98,11 @@ protected:
 
     static bool settle(const QFuture<void>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 30000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     bool waitUntilLoaded() const
     {
-        return QTest::qWaitFor([&] { return !viewModel->isLoading(); }, 30000);
+        return waitUntil([&] { return !viewModel->isLoading(); });
     }
     // Started and remembered, so that none outlives the test.
     QFuture<void> start(QFuture<void> operation)

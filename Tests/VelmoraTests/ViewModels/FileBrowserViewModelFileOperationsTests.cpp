@@ -3,6 +3,7 @@
 // every failure left in sight.
 
 #include "FileBrowserTestSupport.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -47,7 +48,7 @@ protected:
 
     template <typename T> static bool settle(const QFuture<T>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     bool open(const QString& path) { return settle(viewModel->navigateTo(path, true)); }
     QStringList requestPaths(const QString& operation) const

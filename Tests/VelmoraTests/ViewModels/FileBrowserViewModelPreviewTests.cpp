@@ -4,6 +4,7 @@
 #include "../Services/DeviceFileServiceTestSupport.h"
 
 #include "FileBrowserTestSupport.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Platform/ModificationTime.h"
@@ -28,7 +29,7 @@ using PreviewCopy = QFuture<std::optional<QString>>;
 
 std::optional<QString> settled(const PreviewCopy& copy)
 {
-    if (!QTest::qWaitFor([&] { return copy.isFinished(); }, 20000) || copy.resultCount() == 0)
+    if (!waitUntil([&] { return copy.isFinished(); }) || copy.resultCount() == 0)
         return QStringLiteral("(unfinished)");
     return copy.result();
 }
@@ -77,7 +78,7 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(privateRoot.isValid());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
         ASSERT_NE(viewModel->afcClient(), nullptr);
     }
 
@@ -156,7 +157,7 @@ TEST_F(FileBrowserViewModelPreviewTest, TheSamePathInAnotherAppsContainerKeepsAC
     auto other = std::make_unique<FileBrowserViewModel>(dependencies());
     const QFuture<void> connectingOther = other->connect(
         SimulatedAppDevice::udid, "com.example.other", QStringLiteral("Other"), std::nullopt, {});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return connectingOther.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return connectingOther.isFinished(); }));
 
     const std::optional<QString> mine = settled(viewModel->cacheFileForPreview(fileAt("/Trips/a.txt", 10)));
     const std::optional<QString> theirs = settled(other->cacheFileForPreview(fileAt("/Trips/a.txt", 9)));
@@ -244,7 +245,7 @@ TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesStopsItsCopyAndWaitsUntilItE
         EXPECT_EQ(QFileInfo(cacheFolder() + "/" + files.first()).size(), 8 * 1024 * 1024);
     }
     // Its result reaches nobody.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return copy.isFinished(); }));
     EXPECT_TRUE(copy.isCanceled());
     EXPECT_TRUE(printed.isEmpty());
 }
@@ -285,7 +286,7 @@ protected:
         browsing.printLine = [this](const QString& line) { printed.append(line); };
         viewModel = std::make_unique<FileBrowserViewModel>(browsing);
         const QFuture<void> connecting = viewModel->connectAndroid(device, "/sdcard");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
         ASSERT_EQ(viewModel->filteredItems().size(), 1);
         notes = viewModel->filteredItems().first();
     }

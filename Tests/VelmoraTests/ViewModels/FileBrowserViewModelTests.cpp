@@ -1,6 +1,7 @@
 // The browser's view model over an app container of the simulated iPhone: connecting, listing, opening
 // folders, history, going up, crumbs, failures and the state every pane starts in.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Platform/AppNotifications.h"
 #include "Services/AFCClient.h"
@@ -55,11 +56,11 @@ protected:
     // Waits until the operation's result has been applied on this thread.
     static bool settle(const QFuture<void>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     bool waitUntilLoaded() const
     {
-        return QTest::qWaitFor([&] { return !viewModel->isLoading(); }, 20000);
+        return waitUntil([&] { return !viewModel->isLoading(); });
     }
     bool connectToApp(const std::optional<QString>& targetPath = std::nullopt)
     {

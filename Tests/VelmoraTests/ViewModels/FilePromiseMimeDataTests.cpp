@@ -3,6 +3,7 @@
 // once, also when its job fails or is cancelled while it waits or runs.
 
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeAndroidTransferBackend.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/TransferOutcome.h"
@@ -72,7 +73,7 @@ protected:
     void TearDown() override
     {
         gate.open();
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
     }
 
     FilePromisePayload promise(const FileItem& item)
@@ -298,11 +299,7 @@ TEST_F(FilePromiseMimeDataTest, EveryPromiseIsAnsweredExactlyOnce)
     transfers->cancelJob(jobs.at(2));
     transfers->cancelJob(jobs.at(2));
     gate.open();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return answers == QList<int>({ 1, 1, 1 }) && !transfers->isBusy();
-        },
-        10000));
+    ASSERT_TRUE(waitUntil([&] { return answers == QList<int>({ 1, 1, 1 }) && !transfers->isBusy(); }));
     transfers->cancelJob(jobs.at(0));
     transfers->cancelJob(jobs.at(1));
     transfers->clearCompleted();

@@ -3,6 +3,7 @@
 
 #include "../Services/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/TransferPrinting.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/TransferViewModel.h"
@@ -37,7 +38,7 @@ protected:
     void TearDown() override
     {
         // Every job has ended, and let go of what it used, before the service and the phones go.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel->isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !viewModel->isBusy(); }));
         QCoreApplication::processEvents();
         viewModel.reset();
         TransferFixture::TearDown();
@@ -46,12 +47,10 @@ protected:
     TransferJob jobOf(const QUuid& id) const { return viewModel->job(id).value_or(TransferJob()); }
     bool waitUntilEnded(const QUuid& id) const
     {
-        return QTest::qWaitFor(
-            [&] {
-                const Status status = jobOf(id).status;
-                return status == Status::completed || status == Status::failed;
-            },
-            30000);
+        return waitUntil([&] {
+            const Status status = jobOf(id).status;
+            return status == Status::completed || status == Status::failed;
+        });
     }
 
     SimulatedMTPResponder otherPhone;
@@ -158,11 +157,11 @@ TEST_F(TransferViewModelAndroidTest, CancellingARunningPushEndsTheTool)
     fake.setResponse({ "push", path, "/sdcard/DCIM/a.bin" }, "", 0, 600);
     const QUuid id = viewModel->enqueueUpload(path, "/sdcard/DCIM", nullptr, true, turbo);
     // The polls that start while the push runs may log before it.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !fake.invocations("push").isEmpty(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !fake.invocations("push").isEmpty(); }));
 
     viewModel->cancelJob(id);
     EXPECT_EQ(jobOf(id).status, Status::cancelled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !viewModel->isBusy(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return !viewModel->isBusy(); }));
     QCoreApplication::processEvents();
     EXPECT_EQ(jobOf(id).status, Status::cancelled);
     EXPECT_EQ(jobOf(id).error, std::nullopt);

@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeAndroidTransferBackend.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
@@ -66,7 +67,7 @@ public:
     }
     bool waitFor(qsizetype count)
     {
-        return QTest::qWaitFor([&] { return outcomes.size() >= count; }, 10000);
+        return waitUntil([&] { return outcomes.size() >= count; });
     }
 
     QStringList outcomes;
@@ -109,7 +110,7 @@ protected:
     Status statusOf(const QUuid& id) const { return jobOf(id).status; }
     bool waitForStatus(const QUuid& id, Status status) const
     {
-        return QTest::qWaitFor([&] { return statusOf(id) == status; }, 10000);
+        return waitUntil([&] { return statusOf(id) == status; });
     }
     // Lets the notices already posted arrive.
     static void drainNotices() { QCoreApplication::processEvents(); }
@@ -119,7 +120,7 @@ protected:
         // No work may outlast the test: it reaches the gate and the recorder.
         gate.open();
         if (viewModel) {
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !viewModel->isBusy(); }, 10000));
+            EXPECT_TRUE(waitUntil([&] { return !viewModel->isBusy(); }));
         }
         drainNotices();
     }
@@ -379,7 +380,7 @@ TEST_F(TransferViewModelTest, AndroidFolderDownloadShowsTheServicesCounts)
         = viewModel->enqueueDownload(deviceFolder("/sdcard/DCIM"), localPath("DCIM"), nullptr, true, phone);
     EXPECT_EQ(jobOf(id).progress, TransferProgress());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return jobOf(id).progress == midway; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return jobOf(id).progress == midway; }));
     EXPECT_EQ(statusOf(id), Status::inProgress);
     gate.open();
     ASSERT_TRUE(waitForStatus(id, Status::completed));
@@ -428,7 +429,7 @@ TEST_F(TransferViewModelTest, CancelledRunningJobShowsWhatReallyHappened)
         const QUuid id = viewModel->enqueueDownload(deviceFile("/sdcard/a.bin", 8), localPath("a.bin"),
             nullptr, true, phone, outcomes.handler("job"));
         ASSERT_TRUE(stepGate.waitForArrival());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return jobOf(id).progress.currentFileBytes == 1; }, 10000));
+        ASSERT_TRUE(waitUntil([&] { return jobOf(id).progress.currentFileBytes == 1; }));
 
         viewModel->cancelJob(id);
         EXPECT_EQ(statusOf(id), Status::cancelled);

@@ -3,6 +3,7 @@
 // both ways, and the context menu's actions.
 
 #include "../ViewModels/FileBrowserTestSupport.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -57,7 +58,7 @@ protected:
 
     template <typename T> static bool settle(const QFuture<T>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
 
@@ -110,8 +111,8 @@ TEST_F(BrowserDialogsTest, NewFolderDialogJudgesTheNameAsItIsTyped)
     QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).toString(), " Photos ");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Photos"); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel->items().size() == 4; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return device.container->exists("/Photos"); }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->items().size() == 4; }));
 }
 
 TEST_F(BrowserDialogsTest, ReturnDoesNothingWhileTheNameCannotBeUsed)
@@ -128,7 +129,7 @@ TEST_F(BrowserDialogsTest, ReturnDoesNothingWhileTheNameCannotBeUsed)
     // Cancel sends nothing and closes the dialog, which goes with it: the next one starts empty.
     dialog->findChild<QPushButton*>("cancelButton")->click();
     EXPECT_EQ(chosen.count(), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog.isNull(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return dialog.isNull(); }));
     EXPECT_TRUE(device.container->requests("MakeDirectory").isEmpty());
 }
 
@@ -155,7 +156,7 @@ TEST_F(BrowserDialogsTest, RenameDialogStartsWithTheNameAndRefusesATakenOne)
     QTest::keyClick(dialog->nameField(), Qt::Key_Return);
     ASSERT_EQ(chosen.count(), 1);
     EXPECT_EQ(chosen.at(0).at(0).value<FileItem>(), target);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/c.txt"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return device.container->exists("/c.txt"); }));
     EXPECT_EQ(device.container->readFile("/b.txt"), "b");
 }
 
@@ -178,9 +179,9 @@ TEST_F(BrowserDialogsTest, DeleteConfirmationAnsweredBothWays)
                                   : box->findChild<QPushButton*>("cancelButton"),
             Qt::LeftButton);
         EXPECT_EQ(confirmed.count(), confirm ? 1 : 0);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return box.isNull(); }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return box.isNull(); }));
         if (confirm)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !device.container->exists("/a.txt"); }, 20000));
+            EXPECT_TRUE(waitUntil([&] { return !device.container->exists("/a.txt"); }));
         else
             EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
     }
@@ -235,15 +236,15 @@ TEST_F(BrowserDialogsTest, OpenedOverTheWindowEachAnswerIsOneCall)
     EXPECT_TRUE(dialogs.isNameDialogOpen());
     QTest::keyClicks(newFolder->nameField(), "Scans");
     QTest::keyClick(newFolder->nameField(), Qt::Key_Return);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Scans"); }, 20000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialogs.isNameDialogOpen(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return viewModel->items().size() == 4; }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return device.container->exists("/Scans"); }));
+    EXPECT_TRUE(waitUntil([&] { return !dialogs.isNameDialogOpen(); }));
+    EXPECT_TRUE(waitUntil([&] { return viewModel->items().size() == 4; }));
 
     RenameDialog* rename = dialogs.openRename(shown("b.txt"));
     rename->nameField()->selectAll();
     QTest::keyClicks(rename->nameField(), "c.txt");
     QTest::mouseClick(rename->acceptButton(), Qt::LeftButton);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/c.txt"); }, 20000));
+    EXPECT_TRUE(waitUntil([&] { return device.container->exists("/c.txt"); }));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "../Services/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/FilePromiseMimeData.h"
 #include "Views/Components/EntryDragHandler.h"
@@ -32,12 +33,12 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         for (const QString& folder : dragFolders)
             QDir(folder).removeRecursively();
         // A finished transfer lists the folder again: that listing must not outlive the phone.
         if (browser)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->viewModel().isLoading(); }, 30000));
+            EXPECT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
         browser.reset();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
@@ -59,7 +60,7 @@ protected:
         browser->resize(900, 700);
         browser->show();
         EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(*browser).size() == 3; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 3; }));
         EXPECT_EQ(rowNames(*browser), QStringList({ "Camera", "a.jpg", "b.jpg" }));
         browser->tableView()->dragHandler().setDragRunner(
             [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap&) {

@@ -6,6 +6,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/BrowserDragSource.h"
 #include "ViewModels/FilePromiseMimeData.h"
@@ -70,12 +71,12 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
         for (const QString& folder : dragFolders)
             QDir(folder).removeRecursively();
         // A finished transfer lists the folder again: that listing must not outlive the phone.
         if (browser)
-            EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->viewModel().isLoading(); }, 30000));
+            EXPECT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
         browser.reset();
         QThreadPool::globalInstance()->waitForDone();
         QCoreApplication::processEvents();
@@ -93,7 +94,7 @@ protected:
         browser->resize(900, 700);
         browser->show();
         EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(*browser).size() == 5; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 5; }));
         EXPECT_EQ(rowNames(*browser), QStringList({ "Inbox", "Trips", "a.txt", "b.txt", "c.txt" }));
         browser->tableView()->dragHandler().setDragRunner(
             [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap) {
@@ -399,11 +400,7 @@ TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragOntoAnotherFolderMovesExactlyTh
     EXPECT_TRUE(answer.moveAccepted);
     EXPECT_EQ(answer.proposed, Qt::MoveAction);
     EXPECT_TRUE(answer.dropAccepted);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return rowNames(view) == QStringList({ "Inbox", "Trips", "b.txt" });
-        },
-        20000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view) == QStringList({ "Inbox", "Trips", "b.txt" }); }));
     EXPECT_EQ(device.container->readFile("/Documents/Inbox/a.txt"), pattern(3000, 'a'));
     EXPECT_TRUE(device.container->exists("/Documents/Inbox/c.txt"));
     EXPECT_TRUE(device.container->exists("/Documents/b.txt"));

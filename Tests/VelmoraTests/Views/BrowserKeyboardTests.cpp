@@ -1,6 +1,7 @@
 // The browser's keyboard in a real window, offscreen: the shortcuts and the key monitor installed on a
 // window with a listing and a search field, a pane over the simulated iPhone and the real preview window.
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/BrowserKeyboardController.h"
 #include "ViewModels/BrowserQuickLook.h"
@@ -43,7 +44,7 @@ protected:
         viewModel = std::make_unique<FileBrowserViewModel>(browsing);
         const QFuture<void> connecting = viewModel->connect(SimulatedAppDevice::udid,
             SimulatedAppDevice::bundleId, QStringLiteral("Journal"), std::nullopt, {});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
         // Photos/, a.txt, b.txt, report.txt
         ASSERT_EQ(viewModel->filteredItems().size(), 4);
 
@@ -79,7 +80,7 @@ protected:
         monitor->install();
         // The monitor gives the keyboard back to the window once it is installed.
         listing->setFocus();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !listing->hasFocus(); }, 5000));
+        ASSERT_TRUE(waitUntil([&] { return !listing->hasFocus(); }));
     }
 
     void TearDown() override
@@ -126,7 +127,7 @@ protected:
     // The file the preview window shows, once it shows one.
     QString previewed() const
     {
-        QTest::qWaitFor([&] { return !quickLook->isPreparing(); }, 20000);
+        waitUntil([&] { return !quickLook->isPreparing(); });
         return panel.isOpen() && panel.window() ? panel.window()->document().fileName : QString();
     }
 
@@ -259,7 +260,7 @@ TEST_F(BrowserKeyboardTest, EveryShortcut)
     // ...and a folder is opened.
     select("/Photos");
     press(Qt::Key_Down, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opening.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return opening.isFinished(); }));
     EXPECT_EQ(viewModel->currentPath(), "/Photos");
 }
 

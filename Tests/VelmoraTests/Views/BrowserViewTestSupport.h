@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 #include "Views/Components/FilePanels.h"
@@ -32,9 +33,9 @@ public:
 
 namespace BrowserViewTesting {
 
-inline bool waitForContent(const FileBrowserView& view, const QString& page, int timeout = 30000)
+inline bool waitForContent(const FileBrowserView& view, const QString& page)
 {
-    const bool shown = QTest::qWaitFor([&] { return view.currentContentName() == page; }, timeout);
+    const bool shown = waitUntil([&] { return view.currentContentName() == page; });
     EXPECT_TRUE(shown) << "showing " << view.currentContentName().toStdString() << ", not "
                        << page.toStdString();
     return shown;
@@ -79,18 +80,16 @@ inline QAction* action(FileBrowserView& view, const char* name)
     return found;
 }
 
-inline bool waitUntilEnded(const TransferViewModel& transfers, int timeout = 30000)
+inline bool waitUntilEnded(const TransferViewModel& transfers)
 {
-    return QTest::qWaitFor(
-        [&] {
-            for (const TransferJob& job : transfers.jobs()) {
-                if (job.status == TransferJob::TransferStatus::queued
-                    || job.status == TransferJob::TransferStatus::inProgress)
-                    return false;
-            }
-            return !transfers.isBusy();
-        },
-        timeout);
+    return waitUntil([&] {
+        for (const TransferJob& job : transfers.jobs()) {
+            if (job.status == TransferJob::TransferStatus::queued
+                || job.status == TransferJob::TransferStatus::inProgress)
+                return false;
+        }
+        return !transfers.isBusy();
+    });
 }
 
 inline QStringList statusesOf(const TransferViewModel& transfers)

@@ -1,4 +1,5 @@
 #include "Fixtures/DeviceInfoPrinting.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
@@ -61,7 +62,7 @@ protected:
     }
     bool waitForDevices(int count)
     {
-        return QTest::qWaitFor([&] { return manager.devices().size() == count && !manager.isBusy(); }, 10000);
+        return waitUntil([&] { return manager.devices().size() == count && !manager.isBusy(); });
     }
 
     SimulatedDevices devices;
@@ -106,7 +107,7 @@ TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
     manager.startListening();
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidA; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return selectedUdid() == udidA; }));
     EXPECT_EQ(detailName(), QStringLiteral("appListView"));
 
     devices.ios().attach(SimulatedDeviceProfile::withUdid(udidB, 2));
@@ -118,12 +119,12 @@ TEST_F(ContentViewTest, SelectsASoleIOSDeviceAndAnotherWhenItIsUnplugged)
     EXPECT_EQ(detailName(), QStringLiteral("fileBrowserView"));
 
     devices.ios().detach(udidA);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return selectedUdid() == udidB; }, 10000)) << "the only one left";
+    ASSERT_TRUE(waitUntil([&] { return selectedUdid() == udidB; })) << "the only one left";
     EXPECT_FALSE(view->selection().selectedApp()) << "the app belonged to the unplugged device";
     EXPECT_EQ(detailName(), QStringLiteral("appListView"));
 
     devices.ios().detach(udidB);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !selectedUdid(); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return !selectedUdid(); }));
     EXPECT_EQ(detailName(), QStringLiteral("welcomeView"));
 }
 
@@ -213,7 +214,7 @@ TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
 
     auto* list = qobject_cast<AppListView*>(content.detailView());
     ASSERT_TRUE(list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list->currentStateName() == "list"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list->currentStateName() == "list"; }));
     // The list's toolbar holds the sync menu, which offers no pairing until an app is chosen.
     auto* listMenu = list->findChild<SyncMenuView*>("syncMenuButton");
     ASSERT_TRUE(listMenu);
@@ -227,7 +228,7 @@ TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)
 
     auto* browser = qobject_cast<FileBrowserView*>(content.detailView());
     ASSERT_TRUE(browser);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->currentContentName() == "fileTableView"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return browser->currentContentName() == "fileTableView"; }));
     QSet<QString> names;
     for (const FileItem& item : browser->viewModel().items())
         names.insert(item.name);

@@ -3,6 +3,7 @@
 
 #include "../ViewModels/DeviceSidebarTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "ViewModels/FavoriteReorder.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/DeviceRow.h"
@@ -227,8 +228,7 @@ TEST_F(DeviceListViewTest, FilesDroppedOnAFavoriteAreUploadedIntoItsFolder)
 
     ASSERT_EQ(queue->jobs().size(), 1);
     EXPECT_EQ(queue->jobs()[0].destinationPath, "/sdcard/Download/holiday.jpg");
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return queue->jobs()[0].status == TransferJob::TransferStatus::completed; }, 30000))
+    ASSERT_TRUE(waitUntil([&] { return queue->jobs()[0].status == TransferJob::TransferStatus::completed; }))
         << queue->jobs()[0].error.value_or("").toStdString();
     QFile uploaded(adb.storageFilePath("Download/holiday.jpg"));
     ASSERT_TRUE(uploaded.open(QIODevice::ReadOnly));
@@ -254,12 +254,10 @@ TEST_F(DeviceListViewTest, AnIOSFavoriteThatCannotBeOpenedIsToldInAnAlert)
     EXPECT_TRUE(drop.isAccepted());
 
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            alert = view->findChild<QMessageBox*>("favoriteDropFailedAlert");
-            return alert && alert->isVisible();
-        },
-        15000));
+    ASSERT_TRUE(waitUntil([&] {
+        alert = view->findChild<QMessageBox*>("favoriteDropFailedAlert");
+        return alert && alert->isVisible();
+    }));
     EXPECT_TRUE(alert->text().startsWith(
         QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
         << alert->text().toStdString();

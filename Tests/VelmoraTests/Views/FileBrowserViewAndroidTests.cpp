@@ -5,6 +5,7 @@
 #include "BrowserViewTestSupport.h"
 
 #include "Fixtures/TemporarySettings.h"
+#include "Fixtures/EventWait.h"
 #include "Services/ConflictingAppChecker.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "Services/FavoritesManager.h"
@@ -47,7 +48,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         // A finished transfer lists the folder again, on a pool thread through this fixture's service and
         // phones: that listing must end before they go.
         browser.reset();
@@ -72,9 +73,8 @@ protected:
     }
     bool waitForPath(const QString& path)
     {
-        return QTest::qWaitFor(
-            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
-            30000);
+        return waitUntil(
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); });
     }
 
     // Opens DCIM, selects its three pictures and downloads them; returns the folder they went into.
@@ -84,7 +84,7 @@ protected:
         EXPECT_FALSE(action(view, "backToAppsAction")->isVisible());
         doubleClickRow(view, "DCIM");
         EXPECT_TRUE(waitForPath("/sdcard/DCIM"));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 4; }, 10000));
+        EXPECT_TRUE(waitUntil([&] { return rowNames(view).size() == 4; }));
         EXPECT_EQ(rowNames(view), QStringList({ "Camera", "a.jpg", "b.jpg", "c.png" }));
         clickRow(view, "a.jpg");
         clickRow(view, "c.png", Qt::ShiftModifier);
@@ -157,7 +157,7 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
     view.findChild<QAction*>("uploadFilesAction")->trigger();
     ASSERT_TRUE(waitUntilEnded(*transfers));
     EXPECT_EQ(transfers->jobs().last().status, TransferJob::TransferStatus::completed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("d.txt"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("d.txt"); }));
 }
 
 TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersToRemoveIt)

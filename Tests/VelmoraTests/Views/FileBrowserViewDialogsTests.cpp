@@ -4,6 +4,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -53,12 +54,10 @@ protected:
     template <typename Dialog> Dialog* openDialog() const
     {
         Dialog* dialog = nullptr;
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
-                dialog = browser->findChild<Dialog*>();
-                return dialog && dialog->isVisible();
-            },
-            5000));
+        EXPECT_TRUE(waitUntil([&] {
+            dialog = browser->findChild<Dialog*>();
+            return dialog && dialog->isVisible();
+        }));
         return dialog;
     }
     void chooseFromMenu(const QString& row, const char* item)
@@ -72,7 +71,7 @@ protected:
     }
     bool waitForRows(const QStringList& rows) const
     {
-        return QTest::qWaitFor([&] { return rowNames(*browser) == rows; }, 20000);
+        return waitUntil([&] { return rowNames(*browser) == rows; });
     }
 
     SimulatedAppDevice device;
@@ -140,7 +139,7 @@ TEST_F(FileBrowserViewDialogsTest, DeleteFromTheMenuAnsweredBothWays)
     auto* box = openDialog<DeleteConfirmationBox>();
     ASSERT_NE(box, nullptr);
     box->findChild<QPushButton*>("cancelButton")->click();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !browser->findChild<DeleteConfirmationBox*>(); }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return !browser->findChild<DeleteConfirmationBox*>(); }));
     EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
 
     // Delete: the folder goes, and with it the favourite inside it.
@@ -150,7 +149,7 @@ TEST_F(FileBrowserViewDialogsTest, DeleteFromTheMenuAnsweredBothWays)
     box->deleteButton()->click();
     EXPECT_TRUE(waitForRows({ "Documents", "readme.txt" }));
     EXPECT_FALSE(device.container->exists("/Inbox"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return favorites.favorites().size() == 1; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return favorites.favorites().size() == 1; }));
     EXPECT_EQ(favorites.favorites().first().path, "/Documents");
 }
 

@@ -4,6 +4,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Platform/AppNotifications.h"
@@ -79,7 +80,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
         browser.reset();
         QCoreApplication::processEvents();
     }
@@ -98,9 +99,8 @@ protected:
     }
     bool waitForPath(const QString& path)
     {
-        return QTest::qWaitFor(
-            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
-            30000);
+        return waitUntil(
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); });
     }
 
     SimulatedAppDevice device;
@@ -119,7 +119,7 @@ TEST_F(FileBrowserViewIOSTest, TheAppListAppearsTypingSelectsAndReturnOpens)
     list.resize(600, 400);
     list.show();
     QApplication::setActiveWindow(&list);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list.currentStateName() == "list"; }));
     EXPECT_EQ(list.title(), "Ana's iPhone");
     ASSERT_NE(list.rowOf("com.example.keynote"), nullptr);
 
@@ -143,7 +143,7 @@ TEST_F(FileBrowserViewIOSTest, ADoubleClickOnARowOpensItsApp)
     QSignalSpy opened(&list, &AppListView::appOpened);
     list.resize(600, 400);
     list.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list.currentStateName() == "list"; }));
     AppRow* atlas = list.rowOf("com.example.atlas");
     QTest::mouseClick(atlas, Qt::LeftButton);
     EXPECT_TRUE(atlas->isSelected());
@@ -189,18 +189,18 @@ TEST_F(FileBrowserViewIOSTest, TheAppListShowsItsEmptyAndErrorStates)
     device.installationProxy.setApps({});
     AppListView empty(phone, {});
     empty.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return empty.currentStateName() == "empty"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return empty.currentStateName() == "empty"; }));
 
     device.installationProxy.setBrowseError(QStringLiteral("NotAllowed"));
     AppListView failing(phone, {});
     failing.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.currentStateName() == "error"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return failing.currentStateName() == "error"; }));
     device.installationProxy.setBrowseError(std::nullopt);
     device.installationProxy.setApps({ sharingApp("com.example.atlas", "Atlas") });
     auto* retry = failing.findChild<QPushButton*>("retryButton");
     ASSERT_NE(retry, nullptr);
     QTest::mouseClick(retry, Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return failing.currentStateName() == "list"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return failing.currentStateName() == "list"; }));
 }
 
 TEST_F(FileBrowserViewIOSTest, BrowseSelectDownloadUploadCancelAndClear)
@@ -215,7 +215,7 @@ TEST_F(FileBrowserViewIOSTest, BrowseSelectDownloadUploadCancelAndClear)
     // Open a folder.
     doubleClickRow(view, "Documents");
     ASSERT_TRUE(waitForPath("/Documents"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).size() == 5; }));
     EXPECT_EQ(rowNames(view), QStringList({ "Trips", "a.txt", "b.txt", "big.bin", "c.txt" }));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/", "/Documents" }));
 
@@ -264,15 +264,15 @@ TEST_F(FileBrowserViewIOSTest, BrowseSelectDownloadUploadCancelAndClear)
     EXPECT_EQ(device.container->readFile("/Documents/photo.jpg"), pattern(4000, 'p'));
     EXPECT_EQ(device.container->readFile("/Documents/Album/Sub/two.txt"), QByteArray("22"));
     // A finished transfer lists the folder again.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("photo.jpg"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("photo.jpg"); }));
     EXPECT_TRUE(rowNames(view).contains("Album"));
 
     // Cancel a running job from its row.
     device.container->holdNextRead();
     view.controller().download({ "/Documents/big.bin" }, *panels.downloadFolder);
     ASSERT_TRUE(device.container->waitForHeldRead());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return transfers.jobs().last().status == TransferJob::TransferStatus::inProgress; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return transfers.jobs().last().status == TransferJob::TransferStatus::inProgress; }));
     TransferRowView* running = view.transfersPanel()->rows().last();
     auto* cancel = running->findChild<QToolButton*>("cancelTransferButton");
     ASSERT_NE(cancel, nullptr);
@@ -300,7 +300,7 @@ TEST_F(FileBrowserViewIOSTest, DownloadTakesTheShownSelectionInDisplayOrder)
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     doubleClickRow(view, "Documents");
     ASSERT_TRUE(waitForPath("/Documents"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).size() == 5; }));
 
     // Cancelling the panel queues nothing.
     view.viewModel().setSelectedItems({ "/Documents/c.txt", "/Documents/Trips", "/Documents/a.txt" });
@@ -444,7 +444,7 @@ TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     view.viewModel().navigateTo("/Documents", true);
     ASSERT_TRUE(waitForPath("/Documents"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 5; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).size() == 5; }));
     clickRow(view, "b.txt");
     QHeaderView* header = view.tableView()->horizontalHeader();
 
@@ -493,7 +493,7 @@ TEST_F(FileBrowserViewIOSTest, RefreshListsAgainWithoutHistoryAndEmptiesTheSelec
     const QPersistentModelIndex readme = view.listModel().index(2, 0);
     device.container->writeFile("/new.txt", "n");
     action(view, "refreshAction")->trigger();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).contains("new.txt"); }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("new.txt"); }));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/" }));
     EXPECT_TRUE(view.viewModel().selectedItems().isEmpty());
     EXPECT_TRUE(view.tableView()->selectionModel()->selectedRows().isEmpty());
@@ -720,8 +720,8 @@ TEST_F(FileBrowserViewIOSTest, AMissingFavouriteFolderOffersToRemoveTheFavourite
     AppNotifications::shared().postNavigateToPath(QStringLiteral("/Documents/Old"));
 
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }, 20000));
+    ASSERT_TRUE(waitUntil(
+        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }));
     EXPECT_EQ(alert->text(), L10n::text("browser.folderNotFoundDesc"));
     auto* remove = alert->findChild<QPushButton*>("removeFavoriteButton");
     ASSERT_NE(remove, nullptr);

@@ -4,6 +4,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/BrowserQuickLook.h"
 #include "Views/Components/BreadcrumbBar.h"
@@ -75,7 +76,7 @@ protected:
     // The file the preview window shows once nothing is being prepared; empty when it is closed.
     QString previewed()
     {
-        QTest::qWaitFor([&] { return !browser->quickLook().isPreparing(); }, 20000);
+        waitUntil([&] { return !browser->quickLook().isPreparing(); });
         return preview().isOpen() ? preview().window()->document().fileName : QString();
     }
     // Past the guard against double toggles: waiting longer than it lasts can only end it.
@@ -149,13 +150,13 @@ TEST_F(FileBrowserViewKeyboardTest, ReturnOpensTheFolderAndCtrlUpGoesBack)
     select("/Photos");
     EXPECT_FALSE(preview().isOpen());
     press(Qt::Key_Return);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return browser->viewModel().currentPath() == "/Photos" && !browser->viewModel().isLoading(); },
-        20000));
+    ASSERT_TRUE(waitUntil([&] {
+        return browser->viewModel().currentPath() == "/Photos" && !browser->viewModel().isLoading();
+    }));
     EXPECT_EQ(rowNames(*browser), QStringList({ "beach.txt" }));
 
     press(Qt::Key_Up, Qt::ControlModifier);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return browser->viewModel().currentPath() == "/"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return browser->viewModel().currentPath() == "/"; }));
 }
 
 TEST_F(FileBrowserViewKeyboardTest, TypedLettersSelectByTypeahead)
@@ -243,7 +244,7 @@ TEST_F(FileBrowserViewKeyboardTest, CtrlNOpensTheNewFolderDialogWhoseFieldTakesE
     press(Qt::Key_N, Qt::ControlModifier);
     auto* dialog = browser->findChild<QDialog*>("newFolderDialog");
     ASSERT_NE(dialog, nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->isVisible(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return dialog->isVisible(); }));
     auto* field = dialog->findChild<QLineEdit*>("nameField");
     ASSERT_NE(field, nullptr);
     QApplication::setActiveWindow(dialog);

@@ -6,6 +6,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/FavoritesManager.h"
@@ -92,7 +93,7 @@ protected:
 
     void TearDown() override
     {
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 30000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
         browser.reset();
         QCoreApplication::processEvents();
     }
@@ -109,9 +110,8 @@ protected:
         browser->resize(900, 700);
         browser->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(browser.get()));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); },
-            30000));
+        EXPECT_TRUE(waitUntil(
+            [&] { return browser->viewModel().currentPath() == path && !browser->viewModel().isLoading(); }));
         return *browser;
     }
     FileGridView& showGrid(FileBrowserView& view)
@@ -225,7 +225,7 @@ TEST_F(FileGridViewTest, TheGridShowsTheListsEntriesAndSelectsByItsOwnRules)
     ASSERT_EQ(previews.count(), 1);
     EXPECT_EQ(previews.at(0).at(0).value<FileItem>().name, "a.txt");
     QTest::mouseDClick(grid.viewport(), Qt::LeftButton, {}, tileOf(view, "Trips"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view) == QStringList({ "x.txt" }); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view) == QStringList({ "x.txt" }); }));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/Documents", "/Documents/Trips" }));
     EXPECT_EQ(view.currentContentName(), "fileGridView");
 }
@@ -293,7 +293,7 @@ TEST_F(FileGridViewTest, ATilesMenuActsOnThatEntryAlone)
     menu = grid.openContextMenu(tileOf(view, "Trips"));
     menu->actions().at(0)->trigger();
     menu->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return view.viewModel().currentPath() == "/Documents/Trips"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return view.viewModel().currentPath() == "/Documents/Trips"; }));
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/Documents", "/Documents/Trips" }));
 }
 
@@ -346,11 +346,11 @@ TEST_F(FileGridViewTest, TilesDragTheirEntriesAndFolderTilesTakeDrops)
     ASSERT_TRUE(waitUntilEnded(transfers));
 
     // The browser's own drag onto a folder tile moves what it carries.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view.viewModel().isLoading(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return !view.viewModel().isLoading(); }));
     EXPECT_EQ(dragFrom("a.txt"), QStringList({ "/Documents/a.txt" }));
     EXPECT_TRUE(dropOn(grid.viewport(), tileOf(view, "Empty"), *dragged));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/Empty/a.txt"); }, 20000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !rowNames(view).contains("a.txt"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/Documents/Empty/a.txt"); }));
+    ASSERT_TRUE(waitUntil([&] { return !rowNames(view).contains("a.txt"); }));
 }
 
 TEST_F(FileGridViewTest, SwitchingViewsKeepsTheSameEntriesInView)

@@ -6,6 +6,7 @@
 
 #include "VelmoraTests/Services/Sync/SyncRunTestSupport.h"
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/Gate.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Views/Components/PlainLabel.h"
@@ -91,9 +92,9 @@ protected:
         m_browser->resize(900, 600);
         m_browser->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(m_browser.get()));
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] { return !m_browser->viewModel().isLoading() && m_browser->viewModel().currentPath() == folder; },
-            30000));
+        EXPECT_TRUE(waitUntil([&] {
+            return !m_browser->viewModel().isLoading() && m_browser->viewModel().currentPath() == folder;
+        }));
         return *m_browser;
     }
 
@@ -130,7 +131,7 @@ protected:
     {
         if (!m_menu->popover())
             QTest::mouseClick(m_menu, Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_menu->popover() != nullptr; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return m_menu->popover() != nullptr; }));
         return *m_menu->popover();
     }
 
@@ -144,12 +145,11 @@ protected:
 
     void waitUntilNoRun()
     {
-        EXPECT_TRUE(QTest::qWaitFor(
-            [&] {
+        EXPECT_TRUE(
+            waitUntil([&] {
                 return std::none_of(m_manager.syncPairs().cbegin(), m_manager.syncPairs().cend(),
                     [&](const SyncPair& pair) { return m_manager.isRunning(pair.id); });
-            },
-            60000));
+            }));
         QCoreApplication::processEvents();
     }
 
@@ -206,15 +206,15 @@ TEST_F(SyncMenuViewTest, AddSyncPairsTheFolderOnScreenOnceAndOpensItsSettings)
     EXPECT_TRUE(made.deleteSyncEnabled);
     EXPECT_FALSE(made.moveFilesEnabled);
     EXPECT_EQ(m_menu->popover(), nullptr);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() != nullptr; }));
     EXPECT_EQ(m_menu->settingsSheet()->editor().pair().id, made.id);
     m_menu->settingsSheet()->reject();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() == nullptr; }));
 
     // The same folder again: the same pair's settings, nothing added.
     QTest::mouseClick(in<QPushButton>(openPopover(), "addSyncButton"), Qt::LeftButton);
     EXPECT_EQ(m_manager.syncPairs().size(), 1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() != nullptr; }));
     EXPECT_EQ(m_menu->settingsSheet()->editor().pair().id, made.id);
     EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray()),
         QList<SyncPair> { made });
@@ -235,7 +235,7 @@ TEST_F(SyncMenuViewTest, SyncNowShowsTheRunsProgressInTheRowTheButtonAndTheBanne
     ASSERT_NE(row, nullptr);
     QTest::mouseClick(in<QToolButton>(*row, "syncNowButton"), Qt::LeftButton);
     ASSERT_TRUE(m_uploads.waitForArrival());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(pair.id).progress.totalBytes == 8000; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return current(pair.id).progress.totalBytes == 8000; }));
 
     // The banner of the browser's pair: the bar and its figures.
     ASSERT_TRUE(area->isVisible());
@@ -297,7 +297,7 @@ TEST_F(SyncMenuViewTest, SyncAllRunsEveryPairAndWaitsWhileOneRuns)
     QTest::mouseClick(syncAll, Qt::LeftButton);
     EXPECT_FALSE(syncAll->isEnabled());
     waitUntilNoRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(second.id).status == SyncStatus::completed(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return current(second.id).status == SyncStatus::completed(); }));
     EXPECT_EQ(current(first.id).status, SyncStatus::completed());
     EXPECT_TRUE(syncAll->isEnabled());
     EXPECT_EQ(readFile(m_local.filePath("A/a.txt")), "a");
@@ -332,7 +332,7 @@ TEST_P(SyncDeletionAlertTest, TheRunWaitsForTheAnswerAndFollowsIt)
     for (const QString& name : names)
         ASSERT_TRUE(QFile::remove(m_local.filePath("Pair/" + name)));
     QTest::mouseClick(in<QToolButton>(*openPopover().rowOf(pair.id), "syncNowButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.alert() != nullptr; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return presenter.alert() != nullptr; }));
     SyncDeletionAlert* alert = presenter.alert();
     EXPECT_EQ(alert->text(), "Confirm File Deletions");
     EXPECT_TRUE(alert->informativeText().startsWith(QStringLiteral("The following %1 item(s)").arg(test.files)));
@@ -364,19 +364,19 @@ TEST_F(SyncMenuViewTest, TwoRunsAskInTurnAndAClosedMenuLeavesTheQuestionAsked)
     DeletionAlertPresenter presenter(m_questions, [&] { return &browser; });
     m_menu->model().syncAll();
     waitUntilNoRun();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return current(second.id).status == SyncStatus::completed(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return current(second.id).status == SyncStatus::completed(); }));
     ASSERT_TRUE(QFile::remove(m_local.filePath("A/a.txt")));
     ASSERT_TRUE(QFile::remove(m_local.filePath("B/b.txt")));
 
     m_menu->model().syncNow(first);
     m_menu->model().syncNow(second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_questions.size() == 2; }, 30000));
+    ASSERT_TRUE(waitUntil([&] { return m_questions.size() == 2; }));
     delete m_menu; // the runs and their questions outlive the menu that started them
     m_menu = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.alert() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return presenter.alert() != nullptr; }));
     const QString firstAsked = presenter.alert()->informativeText();
     QTest::mouseClick(presenter.alert()->deleteButton(), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return presenter.alert() != nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return presenter.alert() != nullptr; }));
     EXPECT_NE(presenter.alert()->informativeText(), firstAsked);
     QTest::mouseClick(presenter.alert()->skipButton(), Qt::LeftButton);
     waitUntilNoRun();
@@ -397,7 +397,7 @@ TEST_F(SyncMenuViewTest, ARunWhoseQuestionIsDroppedKeepsItsFiles)
         DeletionConfirmationQueue questions;
         SyncMenuModel model(m_manager, [this] { return QList<DeviceInfo> { m_side.device() }; }, questions);
         model.syncNow(pair);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return questions.size() == 1; }, 30000));
+        ASSERT_TRUE(waitUntil([&] { return questions.size() == 1; }));
     }
     waitUntilNoRun();
     EXPECT_EQ(m_side.visibleFiles(), (QStringList { "a.txt", "keep.txt" }));
@@ -409,7 +409,7 @@ TEST_F(SyncMenuViewTest, TheSheetSavesItsEditsDropsThemOnCloseAndRemovesThePair)
     openBrowser();
     auto openSheet = [&]() -> SyncSettingsSheet& {
         QTest::mouseClick(in<QToolButton>(*openPopover().rowOf(pair.id), "syncSettingsButton"), Qt::LeftButton);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() != nullptr; }, 5000));
+        EXPECT_TRUE(waitUntil([&] { return m_menu->settingsSheet() != nullptr; }));
         return *m_menu->settingsSheet();
     };
 
@@ -421,7 +421,7 @@ TEST_F(SyncMenuViewTest, TheSheetSavesItsEditsDropsThemOnCloseAndRemovesThePair)
     EXPECT_EQ(in<PlainLabel>(*sheet, "syncSettingsFolder")->fullText(), m_local.filePath("Other"));
     EXPECT_EQ(m_panels.prompts.last(), "Select Sync Folder");
     QTest::mouseClick(in<QToolButton>(*sheet, "syncSettingsCloseButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() == nullptr; }));
     EXPECT_EQ(current(pair.id), pair);
 
     sheet = &openSheet();
@@ -436,7 +436,7 @@ TEST_F(SyncMenuViewTest, TheSheetSavesItsEditsDropsThemOnCloseAndRemovesThePair)
     EXPECT_EQ(in<QLabel>(*sheet, "syncSettingsModeDescription")->text(), "One-way sync from device to Computer");
     option->click();
     QTest::mouseClick(in<QPushButton>(*sheet, "syncSettingsSaveButton"), Qt::LeftButton);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() == nullptr; }));
     SyncPair expected = pair;
     expected.localFolderPath = m_local.filePath("Other");
     expected.syncMode = SyncMode::toMac;
@@ -449,7 +449,7 @@ TEST_F(SyncMenuViewTest, TheSheetSavesItsEditsDropsThemOnCloseAndRemovesThePair)
     QTest::mouseClick(in<QPushButton>(*sheet, "syncSettingsRemoveButton"), Qt::LeftButton);
     EXPECT_TRUE(m_manager.syncPairs().isEmpty());
     EXPECT_TRUE(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray()).isEmpty());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_menu->settingsSheet() == nullptr; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_menu->settingsSheet() == nullptr; }));
     EXPECT_NE(in<QWidget>(openPopover(), "syncMenuEmpty"), nullptr);
 }
 

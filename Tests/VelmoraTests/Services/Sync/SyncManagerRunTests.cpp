@@ -1,3 +1,4 @@
+#include "Fixtures/EventWait.h"
 #include "SyncRunTestSupport.h"
 
 #include "Services/Sync/SyncRunReporter.h"
@@ -56,7 +57,7 @@ protected:
 
     static void waitFor(const QFuture<void>& run)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
     }
 
     QTemporaryDir m_local;
@@ -158,8 +159,7 @@ TEST_F(SyncManagerRunTest, TheTransferProgressHandlerFindsThePairByIdFromAnyThre
 
     m_manager->setSyncPairs({ other, moved }); // reordered meanwhile
     std::thread([&] { progress(500, 1000); }).join();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return m_manager->syncPairs()[1].progress.currentFileBytes == 500; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return m_manager->syncPairs()[1].progress.currentFileBytes == 500; }));
     EXPECT_EQ(m_manager->syncPairs()[0], other);
 
     m_manager->setSyncPairs({ other });

@@ -1,3 +1,4 @@
+#include "Fixtures/EventWait.h"
 #include "SyncRunTestSupport.h"
 
 #include "Services/Sync/LocalManifestFile.h"
@@ -125,7 +126,7 @@ protected:
 
     static void waitFor(const QFuture<void>& run)
     {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return run.isFinished(); }, 60000));
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
     }
 
     void sync(Answer answer = Answer::yes) { waitFor(start(*m_manager, m_pair, answer)); }
@@ -494,7 +495,7 @@ TEST_P(SyncRunDeletionTest, ASecondRequestForARunningPairIsSkipped)
     deleteOneOnEachSide();
     m_notices.clear();
     const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return m_held.has_value(); }));
 
     const QFuture<void> second = start(*m_manager, m_pair, Answer::yes);
     EXPECT_TRUE(second.isFinished());
@@ -517,7 +518,7 @@ TEST_P(SyncRunDeletionTest, APairRemovedDuringItsRunEndsQuietly)
     m_notices.clear();
     const QByteArray storedBefore = m_settings.fileContents();
     const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return m_held.has_value(); }));
 
     m_manager->setSyncPairs({});
     m_held->answer(true);

@@ -3,6 +3,7 @@
 
 #include "BrowserPaneFixture.h"
 
+#include "Fixtures/EventWait.h"
 #include "Views/Components/BreadcrumbBarController.h"
 
 namespace {
@@ -61,10 +62,10 @@ TEST_F(BreadcrumbBarControllerTest, BackAndForwardFollowTheHistory)
     EXPECT_TRUE(controller.canGoBack());
     controller.goBack();
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return viewModel->currentPath() == "/Documents" && !viewModel->isLoading(); }));
+        waitUntil([&] { return viewModel->currentPath() == "/Documents" && !viewModel->isLoading(); }));
     EXPECT_TRUE(controller.canGoForward());
     controller.goForward();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->currentPath() == "/Documents/Trips"; }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentPath() == "/Documents/Trips"; }));
     EXPECT_FALSE(controller.canGoForward());
 }
 
@@ -88,7 +89,7 @@ TEST_F(BreadcrumbBarControllerTest, ACrumbClickNavigatesAndOnlyTheCurrentFolders
     controller.clickCrumb("/");
     EXPECT_EQ(navigations, QStringList({ "/Documents", "/" }));
     // The view model empties the filter itself once it has opened another folder.
-    ASSERT_TRUE(QTest::qWaitFor([&] { return viewModel->currentPath() == "/" && !viewModel->isLoading(); }));
+    ASSERT_TRUE(waitUntil([&] { return viewModel->currentPath() == "/" && !viewModel->isLoading(); }));
     EXPECT_EQ(viewModel->history(), QStringList({ "/", "/Documents", "/" }));
 }
 

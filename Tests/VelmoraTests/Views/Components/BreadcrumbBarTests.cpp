@@ -3,6 +3,7 @@
 
 #include "BrowserPaneFixture.h"
 
+#include "Fixtures/EventWait.h"
 #include "Services/Localization/LanguageManager.h"
 #include "ViewModels/BrowserDragMimeData.h"
 #include "ViewModels/BrowserDragSource.h"
@@ -59,8 +60,7 @@ protected:
     }
     bool waitForFolder(const QString& path) const
     {
-        return QTest::qWaitFor(
-            [&] { return viewModel->currentPath() == path && !viewModel->isLoading(); }, 20000);
+        return waitUntil([&] { return viewModel->currentPath() == path && !viewModel->isLoading(); });
     }
 
     std::unique_ptr<BreadcrumbBar> bar;
@@ -247,7 +247,7 @@ TEST_F(BreadcrumbBarTest, FilesDroppedOnACrumbAreUploadedThere)
     QDropEvent drop(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(documents, &drop);
     EXPECT_TRUE(drop.isAccepted());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/photo.jpg"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/Documents/photo.jpg"); }));
     EXPECT_TRUE(moves.isEmpty());
 }
 
@@ -255,7 +255,7 @@ TEST_F(BreadcrumbBarTest, ATrailWiderThanTheBarScrollsAndKeepsTheFolderOnScreenI
 {
     bar->resize(420, 34);
     ASSERT_TRUE(connectToApp() && open({ "/Documents", "/Documents/Trips" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] {
+    ASSERT_TRUE(waitUntil([&] {
         const BreadcrumbItemView* current = bar->crumbViews().constLast();
         return current->isVisible() && !current->visibleRegion().isEmpty();
     }));
@@ -308,7 +308,7 @@ TEST_F(BreadcrumbBarTest, ADragOutOfTheListingOntoACrumbMovesExactlyItsEntries)
     QCoreApplication::sendEvent(root, &drop);
     EXPECT_TRUE(drop.isAccepted());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/b.txt"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/b.txt"); }));
     EXPECT_FALSE(device.container->exists("/Documents/b.txt"));
     EXPECT_TRUE(device.container->exists("/Documents/Trips/a.txt"));
     // Nothing was fetched for the file manager: the promises were never asked for.

@@ -5,6 +5,8 @@
 
 #include "../../Services/DeviceFileServiceTestSupport.h"
 
+#include "Fixtures/EventWait.h"
+#include "Fixtures/TransferOutcome.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "ViewModels/BrowserDragMimeData.h"
 #include "Views/Components/BreadcrumbBarController.h"
@@ -82,7 +84,7 @@ TEST_F(BreadcrumbDropDelegateTest, FilesFromOutsideAreUploadedIntoTheCrumbsFolde
     EXPECT_EQ(highlights, QList<bool>({ true, false }));
 
     EXPECT_EQ(queuedUploads(), QStringList({ "one.txt -> /one.txt", "two.txt -> /two.txt" }));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/two.txt"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/two.txt"); }));
     EXPECT_EQ(device.container->readFile("/one.txt"), "one.txt");
     EXPECT_TRUE(moves.isEmpty());
 }
@@ -94,7 +96,7 @@ TEST_F(BreadcrumbDropDelegateTest, FilesDroppedOnTheFolderOnScreenAreUploadedThe
     EXPECT_TRUE(current.validateDrop(*files));
     EXPECT_EQ(current.dropUpdated(*files), Operation::copy);
     EXPECT_TRUE(current.performDrop(*files));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/Documents/here.txt"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/Documents/here.txt"); }));
 }
 
 TEST_F(BreadcrumbDropDelegateTest, ADropWithoutLocalFilesIsTakenAndQueuesNothing)
@@ -213,7 +215,7 @@ TEST_F(BreadcrumbDropDelegateTest, WithoutActionsTheViewModelMovesTheDraggedEntr
     EXPECT_TRUE(root.validateDrop(*drag));
     EXPECT_EQ(root.dropUpdated(*drag), Operation::move);
     EXPECT_TRUE(root.performDrop(*drag));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return device.container->exists("/b.txt"); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/b.txt"); }));
     EXPECT_FALSE(device.container->exists("/Documents/b.txt"));
     // Only the dragged entry moved, not the selection.
     EXPECT_TRUE(device.container->exists("/Documents/Trips/a.txt"));
@@ -265,7 +267,7 @@ protected:
             .androidFiles = service.get(), .printLine = [](const QString&) {} });
         const QFuture<void> connecting
             = viewModel->connectAndroid(DeviceFileServiceTesting::androidDevice(), "/sdcard/DCIM");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return connecting.isFinished(); }, 20000));
+        ASSERT_TRUE(waitUntil([&] { return connecting.isFinished(); }));
     }
     void TearDown() override
     {
@@ -295,10 +297,9 @@ TEST_F(AndroidPathBarTest, ThePanesOwnEntriesMoveThroughThePhone)
     EXPECT_EQ(root.dropUpdated(drag), Operation::move);
     EXPECT_TRUE(root.performDrop(drag));
     EXPECT_EQ(highlights, QList<bool>({ true, false }));
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !viewModel->isLoading() && viewModel->items().isEmpty() && !viewModel->errorMessage(); },
-        20000))
-        << viewModel->errorMessage().value_or("").toStdString();
+    ASSERT_TRUE(waitUntil([&] {
+        return !viewModel->isLoading() && viewModel->items().isEmpty() && !viewModel->errorMessage();
+    })) << viewModel->errorMessage().value_or("").toStdString();
 }
 
 TEST_F(AndroidPathBarTest, HasNoAppsButtonWhateverActionIsGiven)
@@ -324,7 +325,8 @@ TEST_F(AndroidPathBarTest, FilesFromOutsideGoToThePhone)
     EXPECT_TRUE(root.performDrop(files));
     ASSERT_EQ(transfers.jobs().size(), 1);
     EXPECT_EQ(transfers.jobs()[0].destinationPath, "/sdcard/song.mp3");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !transfers.isBusy(); }, 20000));
+    // The job's own end, not an idle queue: the queue may still be idle when the wait begins.
+    ASSERT_TRUE(waitUntil([&] { return hasEnded(transfers.jobs()[0]); }));
     EXPECT_EQ(transfers.jobs()[0].status, TransferJob::TransferStatus::completed)
         << transfers.jobs()[0].error.value_or("").toStdString();
 }

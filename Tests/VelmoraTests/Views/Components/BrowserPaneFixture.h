@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Models/AppInfo.h"
@@ -28,7 +29,7 @@ protected:
     void TearDown() override
     {
         // Nothing may still run against the device when it goes.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !transfers->isBusy(); }, 20000));
+        EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         transfers.reset();
         viewModel.reset();
         QCoreApplication::processEvents();
@@ -36,7 +37,7 @@ protected:
 
     static bool settle(const QFuture<void>& operation)
     {
-        return QTest::qWaitFor([&] { return operation.isFinished(); }, 20000);
+        return waitUntil([&] { return operation.isFinished(); });
     }
     bool connectToApp()
     {

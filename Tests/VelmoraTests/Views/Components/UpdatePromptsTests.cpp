@@ -1,3 +1,4 @@
+#include "Fixtures/EventWait.h"
 #include "Fixtures/UpdateCheckerFixture.h"
 #include "Views/Components/CheckForUpdatesAction.h"
 #include "Views/Components/UpdateAlertView.h"
@@ -129,7 +130,7 @@ TEST_F(UpdatePromptsTests, theMenuCommandStartsACheckTheUserAskedFor)
     m_fixture.server.answer(200, UpdateCheckerFixture::sameFile);
     QSignalSpy finished(m_fixture.checker.get(), &UpdateCheckerService::checkFinished);
     action.trigger();
-    ASSERT_TRUE(finished.wait(15000));
+    ASSERT_TRUE(waitForSignal(finished));
     EXPECT_TRUE(m_fixture.checker->showUpToDateAlert());
     EXPECT_TRUE(prompts.upToDateAlert());
 }

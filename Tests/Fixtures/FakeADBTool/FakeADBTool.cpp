@@ -1,0 +1,153 @@
+// A stand-in for the adb tool, for tests: it plays one phone whose shared storage is a local folder.
+// The test fixture (FakeADB) copies it to where the application looks for the tool and writes what to
+// play into "fake-adb.conf" beside it (see ToolConfig). Every run appends its argument list as one
+// JSON line to "fake-adb.log" beside it, then answers: a canned response for exactly these arguments
+// first, else "devices", "shell <line>" (see PhoneShell), "push" and "pull" (see FileTransfer).
+
+#include "FileTransfer.h"
+#include "LocalFiles.h"
+#include "PhoneShell.h"
+#include "PhoneStorage.h"
+#include "ToolConfig.h"
+#include "ToolFailure.h"
+#include "ToolOutput.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <string>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace fakeadb;
+
+std::string toolFolder(const char* invokedAs)
+{
+    std::string path(4096, '\0');
+    const ssize_t length = ::readlink("/proc/self/exe", path.data(), path.size());
+    path.resize(length > 0 ? size_t(length) : 0);
+    if (path.empty())
+        path = LocalFiles::realPath(invokedAs);
+    return LocalFiles::parent(path);
+}
+
+std::string jsonString(const std::string& text)
+{
+    std::string json = "\"";
+    for (const char character : text) {
+        const unsigned char byte = static_cast<unsigned char>(character);
+        if (character == '"' || character == '\\') {
+            json += '\\';
+            json += character;
+        } else if (byte < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", byte);
+            json += escaped;
+        } else {
+            json += character;
+        }
+    }
+    return json + '"';
+}
+
+// One write of the whole line on a descriptor opened for appending, so that runs that overlap never
+// mix their lines.
+void logInvocation(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    std::string line = "[";
+    for (size_t i = 0; i < arguments.size(); ++i)
+        line += (i ? ", " : "") + jsonString(arguments[i]);
+    line += "]\n";
+    const std::string path = LocalFiles::join(folder, "fake-adb.log");
+    const int log = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (log < 0)
+        throw ToolBreakdown("fake adb: cannot write its log at " + path);
+    const ssize_t written = ::write(log, line.data(), line.size());
+    ::close(log);
+    if (written != ssize_t(line.size()))
+        throw ToolBreakdown("fake adb: cannot write its log at " + path);
+}
+
+int listDevices(const ToolConfig& config)
+{
+    std::string text = "List of devices attached\n";
+    for (const auto& [serial, state] : config.devices)
+        text += serial + '\t' + state + '\n';
+    ToolOutput::out(text + '\n');
+    return 0;
+}
+
+void requireOneDevice(const ToolConfig& config)
+{
+    if (config.devices.empty())
+        throw ToolFailure("adb: no devices/emulators found");
+    size_t ready = 0;
+    for (const auto& device : config.devices)
+        ready += device.second == "device" ? 1 : 0;
+    if (ready == 0)
+        throw ToolFailure("adb: device " + config.devices.front().second + ".");
+    if (ready > 1)
+        throw ToolFailure("adb: more than one device/emulator");
+}
+
+int answer(const std::string& folder, const std::vector<std::string>& arguments)
+{
+    logInvocation(folder, arguments);
+    const ToolConfig config = ToolConfig::read(LocalFiles::join(folder, "fake-adb.conf"));
+
+    if (const ToolConfig::Response* response = config.responseFor(arguments)) {
+        if (response->sleepSeconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(response->sleepSeconds));
+        ToolOutput::out(response->standardOutput);
+        std::fwrite(response->standardError.data(), 1, response->standardError.size(), stderr);
+        return response->exitStatus;
+    }
+
+    const std::string command = arguments.empty() ? std::string() : arguments[0];
+    const PhoneStorage storage(config.storage);
+    try {
+        if (command == "devices")
+            return listDevices(config);
+        if (command == "shell") {
+            requireOneDevice(config);
+            std::string line;
+            for (size_t i = 1; i < arguments.size(); ++i)
+                line += (i > 1 ? " " : "") + arguments[i];
+            if (line.empty())
+                throw ToolFailure("fake adb: an interactive shell is not played");
+            return PhoneShell(config, storage).run(line);
+        }
+        if (command == "pull" || command == "push") {
+            requireOneDevice(config);
+            FileTransfer transfer(config, storage, LocalFiles::join(folder, "fake-adb.hang"));
+            return command == "pull" ? transfer.pull(arguments) : transfer.push(arguments);
+        }
+    } catch (const ToolFailure& failure) {
+        ToolOutput::err(failure.what());
+        return failure.status();
+    }
+    std::string joined;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        joined += (i ? " " : "") + arguments[i];
+    ToolOutput::err("fake adb: unsupported command: " + joined);
+    return 1;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const std::vector<std::string> arguments(argv + 1, argv + argc);
+    int status = 1;
+    try {
+        status = answer(toolFolder(argv[0]), arguments);
+    } catch (const fakeadb::ToolBreakdown& breakdown) {
+        fakeadb::ToolOutput::err(breakdown.what());
+        status = 1;
+    }
+    std::fflush(stdout);
+    return status & 0xff;
+}

@@ -1,0 +1,221 @@
+#include "FileTransfer.h"
+
+#include "LocalFiles.h"
+#include "ToolFailure.h"
+#include "ToolOutput.h"
+
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fakeadb {
+
+namespace {
+
+constexpr size_t chunkSize = 65536;
+
+class Descriptor {
+public:
+    explicit Descriptor(int value)
+        : m_value(value)
+    {
+    }
+    ~Descriptor()
+    {
+        if (m_value >= 0)
+            ::close(m_value);
+    }
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    int get() const { return m_value; }
+
+private:
+    int m_value;
+};
+
+ToolBreakdown fileError(const std::string& path)
+{
+    return ToolBreakdown(
+        "[Errno " + std::to_string(errno) + "] " + LocalFiles::errorText(errno) + ": '" + path + "'");
+}
+
+size_t readChunk(int descriptor, char* buffer, const std::string& path)
+{
+    size_t filled = 0;
+    while (filled < chunkSize) {
+        const ssize_t got = ::read(descriptor, buffer + filled, chunkSize - filled);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            throw fileError(path);
+        if (got == 0)
+            break;
+        filled += size_t(got);
+    }
+    return filled;
+}
+
+void writeAll(int descriptor, const char* bytes, size_t count, const std::string& path)
+{
+    while (count > 0) {
+        const ssize_t done = ::write(descriptor, bytes, count);
+        if (done < 0 && errno == EINTR)
+            continue;
+        if (done < 0)
+            throw fileError(path);
+        bytes += done;
+        count -= size_t(done);
+    }
+}
+
+// A folder's mode and times follow its source, as a recursive copy leaves them.
+void copyFolderFacts(const std::string& source, const std::string& target)
+{
+    struct stat facts { };
+    if (!LocalFiles::statOf(source, facts))
+        return;
+    const timespec times[2] = { facts.st_atim, facts.st_mtim };
+    ::utimensat(AT_FDCWD, target.c_str(), times, 0);
+    ::chmod(target.c_str(), facts.st_mode & 07777);
+}
+
+} // namespace
+
+FileTransfer::FileTransfer(const ToolConfig& config, const PhoneStorage& storage, std::string hangLockPath)
+    : m_config(config)
+    , m_storage(storage)
+    , m_hangLockPath(std::move(hangLockPath))
+{
+}
+
+int FileTransfer::pull(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 3)
+        throw ToolFailure("adb: usage: pull REMOTE LOCAL");
+    const std::string& remote = arguments[1];
+    const std::string& local = arguments[2];
+    const bool contentsOnly = remote.size() >= 2 && remote.compare(remote.size() - 2, 2, "/.") == 0;
+    const std::string source
+        = m_storage.localPath(contentsOnly ? remote.substr(0, remote.size() - 2) : remote);
+    if (!LocalFiles::exists(source))
+        throw ToolFailure(
+            "adb: error: failed to stat remote object '" + remote + "': No such file or directory");
+    std::string target = local;
+    if (LocalFiles::isFolder(source)) {
+        if (!contentsOnly && LocalFiles::isFolder(local))
+            target = LocalFiles::join(local, LocalFiles::baseName(source));
+    } else if (LocalFiles::isFolder(local)) {
+        target = LocalFiles::join(local, LocalFiles::baseName(source));
+    }
+    copyAny(source, target, true);
+    ToolOutput::out(remote + ": 1 file pulled, 0 skipped.\n");
+    return 0;
+}
+
+int FileTransfer::push(const std::vector<std::string>& arguments)
+{
+    if (arguments.size() != 3)
+        throw ToolFailure("adb: usage: push LOCAL REMOTE");
+    const std::string& local = arguments[1];
+    const std::string& remote = arguments[2];
+    if (!LocalFiles::exists(local))
+        throw ToolFailure("adb: error: cannot stat '" + local + "': No such file or directory");
+    std::string target = m_storage.localPath(remote);
+    if (LocalFiles::isFolder(target)) {
+        std::string trimmed = local;
+        while (!trimmed.empty() && trimmed.back() == '/')
+            trimmed.pop_back();
+        target = LocalFiles::join(target, LocalFiles::baseName(trimmed));
+    } else if (!LocalFiles::isFolder(LocalFiles::parent(target))) {
+        throw ToolFailure("adb: error: failed to copy '" + local + "' to '" + remote
+            + "': remote No such file or directory");
+    }
+    copyAny(local, target, false);
+    ToolOutput::out(local + ": 1 file pushed, 0 skipped.\n");
+    return 0;
+}
+
+void FileTransfer::copyAny(const std::string& source, const std::string& target, bool refuseFolderLinks)
+{
+    if (!LocalFiles::isFolder(source)) {
+        copyFile(source, target);
+        return;
+    }
+    std::vector<std::string> problems;
+    copyFolder(source, target, refuseFolderLinks, problems);
+    if (!problems.empty()) {
+        std::string text = "fake adb: could not copy:";
+        for (const std::string& problem : problems)
+            text += "\n  " + problem;
+        throw ToolBreakdown(text);
+    }
+}
+
+void FileTransfer::copyFolder(const std::string& source, const std::string& target, bool refuseFolderLinks,
+    std::vector<std::string>& problems)
+{
+    const std::vector<std::string> names = LocalFiles::namesIn(source);
+    // adb pulls a link inside a folder as a file: reading one that leads to a folder fails on the
+    // phone and ends the pull.
+    if (refuseFolderLinks) {
+        for (const std::string& name : names) {
+            const std::string path = LocalFiles::join(source, name);
+            if (LocalFiles::isLink(path) && LocalFiles::isFolder(path))
+                throw ToolFailure(
+                    "adb: error: failed to copy '" + path + "': remote read failed: Is a directory");
+        }
+    }
+    LocalFiles::makeFolders(target, true);
+    for (const std::string& name : names) {
+        const std::string from = LocalFiles::join(source, name);
+        const std::string to = LocalFiles::join(target, name);
+        try {
+            if (LocalFiles::isFolder(from))
+                copyFolder(from, to, refuseFolderLinks, problems);
+            else
+                copyFile(from, to);
+        } catch (const ToolBreakdown& problem) {
+            problems.push_back(problem.what());
+        }
+    }
+    copyFolderFacts(source, target);
+}
+
+void FileTransfer::copyFile(const std::string& source, const std::string& target)
+{
+    const Descriptor reader(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
+    if (reader.get() < 0)
+        throw fileError(source);
+    const Descriptor writer(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (writer.get() < 0)
+        throw fileError(target);
+    const std::optional<ToolConfig::Interruption>& interruption = m_config.interruption;
+    char chunk[chunkSize];
+    while (const size_t length = readChunk(reader.get(), chunk, source)) {
+        if (interruption && m_written + (long long)length >= interruption->afterBytes) {
+            const long long rest = std::max(0LL, interruption->afterBytes - m_written);
+            writeAll(writer.get(), chunk, size_t(rest), target);
+            hangAndBreakOff(*interruption);
+        }
+        writeAll(writer.get(), chunk, length, target);
+        m_written += (long long)length;
+    }
+}
+
+void FileTransfer::hangAndBreakOff(const ToolConfig::Interruption& interruption)
+{
+    // Held until the process ends, however it ends; the descriptor is never closed on purpose.
+    const int lock = ::open(m_hangLockPath.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0666);
+    if (lock >= 0) {
+        while (::flock(lock, LOCK_SH) != 0 && errno == EINTR) { }
+    }
+    if (interruption.sleepSeconds > 0)
+        std::this_thread::sleep_for(std::chrono::duration<double>(interruption.sleepSeconds));
+    throw ToolFailure("adb: error: connection lost", interruption.exitStatus);
+}
+
+} // namespace fakeadb

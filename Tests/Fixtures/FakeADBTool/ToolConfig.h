@@ -1,0 +1,46 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace fakeadb {
+
+// What the test fixture told the tool to play, read from the file beside it on every run. The file has
+// one record a line: a keyword, then fields separated by single spaces; numbers are written in decimal
+// and texts as "x" followed by the hexadecimal of their bytes, so any byte survives.
+//   storage <text>                         the local folder that stands for /sdcard
+//   device <serial> <state>                one line of "adb devices", in order
+//   response <exit> <sleep> <stdout> <stderr> <argument>...   a canned answer to exact arguments
+//   battery <level>                        what "dumpsys battery" reports
+//   df <total> <used> <available>          the KiB figures of "df -k"
+//   interruption <after> <sleep> <exit>    push and pull stop after that many bytes
+struct ToolConfig {
+    struct Response {
+        std::vector<std::string> arguments;
+        std::string standardOutput;
+        std::string standardError;
+        int exitStatus = 0;
+        double sleepSeconds = 0;
+    };
+    struct Interruption {
+        long long afterBytes = 0;
+        double sleepSeconds = 0;
+        int exitStatus = 1;
+    };
+
+    std::string storage;
+    std::vector<std::pair<std::string, std::string>> devices;
+    std::vector<Response> responses;
+    std::optional<long long> batteryLevel;
+    std::optional<std::array<long long, 3>> diskFigures;
+    std::optional<Interruption> interruption;
+
+    // Throws ToolBreakdown when the file cannot be read or a line is not understood.
+    static ToolConfig read(const std::string& path);
+    const Response* responseFor(const std::vector<std::string>& arguments) const;
+};
+
+} // namespace fakeadb
