@@ -60,6 +60,7 @@ protected:
         setAndroidDetails(turboPhoneUdid, { 15, { phoneInternalVolume, sdCardVolume } });
         setAndroidDetails(chargingPhoneUdid, { 64, {} });
         DeviceManagerDependencies withService = dependencies(adb.adbPath());
+        withService.listRefreshInterval = listRefreshInterval;
         withService.fetchAndroidDetails = [this, recorded = withService.fetchAndroidDetails](
                                               const DeviceInfo& device) {
             return device.udid == mtpPhoneUdid ? service->fetchLiveDeviceInfo(device) : recorded(device);
@@ -107,6 +108,8 @@ protected:
         return names;
     }
 
+    // Long unless a test watches the sidebar follow the periodic rescans.
+    std::chrono::milliseconds listRefreshInterval { std::chrono::hours(1) };
     FakeADB adb;
     SimulatedMTPResponder mtpPhone;
     std::uint32_t mtpStorage = 0;

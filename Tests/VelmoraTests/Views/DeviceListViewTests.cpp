@@ -1,7 +1,7 @@
 // The sidebar as the user sees it, over the simulated iPhone, the fake adb, the simulated MTP phone and
 // fed USB records.
 
-#include "../ViewModels/DeviceSidebarTestSupport.h"
+#include "DeviceListViewTestSupport.h"
 
 #include "ViewModels/FavoriteReorder.h"
 #include "Views/Components/CustomEmptyStateView.h"
@@ -26,59 +26,6 @@ using namespace DeviceSidebarTesting;
 
 namespace {
 
-class DeviceListViewTest : public DeviceSidebarTest {
-protected:
-    void SetUp() override
-    {
-        DeviceSidebarTest::SetUp();
-        view = std::make_unique<DeviceListView>(*model);
-        view->resize(280, 900);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    }
-    void TearDown() override
-    {
-        view.reset();
-        DeviceSidebarTest::TearDown();
-    }
-
-    // After the change has been handled, as the view builds its sections.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    template <typename T> QList<T*> all() const { return view->findChildren<T*>(); }
-    QWidget* named(const char* objectName) const
-    {
-        return view->findChild<QWidget*>(QString::fromLatin1(objectName));
-    }
-    QStringList deviceNames() const
-    {
-        QStringList names;
-        for (const DeviceRow* row : all<DeviceRow>())
-            names.append(row->findChild<PlainLabel*>(QStringLiteral("deviceName"))->fullText());
-        return names;
-    }
-    DeviceRow* rowOf(const QString& udid) const
-    {
-        for (DeviceRow* row : all<DeviceRow>()) {
-            if (row->device().udid == udid)
-                return row;
-        }
-        return nullptr;
-    }
-    void click(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(12, 8));
-        settle();
-    }
-
-    std::unique_ptr<DeviceListView> view;
-};
-
 TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
 {
     ASSERT_TRUE(named("sidebarEmptyState"));
@@ -91,7 +38,7 @@ TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
     EXPECT_EQ(view->findChild<QLabel*>("devicesHeader")->text(), "Connected Devices");
     EXPECT_TRUE(all<DeviceRow>().isEmpty());
     for (const char* absent : { "favoritesHeader", "volumesHeader", "shortcutsHeader" })
-        EXPECT_FALSE(named(absent)) << absent;
+        EXPECT_FALSE(shown(absent)) << absent;
 
     loadDevices();
     settle();
@@ -123,7 +70,7 @@ TEST_F(DeviceListViewTest, ClickingRowsCardsAndShortcutsSelects)
     EXPECT_EQ(selection.selectedDevice(), iPhone());
     EXPECT_TRUE(rowOf(iPhoneUdid)->isSelected());
     EXPECT_TRUE(all<StorageUsageBar>().isEmpty());
-    EXPECT_FALSE(named("shortcutsHeader"));
+    EXPECT_FALSE(shown("shortcutsHeader"));
 
     click(rowOf(turboPhoneUdid));
     EXPECT_EQ(selected.size(), 2);
@@ -176,7 +123,7 @@ TEST_F(DeviceListViewTest, FavoritesStandAboveTheDevicesAndOpenAndRemove)
 
     // A device without favourites has no section at all.
     click(rowOf(chargingPhoneUdid));
-    EXPECT_FALSE(named("favoritesHeader"));
+    EXPECT_FALSE(shown("favoritesHeader"));
 }
 
 TEST_F(DeviceListViewTest, DroppingAFavoriteOnTheSectionReordersIt)

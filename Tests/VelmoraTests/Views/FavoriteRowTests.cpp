@@ -4,11 +4,15 @@
 #include "Views/Components/SymbolView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -116,10 +120,26 @@ TEST_F(FavoriteRowTest, ClickOpensAndTheMenuRemoves)
     QSignalSpy removals(&row, &FavoriteRow::removeRequested);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(clicks.size(), 1);
-    EXPECT_EQ(row.contextMenuPolicy(), Qt::ActionsContextMenu);
-    ASSERT_EQ(row.actions().size(), 1);
-    EXPECT_EQ(row.removeAction()->text(), "Remove from Favorites");
-    row.removeAction()->trigger();
+
+    // The context menu holds the one item; choosing it asks for the removal.
+    QStringList offered;
+    bool busyWhileOpen = false;
+    QTimer::singleShot(0, &row, [&] {
+        busyWhileOpen = row.isBusy();
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                offered.append(action->text());
+            if (!menu->actions().isEmpty())
+                menu->actions()[0]->trigger();
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10), row.mapToGlobal(QPoint(20, 10)));
+    QCoreApplication::sendEvent(&row, &request);
+    EXPECT_EQ(offered, QStringList({ "Remove from Favorites" }));
+    EXPECT_TRUE(busyWhileOpen);
+    EXPECT_FALSE(row.isBusy());
     EXPECT_EQ(removals.size(), 1);
 }
 

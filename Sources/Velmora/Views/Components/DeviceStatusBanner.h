@@ -20,6 +20,8 @@ public:
         bool isDataAccessible, QWidget* parent = nullptr);
 
     const DeviceStatusBannerModel& model() const { return m_model; }
+    // A newer record of the device: the banner is built again only when what it shows changes.
+    void setDevice(const std::optional<DeviceInfo>& device, bool isDataAccessible);
 
 signals:
     void releaseRequested();

@@ -1,0 +1,6 @@
+#include "SidebarItem.h"
+
+SidebarItem::SidebarItem(QWidget* parent)
+    : RoundedPanel(parent)
+{
+}
