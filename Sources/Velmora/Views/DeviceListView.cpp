@@ -10,9 +10,11 @@
 #include "Views/Components/FavoritesSection.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/PlainLabel.h"
+#include "Views/Components/SidebarKeyboardNavigator.h"
 #include "Views/Components/StorageUsageBar.h"
 #include "Views/Components/SymbolView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QEvent>
 #include <QGridLayout>
@@ -82,9 +84,14 @@ DeviceListView::DeviceListView(DeviceSidebarModel& model, QWidget* parent)
     m_scrollArea->setWidgetResizable(true);
     m_scrollArea->setFrameShape(QFrame::NoFrame);
     m_scrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // Tab goes straight to the rows, not to the area around them.
+    m_scrollArea->setFocusPolicy(Qt::NoFocus);
     m_scrollArea->setWidget(createContent());
     m_listAreaLayout->addWidget(m_scrollArea, 0, 0);
     layout->addWidget(listArea, 1);
+
+    m_navigator = new SidebarKeyboardNavigator(
+        [this](QWidget* item) { m_scrollArea->ensureWidgetVisible(item, 0, 4); }, this);
 
     connect(&m_model, &DeviceSidebarModel::contentChanged, this, &DeviceListView::scheduleUpdate);
     connect(&m_model.dropHandler(), &FavoriteDropHandler::dropFailed, this, &DeviceListView::showDropFailure);
@@ -165,7 +172,9 @@ void DeviceListView::createShortcutButtons()
         button->setProperty("path", shortcut.path);
         button->setFlat(true);
         button->setCursor(Qt::PointingHandCursor);
-        button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"));
+        button->setStyleSheet(QStringLiteral("QPushButton { border: none; text-align: left; }"
+                                             "QPushButton:focus { border: 2px solid palette(highlight);"
+                                             " border-radius: 6px; }"));
         auto* layout = new QHBoxLayout(button);
         layout->setContentsMargins(4, 2, 4, 2);
         layout->setSpacing(8);
@@ -215,6 +224,7 @@ void DeviceListView::updateSections()
     updateDevices();
     updateVolumes();
     updateShortcuts();
+    updateKeyboardOrder();
     updateEmptyState();
 }
 
@@ -340,6 +350,35 @@ void DeviceListView::updateShortcuts()
             ->findChild<PlainLabel*>(QStringLiteral("shortcutTitle"))
             ->setPlainText(L10n::text(QuickShortcut::all()[index].titleKey));
     }
+}
+
+void DeviceListView::updateKeyboardOrder()
+{
+    QList<QWidget*> items;
+    if (!m_favoritesSection->isHidden()) {
+        for (FavoriteRow* row : m_favoritesSection->rows())
+            items.append(row);
+    }
+    QWidget* selectedRow = nullptr;
+    for (DeviceRow* row : std::as_const(m_deviceRows)) {
+        items.append(row);
+        if (row->isSelected())
+            selectedRow = row;
+        // Its buttons (release the USB lock, the storage explanation) come right after it.
+        for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
+            if (button->isVisibleTo(row))
+                items.append(button);
+        }
+    }
+    if (!m_volumesBox->isHidden()) {
+        for (StorageUsageBar* card : std::as_const(m_storageCards))
+            items.append(card);
+    }
+    if (!m_shortcutsBox->isHidden()) {
+        for (QPushButton* button : std::as_const(m_shortcutButtons))
+            items.append(button);
+    }
+    m_navigator->setItems(items, selectedRow);
 }
 
 void DeviceListView::showDropFailure(const QString& message)

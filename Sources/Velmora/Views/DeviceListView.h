@@ -15,6 +15,7 @@ class QGridLayout;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
+class SidebarKeyboardNavigator;
 class StorageUsageBar;
 
 // The sidebar column of a main window: the selected device's favourites, the connected devices, and
@@ -56,6 +57,7 @@ private:
     void updateDevices();
     void updateVolumes();
     void updateShortcuts();
+    void updateKeyboardOrder();
     FavoriteRow* makeFavoriteRow(int offset);
     DeviceRow* makeDeviceRow(int index);
     StorageUsageBar* makeStorageCard(int index);
@@ -70,6 +72,7 @@ private:
     QWidget* m_emptyState = nullptr;
     QPair<QString, QString> m_emptyStateTexts;
     bool m_updateScheduled = false;
+    SidebarKeyboardNavigator* m_navigator = nullptr;
 
     // Each header with its translation key.
     QList<QPair<PlainLabel*, QString>> m_headers;

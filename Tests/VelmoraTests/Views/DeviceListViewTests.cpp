@@ -15,7 +15,9 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -124,6 +126,86 @@ TEST_F(DeviceListViewTest, FavoritesStandAboveTheDevicesAndOpenAndRemove)
     // A device without favourites has no section at all.
     click(rowOf(chargingPhoneUdid));
     EXPECT_FALSE(shown("favoritesHeader"));
+}
+
+TEST_F(DeviceListViewTest, TheKeyboardReachesAndChoosesRowsCardsAndShortcuts)
+{
+    loadDevices();
+    addFavorite(turboPhoneUdid, "Camera", "/sdcard/DCIM/Camera");
+    model->selectDevice(turboPhone());
+    settle();
+    QSignalSpy opened(model.get(), &DeviceSidebarModel::favoriteOpened);
+    // Beside a field, as the sidebar stands beside the browser.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    auto* sidebar = new DeviceListView(*model, &window);
+    layout->addWidget(sidebar);
+    window.resize(600, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    field->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key key) {
+        QWidget* focused = window.focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, key);
+        settle();
+    };
+    const auto focusedRow = [&]() -> QString {
+        QWidget* focused = window.focusWidget();
+        if (auto* row = qobject_cast<DeviceRow*>(focused))
+            return row->device().udid;
+        if (auto* row = qobject_cast<FavoriteRow*>(focused))
+            return row->favorite().name;
+        if (auto* card = qobject_cast<StorageUsageBar*>(focused))
+            return card->volume().name;
+        if (!focused)
+            return QString();
+        const QString path = focused->property("path").toString();
+        return path.isEmpty() ? focused->objectName() : path;
+    };
+
+    // Tab enters the sidebar at the selected device; the arrows go from row to row, and to the
+    // buttons of a row right after it.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), turboPhoneUdid);
+    const QStringList upwards = { "storageInfoButton", iPhoneUdid, "Camera", "Camera" };
+    for (const QString& expected : upwards) {
+        press(Qt::Key_Up);
+        EXPECT_EQ(focusedRow(), expected);
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+    const QStringList downwards = { iPhoneUdid, "storageInfoButton", turboPhoneUdid, chargingPhoneUdid };
+    for (const QString& expected : downwards) {
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedRow(), expected);
+    }
+    press(Qt::Key_Space);
+    EXPECT_EQ(selection.selectedDevice(), chargingPhone()) << "Space chooses the device";
+    EXPECT_EQ(focusedRow(), chargingPhoneUdid) << "and the focus stays on it";
+
+    // Back to the phone with volumes: its cards and shortcuts follow the devices.
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    ASSERT_EQ(selection.selectedDevice(), turboPhone());
+    press(Qt::Key_End);
+    EXPECT_EQ(focusedRow(), "/sdcard/Documents") << "the last shortcut";
+    press(Qt::Key_Return);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard/Documents");
+    for (int step = 0; step < 6; ++step)
+        press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), sdCardVolume.name);
+    press(Qt::Key_Return);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/storage/sdcard");
+
+    // Away and back: Tab returns to the row the keyboard left.
+    field->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), sdCardVolume.name);
 }
 
 TEST_F(DeviceListViewTest, DroppingAFavoriteOnTheSectionReordersIt)

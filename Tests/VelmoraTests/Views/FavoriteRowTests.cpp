@@ -120,6 +120,10 @@ TEST_F(FavoriteRowTest, ClickOpensAndTheMenuRemoves)
     QSignalSpy removals(&row, &FavoriteRow::removeRequested);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(clicks.size(), 1);
+    row.setFocus();
+    QTest::keyClick(&row, Qt::Key_Return);
+    QTest::keyClick(&row, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 3) << "Return and Space choose it too";
 
     // The context menu holds the one item; choosing it asks for the removal.
     QStringList offered;

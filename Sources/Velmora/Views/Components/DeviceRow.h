@@ -16,7 +16,8 @@ class UsageBar;
 
 // One row of the sidebar's device section: platform symbol, name, maker and link, battery, the
 // device's status banner and, when the figures are known, its storage line and bar. A click anywhere
-// on it asks for the device (clicked); the sidebar decides what that selects.
+// on it (or Return or Space while it has the focus) asks for the device (clicked); the sidebar decides
+// what that selects.
 //
 // A newer record of the same device is shown in place (setDevice): the row keeps its focus, hover, a
 // press still to be released and an open storage popover.

@@ -16,8 +16,8 @@ class SymbolView;
 
 // One favourite folder of the selected device: its name and, inside an iOS app, the app's name. Files
 // dragged from the file manager onto it are uploaded into it (the row is highlighted while they
-// hover); a click asks to open it (clicked); dragging the row itself reorders the section (the section
-// takes that drop); its context menu removes it.
+// hover); a click, or Return or Space while it has the focus, asks to open it (clicked); dragging the
+// row itself reorders the section (the section takes that drop); its context menu removes it.
 //
 // Newer values of the same favourite are shown in place (setFavorite). While its menu or its reorder
 // drag is open the row runs an event loop of its own, and it must outlive it: a row that leaves the

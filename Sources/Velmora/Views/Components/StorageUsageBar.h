@@ -9,8 +9,8 @@ class SymbolView;
 class UsageBar;
 
 // The card of one storage volume of an Android phone: name and kind, how full it is and the capacity
-// line. The whole card is clickable (clicked); the sidebar opens the volume's folder. Newer figures of
-// the same volume are shown in place (setVolume).
+// line. The whole card is clickable (clicked, also by Return or Space while it has the focus); the
+// sidebar opens the volume's folder. Newer figures of the same volume are shown in place (setVolume).
 class StorageUsageBar : public SidebarItem {
     Q_OBJECT
 
