@@ -5,6 +5,8 @@
 #include "Services/AFCClient.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
+#include "ViewModels/BrowserDragMimeData.h"
+#include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
@@ -21,7 +23,10 @@ FavoriteDropHandler::FavoriteDropHandler(TransferViewModel* transferQueue, AFCOp
 
 bool FavoriteDropHandler::acceptsDrag(const QMimeData& mimeData)
 {
-    return !droppedPaths(mimeData).isEmpty();
+    // By the object within this process, by its own format from another one.
+    const bool browserEntries
+        = BrowserDragMimeData::from(&mimeData) || mimeData.hasFormat(BrowserDragMimeData::itemIdsFormat);
+    return mimeData.hasUrls() && !browserEntries;
 }
 
 QStringList FavoriteDropHandler::droppedPaths(const QMimeData& mimeData)
@@ -39,6 +44,8 @@ QStringList FavoriteDropHandler::droppedPaths(const QMimeData& mimeData)
 bool FavoriteDropHandler::performDrop(
     const DeviceFavorite& favorite, const DeviceInfo& device, const QMimeData& mimeData)
 {
+    if (!acceptsDrag(mimeData))
+        return false;
     const QStringList paths = droppedPaths(mimeData);
     if (paths.isEmpty())
         return false;

@@ -9,7 +9,9 @@
 #include "Services/AFCClient.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "Services/LockdownSession.h"
+#include "ViewModels/BrowserDragMimeData.h"
 #include "ViewModels/FavoriteDropHandler.h"
+#include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
@@ -67,14 +69,15 @@ bool allEnded(const TransferViewModel& queue)
         30000);
 }
 
-TEST(FavoriteDropHandlerDrags, OnlyLocalFilesAreOffered)
+TEST(FavoriteDropHandlerDrags, URLsAreOfferedAndOnlyLocalFilesAreTaken)
 {
     QMimeData text;
     text.setText(QStringLiteral("/sdcard/DCIM"));
     EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(text));
+    // Offered by its format: what the URLs name is known only when they are read, at the drop.
     QMimeData web;
     web.setUrls({ QUrl(QStringLiteral("https://example.com/a.jpg")) });
-    EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(web));
+    EXPECT_TRUE(FavoriteDropHandler::acceptsDrag(web));
     QMimeData mixed;
     mixed.setUrls({ QUrl(QStringLiteral("https://example.com/a.jpg")), QUrl::fromLocalFile("/tmp/b.jpg") });
     EXPECT_TRUE(FavoriteDropHandler::acceptsDrag(mixed));
@@ -84,6 +87,22 @@ TEST(FavoriteDropHandlerDrags, OnlyLocalFilesAreOffered)
     FavoriteDropHandler handler(&queue);
     DeviceInfo phone = androidDevice();
     EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, text));
+    EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, web)) << "no local file";
+    EXPECT_TRUE(queue.jobs().isEmpty());
+}
+
+TEST(FavoriteDropHandlerDrags, DragsOfBrowserEntriesAreNotOffered)
+{
+    // Another instance's browser drag: recognised by its own format, whatever URLs it offers too.
+    QMimeData fromAnotherInstance;
+    fromAnotherInstance.setUrls({ QUrl::fromLocalFile("/tmp/b.jpg") });
+    fromAnotherInstance.setData(BrowserDragMimeData::itemIdsFormat, "/sdcard/b.jpg");
+    EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(fromAnotherInstance));
+
+    TransferViewModel queue;
+    FavoriteDropHandler handler(&queue);
+    const DeviceInfo phone = androidDevice();
+    EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, fromAnotherInstance));
     EXPECT_TRUE(queue.jobs().isEmpty());
 }
 

@@ -1,5 +1,7 @@
 #include "ViewModels/FavoriteDropHandler.h"
 #include "ViewModels/FavoriteReorder.h"
+#include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/FilePromiseMimeData.h"
 #include "Views/Components/FavoriteRow.h"
 #include "Views/Components/SymbolView.h"
 
@@ -17,6 +19,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -145,6 +148,29 @@ TEST_F(FavoriteRowTest, ClickOpensAndTheMenuRemoves)
     EXPECT_TRUE(busyWhileOpen);
     EXPECT_FALSE(row.isBusy());
     EXPECT_EQ(removals.size(), 1);
+}
+
+TEST_F(FavoriteRowTest, ADragOfBrowserEntriesIsNotOfferedAndFetchesNothing)
+{
+    FavoriteRow row(favorite(), phone(), 0, handler);
+    FileItem photo;
+    photo.name = QStringLiteral("photo.jpg");
+    photo.path = QStringLiteral("/sdcard/DCIM/photo.jpg");
+    int fetches = 0;
+    // Asking this drag for its URLs would make a folder for the promised files first.
+    FilePromiseMimeData entries(nullptr, phone().udid,
+        { FilePromisePayload(photo, true, nullptr, QPointer<TransferViewModel>(), phone()) },
+        [&fetches]() -> QString {
+            ++fetches;
+            throw std::runtime_error("no folder in this test");
+        });
+    sendDrag(row, entries, QEvent::DragEnter);
+    EXPECT_FALSE(row.isDropTargeted());
+    QDragMoveEvent move(QPoint(10, 5), Qt::CopyAction, &entries, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&row, &move);
+    EXPECT_FALSE(move.isAccepted());
+    sendDrag(row, entries, QEvent::Drop);
+    EXPECT_EQ(fetches, 0);
 }
 
 } // namespace
