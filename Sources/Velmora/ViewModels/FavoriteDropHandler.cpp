@@ -12,7 +12,19 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// Where the browser and the update check print their failures too.
+void printToStandardOutput(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 FavoriteDropHandler::FavoriteDropHandler(TransferViewModel* transferQueue, AFCOpener openAFC, QObject* parent)
     : QObject(parent)
@@ -74,6 +86,7 @@ void FavoriteDropHandler::queueIOSUploads(
                 emit uploadsQueued(enqueueAll(favorite, paths, done.result(), std::nullopt));
             } catch (const std::exception& error) {
                 const QString description = QString::fromUtf8(error.what());
+                printToStandardOutput(consoleErrorPrefix + description);
                 qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
                 emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
                                     .arg(favorite.name, description));

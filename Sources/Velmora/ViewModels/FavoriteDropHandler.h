@@ -45,7 +45,8 @@ public:
     static QStringList droppedPaths(const QMimeData& mimeData);
 
     // True when the drop is taken (it carried local files). Android uploads are queued before it
-    // returns; iOS uploads once the background open has ended.
+    // returns; iOS uploads once the background open has ended. A failed open is also told on standard
+    // output, a line that begins with consoleErrorPrefix.
     bool performDrop(const DeviceFavorite& favorite, const DeviceInfo& device, const QMimeData& mimeData);
 
     static std::shared_ptr<AFCClient> openAFCOverLockdown(const QString& udid, const QString& bundleId);

@@ -236,9 +236,16 @@ TEST_F(FavoriteDropIOSTest, AContainerThatCannotBeOpenedIsToldToTheUserAndQueues
     DeviceFavorite favorite
         = favoriteAt(SimulatedAppDevice::udid, "/Documents", QStringLiteral("com.example.gone"));
     favorite.name = QStringLiteral("Reports");
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(handler.performDrop(favorite, iPhone(), *drag));
+    const bool failed = failures.wait(10000);
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStdout());
 
-    ASSERT_TRUE(failures.wait(10000));
+    ASSERT_TRUE(failed);
+    // One line on standard output, as the browser's and the update check's failures.
+    EXPECT_TRUE(printed.startsWith("FavoriteDropDelegate iOS AFC error: ")) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith('\n'));
+    EXPECT_EQ(printed.count('\n'), 1);
     const QString message = failures.first().first().toString();
     EXPECT_TRUE(
         message.startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))
