@@ -365,10 +365,8 @@ void DeviceListView::updateKeyboardOrder()
         if (row->isSelected())
             selectedRow = row;
         // Its buttons (release the USB lock, the storage explanation) come right after it.
-        for (QAbstractButton* button : row->findChildren<QAbstractButton*>()) {
-            if (button->isVisibleTo(row))
-                items.append(button);
-        }
+        for (QAbstractButton* button : row->buttons())
+            items.append(button);
     }
     if (!m_volumesBox->isHidden()) {
         for (StorageUsageBar* card : std::as_const(m_storageCards))

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QVBoxLayout>
 
 DeviceRow::DeviceRow(DeviceManager& deviceManager, const DeviceInfo& device, QWidget* parent)
@@ -130,6 +131,16 @@ void DeviceRow::updateStorageBlock()
         m_usageBar->setVisible(m_model.usage.has_value());
     }
     m_storageBlock->show();
+}
+
+QList<QAbstractButton*> DeviceRow::buttons() const
+{
+    QList<QAbstractButton*> result;
+    if (QAbstractButton* release = m_banner->releaseButton())
+        result.append(release);
+    if (m_infoButton && m_model.storageSummary && m_model.showsStorageInfoButton)
+        result.append(m_infoButton);
+    return result;
 }
 
 void DeviceRow::setSelected(bool selected)

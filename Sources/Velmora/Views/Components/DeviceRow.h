@@ -4,7 +4,10 @@
 #include "ViewModels/DeviceRowModel.h"
 #include "Views/Components/SidebarItem.h"
 
+#include <QList>
+
 class BatteryView;
+class QAbstractButton;
 class DeviceManager;
 class DeviceStatusBanner;
 class PlainLabel;
@@ -30,6 +33,8 @@ public:
     const DeviceInfo& device() const { return m_device; }
     const DeviceRowModel& model() const { return m_model; }
     DeviceStatusBanner* banner() const { return m_banner; }
+    // The buttons the row shows, top to bottom: the banner's release button, the storage explanation.
+    QList<QAbstractButton*> buttons() const;
 
     void setDevice(const DeviceInfo& device);
     // Drawn as the list's selected row.

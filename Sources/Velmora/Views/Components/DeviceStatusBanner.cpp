@@ -91,6 +91,7 @@ void DeviceStatusBanner::clearContent()
         child->setParent(nullptr);
         child->deleteLater();
     }
+    m_releaseButton = nullptr;
     delete layout();
 }
 
@@ -112,6 +113,7 @@ void DeviceStatusBanner::buildPortLocked()
     release->setFont(buttonFont);
     connect(release, &QPushButton::clicked, this, &DeviceStatusBanner::releaseRequested);
     layout->addWidget(release, 0, Qt::AlignLeft);
+    m_releaseButton = release;
 }
 
 void DeviceStatusBanner::buildLocked()
