@@ -39,35 +39,45 @@ protected:
     }
 
     // As a shown window does: a rescan with fresh details at once and another when usbmuxd tells of
-    // the attached iPhone (each fetches the iPhone's details again), then one on every tick.
+    // the attached iPhone (each drops the storage figures and fetches them again), then one on every
+    // tick. Once both have started their fetches and the list is back to what the devices tell, only
+    // the ticks are left.
     void listen()
     {
+        const QList<DeviceInfo> complete = manager->devices();
         const qsizetype fetchesBefore = iosFetchesSoFar().size();
         manager->startListening();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return iosFetchesSoFar().size() >= fetchesBefore + 2 && !manager->isBusy(); }, 20000));
+            [&] { return iosFetchesSoFar().size() >= fetchesBefore + 2 && manager->devices() == complete; },
+            20000));
         settle();
     }
 
-    // Until count more rescans have ended and the sidebar has handled what they published.
+    // Until count more rescans have ended and the sidebar has handled what they published. A rescan
+    // starts only once the one before has been applied, so the one after the last is the sign.
     [[nodiscard]] bool rescans(int count)
     {
-        const int target = scans + count;
-        const bool ended = QTest::qWaitFor([&] { return scans >= target && !manager->isBusy(); }, 20000);
+        const int target = scans + count + 1;
+        const bool ended = QTest::qWaitFor([&] { return scans >= target; }, 20000);
         settle();
         return ended;
     }
 
     // New figures for the iPhone's storage and the Turbo phone's battery, fetched as the storage timer
     // does.
-    void changeFigures(qulonglong iPhoneFreeBytes, int turboBattery)
+    void changeFigures(qint64 iPhoneFreeBytes, int turboBattery)
     {
         QVariantMap diskUsage = SimulatedDeviceProfile::defaultDiskUsage();
-        diskUsage.insert(QStringLiteral("AmountDataAvailable"), iPhoneFreeBytes);
+        diskUsage.insert(QStringLiteral("AmountDataAvailable"), qulonglong(iPhoneFreeBytes));
         simulator.setDiskUsage(iPhoneUdid, diskUsage);
         setAndroidDetails(turboPhoneUdid, { turboBattery, { phoneInternalVolume, sdCardVolume } });
         manager->refreshStorageInfo();
-        ASSERT_TRUE(waitUntilIdle(*manager));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return iPhone().freeStorageBytes == iPhoneFreeBytes
+                    && turboPhone().batteryLevel == turboBattery;
+            },
+            20000));
         settle();
         ASSERT_EQ(rowOf(turboPhoneUdid)->findChild<QLabel*>("batteryLevel")->text(),
             QString::number(turboBattery) + u'%');
