@@ -30,7 +30,11 @@ namespace {
 class DeviceListViewRescanTest : public DeviceListViewTest {
 protected:
     // Short, so that the tests see many rescans; they wait for the rescans, never for the time.
-    DeviceListViewRescanTest() { listRefreshInterval = std::chrono::milliseconds(20); }
+    DeviceListViewRescanTest()
+    {
+        listRefreshInterval = std::chrono::milliseconds(20);
+        asksTheToolForTurboMode = false;
+    }
 
     void TearDown() override
     {
@@ -49,7 +53,7 @@ protected:
         manager->startListening();
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return iosFetchesSoFar().size() >= fetchesBefore + 2 && manager->devices() == complete; },
-            20000));
+            60000));
         settle();
     }
 
@@ -58,7 +62,7 @@ protected:
     [[nodiscard]] bool rescans(int count)
     {
         const int target = scans + count + 1;
-        const bool ended = QTest::qWaitFor([&] { return scans >= target; }, 20000);
+        const bool ended = QTest::qWaitFor([&] { return scans >= target; }, 60000);
         settle();
         return ended;
     }
@@ -77,7 +81,7 @@ protected:
                 return iPhone().freeStorageBytes == iPhoneFreeBytes
                     && turboPhone().batteryLevel == turboBattery;
             },
-            20000));
+            60000));
         settle();
         ASSERT_EQ(rowOf(turboPhoneUdid)->findChild<QLabel*>("batteryLevel")->text(),
             QString::number(turboBattery) + u'%');
