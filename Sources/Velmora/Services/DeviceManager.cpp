@@ -81,6 +81,8 @@ DeviceManager::~DeviceManager()
 
 void DeviceManager::setHasUSBConflict(bool conflict)
 {
+    if (conflict == m_hasUSBConflict)
+        return;
     m_hasUSBConflict = conflict;
     emit hasUSBConflictChanged();
 }

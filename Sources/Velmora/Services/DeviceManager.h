@@ -41,7 +41,7 @@ public:
     // The attached devices, sorted by udid.
     const QList<DeviceInfo>& devices() const { return m_devices; }
     bool hasUSBConflict() const { return m_hasUSBConflict; }
-    // Every assignment notifies, also one that keeps the value: observers hear each fresh answer.
+    // Notifies only a change: every scan assigns the flag, and the sidebar redraws on each notice.
     void setHasUSBConflict(bool conflict);
 
     // Each shown main window listens; the first listener subscribes to usbmuxd events, starts hot-plug

@@ -84,17 +84,23 @@ std::optional<QString> ContentSelection::detailIdentity() const
 
 void ContentSelection::autoSelectIfSingleDevice(const QList<DeviceInfo>& devices)
 {
-    if (!m_selectedDevice) {
-        if (devices.size() == 1)
-            emitIf(assignDevice(devices.first()));
+    if (m_selectedDevice) {
+        if (const DeviceInfo* listed = findByUdid(devices, m_selectedDevice->udid)) {
+            emitIf(assignDevice(*listed));
+            return;
+        }
+    } else if (devices.size() != 1) {
         return;
     }
-    if (const DeviceInfo* listed = findByUdid(devices, m_selectedDevice->udid)) {
-        emitIf(assignDevice(*listed));
-        return;
-    }
+    // Another device, or none: as when the user chooses one, whatever phone was browsed before.
+    const std::optional<DeviceInfo> sole
+        = devices.size() == 1 ? std::optional(devices.first()) : std::nullopt;
     bool changedAnything = assignApp(std::nullopt);
-    changedAnything |= assignDevice(devices.size() == 1 ? std::optional(devices.first()) : std::nullopt);
+    if (sole && sole->platform == DevicePlatform::android) {
+        changedAnything |= m_selectedAndroidPath != defaultAndroidPath;
+        m_selectedAndroidPath = defaultAndroidPath;
+    }
+    changedAnything |= assignDevice(sole);
     emitIf(changedAnything);
 }
 

@@ -50,8 +50,9 @@ public:
     std::optional<QString> detailIdentity() const;
 
     // With nothing selected, selects the list's only device. A selected device found again (by udid)
-    // with other details takes the listed record; one no longer listed clears the app and gives way to
-    // the only listed device, else to no selection. Folders stay.
+    // with other details takes the listed record, keeping app and folders; one no longer listed clears
+    // the app and gives way to the only listed device, else to no selection. A device selected here
+    // follows the rules of a chosen one: no app, and an Android phone opens at "/sdcard".
     void autoSelectIfSingleDevice(const QList<DeviceInfo>& devices);
     // Selects the favourite's device when it is listed, else does nothing. Android: its folder, no app.
     // iOS: with a bundle identifier, that app (named by the favourite) at the favourite's folder;

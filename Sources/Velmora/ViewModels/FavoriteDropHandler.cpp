@@ -5,12 +5,26 @@
 #include "Services/AFCClient.h"
 #include "Services/DiagnosticsLogger.h"
 #include "Services/LockdownSession.h"
+#include "ViewModels/BrowserDragMimeData.h"
+#include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
 #include <QUrl>
 
+#include <cstdio>
 #include <exception>
+
+namespace {
+
+// Where the browser and the update check print their failures too.
+void printToStandardOutput(const QString& line)
+{
+    std::fputs(qPrintable(line + QLatin1Char('\n')), stdout);
+    std::fflush(stdout);
+}
+
+} // namespace
 
 FavoriteDropHandler::FavoriteDropHandler(TransferViewModel* transferQueue, AFCOpener openAFC, QObject* parent)
     : QObject(parent)
@@ -21,7 +35,10 @@ FavoriteDropHandler::FavoriteDropHandler(TransferViewModel* transferQueue, AFCOp
 
 bool FavoriteDropHandler::acceptsDrag(const QMimeData& mimeData)
 {
-    return !droppedPaths(mimeData).isEmpty();
+    // By the object within this process, by its own format from another one.
+    const bool browserEntries
+        = BrowserDragMimeData::from(&mimeData) || mimeData.hasFormat(BrowserDragMimeData::itemIdsFormat);
+    return mimeData.hasUrls() && !browserEntries;
 }
 
 QStringList FavoriteDropHandler::droppedPaths(const QMimeData& mimeData)
@@ -39,6 +56,8 @@ QStringList FavoriteDropHandler::droppedPaths(const QMimeData& mimeData)
 bool FavoriteDropHandler::performDrop(
     const DeviceFavorite& favorite, const DeviceInfo& device, const QMimeData& mimeData)
 {
+    if (!acceptsDrag(mimeData))
+        return false;
     const QStringList paths = droppedPaths(mimeData);
     if (paths.isEmpty())
         return false;
@@ -67,6 +86,7 @@ void FavoriteDropHandler::queueIOSUploads(
                 emit uploadsQueued(enqueueAll(favorite, paths, done.result(), std::nullopt));
             } catch (const std::exception& error) {
                 const QString description = QString::fromUtf8(error.what());
+                printToStandardOutput(consoleErrorPrefix + description);
                 qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
                 emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
                                     .arg(favorite.name, description));

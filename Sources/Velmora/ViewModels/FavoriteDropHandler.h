@@ -37,13 +37,16 @@ public:
     explicit FavoriteDropHandler(
         TransferViewModel* transferQueue, AFCOpener openAFC = openAFCOverLockdown, QObject* parent = nullptr);
 
-    // A drag is offered to a favourite only when it carries at least one local file or folder.
+    // A drag is offered to a favourite when it carries URLs and is not a drag of browser entries, whose
+    // files exist only once they are asked for. Decided by the drag's formats alone: asking a drag for
+    // its URLs may fetch them, so they are read only at the drop.
     static bool acceptsDrag(const QMimeData& mimeData);
     // The dropped local files and folders, in the drag's order; other URLs are skipped.
     static QStringList droppedPaths(const QMimeData& mimeData);
 
     // True when the drop is taken (it carried local files). Android uploads are queued before it
-    // returns; iOS uploads once the background open has ended.
+    // returns; iOS uploads once the background open has ended. A failed open is also told on standard
+    // output, a line that begins with consoleErrorPrefix.
     bool performDrop(const DeviceFavorite& favorite, const DeviceInfo& device, const QMimeData& mimeData);
 
     static std::shared_ptr<AFCClient> openAFCOverLockdown(const QString& udid, const QString& bundleId);

@@ -47,6 +47,20 @@ void ContentView::openFavorite(const DeviceFavorite& favorite)
     m_selection->openFavorite(favorite, m_context.deviceManager.devices());
 }
 
+void ContentView::showAndroidFolder(const QString& path)
+{
+    // A folder other than the selected one gave the browser a new identity, so a new browser opens it.
+    // The selected folder again keeps the browser, which may have been browsed away from it since: it
+    // goes back there. A browser that has not connected yet opens the selected folder when it does.
+    auto* browser = qobject_cast<FileBrowserView*>(m_detailView);
+    if (!browser)
+        return;
+    FileBrowserViewModel& pane = browser->viewModel();
+    if (!pane.isAndroidPane() || pane.currentPath() == path)
+        return;
+    pane.navigateTo(path, true);
+}
+
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -58,6 +72,8 @@ QWidget* ContentView::createSidebar()
     m_sidebarModel = new DeviceSidebarModel(
         m_context.deviceManager, m_context.favoritesManager, *m_selection, m_transferViewModel, this);
     connect(m_sidebarModel, &DeviceSidebarModel::favoriteOpened, this, &ContentView::openFavorite);
+    connect(
+        m_sidebarModel, &DeviceSidebarModel::androidFolderSelected, this, &ContentView::showAndroidFolder);
     auto* sidebar = new DeviceListView(*m_sidebarModel);
     sidebar->setMinimumWidth(sidebarMinimumWidth);
     sidebar->setMaximumWidth(sidebarMaximumWidth);

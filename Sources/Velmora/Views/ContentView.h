@@ -32,6 +32,9 @@ public:
 
     // The sidebar's favourite callback: opens the favourite when its device is attached.
     void openFavorite(const DeviceFavorite& favorite);
+    // A storage card or shortcut of the phone on screen was chosen (the selection holds its folder by
+    // now).
+    void showAndroidFolder(const QString& path);
 
     static constexpr int sidebarMinimumWidth = 220;
     static constexpr int sidebarIdealWidth = 260;

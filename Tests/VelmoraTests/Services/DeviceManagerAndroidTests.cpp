@@ -223,24 +223,27 @@ TEST_F(DeviceManagerAndroidTest, RunningConflictingAppSetsTheConflictFlag)
     DeviceManager manager(std::move(withChecker));
     QSignalSpy conflictSpy(&manager, &DeviceManager::hasUSBConflictChanged);
 
+    // Only a change of the flag is told: the same answer twice is one notice.
     const struct {
         int pgrepStatus;
         bool conflict;
-    } steps[] = { { 0, true }, { 0, true }, { 1, false }, { 0, true } };
-    int refreshes = 0;
+        int notices;
+    } steps[] = { { 0, true, 1 }, { 0, true, 1 }, { 1, false, 2 }, { 0, true, 3 } };
     for (const auto& step : steps) {
         SCOPED_TRACE(step.pgrepStatus);
         ASSERT_TRUE(setStatus(step.pgrepStatus));
         manager.refreshDeviceList(false);
         ASSERT_TRUE(waitUntilIdle(manager));
         EXPECT_EQ(manager.hasUSBConflict(), step.conflict);
-        EXPECT_EQ(conflictSpy.count(), ++refreshes);
+        EXPECT_EQ(conflictSpy.count(), step.notices);
     }
     EXPECT_EQ(manager.devices().size(), 1) << "the flag does not hide the phone";
 
     manager.setHasUSBConflict(false);
     EXPECT_FALSE(manager.hasUSBConflict());
-    EXPECT_EQ(conflictSpy.count(), refreshes + 1);
+    EXPECT_EQ(conflictSpy.count(), 4);
+    manager.setHasUSBConflict(false);
+    EXPECT_EQ(conflictSpy.count(), 4);
 }
 
 } // namespace

@@ -237,7 +237,7 @@ TEST_F(DeviceManagerTest, RefreshThatChangesNothingPublishesNothing)
     }
 
     EXPECT_EQ(devicesSpy.count(), 0);
-    EXPECT_EQ(conflictSpy.count(), 3) << "the conflict flag is assigned on every refresh";
+    EXPECT_EQ(conflictSpy.count(), 0) << "a refresh that finds the same answer tells nothing";
     EXPECT_EQ(iosFetchesSoFar().size() + androidFetchesSoFar().size(), fetchesBefore)
         << "complete devices start no detail task";
 }

@@ -86,6 +86,8 @@ struct AutoSelectCase {
     std::optional<DeviceInfo> expectedDevice;
     bool appKept;
     bool emits;
+    // A phone selected here opens at its top, as a phone the user chooses does.
+    QString expectedAndroidPath = QStringLiteral("/sdcard/Music");
 };
 
 TEST(ContentSelection, FollowsTheDeviceList)
@@ -98,9 +100,12 @@ TEST(ContentSelection, FollowsTheDeviceList)
     aCharged.freeStorageBytes = 1'000;
     DeviceInfo aReconnected = a;
     aReconnected.handle = 9;
+    const DeviceInfo q = pixel(QStringLiteral("PIXEL-2"));
+    DeviceInfo pCharged = p;
+    pCharged.batteryLevel = 30;
 
     const AutoSelectCase cases[] = {
-        { "none selected, one device: selected", std::nullopt, { a }, a, true, true },
+        { "none selected, one device: selected, without an app", std::nullopt, { a }, a, false, true },
         { "none selected, two devices: nothing", std::nullopt, { a, p }, std::nullopt, true, false },
         { "none selected, no device: nothing", std::nullopt, {}, std::nullopt, true, false },
         { "selected and unchanged", a, { a, p }, a, true, false },
@@ -109,6 +114,11 @@ TEST(ContentSelection, FollowsTheDeviceList)
         { "unplugged, one other left: that one", a, { b }, b, false, true },
         { "unplugged, none left: nothing", a, {}, std::nullopt, false, true },
         { "unplugged, two others left: nothing", a, { b, p }, std::nullopt, false, true },
+        { "none selected, one phone: at its top", std::nullopt, { p }, p, false, true, "/sdcard" },
+        { "phone unplugged, another plugged: at its top", p, { q }, q, false, true, "/sdcard" },
+        { "iPhone unplugged, one phone left: at its top", a, { p }, p, false, true, "/sdcard" },
+        { "phone with new figures: its folder stays", p, { pCharged }, pCharged, true, true },
+        { "phone unplugged, none left: the folder stays", p, {}, std::nullopt, false, true },
     };
     for (const AutoSelectCase& row : cases) {
         SCOPED_TRACE(row.name);
@@ -122,7 +132,7 @@ TEST(ContentSelection, FollowsTheDeviceList)
 
         EXPECT_EQ(selection.selectedDevice(), row.expectedDevice);
         EXPECT_EQ(selection.selectedApp().has_value(), row.appKept);
-        EXPECT_EQ(selection.selectedAndroidPath(), QStringLiteral("/sdcard/Music")) << "folders stay";
+        EXPECT_EQ(selection.selectedAndroidPath(), row.expectedAndroidPath);
         EXPECT_EQ(changed.count(), row.emits ? 1 : 0);
     }
 }

@@ -61,6 +61,15 @@ protected:
         setAndroidDetails(turboPhoneUdid, { 15, { phoneInternalVolume, sdCardVolume } });
         setAndroidDetails(chargingPhoneUdid, { 64, {} });
         DeviceManagerDependencies withService = dependencies(adb.adbPath());
+        withService.listRefreshInterval = listRefreshInterval;
+        if (!asksTheToolForTurboMode) {
+            // The answer the fake adb gives, without starting it for every phone of every rescan.
+            const auto listedByTheTool = [](const QString& serial) { return serial == turboPhoneUdid; };
+            withService.scanner = std::make_shared<DeviceScanner>(usb, listedByTheTool);
+            withService.isAdbDeviceConnected = [listedByTheTool](const std::optional<QString>& serial) {
+                return serial && listedByTheTool(*serial);
+            };
+        }
         withService.fetchAndroidDetails = [this, recorded = withService.fetchAndroidDetails](
                                               const DeviceInfo& device) {
             return device.udid == mtpPhoneUdid ? service->fetchLiveDeviceInfo(device) : recorded(device);
@@ -108,6 +117,9 @@ protected:
         return names;
     }
 
+    // Long unless a test watches the sidebar follow the periodic rescans.
+    std::chrono::milliseconds listRefreshInterval { std::chrono::hours(1) };
+    bool asksTheToolForTurboMode = true;
     FakeADB adb;
     SimulatedMTPResponder mtpPhone;
     std::uint32_t mtpStorage = 0;

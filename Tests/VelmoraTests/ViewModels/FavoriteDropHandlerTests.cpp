@@ -10,7 +10,9 @@
 #include "Services/AFCClient.h"
 #include "Services/DeviceFileTransferBackend.h"
 #include "Services/LockdownSession.h"
+#include "ViewModels/BrowserDragMimeData.h"
 #include "ViewModels/FavoriteDropHandler.h"
+#include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/TransferViewModel.h"
 
 #include <QMimeData>
@@ -66,14 +68,15 @@ bool allEnded(const TransferViewModel& queue)
     });
 }
 
-TEST(FavoriteDropHandlerDrags, OnlyLocalFilesAreOffered)
+TEST(FavoriteDropHandlerDrags, URLsAreOfferedAndOnlyLocalFilesAreTaken)
 {
     QMimeData text;
     text.setText(QStringLiteral("/sdcard/DCIM"));
     EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(text));
+    // Offered by its format: what the URLs name is known only when they are read, at the drop.
     QMimeData web;
     web.setUrls({ QUrl(QStringLiteral("https://example.com/a.jpg")) });
-    EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(web));
+    EXPECT_TRUE(FavoriteDropHandler::acceptsDrag(web));
     QMimeData mixed;
     mixed.setUrls({ QUrl(QStringLiteral("https://example.com/a.jpg")), QUrl::fromLocalFile("/tmp/b.jpg") });
     EXPECT_TRUE(FavoriteDropHandler::acceptsDrag(mixed));
@@ -83,6 +86,22 @@ TEST(FavoriteDropHandlerDrags, OnlyLocalFilesAreOffered)
     FavoriteDropHandler handler(&queue);
     DeviceInfo phone = androidDevice();
     EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, text));
+    EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, web)) << "no local file";
+    EXPECT_TRUE(queue.jobs().isEmpty());
+}
+
+TEST(FavoriteDropHandlerDrags, DragsOfBrowserEntriesAreNotOffered)
+{
+    // Another instance's browser drag: recognised by its own format, whatever URLs it offers too.
+    QMimeData fromAnotherInstance;
+    fromAnotherInstance.setUrls({ QUrl::fromLocalFile("/tmp/b.jpg") });
+    fromAnotherInstance.setData(BrowserDragMimeData::itemIdsFormat, "/sdcard/b.jpg");
+    EXPECT_FALSE(FavoriteDropHandler::acceptsDrag(fromAnotherInstance));
+
+    TransferViewModel queue;
+    FavoriteDropHandler handler(&queue);
+    const DeviceInfo phone = androidDevice();
+    EXPECT_FALSE(handler.performDrop(favoriteAt(phone.udid, "/sdcard"), phone, fromAnotherInstance));
     EXPECT_TRUE(queue.jobs().isEmpty());
 }
 
@@ -216,9 +235,16 @@ TEST_F(FavoriteDropIOSTest, AContainerThatCannotBeOpenedIsToldToTheUserAndQueues
     DeviceFavorite favorite
         = favoriteAt(SimulatedAppDevice::udid, "/Documents", QStringLiteral("com.example.gone"));
     favorite.name = QStringLiteral("Reports");
+    testing::internal::CaptureStdout();
     EXPECT_TRUE(handler.performDrop(favorite, iPhone(), *drag));
+    const bool failed = waitForSignal(failures);
+    const QString printed = QString::fromStdString(testing::internal::GetCapturedStdout());
 
-    ASSERT_TRUE(waitForSignal(failures));
+    ASSERT_TRUE(failed);
+    // One line on standard output, as the browser's and the update check's failures.
+    EXPECT_TRUE(printed.startsWith("FavoriteDropDelegate iOS AFC error: ")) << printed.toStdString();
+    EXPECT_TRUE(printed.endsWith('\n'));
+    EXPECT_EQ(printed.count('\n'), 1);
     const QString message = failures.first().first().toString();
     EXPECT_TRUE(
         message.startsWith(QString::fromUtf8("The files could not be uploaded to \u201CReports\u201D: ")))

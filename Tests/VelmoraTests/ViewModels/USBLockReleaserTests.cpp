@@ -31,7 +31,7 @@ TEST_F(USBLockReleaserTest, StopsTheAgentsThenTakesTheFreshAnswerAndRescans)
     releaser.release(manager);
     EXPECT_EQ(steps, QStringList({ "kill", "check" }));
     EXPECT_TRUE(manager.hasUSBConflict());
-    EXPECT_EQ(flagChanges.size(), 1);
+    EXPECT_EQ(flagChanges.size(), 0) << "the same answer changes nothing";
     EXPECT_TRUE(manager.isBusy()) << "a rescan was started";
     ASSERT_TRUE(waitUntilIdle(manager));
     ASSERT_EQ(manager.devices().size(), 1);

@@ -13,6 +13,8 @@
 #include "Services/Sync/SyncManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "ViewModels/ContentSelection.h"
+#include "ViewModels/DeviceSidebarModel.h"
+#include "ViewModels/QuickShortcut.h"
 #include "Views/AppListView.h"
 #include "Views/Components/CustomEmptyStateView.h"
 #include "Views/Components/DeviceRow.h"
@@ -196,6 +198,42 @@ TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
     ASSERT_TRUE(browser);
     EXPECT_EQ(browser->viewModel().currentPath(), QStringLiteral("/sdcard/DCIM"))
         << "entered before it is listed";
+}
+
+TEST_F(ContentViewTest, ACardOrShortcutOfThePhoneOnScreenTakesItsBrowserThereAgain)
+{
+    devices.plugAndroidPhone(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"), { 80, {} });
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+    const auto browsedTo = [&](const QPointer<FileBrowserView>& browser, const QString& path) {
+        return QTest::qWaitFor([&] { return browser && browser->viewModel().currentPath() == path; }, 10000);
+    };
+    const auto browseAway = [&](const QPointer<FileBrowserView>& browser, const QString& path) {
+        browser->viewModel().navigateTo(path, true);
+        return browsedTo(browser, path);
+    };
+
+    // The internal storage's card while the phone's browser shows another folder than "/sdcard".
+    QPointer<FileBrowserView> browser = qobject_cast<FileBrowserView*>(content.detailView());
+    ASSERT_TRUE(browser);
+    ASSERT_TRUE(browseAway(browser, QStringLiteral("/sdcard/Movies")));
+    content.sidebarModel().selectVolume(
+        StorageVolume { QStringLiteral("65537"), QStringLiteral("Internal"), 1'000, 500, false });
+    EXPECT_EQ(content.detailView(), browser.data()) << "the selected folder: the same browser";
+    EXPECT_TRUE(browsedTo(browser, QStringLiteral("/sdcard")));
+
+    // Another folder builds a browser there; the same shortcut again takes that browser back.
+    const QuickShortcut& downloads = QuickShortcut::all()[1];
+    content.sidebarModel().selectShortcut(downloads);
+    browser = qobject_cast<FileBrowserView*>(content.detailView());
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(browser->viewModel().currentPath(), downloads.path);
+    ASSERT_TRUE(browseAway(browser, QStringLiteral("/sdcard/Music")));
+    content.sidebarModel().selectShortcut(downloads);
+    EXPECT_EQ(content.detailView(), browser.data());
+    EXPECT_TRUE(browsedTo(browser, downloads.path));
+    EXPECT_EQ(browser->viewModel().historyIndex(), 2) << "a visit of its own, as any folder opened";
 }
 
 TEST_F(ContentViewTest, AnAppOpenedFromTheListIsBrowsedAndBackReturnsToTheList)

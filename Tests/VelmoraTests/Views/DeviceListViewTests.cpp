@@ -1,7 +1,7 @@
 // The sidebar as the user sees it, over the simulated iPhone, the fake adb, the simulated MTP phone and
 // fed USB records.
 
-#include "../ViewModels/DeviceSidebarTestSupport.h"
+#include "DeviceListViewTestSupport.h"
 
 #include "Fixtures/EventWait.h"
 #include "ViewModels/FavoriteReorder.h"
@@ -16,7 +16,9 @@
 
 #include <QAction>
 #include <QDropEvent>
+#include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
@@ -26,59 +28,6 @@
 using namespace DeviceSidebarTesting;
 
 namespace {
-
-class DeviceListViewTest : public DeviceSidebarTest {
-protected:
-    void SetUp() override
-    {
-        DeviceSidebarTest::SetUp();
-        view = std::make_unique<DeviceListView>(*model);
-        view->resize(280, 900);
-        view->show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(view.get()));
-    }
-    void TearDown() override
-    {
-        view.reset();
-        DeviceSidebarTest::TearDown();
-    }
-
-    // After the change has been handled, as the view builds its sections.
-    void settle()
-    {
-        QCoreApplication::processEvents();
-        QCoreApplication::processEvents();
-    }
-
-    template <typename T> QList<T*> all() const { return view->findChildren<T*>(); }
-    QWidget* named(const char* objectName) const
-    {
-        return view->findChild<QWidget*>(QString::fromLatin1(objectName));
-    }
-    QStringList deviceNames() const
-    {
-        QStringList names;
-        for (const DeviceRow* row : all<DeviceRow>())
-            names.append(row->findChild<PlainLabel*>(QStringLiteral("deviceName"))->fullText());
-        return names;
-    }
-    DeviceRow* rowOf(const QString& udid) const
-    {
-        for (DeviceRow* row : all<DeviceRow>()) {
-            if (row->device().udid == udid)
-                return row;
-        }
-        return nullptr;
-    }
-    void click(QWidget* widget)
-    {
-        ASSERT_TRUE(widget);
-        QTest::mouseClick(widget, Qt::LeftButton, {}, QPoint(12, 8));
-        settle();
-    }
-
-    std::unique_ptr<DeviceListView> view;
-};
 
 TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
 {
@@ -92,7 +41,7 @@ TEST_F(DeviceListViewTest, WithoutDevicesTheEmptyStateLiesOverTheList)
     EXPECT_EQ(view->findChild<QLabel*>("devicesHeader")->text(), "Connected Devices");
     EXPECT_TRUE(all<DeviceRow>().isEmpty());
     for (const char* absent : { "favoritesHeader", "volumesHeader", "shortcutsHeader" })
-        EXPECT_FALSE(named(absent)) << absent;
+        EXPECT_FALSE(shown(absent)) << absent;
 
     loadDevices();
     settle();
@@ -124,7 +73,7 @@ TEST_F(DeviceListViewTest, ClickingRowsCardsAndShortcutsSelects)
     EXPECT_EQ(selection.selectedDevice(), iPhone());
     EXPECT_TRUE(rowOf(iPhoneUdid)->isSelected());
     EXPECT_TRUE(all<StorageUsageBar>().isEmpty());
-    EXPECT_FALSE(named("shortcutsHeader"));
+    EXPECT_FALSE(shown("shortcutsHeader"));
 
     click(rowOf(turboPhoneUdid));
     EXPECT_EQ(selected.size(), 2);
@@ -177,7 +126,87 @@ TEST_F(DeviceListViewTest, FavoritesStandAboveTheDevicesAndOpenAndRemove)
 
     // A device without favourites has no section at all.
     click(rowOf(chargingPhoneUdid));
-    EXPECT_FALSE(named("favoritesHeader"));
+    EXPECT_FALSE(shown("favoritesHeader"));
+}
+
+TEST_F(DeviceListViewTest, TheKeyboardReachesAndChoosesRowsCardsAndShortcuts)
+{
+    loadDevices();
+    addFavorite(turboPhoneUdid, "Camera", "/sdcard/DCIM/Camera");
+    model->selectDevice(turboPhone());
+    settle();
+    QSignalSpy opened(model.get(), &DeviceSidebarModel::favoriteOpened);
+    // Beside a field, as the sidebar stands beside the browser.
+    QWidget window;
+    auto* layout = new QHBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    layout->addWidget(field);
+    auto* sidebar = new DeviceListView(*model, &window);
+    layout->addWidget(sidebar);
+    window.resize(600, 900);
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    settle();
+    field->setFocus(Qt::OtherFocusReason);
+    const auto press = [&](Qt::Key key) {
+        QWidget* focused = window.focusWidget();
+        ASSERT_TRUE(focused);
+        QTest::keyClick(focused, key);
+        settle();
+    };
+    const auto focusedRow = [&]() -> QString {
+        QWidget* focused = window.focusWidget();
+        if (auto* row = qobject_cast<DeviceRow*>(focused))
+            return row->device().udid;
+        if (auto* row = qobject_cast<FavoriteRow*>(focused))
+            return row->favorite().name;
+        if (auto* card = qobject_cast<StorageUsageBar*>(focused))
+            return card->volume().name;
+        if (!focused)
+            return QString();
+        const QString path = focused->property("path").toString();
+        return path.isEmpty() ? focused->objectName() : path;
+    };
+
+    // Tab enters the sidebar at the selected device; the arrows go from row to row, and to the
+    // buttons of a row right after it.
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), turboPhoneUdid);
+    const QStringList upwards = { "storageInfoButton", iPhoneUdid, "Camera", "Camera" };
+    for (const QString& expected : upwards) {
+        press(Qt::Key_Up);
+        EXPECT_EQ(focusedRow(), expected);
+    }
+    press(Qt::Key_Return);
+    EXPECT_EQ(opened.size(), 1);
+    const QStringList downwards = { iPhoneUdid, "storageInfoButton", turboPhoneUdid, chargingPhoneUdid };
+    for (const QString& expected : downwards) {
+        press(Qt::Key_Down);
+        EXPECT_EQ(focusedRow(), expected);
+    }
+    press(Qt::Key_Space);
+    EXPECT_EQ(selection.selectedDevice(), chargingPhone()) << "Space chooses the device";
+    EXPECT_EQ(focusedRow(), chargingPhoneUdid) << "and the focus stays on it";
+
+    // Back to the phone with volumes: its cards and shortcuts follow the devices.
+    press(Qt::Key_Up);
+    press(Qt::Key_Return);
+    ASSERT_EQ(selection.selectedDevice(), turboPhone());
+    press(Qt::Key_End);
+    EXPECT_EQ(focusedRow(), "/sdcard/Documents") << "the last shortcut";
+    press(Qt::Key_Return);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/sdcard/Documents");
+    for (int step = 0; step < 6; ++step)
+        press(Qt::Key_Up);
+    EXPECT_EQ(focusedRow(), sdCardVolume.name);
+    press(Qt::Key_Return);
+    EXPECT_EQ(selection.selectedAndroidPath(), "/storage/sdcard");
+
+    // Away and back: Tab returns to the row the keyboard left.
+    field->setFocus(Qt::OtherFocusReason);
+    press(Qt::Key_Tab);
+    EXPECT_EQ(focusedRow(), sdCardVolume.name);
 }
 
 TEST_F(DeviceListViewTest, DroppingAFavoriteOnTheSectionReordersIt)

@@ -1,18 +1,25 @@
 #include "ViewModels/FavoriteDropHandler.h"
 #include "ViewModels/FavoriteReorder.h"
+#include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/FilePromiseMimeData.h"
 #include "Views/Components/FavoriteRow.h"
 #include "Views/Components/SymbolView.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QLabel>
+#include <QMenu>
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -116,11 +123,54 @@ TEST_F(FavoriteRowTest, ClickOpensAndTheMenuRemoves)
     QSignalSpy removals(&row, &FavoriteRow::removeRequested);
     QTest::mouseClick(&row, Qt::LeftButton, {}, QPoint(20, 10));
     EXPECT_EQ(clicks.size(), 1);
-    EXPECT_EQ(row.contextMenuPolicy(), Qt::ActionsContextMenu);
-    ASSERT_EQ(row.actions().size(), 1);
-    EXPECT_EQ(row.removeAction()->text(), "Remove from Favorites");
-    row.removeAction()->trigger();
+    row.setFocus();
+    QTest::keyClick(&row, Qt::Key_Return);
+    QTest::keyClick(&row, Qt::Key_Space);
+    EXPECT_EQ(clicks.size(), 3) << "Return and Space choose it too";
+
+    // The context menu holds the one item; choosing it asks for the removal.
+    QStringList offered;
+    bool busyWhileOpen = false;
+    QTimer::singleShot(0, &row, [&] {
+        busyWhileOpen = row.isBusy();
+        if (auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) {
+            for (const QAction* action : menu->actions())
+                offered.append(action->text());
+            if (!menu->actions().isEmpty())
+                menu->actions()[0]->trigger();
+        }
+        if (QWidget* popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10), row.mapToGlobal(QPoint(20, 10)));
+    QCoreApplication::sendEvent(&row, &request);
+    EXPECT_EQ(offered, QStringList({ "Remove from Favorites" }));
+    EXPECT_TRUE(busyWhileOpen);
+    EXPECT_FALSE(row.isBusy());
     EXPECT_EQ(removals.size(), 1);
+}
+
+TEST_F(FavoriteRowTest, ADragOfBrowserEntriesIsNotOfferedAndFetchesNothing)
+{
+    FavoriteRow row(favorite(), phone(), 0, handler);
+    FileItem photo;
+    photo.name = QStringLiteral("photo.jpg");
+    photo.path = QStringLiteral("/sdcard/DCIM/photo.jpg");
+    int fetches = 0;
+    // Asking this drag for its URLs would make a folder for the promised files first.
+    FilePromiseMimeData entries(nullptr, phone().udid,
+        { FilePromisePayload(photo, true, nullptr, QPointer<TransferViewModel>(), phone()) },
+        [&fetches]() -> QString {
+            ++fetches;
+            throw std::runtime_error("no folder in this test");
+        });
+    sendDrag(row, entries, QEvent::DragEnter);
+    EXPECT_FALSE(row.isDropTargeted());
+    QDragMoveEvent move(QPoint(10, 5), Qt::CopyAction, &entries, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(&row, &move);
+    EXPECT_FALSE(move.isAccepted());
+    sendDrag(row, entries, QEvent::Drop);
+    EXPECT_EQ(fetches, 0);
 }
 
 } // namespace

@@ -17,7 +17,11 @@ public:
         QWidget* parent = nullptr);
 
     const BatteryIndicator& indicator() const { return m_indicator; }
+    // A new level, shown in the same widgets.
+    void setIndicator(const BatteryIndicator& indicator);
 
 private:
     BatteryIndicator m_indicator;
+    SymbolView* m_symbol = nullptr;
+    PlainLabel* m_level = nullptr;
 };

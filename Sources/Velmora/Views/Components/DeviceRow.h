@@ -2,15 +2,29 @@
 
 #include "Models/DeviceInfo.h"
 #include "ViewModels/DeviceRowModel.h"
-#include "Views/Components/RoundedPanel.h"
+#include "Views/Components/SidebarItem.h"
 
+#include <QList>
+
+class BatteryView;
+class QAbstractButton;
 class DeviceManager;
 class DeviceStatusBanner;
+class PlainLabel;
+class QHBoxLayout;
+class QVBoxLayout;
+class StorageInfoButton;
+class SymbolView;
+class UsageBar;
 
 // One row of the sidebar's device section: platform symbol, name, maker and link, battery, the
 // device's status banner and, when the figures are known, its storage line and bar. A click anywhere
-// on it asks for the device (clicked); the sidebar decides what that selects.
-class DeviceRow : public RoundedPanel {
+// on it (or Return or Space while it has the focus) asks for the device (clicked); the sidebar decides
+// what that selects.
+//
+// A newer record of the same device is shown in place (setDevice): the row keeps its focus, hover, a
+// press still to be released and an open storage popover.
+class DeviceRow : public SidebarItem {
     Q_OBJECT
 
 public:
@@ -19,13 +33,15 @@ public:
     const DeviceInfo& device() const { return m_device; }
     const DeviceRowModel& model() const { return m_model; }
     DeviceStatusBanner* banner() const { return m_banner; }
+    // The buttons the row shows, top to bottom: the banner's release button, the storage explanation.
+    QList<QAbstractButton*> buttons() const;
 
+    void setDevice(const DeviceInfo& device);
     // Drawn as the list's selected row.
     void setSelected(bool selected);
     bool isSelected() const { return m_selected; }
 
 signals:
-    void clicked();
     void releaseUSBLockRequested();
 
 protected:
@@ -33,10 +49,24 @@ protected:
 
 private:
     QWidget* createHeader();
-    QWidget* createStorageBlock();
+    void updateBattery();
+    void updateStorageBlock();
+    void createStorageBlock();
 
     DeviceInfo m_device;
     DeviceRowModel m_model;
-    DeviceStatusBanner* m_banner = nullptr;
     bool m_selected = false;
+    QVBoxLayout* m_layout = nullptr;
+    QHBoxLayout* m_headerLayout = nullptr;
+    SymbolView* m_platformSymbol = nullptr;
+    PlainLabel* m_name = nullptr;
+    PlainLabel* m_subtitle = nullptr;
+    BatteryView* m_battery = nullptr;
+    DeviceStatusBanner* m_banner = nullptr;
+    // Each made when first needed, then hidden while not needed.
+    QWidget* m_storageBlock = nullptr;
+    QHBoxLayout* m_storageLine = nullptr;
+    PlainLabel* m_storageSummary = nullptr;
+    StorageInfoButton* m_infoButton = nullptr;
+    UsageBar* m_usageBar = nullptr;
 };

@@ -47,6 +47,13 @@ DeviceStatusBanner::DeviceStatusBanner(DeviceManager& deviceManager, const std::
     rebuild();
 }
 
+void DeviceStatusBanner::setDevice(const std::optional<DeviceInfo>& device, bool isDataAccessible)
+{
+    m_device = device;
+    m_isDataAccessible = isDataAccessible;
+    rebuild();
+}
+
 void DeviceStatusBanner::rebuild()
 {
     const DeviceStatusBannerModel model
@@ -77,8 +84,14 @@ void DeviceStatusBanner::rebuild()
 
 void DeviceStatusBanner::clearContent()
 {
-    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly))
-        delete child;
+    // The release button's own click can end the port banner (the flag falls as it is released): the
+    // old content leaves the banner at once but is deleted only after that handler has returned.
+    for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        child->hide();
+        child->setParent(nullptr);
+        child->deleteLater();
+    }
+    m_releaseButton = nullptr;
     delete layout();
 }
 
@@ -100,6 +113,7 @@ void DeviceStatusBanner::buildPortLocked()
     release->setFont(buttonFont);
     connect(release, &QPushButton::clicked, this, &DeviceStatusBanner::releaseRequested);
     layout->addWidget(release, 0, Qt::AlignLeft);
+    m_releaseButton = release;
 }
 
 void DeviceStatusBanner::buildLocked()

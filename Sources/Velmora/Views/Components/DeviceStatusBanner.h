@@ -20,6 +20,10 @@ public:
         bool isDataAccessible, QWidget* parent = nullptr);
 
     const DeviceStatusBannerModel& model() const { return m_model; }
+    // "Release USB Lock" while the port banner shows, else null.
+    QPushButton* releaseButton() const { return m_releaseButton; }
+    // A newer record of the device: the banner is built again only when what it shows changes.
+    void setDevice(const std::optional<DeviceInfo>& device, bool isDataAccessible);
 
 signals:
     void releaseRequested();
@@ -36,4 +40,5 @@ private:
     std::optional<DeviceInfo> m_device;
     bool m_isDataAccessible;
     DeviceStatusBannerModel m_model;
+    QPushButton* m_releaseButton = nullptr;
 };

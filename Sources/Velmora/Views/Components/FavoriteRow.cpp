@@ -8,15 +8,18 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QHBoxLayout>
+#include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QVBoxLayout>
 
 FavoriteRow::FavoriteRow(const DeviceFavorite& favorite, const DeviceInfo& device, int offset,
     FavoriteDropHandler& dropHandler, QWidget* parent)
-    : RoundedPanel(parent)
+    : SidebarItem(parent)
     , m_favorite(favorite)
     , m_device(device)
     , m_offset(offset)
@@ -33,25 +36,73 @@ FavoriteRow::FavoriteRow(const DeviceFavorite& favorite, const DeviceInfo& devic
     m_symbol->setFrameWidth(18);
     layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
 
-    auto* titles = new QVBoxLayout;
-    titles->setSpacing(1);
-    auto* name = new PlainLabel(favorite.name, 12, QFont::Normal, std::nullopt, this);
-    name->setObjectName(QStringLiteral("favoriteName"));
-    name->setSingleLine(true);
-    titles->addWidget(name);
-    if (favorite.appName && !favorite.appName->isEmpty()) {
-        auto* app = new PlainLabel(*favorite.appName, 10, QFont::Normal, SemanticColor::secondary, this);
-        app->setObjectName(QStringLiteral("favoriteAppName"));
-        app->setSingleLine(true);
-        titles->addWidget(app);
-    }
-    layout->addLayout(titles, 1);
+    m_titles = new QVBoxLayout;
+    m_titles->setSpacing(1);
+    m_name = new PlainLabel(favorite.name, 12, QFont::Normal, std::nullopt, this);
+    m_name->setObjectName(QStringLiteral("favoriteName"));
+    m_name->setSingleLine(true);
+    m_titles->addWidget(m_name);
+    layout->addLayout(m_titles, 1);
 
-    m_removeAction = new QAction(L10n::text(QStringLiteral("browser.removeFromFavorites")), this);
+    m_removeAction = new QAction(this);
     m_removeAction->setObjectName(QStringLiteral("removeFavoriteAction"));
     connect(m_removeAction, &QAction::triggered, this, &FavoriteRow::removeRequested);
     addAction(m_removeAction);
-    setContextMenuPolicy(Qt::ActionsContextMenu);
+    updateTexts();
+}
+
+void FavoriteRow::setFavorite(const DeviceFavorite& favorite, const DeviceInfo& device, int offset)
+{
+    m_favorite = favorite;
+    m_device = device;
+    m_offset = offset;
+    updateTexts();
+}
+
+void FavoriteRow::updateTexts()
+{
+    m_name->setPlainText(m_favorite.name);
+    const bool showsApp = m_favorite.appName && !m_favorite.appName->isEmpty();
+    if (showsApp && !m_appName) {
+        m_appName = new PlainLabel(QString(), 10, QFont::Normal, SemanticColor::secondary, this);
+        m_appName->setObjectName(QStringLiteral("favoriteAppName"));
+        m_appName->setSingleLine(true);
+        m_titles->addWidget(m_appName);
+    }
+    if (m_appName) {
+        m_appName->setPlainText(showsApp ? *m_favorite.appName : QString());
+        m_appName->setVisible(showsApp);
+    }
+    m_removeAction->setText(L10n::text(QStringLiteral("browser.removeFromFavorites")));
+}
+
+template <typename NestedLoop> void FavoriteRow::runBusy(NestedLoop&& loop)
+{
+    const QPointer<FavoriteRow> self(this);
+    ++m_nestedLoops;
+    loop();
+    // The sidebar never deletes a busy row, but its window may have gone meanwhile.
+    if (!self)
+        return;
+    if (--m_nestedLoops == 0 && m_retired)
+        deleteLater();
+}
+
+void FavoriteRow::retire()
+{
+    m_retired = true;
+    if (isBusy()) {
+        hide();
+        return;
+    }
+    delete this;
+}
+
+void FavoriteRow::contextMenuEvent(QContextMenuEvent* event)
+{
+    event->accept();
+    const QPoint at = event->globalPos();
+    runBusy([this, at] { QMenu::exec(actions(), at, nullptr, this); });
 }
 
 void FavoriteRow::setDropTargeted(bool targeted)
@@ -104,7 +155,7 @@ void FavoriteRow::mousePressEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton)
         m_pressPosition = event->position().toPoint();
-    RoundedPanel::mousePressEvent(event);
+    SidebarItem::mousePressEvent(event);
 }
 
 void FavoriteRow::mouseMoveEvent(QMouseEvent* event)
@@ -116,7 +167,7 @@ void FavoriteRow::mouseMoveEvent(QMouseEvent* event)
         startReorderDrag();
         return;
     }
-    RoundedPanel::mouseMoveEvent(event);
+    SidebarItem::mouseMoveEvent(event);
 }
 
 void FavoriteRow::mouseReleaseEvent(QMouseEvent* event)
@@ -125,16 +176,17 @@ void FavoriteRow::mouseReleaseEvent(QMouseEvent* event)
     m_pressPosition.reset();
     if (wasPressed && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
-    RoundedPanel::mouseReleaseEvent(event);
+    SidebarItem::mouseReleaseEvent(event);
 }
 
 void FavoriteRow::startReorderDrag()
 {
-    // The drag belongs to the window: the rows are built again when the move lands, or when the device
-    // list changes while the drag runs, this one included. Nothing here may follow exec().
-    auto* drag = new QDrag(window());
+    auto* drag = new QDrag(this);
     drag->setMimeData(FavoriteReorder::makeMimeData({ m_favorite.deviceUDID, m_offset }));
     drag->setPixmap(grab());
     drag->setHotSpot(mapFromGlobal(QCursor::pos()));
-    drag->exec(Qt::MoveAction);
+    const QPointer<QDrag> running(drag);
+    runBusy([drag] { drag->exec(Qt::MoveAction); });
+    if (running)
+        running->deleteLater();
 }

@@ -19,10 +19,27 @@ FavoritesSection::FavoritesSection(const QString& deviceUDID, QWidget* parent)
     m_layout->setSpacing(0);
 }
 
+void FavoritesSection::setDeviceUDID(const QString& deviceUDID)
+{
+    m_deviceUDID = deviceUDID;
+}
+
 void FavoritesSection::addRow(FavoriteRow* row)
 {
     m_rows.append(row);
     m_layout->addWidget(row);
+}
+
+void FavoritesSection::setRows(const QList<FavoriteRow*>& rows)
+{
+    if (rows == m_rows)
+        return;
+    for (FavoriteRow* row : std::as_const(m_rows))
+        m_layout->removeWidget(row);
+    m_rows.clear();
+    for (FavoriteRow* row : rows)
+        addRow(row);
+    update();
 }
 
 std::optional<int> FavoritesSection::destinationFor(const QMimeData& mimeData, int y) const
@@ -77,7 +94,6 @@ void FavoritesSection::dropEvent(QDropEvent* event)
     event->setDropAction(Qt::MoveAction);
     event->accept();
     const int from = FavoriteReorder::draggedFavorite(*event->mimeData())->offset;
-    // The rows are rebuilt when the move is published, so this is the last thing done here.
     emit moveRequested(from, *destination);
 }
 

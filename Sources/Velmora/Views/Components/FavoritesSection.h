@@ -11,14 +11,20 @@ class QVBoxLayout;
 
 // The rows of the favourites section, which take a dragged favourite and tell where it should go
 // (moveRequested, offsets within the device's favourites). Only a favourite of the same device is
-// taken; a line shows where it would land.
+// taken; a line shows where it would land. The section stays while the sidebar changes, so that a drag
+// that hovers over it keeps its target.
 class FavoritesSection : public QWidget {
     Q_OBJECT
 
 public:
-    FavoritesSection(const QString& deviceUDID, QWidget* parent = nullptr);
+    explicit FavoritesSection(const QString& deviceUDID = QString(), QWidget* parent = nullptr);
 
+    const QString& deviceUDID() const { return m_deviceUDID; }
+    void setDeviceUDID(const QString& deviceUDID);
     void addRow(FavoriteRow* row);
+    // The section's rows from now on, top to bottom. Rows left out are no longer laid out here; the
+    // caller decides what becomes of them.
+    void setRows(const QList<FavoriteRow*>& rows);
     const QList<FavoriteRow*>& rows() const { return m_rows; }
 
 signals:

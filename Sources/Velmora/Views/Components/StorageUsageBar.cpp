@@ -9,7 +9,7 @@
 #include <QVBoxLayout>
 
 StorageUsageBar::StorageUsageBar(const StorageVolume& volume, QWidget* parent)
-    : RoundedPanel(parent)
+    : SidebarItem(parent)
     , m_volume(volume)
     , m_model(StorageCardModel::make(volume))
 {
@@ -22,12 +22,11 @@ StorageUsageBar::StorageUsageBar(const StorageVolume& volume, QWidget* parent)
     layout->addWidget(createHeader());
     m_bar = new UsageBar(this);
     m_bar->setObjectName(QStringLiteral("volumeUsageBar"));
-    m_bar->setRatio(m_model.usageRatio);
-    m_bar->setFillColor(m_model.fillColor);
     layout->addWidget(m_bar);
-    auto* capacity = new PlainLabel(m_model.capacityText, 10, QFont::Medium, SemanticColor::secondary, this);
-    capacity->setObjectName(QStringLiteral("volumeCapacity"));
-    layout->addWidget(capacity);
+    m_capacity = new PlainLabel(m_model.capacityText, 10, QFont::Medium, SemanticColor::secondary, this);
+    m_capacity->setObjectName(QStringLiteral("volumeCapacity"));
+    layout->addWidget(m_capacity);
+    applyModel();
 }
 
 QWidget* StorageUsageBar::createHeader()
@@ -35,13 +34,13 @@ QWidget* StorageUsageBar::createHeader()
     auto* header = new QWidget(this);
     auto* layout = new QHBoxLayout(header);
     layout->setContentsMargins(0, 0, 0, 0);
-    auto* symbol = new SymbolView(m_model.symbol, 12, SemanticColor::secondary, header);
-    symbol->setObjectName(QStringLiteral("volumeSymbol"));
-    layout->addWidget(symbol, 0, Qt::AlignVCenter);
-    auto* name = new PlainLabel(m_model.name, 11, QFont::DemiBold, std::nullopt, header);
-    name->setObjectName(QStringLiteral("volumeName"));
-    name->setSingleLine(true);
-    layout->addWidget(name, 1);
+    m_symbol = new SymbolView(m_model.symbol, 12, SemanticColor::secondary, header);
+    m_symbol->setObjectName(QStringLiteral("volumeSymbol"));
+    layout->addWidget(m_symbol, 0, Qt::AlignVCenter);
+    m_name = new PlainLabel(m_model.name, 11, QFont::DemiBold, std::nullopt, header);
+    m_name->setObjectName(QStringLiteral("volumeName"));
+    m_name->setSingleLine(true);
+    layout->addWidget(m_name, 1);
 
     auto* badge = new RoundedPanel(header);
     badge->setObjectName(QStringLiteral("volumeBadge"));
@@ -49,16 +48,36 @@ QWidget* StorageUsageBar::createHeader()
     badge->setRadius(3);
     auto* badgeLayout = new QHBoxLayout(badge);
     badgeLayout->setContentsMargins(4, 1, 4, 1);
-    auto* badgeText = new PlainLabel(m_model.badge, 9, QFont::Bold, std::nullopt, badge);
-    badgeText->setObjectName(QStringLiteral("volumeBadgeText"));
-    badgeLayout->addWidget(badgeText);
+    m_badge = new PlainLabel(m_model.badge, 9, QFont::Bold, std::nullopt, badge);
+    m_badge->setObjectName(QStringLiteral("volumeBadgeText"));
+    badgeLayout->addWidget(m_badge);
     layout->addWidget(badge, 0, Qt::AlignVCenter);
     return header;
+}
+
+void StorageUsageBar::setVolume(const StorageVolume& volume)
+{
+    m_volume = volume;
+    const StorageCardModel model = StorageCardModel::make(volume);
+    if (model == m_model)
+        return;
+    m_model = model;
+    applyModel();
+}
+
+void StorageUsageBar::applyModel()
+{
+    m_symbol->setSymbolName(m_model.symbol);
+    m_name->setPlainText(m_model.name);
+    m_badge->setPlainText(m_model.badge);
+    m_bar->setRatio(m_model.usageRatio);
+    m_bar->setFillColor(m_model.fillColor);
+    m_capacity->setPlainText(m_model.capacityText);
 }
 
 void StorageUsageBar::mouseReleaseEvent(QMouseEvent* event)
 {
     if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit clicked();
-    RoundedPanel::mouseReleaseEvent(event);
+    SidebarItem::mouseReleaseEvent(event);
 }

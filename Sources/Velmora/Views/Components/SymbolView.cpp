@@ -22,6 +22,14 @@ void SymbolView::setSymbolName(const QString& symbolName)
     update();
 }
 
+void SymbolView::setColor(SemanticColor color)
+{
+    if (color == m_color)
+        return;
+    m_color = color;
+    update();
+}
+
 void SymbolView::setFrameWidth(int width)
 {
     setFixedSize(width, m_side);

@@ -15,6 +15,7 @@ public:
     const QString& symbolName() const { return m_symbolName; }
     SemanticColor color() const { return m_color; }
     void setSymbolName(const QString& symbolName);
+    void setColor(SemanticColor color);
     // The frame may be wider than the symbol (a column of rows lines its symbols up); it stays centred.
     void setFrameWidth(int width);
 

@@ -1,0 +1,94 @@
+#include "SidebarKeyboardNavigator.h"
+
+#include <QAbstractButton>
+#include <QKeyEvent>
+#include <QWidget>
+
+SidebarKeyboardNavigator::SidebarKeyboardNavigator(Reveal reveal, QObject* parent)
+    : QObject(parent)
+    , m_reveal(std::move(reveal))
+{
+}
+
+void SidebarKeyboardNavigator::setItems(const QList<QWidget*>& items, QWidget* preferredStop)
+{
+    m_items.clear();
+    for (QWidget* item : items) {
+        // Installing again keeps one filter.
+        item->installEventFilter(this);
+        m_items.append(item);
+    }
+    m_preferredStop = preferredStop;
+    updateTabStop();
+}
+
+void SidebarKeyboardNavigator::updateTabStop()
+{
+    QWidget* stop = nullptr;
+    for (const QPointer<QWidget>& candidate : { m_lastFocused, m_preferredStop }) {
+        if (candidate && m_items.contains(candidate)) {
+            stop = candidate;
+            break;
+        }
+    }
+    if (!stop && !m_items.isEmpty())
+        stop = m_items.first();
+    m_tabStop = stop;
+    // Every item takes a click; only the stop takes Tab.
+    for (const QPointer<QWidget>& item : std::as_const(m_items)) {
+        if (item)
+            item->setFocusPolicy(item == stop ? Qt::StrongFocus : Qt::ClickFocus);
+    }
+}
+
+bool SidebarKeyboardNavigator::eventFilter(QObject* watched, QEvent* event)
+{
+    auto* item = qobject_cast<QWidget*>(watched);
+    const int index = item ? int(m_items.indexOf(item)) : -1;
+    if (index < 0)
+        return QObject::eventFilter(watched, event);
+    if (event->type() == QEvent::FocusIn) {
+        m_lastFocused = item;
+        updateTabStop();
+        return false;
+    }
+    if (event->type() != QEvent::KeyPress)
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key->key()) {
+    case Qt::Key_Up:
+        moveFocus(index, index - 1);
+        return true;
+    case Qt::Key_Down:
+        moveFocus(index, index + 1);
+        return true;
+    case Qt::Key_Home:
+        moveFocus(index, 0);
+        return true;
+    case Qt::Key_End:
+        moveFocus(index, int(m_items.size()) - 1);
+        return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        // A button takes only Space by itself outside dialogs.
+        if (auto* button = qobject_cast<QAbstractButton*>(item); button && !key->isAutoRepeat()) {
+            button->click();
+            return true;
+        }
+        return false;
+    default:
+        return false;
+    }
+}
+
+void SidebarKeyboardNavigator::moveFocus(int fromIndex, int toIndex)
+{
+    if (toIndex < 0 || toIndex >= m_items.size() || toIndex == fromIndex || !m_items.at(toIndex))
+        return;
+    QWidget* target = m_items.at(toIndex);
+    target->setFocus(Qt::OtherFocusReason);
+    if (m_reveal)
+        m_reveal(target);
+}
