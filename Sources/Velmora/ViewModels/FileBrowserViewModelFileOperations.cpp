@@ -5,6 +5,7 @@
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
 #include "Platform/ItemNameRule.h"
+#include "ViewModels/ItemNameRefusalText.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/DeviceFileService.h"
 
@@ -68,11 +69,11 @@ std::optional<QString> FileBrowserViewModel::newNameProblem(
     const QString trimmed = name.trimmed();
     if (renamed && trimmed == renamed->name)
         return std::nullopt;
-    if (std::optional<QString> problem = ItemNameRule::problem(trimmed))
-        return problem;
+    if (const std::optional<ItemNameRule::Refusal> refusal = ItemNameRule::refusal(trimmed))
+        return ItemNameRefusalText::shown(*refusal, trimmed);
     for (const FileItem& item : items()) {
         if (item.name == trimmed)
-            return ItemNameRule::takenText(trimmed);
+            return ItemNameRefusalText::shown(ItemNameRule::Refusal::taken, trimmed);
     }
     return std::nullopt;
 }
