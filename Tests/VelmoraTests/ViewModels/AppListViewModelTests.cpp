@@ -291,6 +291,7 @@ TEST(AppListTitleTest, ADeviceWithoutANameIsAnIOSDevice)
 {
     EXPECT_EQ(AppListViewModel(iPhone(), {}).windowTitle(), "Ana's iPhone");
     EXPECT_EQ(AppListViewModel(iPhone(std::nullopt), {}).windowTitle(), "iOS Device");
+    EXPECT_EQ(AppListViewModel(iPhone(QString()), {}).windowTitle(), "iOS Device");
 }
 
 } // namespace
