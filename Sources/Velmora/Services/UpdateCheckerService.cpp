@@ -1,7 +1,7 @@
 #include "UpdateCheckerService.h"
 
-#include "BuildVersion.h"
 #include "Bridge/UpdateCheckError.h"
+#include "BuildVersion.h"
 #include "Platform/CanonicalUuid.h"
 #include "Platform/URLOpener.h"
 #include "Services/DiagnosticsLogger.h"

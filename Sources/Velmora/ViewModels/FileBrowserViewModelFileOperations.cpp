@@ -5,9 +5,9 @@
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
 #include "Platform/ItemNameRule.h"
-#include "ViewModels/ItemNameRefusalText.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/DeviceFileService.h"
+#include "ViewModels/ItemNameRefusalText.h"
 
 #include <QPromise>
 

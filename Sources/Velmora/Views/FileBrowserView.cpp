@@ -162,7 +162,8 @@ QToolBar* FileBrowserView::createToolBar()
 
     m_backToApps = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QString());
     m_backToApps->setObjectName(QStringLiteral("backToAppsAction"));
-    L10n::follow(m_backToApps, [action = m_backToApps] { action->setText(L10n::text(QStringLiteral("browser.apps"))); });
+    L10n::follow(m_backToApps,
+        [action = m_backToApps] { action->setText(L10n::text(QStringLiteral("browser.apps"))); });
     m_backToApps->setToolTip(QStringLiteral("Back to App List"));
     connect(m_backToApps, &QAction::triggered, this, &FileBrowserView::backToAppsRequested);
     if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_backToApps)))
@@ -349,8 +350,8 @@ QWidget* FileBrowserView::createLoadingState()
     m_loadingText = new QLabel(page);
     m_loadingText->setObjectName(QStringLiteral("loadingText"));
     L10n::follow(m_loadingText, [this] {
-        m_loadingText->setText(L10n::text(
-            m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid") : QStringLiteral("browser.loading")));
+        m_loadingText->setText(L10n::text(m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid")
+                                                                    : QStringLiteral("browser.loading")));
     });
     m_loadingText->setFont(ViewStyle::captionFont(font()));
     ViewStyle::setSecondaryForeground(*m_loadingText);

@@ -39,7 +39,8 @@ protected:
 
 TEST_F(LeftoverCopiesCleanupTest, RemovesOnlyTheNamedFoldersWithEverythingInThem)
 {
-    EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags", "VelmoraCache" })) << "a missing folder is no fault";
+    EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags", "VelmoraCache" }))
+        << "a missing folder is no fault";
     EXPECT_FALSE(QFileInfo::exists(path("VelmoraDrags")));
     EXPECT_FALSE(QFileInfo::exists(path("VelmoraCache")));
     EXPECT_TRUE(QFileInfo::exists(path("Keep/manifest.json")));

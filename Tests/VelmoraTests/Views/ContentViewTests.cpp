@@ -193,7 +193,8 @@ TEST_F(ContentViewTest, TheWindowTitleIsTheTitleOfThePaneOnShow)
         const char* title;
     };
     for (const Case& row : { Case { "renamed", QStringLiteral("Ana's iPhone"), "Ana's iPhone" },
-             Case { "no name", std::nullopt, "iOS Device" }, Case { "an empty name", QString(), "iOS Device" } }) {
+             Case { "no name", std::nullopt, "iOS Device" },
+             Case { "an empty name", QString(), "iOS Device" } }) {
         SCOPED_TRACE(row.name);
         DeviceInfo changed = *content.selection().selectedDevice();
         changed.deviceName = row.deviceName;

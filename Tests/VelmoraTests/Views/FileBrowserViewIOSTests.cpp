@@ -401,7 +401,8 @@ TEST_F(FileBrowserViewIOSTest, TheToolbarsTextsFollowTheLanguage)
     };
     for (const Case& row : { Case { AppLanguage::en, "Upload Files\u2026", "Upload Folder\u2026", "Apps" },
              Case { AppLanguage::de, "Dateien hochladen\u2026", "Ordner hochladen\u2026", "Apps" },
-             Case { AppLanguage::ja, "\u30D5\u30A1\u30A4\u30EB\u3092\u30A2\u30C3\u30D7\u30ED\u30FC\u30C9\u2026",
+             Case { AppLanguage::ja,
+                 "\u30D5\u30A1\u30A4\u30EB\u3092\u30A2\u30C3\u30D7\u30ED\u30FC\u30C9\u2026",
                  "\u30D5\u30A9\u30EB\u30C0\u3092\u30A2\u30C3\u30D7\u30ED\u30FC\u30C9\u2026",
                  "\u30A2\u30D7\u30EA" } }) {
         language.setSelectedLanguage(row.language);
@@ -409,8 +410,8 @@ TEST_F(FileBrowserViewIOSTest, TheToolbarsTextsFollowTheLanguage)
         EXPECT_EQ(action(view, "uploadFilesAction")->text(), QString::fromUtf8(row.uploadFiles));
         EXPECT_EQ(action(view, "uploadFolderAction")->text(), QString::fromUtf8(row.uploadFolder));
         EXPECT_EQ(action(view, "backToAppsAction")->text(), QString::fromUtf8(row.apps));
-        EXPECT_EQ(view.findChild<QLabel*>("loadingText")->text(),
-            L10n::text(QStringLiteral("browser.loading")));
+        EXPECT_EQ(
+            view.findChild<QLabel*>("loadingText")->text(), L10n::text(QStringLiteral("browser.loading")));
     }
     language.setSelectedLanguage(before);
 }

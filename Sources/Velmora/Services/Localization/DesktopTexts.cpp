@@ -183,9 +183,10 @@ constexpr TranslationEntry it[] = {
     { "sidebar.uploadFailedMessage", "Impossibile caricare i file in “%1”: %2" },
 };
 
-static_assert(std::size(en) == std::size(ko) && std::size(en) == std::size(ja) && std::size(en) == std::size(zhHans)
-    && std::size(en) == std::size(zhHant) && std::size(en) == std::size(de) && std::size(en) == std::size(fr)
-    && std::size(en) == std::size(es) && std::size(en) == std::size(ptBR) && std::size(en) == std::size(it));
+static_assert(std::size(en) == std::size(ko) && std::size(en) == std::size(ja)
+    && std::size(en) == std::size(zhHans) && std::size(en) == std::size(zhHant)
+    && std::size(en) == std::size(de) && std::size(en) == std::size(fr) && std::size(en) == std::size(es)
+    && std::size(en) == std::size(ptBR) && std::size(en) == std::size(it));
 
 } // namespace
 

@@ -36,8 +36,8 @@ QPixmap BundledSymbolEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::
         drawn = drawn.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QPalette palette = QGuiApplication::palette();
     const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText)
-        : mode == QIcon::Selected                ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                                                 : palette.color(QPalette::Active, QPalette::WindowText);
+        : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
+                                                  : palette.color(QPalette::Active, QPalette::WindowText);
     QPainter painter(&drawn);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(drawn.rect(), colour);

@@ -10,7 +10,8 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("settingsWindow"));
     LanguageManager& language = context.languageManager;
-    const auto retitle = [this, &language] { setWindowTitle(language.localized(QStringLiteral("settings.title"))); };
+    const auto retitle
+        = [this, &language] { setWindowTitle(language.localized(QStringLiteral("settings.title"))); };
     retitle();
     connect(&language, &LanguageManager::selectedLanguageChanged, this, retitle);
     // Only the language manager and the update checker reach the settings.

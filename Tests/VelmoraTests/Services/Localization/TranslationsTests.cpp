@@ -64,8 +64,7 @@ TEST(TranslationsTests, keysAreDottedByScreenAndTextsArePlain)
     static const QRegularExpression keyForm(
         QStringLiteral("\\A(sidebar|browser|settings|window)\\.[A-Za-z]+\\z"));
     // Format codes of any other common kind would be shown literally.
-    static const QRegularExpression formatting(
-        QStringLiteral("%[0@dsfi]|\\{[0-9a-z]*\\}|\\\\[nt]|<[a-z/]"));
+    static const QRegularExpression formatting(QStringLiteral("%[0@dsfi]|\\{[0-9a-z]*\\}|\\\\[nt]|<[a-z/]"));
     const Translations::Table english = Translations::dictionary().value(AppLanguage::en);
     for (auto table = Translations::dictionary().cbegin(); table != Translations::dictionary().cend();
          ++table) {
@@ -238,8 +237,8 @@ TEST(TranslationsTests, everyKeyTheCodeNamesIsTranslatedInEveryLanguage)
     static const QRegularExpression keyLiteral(
         QStringLiteral("\"((?:sidebar|browser|settings|window)\\.[A-Za-z]+)\""));
     QSet<QString> named;
-    QDirIterator files(QStringLiteral(VELMORA_SOURCE_DIR), { "*.cpp", "*.h" }, QDir::Files,
-        QDirIterator::Subdirectories);
+    QDirIterator files(
+        QStringLiteral(VELMORA_SOURCE_DIR), { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
     while (files.hasNext()) {
         QFile file(files.next());
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
@@ -251,6 +250,7 @@ TEST(TranslationsTests, everyKeyTheCodeNamesIsTranslatedInEveryLanguage)
     for (AppLanguage language : translatedLanguages) {
         const Translations::Table table = Translations::dictionary().value(language);
         for (const QString& key : std::as_const(named))
-            EXPECT_FALSE(table.value(key).isEmpty()) << rawValue(language).toStdString() << " " << key.toStdString();
+            EXPECT_FALSE(table.value(key).isEmpty())
+                << rawValue(language).toStdString() << " " << key.toStdString();
     }
 }

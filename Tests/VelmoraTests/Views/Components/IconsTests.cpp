@@ -14,8 +14,10 @@ constexpr int side = 24;
 
 QImage bundledImage(const QString& symbolName, QIcon::Mode mode = QIcon::Normal)
 {
-    return Icons::bundledIcon(symbolName).pixmap(QSize(side, side), 1.0, mode).toImage().convertToFormat(
-        QImage::Format_ARGB32);
+    return Icons::bundledIcon(symbolName)
+        .pixmap(QSize(side, side), 1.0, mode)
+        .toImage()
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 int drawnPixels(const QImage& image)
@@ -91,7 +93,8 @@ TEST_F(IconsTest, PicturesAreDrawnInThePalettesTextColours)
                     return QColor(image.pixel(x, y)).rgb();
         return QColor().rgb();
     };
-    EXPECT_EQ(colourOf(bundledImage("folder.fill")), palette.color(QPalette::Active, QPalette::WindowText).rgb());
+    EXPECT_EQ(
+        colourOf(bundledImage("folder.fill")), palette.color(QPalette::Active, QPalette::WindowText).rgb());
     EXPECT_EQ(colourOf(bundledImage("folder.fill", QIcon::Disabled)),
         palette.color(QPalette::Disabled, QPalette::WindowText).rgb());
     // A tint asked for replaces the colour.
