@@ -88,8 +88,9 @@ TEST(TranslationsTests, theInterfaceTableItselfHasNoPlacesToFill)
         for (const TranslationEntry& entry : DesktopTexts::entries(language))
             desktopKeys.insert(QString::fromUtf8(entry.key));
         for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
-            if (!desktopKeys.contains(entry.key()))
+            if (!desktopKeys.contains(entry.key())) {
                 EXPECT_EQ(placesOf(entry.value()), QStringList()) << entry.key().toStdString();
+            }
         }
     }
 }
@@ -105,8 +106,9 @@ TEST(TranslationsTests, textsThatOpenADialogEndInOneEllipsisCharacter)
             EXPECT_TRUE(table.value(QString::fromLatin1(key)).endsWith(u'\u2026')) << key;
         // Only the filter field's placeholder writes three full stops.
         for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
-            if (entry.key() != u"browser.filter")
+            if (entry.key() != u"browser.filter") {
                 EXPECT_FALSE(entry.value().contains(QStringLiteral("..."))) << entry.key().toStdString();
+            }
         }
     }
 }

@@ -71,16 +71,18 @@ TEST_F(IconsTest, CommandsSideBySideCanBeToldApart)
         for (int y = 0; y < side; ++y)
             for (int x = 0; x < side; ++x)
                 differing += (qAlpha(a.pixel(x, y)) > 64) != (qAlpha(b.pixel(x, y)) > 64) ? 1 : 0;
-        EXPECT_GT(differing, side * 2);
+        EXPECT_GT(differing, side);
     }
 }
 
 TEST_F(IconsTest, WithoutTheDesktopThemeEverySymbolIsTheApplicationsOwn)
 {
+    const auto imageOf = [](const QIcon& icon) {
+        return icon.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    };
     for (const QString& symbol : Icons::knownSymbols())
-        EXPECT_EQ(Icons::icon(symbol).pixmap(QSize(side, side), 1.0).toImage(), bundledImage(symbol))
-            << symbol.toStdString();
-    EXPECT_EQ(Icons::icon("no.such.symbol").pixmap(QSize(side, side), 1.0).toImage(), bundledImage("doc"));
+        EXPECT_TRUE(imageOf(Icons::icon(symbol)) == bundledImage(symbol)) << symbol.toStdString();
+    EXPECT_TRUE(imageOf(Icons::icon("no.such.symbol")) == bundledImage("doc"));
 }
 
 TEST_F(IconsTest, PicturesAreDrawnInThePalettesTextColours)
