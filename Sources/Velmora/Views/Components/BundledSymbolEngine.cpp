@@ -35,9 +35,16 @@ QPixmap BundledSymbolEngine::pixmap(const QSize& size, QIcon::Mode mode, QIcon::
     if (drawn.size() != side)
         drawn = drawn.scaled(side, Qt::KeepAspectRatio, Qt::SmoothTransformation);
     const QPalette palette = QGuiApplication::palette();
-    const QColor colour = mode == QIcon::Disabled ? palette.color(QPalette::Disabled, QPalette::WindowText)
-        : mode == QIcon::Selected                 ? palette.color(QPalette::Active, QPalette::HighlightedText)
-                                                  : palette.color(QPalette::Active, QPalette::WindowText);
+    const QColor text = palette.color(QPalette::Active, QPalette::WindowText);
+    QColor colour = text;
+    if (mode == QIcon::Selected) {
+        colour = palette.color(QPalette::Active, QPalette::HighlightedText);
+    } else if (mode == QIcon::Disabled) {
+        colour = palette.color(QPalette::Disabled, QPalette::WindowText);
+        // A palette that gives disabled text no colour of its own still shows the command as off.
+        if (colour == text)
+            colour.setAlphaF(0.4);
+    }
     QPainter painter(&drawn);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);
     painter.fillRect(drawn.rect(), colour);
