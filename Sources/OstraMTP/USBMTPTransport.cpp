@@ -216,8 +216,10 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPI
     // would act on a phone the user did not choose.
     if (!m_location && m_vendorID != 0 && m_productID != 0 && wanted.size() > 1)
         throw MTPTransportError::underlying(ambiguousPhoneText);
+    bool accessRefused = false;
     for (const USBBackend::DeviceDescription* description : wanted) {
         USBBackend::OpenResult opened = m_backend->open(*description);
+        accessRefused = accessRefused || opened.status == LIBUSB_ERROR_ACCESS;
         if (opened.status != LIBUSB_SUCCESS || !opened.handle)
             continue;
         if (std::optional<OpenedInterface> chosen = claimMTPInterface(opened.handle, *description)) {
@@ -227,6 +229,10 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::findAndOpenMTPI
         }
         // Leaving the scope closes a device none of whose interfaces could be claimed.
     }
+    // The phone is attached but closed to this user: saying "not connected" would send them looking
+    // for a cable fault.
+    if (accessRefused)
+        throw MTPTransportError::underlying(accessRefusedText);
     return std::nullopt;
 }
 

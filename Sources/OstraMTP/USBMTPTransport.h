@@ -53,6 +53,11 @@ public:
     // What open() says when only the model names the phone and two of that model are attached.
     static constexpr const char* ambiguousPhoneText
         = "Two phones of the same model are attached; unplug one of them and try again.";
+    // What open() says when the phone is there but the system refused to open its USB device for this
+    // user: the udev rule of the README gives the access.
+    static constexpr const char* accessRefusedText
+        = "Access to the phone's USB device was refused: your user may not open it. Add the udev rule "
+          "described in the README (\"Reading a phone on a real machine\"), then plug the phone in again.";
 
     // The real transport: libusb, helper processes run with posix_spawn, real pauses. Touches no device.
     USBMTPTransport(std::uint32_t vendorID, std::uint32_t productID);

@@ -2,12 +2,17 @@
 
 #include "AppDelegate.h"
 #include "Platform/DesktopURLOpener.h"
+#include "Platform/LeftoverCopiesCleanup.h"
+#include "Platform/PrivateFolder.h"
 #include "Services/DeviceManager.h"
 #include "Services/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Services/Sync/SyncManager.h"
+#include "Services/DeviceFileService.h"
 #include "Services/UpdateCheckerService.h"
+#include "ViewModels/FileBrowserViewModel.h"
+#include "ViewModels/FilePromiseMimeData.h"
 #include "Views/DeletionAlertPresenter.h"
 #include "Views/MainWindow.h"
 #include "Views/Settings/SettingsWindow.h"
@@ -28,6 +33,7 @@ VelmoraApp::Setup VelmoraApp::Setup::standard()
     Setup setup;
     setup.settings = std::make_unique<QSettings>(QStringLiteral("Brantholm"), QStringLiteral("Velmora"));
     setup.deviceManagerDependencies = DeviceManagerDependencies::defaults();
+    setup.leftoverCopiesRoot = PrivateFolder::perUserTemporaryRoot();
     return setup;
 }
 
@@ -39,6 +45,12 @@ VelmoraApp::VelmoraApp(QObject* parent)
 VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     : QObject(parent)
     , m_settings(std::move(setup.settings))
+    , m_leftoverCopies(setup.leftoverCopiesRoot.isEmpty()
+              ? nullptr
+              : std::make_unique<LeftoverCopiesCleanup>(setup.leftoverCopiesRoot,
+                  QStringList { QLatin1String(FilePromiseMimeData::dragFolderName),
+                      QLatin1String(FileBrowserViewModel::previewCacheFolderName),
+                      QLatin1String(DeviceFileService::stagingFolderName) }))
     , m_exit(setup.exit ? std::move(setup.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
     , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
@@ -60,6 +72,9 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
         }
         return open.isEmpty() ? nullptr : open.constLast();
     });
+    // Before any window can make new copies.
+    if (m_leftoverCopies)
+        m_leftoverCopies->run();
     loadResources();
     // The icon of every window; the installed desktop entry names the same picture.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));

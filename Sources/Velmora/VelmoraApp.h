@@ -17,6 +17,7 @@ class AppDelegate;
 class DeletionAlertPresenter;
 class DeletionConfirmationQueue;
 class DeviceManager;
+class LeftoverCopiesCleanup;
 class FavoritesManager;
 class LanguageManager;
 class QSettings;
@@ -42,8 +43,12 @@ public:
         std::function<void(int status)> exit;
         // Opens web addresses (the update's homepage); the desktop's browser unless given.
         std::unique_ptr<URLOpener> urlOpener;
+        // The private per-user folder in which the drag and preview copies that earlier runs left are
+        // removed at start; nothing is removed when empty.
+        QString leftoverCopiesRoot;
 
-        // The user's settings store, the real devices, the shared language manager.
+        // The user's settings store, the real devices, the shared language manager, the user's private
+        // folder.
         static Setup standard();
     };
 
@@ -75,6 +80,8 @@ public:
 
 private:
     std::unique_ptr<QSettings> m_settings;
+    // Holds this run's claim on the private folder's copies.
+    std::unique_ptr<LeftoverCopiesCleanup> m_leftoverCopies;
     std::function<void(int)> m_exit;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<DeviceManager> m_deviceManager;

@@ -1,3 +1,4 @@
+#include "BuildVersion.h"
 #include "VelmoraApp.h"
 
 #include <QApplication>
@@ -10,6 +11,8 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brantholm"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));
+    // The About tab and every update comparison read this.
+    QApplication::setApplicationVersion(QString::fromLatin1(BuildVersion::text));
     // Matches the installed desktop entry, so the desktop shows its name and icon for the windows.
     QGuiApplication::setDesktopFileName(QStringLiteral("velmora"));
 

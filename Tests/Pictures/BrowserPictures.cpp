@@ -381,6 +381,39 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
     {
         { QStringLiteral("browser-ios-listing"), { 1000, 640 }, iosListing },
         { QStringLiteral("browser-ios-listing-dark"), { 1000, 640 }, iosListing, Picture::Theme::dark },
+        // As on a desktop without an icon theme, and in German.
+        { QStringLiteral("browser-ios-listing-bundled-icons"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return iosListing(studio);
+            } },
+        { QStringLiteral("browser-ios-listing-bundled-icons-dark"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return iosListing(studio);
+            },
+            Picture::Theme::dark },
+        { QStringLiteral("browser-ios-listing-german"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                return iosListing(studio);
+            } },
+        { QStringLiteral("browser-ios-listing-german-bundled-icons"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                studio.useBundledIconsOnly();
+                return iosListing(studio);
+            } },
+        { QStringLiteral("browser-ios-transfers-bundled-icons"), { 1000, 700 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return iosTransfer(studio);
+            } },
+        { QStringLiteral("browser-ios-grid-bundled-icons"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return iosGrid(studio);
+            } },
         { QStringLiteral("browser-ios-grid"), { 1000, 640 }, iosGrid },
         { QStringLiteral("browser-ios-grid-dark"), { 1000, 640 }, iosGrid, Picture::Theme::dark },
         { QStringLiteral("browser-ios-grid-narrow"), { 420, 560 }, iosGrid },
@@ -401,6 +434,12 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
             } },
         { QStringLiteral("browser-ios-error"), { 1000, 640 },
             [](PictureStudio& studio) {
+                return iosBrowser(
+                    studio, AppInfo { "com.example.removed", "Removed App", true, false }, std::nullopt);
+            } },
+        { QStringLiteral("browser-ios-error-german"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
                 return iosBrowser(
                     studio, AppInfo { "com.example.removed", "Removed App", true, false }, std::nullopt);
             } },
@@ -436,6 +475,12 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
                             model.setSelectedItems({ item.id() });
                     }
                 });
+            } },
+        { QStringLiteral("browser-android-listing-german-bundled-icons"), { 1000, 640 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                studio.useBundledIconsOnly();
+                return androidBrowser(true);
             } },
         { QStringLiteral("browser-android-no-storage"), { 1000, 640 },
             [](PictureStudio&) { return androidBrowser(false); } },

@@ -91,6 +91,24 @@ const PictureGroup group(QStringLiteral("main-window"),
                 studio.setLanguage(AppLanguage::de);
                 return mainWindow(studio, 0);
             } },
+        { QStringLiteral("main-window-iphone-selected-bundled-icons"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return mainWindowWithApps(studio);
+            } },
+        { QStringLiteral("main-window-iphone-selected-german"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                return mainWindowWithApps(studio);
+            } },
+        { QStringLiteral("main-window-android-selected-german-bundled-icons"), { 1200, 800 },
+            [](PictureStudio& studio) {
+                studio.setLanguage(AppLanguage::de);
+                studio.useBundledIconsOnly();
+                studio.plugAndroidPhone(
+                    QStringLiteral("28161FDH2000CV"), QStringLiteral("Pixel 7"), pixelDetails());
+                return mainWindow(studio, 1);
+            } },
         { QStringLiteral("main-window-smallest"), ContentView::minimumFrame,
             [](PictureStudio& studio) {
                 studio.attachIOSDevice(SimulatedDeviceProfile::withUdid(iPhoneUdid));

@@ -4,11 +4,16 @@
 #include "Services/Localization/LanguageManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "VelmoraApp.h"
+#include "Views/Components/Icons.h"
 
 PictureStudio::PictureStudio()
     : m_devices(std::make_unique<SimulatedDevices>())
 {
-    m_updateServer.answer(200, R"({"version": "1.2.1", "release_notes": "This version."})");
+    // The running version is the newest, so no update sheet covers a picture.
+    m_updateServer.answer(200,
+        (QStringLiteral(R"({"version": "%1", "release_notes": "This version."})")
+                .arg(UpdateCheckerService::runningVersion()))
+            .toUtf8());
 }
 
 PictureStudio::~PictureStudio() = default;
@@ -43,8 +48,14 @@ void PictureStudio::setLanguage(AppLanguage language)
     LanguageManager::shared().setSelectedLanguage(language);
 }
 
+void PictureStudio::useBundledIconsOnly()
+{
+    Icons::setDesktopThemeUsed(false);
+}
+
 void PictureStudio::reset()
 {
+    Icons::setDesktopThemeUsed(true);
     for (const QString& udid : std::as_const(m_attachedIOSDevices))
         m_devices->ios().detach(udid);
     m_attachedIOSDevices.clear();

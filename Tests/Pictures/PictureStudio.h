@@ -34,8 +34,10 @@ public:
 
     // The shared language manager's choice (its store is a temporary one in this program).
     void setLanguage(AppLanguage language);
+    // Shows the picture as on a desktop without an icon theme: the application's own symbols only.
+    void useBundledIconsOnly();
 
-    // Detaches and unplugs every device and goes back to English.
+    // Detaches and unplugs every device and goes back to English and to the desktop's icon theme.
     void reset();
 
 private:

@@ -39,8 +39,7 @@ PictureScene checking()
 {
     auto owner = std::make_shared<CheckingOwner>();
     owner->settings->setValue(UpdateCheckerService::baseAddressKey, owner->server.baseAddress().toString());
-    owner->checker
-        = std::make_unique<UpdateCheckerService>(*owner->settings, owner->opener, QStringLiteral("1.2.1"));
+    owner->checker = std::make_unique<UpdateCheckerService>(*owner->settings, owner->opener);
     owner->server.holdAnswers();
     owner->checker->checkForUpdates(true);
     owner->view = std::make_unique<SettingsView>(LanguageManager::shared(), *owner->checker);

@@ -243,6 +243,16 @@ const PictureGroup group(QStringLiteral("sync"),
             [](PictureStudio&) {
                 return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });
             } },
+        { QStringLiteral("sync-menu-empty-bundled-icons"), { 380, 200 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return popover({});
+            } },
+        { QStringLiteral("sync-menu-pairs-bundled-icons"), { 380, 470 },
+            [](PictureStudio& studio) {
+                studio.useBundledIconsOnly();
+                return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });
+            } },
         { QStringLiteral("sync-menu-pairs-dark"), { 380, 470 },
             [](PictureStudio&) {
                 return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });

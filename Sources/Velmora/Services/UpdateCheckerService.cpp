@@ -1,6 +1,7 @@
 #include "UpdateCheckerService.h"
 
 #include "Bridge/UpdateCheckError.h"
+#include "BuildVersion.h"
 #include "Platform/CanonicalUuid.h"
 #include "Platform/URLOpener.h"
 #include "Services/DiagnosticsLogger.h"
@@ -33,7 +34,7 @@ bool isPresentText(const std::optional<QString>& text)
 QString UpdateCheckerService::runningVersion()
 {
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? fallbackVersion : version;
+    return version.isEmpty() ? QString::fromLatin1(BuildVersion::text) : version;
 }
 
 UpdateCheckerService::UpdateCheckerService(QSettings& settings, URLOpener& urlOpener, QString currentVersion,

@@ -32,10 +32,9 @@ public:
     static inline const QString makerAddress = QStringLiteral("https://brantholm.com");
     static inline const QString versionFilePath = QStringLiteral("/velmora/version.json");
     static inline const QString homepagePath = QStringLiteral("/velmora/");
-    static inline const QString fallbackVersion = QStringLiteral("1.2.1");
     static constexpr std::chrono::milliseconds defaultRequestTimeout { 60000 };
 
-    // The application's version as set at start-up, else the fallback.
+    // The application's version as set at start-up, else the build's own (the project's version).
     static QString runningVersion();
 
     // settings and urlOpener must outlive the service. Nothing is fetched until checkForUpdates().

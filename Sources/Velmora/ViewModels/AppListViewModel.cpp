@@ -38,7 +38,15 @@ AppListViewModel::AppListViewModel(const DeviceInfo& device, Dependencies depend
 
 QString AppListViewModel::windowTitle() const
 {
-    return m_device.deviceName.value_or(QStringLiteral("iOS Device"));
+    return windowTitle(m_device);
+}
+
+QString AppListViewModel::windowTitle(const DeviceInfo& device)
+{
+    // An empty name shows as no name, as the device's row in the sidebar does.
+    if (device.deviceName && !device.deviceName->trimmed().isEmpty())
+        return *device.deviceName;
+    return QStringLiteral("iOS Device");
 }
 
 QFuture<void> AppListViewModel::loadApps()

@@ -57,6 +57,8 @@ public:
     const QString& typeaheadBuffer() const { return m_typeahead.buffer(); }
     // The device's name, or "iOS Device" while it has none.
     QString windowTitle() const;
+    // The title of a device's app list: its name, or "iOS Device" while it has none (or an empty one).
+    static QString windowTitle(const DeviceInfo& device);
 
     // Loads the apps; the returned future finishes once the result has been applied. A success replaces
     // the apps and clears the highlight; a failure keeps the apps and sets the error text.

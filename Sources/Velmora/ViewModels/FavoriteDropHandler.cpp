@@ -4,6 +4,7 @@
 #include "Platform/QueuedContinuation.h"
 #include "Services/AFCClient.h"
 #include "Services/DiagnosticsLogger.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Services/LockdownSession.h"
 #include "ViewModels/BrowserDragMimeData.h"
 #include "ViewModels/FileBrowserViewModel.h"
@@ -88,7 +89,7 @@ void FavoriteDropHandler::queueIOSUploads(
                 const QString description = QString::fromUtf8(error.what());
                 printToStandardOutput(consoleErrorPrefix + description);
                 qCWarning(DiagnosticsLogger::shared().ui).noquote() << consoleErrorPrefix + description;
-                emit dropFailed(QStringLiteral("The files could not be uploaded to \u201C%1\u201D: %2")
+                emit dropFailed(L10n::text(QStringLiteral("sidebar.uploadFailedMessage"))
                                     .arg(favorite.name, description));
             }
         });

@@ -9,6 +9,7 @@
 #include "Services/DeviceFileService.h"
 #include "Services/Localization/LanguageManager.h"
 #include "Services/MissingFolder.h"
+#include "ViewModels/ItemNameRefusalText.h"
 
 #include <QPromise>
 
@@ -84,11 +85,11 @@ std::optional<QString> FileBrowserViewModel::newNameProblem(
     const QString trimmed = name.trimmed();
     if (renamed && trimmed == renamed->name)
         return std::nullopt;
-    if (std::optional<QString> problem = ItemNameRule::problem(trimmed))
-        return problem;
+    if (const std::optional<ItemNameRule::Refusal> refusal = ItemNameRule::refusal(trimmed))
+        return ItemNameRefusalText::shown(*refusal, trimmed);
     for (const FileItem& item : items()) {
         if (item.name == trimmed)
-            return ItemNameRule::takenText(trimmed);
+            return ItemNameRefusalText::shown(ItemNameRule::Refusal::taken, trimmed);
     }
     return std::nullopt;
 }

@@ -61,6 +61,16 @@ void ContentView::showAndroidFolder(const QString& path)
     pane.navigateTo(path, true);
 }
 
+QString ContentView::windowTitle() const
+{
+    if (const auto* browser = qobject_cast<const FileBrowserView*>(m_detailView))
+        return browser->title();
+    // The list was made for the device as it was; its name may have arrived since.
+    if (qobject_cast<const AppListView*>(m_detailView) && m_selection->selectedDevice())
+        return AppListViewModel::windowTitle(*m_selection->selectedDevice());
+    return applicationTitle;
+}
+
 void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
@@ -90,8 +100,11 @@ void ContentView::updateDetail()
     const std::optional<QString> identity = m_selection->detailIdentity();
     // An equal identity keeps the view and its state: the app list and the browser were built for
     // their device and follow the device list themselves.
-    if (m_detailView && identity == m_detailIdentity)
+    if (m_detailView && identity == m_detailIdentity) {
+        // The same pane may now show a device whose name has arrived.
+        emit windowTitleChanged(windowTitle());
         return;
+    }
     m_detailIdentity = identity;
     QWidget* replaced = m_detailView;
     m_detailView = makeDetailView();
@@ -108,6 +121,7 @@ void ContentView::updateDetail()
     // Later: the change may come from inside the replaced view (a click that opens an app).
     if (replaced)
         replaced->deleteLater();
+    emit windowTitleChanged(windowTitle());
 }
 
 // Made without a parent: a child made on the splitter would join it as a pane of its own.
@@ -160,6 +174,10 @@ QWidget* ContentView::makeBrowser(FileBrowserController::Inputs inputs)
     browser->setSyncMenu(makeSyncMenu());
     connect(browser, &FileBrowserView::backToAppsRequested, m_selection,
         [this] { m_selection->setSelectedApp(std::nullopt); });
+    connect(browser, &FileBrowserView::titleChanged, this, [this, browser] {
+        if (browser == m_detailView)
+            emit windowTitleChanged(windowTitle());
+    });
     return browser;
 }
 

@@ -29,6 +29,11 @@ public:
     DeviceSidebarModel& sidebarModel() { return *m_sidebarModel; }
     // The detail pane's current view.
     QWidget* detailView() const { return m_detailView; }
+    // The window's title: the detail pane's title (the browsed device or app list's device), else
+    // "Velmora" where the pane has none (the welcome view).
+    QString windowTitle() const;
+
+    static inline const QString applicationTitle = QStringLiteral("Velmora");
 
     // The sidebar's favourite callback: opens the favourite when its device is attached.
     void openFavorite(const DeviceFavorite& favorite);
@@ -41,6 +46,9 @@ public:
     static constexpr int sidebarMaximumWidth = 320;
     static constexpr QSize minimumFrame { 850, 550 };
     static constexpr int maximumFrameHeight = 960;
+
+signals:
+    void windowTitleChanged(const QString& title);
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -381,8 +381,8 @@ void DeviceListView::updateKeyboardOrder()
 
 void DeviceListView::showDropFailure(const QString& message)
 {
-    auto* alert = new QMessageBox(
-        QMessageBox::Warning, QStringLiteral("Upload Failed"), message, QMessageBox::Ok, this);
+    auto* alert = new QMessageBox(QMessageBox::Warning, L10n::text(QStringLiteral("sidebar.uploadFailed")),
+        message, QMessageBox::Ok, this);
     alert->setObjectName(QStringLiteral("favoriteDropFailedAlert"));
     alert->setTextFormat(Qt::PlainText);
     alert->setAttribute(Qt::WA_DeleteOnClose);

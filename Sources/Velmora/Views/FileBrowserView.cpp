@@ -25,10 +25,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCursor>
 #include <QFrame>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
@@ -161,9 +163,10 @@ QToolBar* FileBrowserView::createToolBar()
     toolBar->setObjectName(QStringLiteral("browserToolBar"));
     toolBar->setIconSize(QSize(18, 18));
 
-    m_backToApps
-        = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QStringLiteral("Apps"));
+    m_backToApps = toolBar->addAction(Icons::icon(QStringLiteral("chevron.backward")), QString());
     m_backToApps->setObjectName(QStringLiteral("backToAppsAction"));
+    L10n::follow(m_backToApps,
+        [action = m_backToApps] { action->setText(L10n::text(QStringLiteral("browser.apps"))); });
     m_backToApps->setToolTip(QStringLiteral("Back to App List"));
     connect(m_backToApps, &QAction::triggered, this, &FileBrowserView::backToAppsRequested);
     if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_backToApps)))
@@ -190,17 +193,37 @@ QToolBar* FileBrowserView::createToolBar()
 
     auto* uploadMenu = new QMenu(toolBar);
     uploadMenu->setObjectName(QStringLiteral("uploadMenu"));
-    QAction* files = uploadMenu->addAction(QStringLiteral("Upload Files\u2026"));
+    QAction* files = uploadMenu->addAction(QString());
     files->setObjectName(QStringLiteral("uploadFilesAction"));
     connect(files, &QAction::triggered, this, &FileBrowserView::uploadFiles);
-    QAction* folder = uploadMenu->addAction(QStringLiteral("Upload Folder\u2026"));
+    QAction* folder = uploadMenu->addAction(QString());
     folder->setObjectName(QStringLiteral("uploadFolderAction"));
     connect(folder, &QAction::triggered, this, &FileBrowserView::uploadFolder);
+    L10n::follow(uploadMenu, [files, folder] {
+        files->setText(L10n::text(QStringLiteral("browser.uploadFiles")));
+        folder->setText(L10n::text(QStringLiteral("browser.uploadFolder")));
+    });
     m_upload = addCommand(*toolBar, "uploadAction", QStringLiteral("square.and.arrow.up"),
         QStringLiteral("Upload files or folder"));
     m_upload->setMenu(uploadMenu);
-    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_upload)))
+    if (auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(m_upload))) {
         button->setPopupMode(QToolButton::InstantPopup);
+        // The pointer left the button for the menu, so the button saw no leave event and would keep
+        // its raised frame until the pointer next passes over it: drop the frame once the menu is gone.
+        connect(uploadMenu, &QMenu::aboutToHide, button, [button = QPointer<QToolButton>(button)] {
+            QMetaObject::invokeMethod(
+                button,
+                [button] {
+                    if (!button)
+                        return;
+                    button->setDown(false);
+                    if (!button->rect().contains(button->mapFromGlobal(QCursor::pos())))
+                        button->setAttribute(Qt::WA_UnderMouse, false);
+                    button->update();
+                },
+                Qt::QueuedConnection);
+        });
+    }
 
     m_download = addCommand(*toolBar, "downloadAction", QStringLiteral("square.and.arrow.down"),
         QStringLiteral("Download selected"));
@@ -289,7 +312,8 @@ QWidget* FileBrowserView::createErrorState()
     symbol->setObjectName(QStringLiteral("errorSymbol"));
     symbol->setPixmap(Icons::pixmap(
         QStringLiteral("exclamationmark.triangle.fill"), 40, devicePixelRatioF(), ViewStyle::warningOrange));
-    auto* title = new QLabel(L10n::text(QStringLiteral("browser.connectionFailed")), page);
+    auto* title = new QLabel(page);
+    title->setObjectName(QStringLiteral("errorTitle"));
     QFont headline = title->font();
     headline.setBold(true);
     title->setFont(headline);
@@ -299,8 +323,12 @@ QWidget* FileBrowserView::createErrorState()
     m_errorText->setWordWrap(true);
     m_errorText->setAlignment(Qt::AlignHCenter);
     ViewStyle::setSecondaryForeground(*m_errorText);
-    auto* retry = new QPushButton(L10n::text(QStringLiteral("browser.retry")), page);
+    auto* retry = new QPushButton(page);
     retry->setObjectName(QStringLiteral("retryButton"));
+    L10n::follow(page, [title, retry] {
+        title->setText(L10n::text(QStringLiteral("browser.connectionFailed")));
+        retry->setText(L10n::text(QStringLiteral("browser.retry")));
+    });
     retry->setDefault(true);
     connect(retry, &QPushButton::clicked, m_controller, [this] { m_controller->retry(); });
     auto* layout = new QVBoxLayout(page);
@@ -323,6 +351,11 @@ QWidget* FileBrowserView::createLoadingState()
     spinner->setTextVisible(false);
     spinner->setFixedWidth(160);
     m_loadingText = new QLabel(page);
+    m_loadingText->setObjectName(QStringLiteral("loadingText"));
+    L10n::follow(m_loadingText, [this] {
+        m_loadingText->setText(L10n::text(m_controller->isAndroid() ? QStringLiteral("browser.loadingAndroid")
+                                                                    : QStringLiteral("browser.loading")));
+    });
     m_loadingText->setFont(ViewStyle::captionFont(font()));
     ViewStyle::setSecondaryForeground(*m_loadingText);
     auto* layout = new QVBoxLayout(page);

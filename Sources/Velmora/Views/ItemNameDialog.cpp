@@ -43,6 +43,14 @@ ItemNameDialog::ItemNameDialog(const Texts& texts, ItemNameValidator::ProblemOf 
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(heading);
+    if (!texts.message.isEmpty()) {
+        // It may name a device's entry: plain text only.
+        auto* message = new QLabel(texts.message, this);
+        message->setObjectName(QStringLiteral("dialogMessage"));
+        message->setTextFormat(Qt::PlainText);
+        message->setWordWrap(true);
+        layout->addWidget(message);
+    }
     layout->addWidget(m_field);
     layout->addWidget(m_problem);
     layout->addStretch();

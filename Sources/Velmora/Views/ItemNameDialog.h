@@ -9,7 +9,8 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
-// A small window-modal dialog that asks for one name: a field with a placeholder, a line that says why
+// A small window-modal dialog that asks for one name: an optional message, a field with a placeholder, a
+// line that says why
 // the name cannot be used, and an accept and a cancel button. The accept button (and Return) works only
 // while the validator takes the name. Open it with open(); the answer arrives as nameChosen().
 class ItemNameDialog : public QDialog {
@@ -21,6 +22,8 @@ public:
         QString placeholder;
         QString acceptButton;
         QString cancelButton;
+        // Shown under the title when not empty.
+        QString message;
     };
 
     ItemNameDialog(const Texts& texts, ItemNameValidator::ProblemOf problemOf, QWidget* parent = nullptr);

@@ -1,6 +1,7 @@
 #include "MainWindow.h"
 
 #include "Services/DeviceManager.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Services/UpdateCheckerService.h"
 #include "Views/Components/CheckForUpdatesAction.h"
 #include "Views/Components/UpdatePrompts.h"
@@ -17,9 +18,13 @@ MainWindow::MainWindow(AppContext& context, QWidget* parent)
     , m_contentView(new ContentView(context, this))
 {
     setObjectName(QStringLiteral("mainWindow"));
-    setWindowTitle(QStringLiteral("Velmora"));
+    setWindowTitle(m_contentView->windowTitle());
+    connect(m_contentView, &ContentView::windowTitleChanged, this, &QWidget::setWindowTitle);
     setCentralWidget(m_contentView);
     createMenus();
+    // The content's height limit is the window's too: a top-level window takes no maximum from its
+    // central widget, so without this the window grows and the content floats in a band of nothing.
+    setMaximumHeight(ContentView::maximumFrameHeight + menuBar()->sizeHint().height());
     resize(defaultSize);
     // The update sheet and alerts of the shared checker, shown over this window.
     new UpdatePrompts(m_context.updateChecker, this);
@@ -32,17 +37,22 @@ MainWindow::~MainWindow()
 
 void MainWindow::createMenus()
 {
-    QMenu* file = menuBar()->addMenu(QStringLiteral("&File"));
+    QMenu* file = menuBar()->addMenu(QString());
     file->setObjectName(QStringLiteral("fileMenu"));
     // Ctrl+N is the browser's new-folder key, so a new window takes Ctrl+Shift+N.
-    connect(addCommand(*file, QStringLiteral("newWindowAction"), QStringLiteral("New Window"),
-                QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N)),
-        &QAction::triggered, this, &MainWindow::newWindowRequested);
+    QAction* newWindow = addCommand(
+        *file, QStringLiteral("newWindowAction"), QString(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_N));
+    connect(newWindow, &QAction::triggered, this, &MainWindow::newWindowRequested);
     file->addSeparator();
     file->addAction(new CheckForUpdatesAction(m_context.updateChecker, file));
-    connect(addCommand(*file, QStringLiteral("settingsAction"), QStringLiteral("Settings…"),
-                QKeySequence(Qt::CTRL | Qt::Key_Comma)),
-        &QAction::triggered, this, &MainWindow::settingsRequested);
+    QAction* settings = addCommand(
+        *file, QStringLiteral("settingsAction"), QString(), QKeySequence(Qt::CTRL | Qt::Key_Comma));
+    connect(settings, &QAction::triggered, this, &MainWindow::settingsRequested);
+    L10n::follow(file, [file, newWindow, settings] {
+        file->setTitle(L10n::text(QStringLiteral("window.fileMenu")));
+        newWindow->setText(L10n::text(QStringLiteral("window.newWindow")));
+        settings->setText(L10n::text(QStringLiteral("window.settings")));
+    });
     file->addSeparator();
     connect(addCommand(*file, QStringLiteral("quitAction"), QStringLiteral("Quit Velmora"),
                 QKeySequence(Qt::CTRL | Qt::Key_Q)),

@@ -8,7 +8,8 @@
 RenameDialog::RenameDialog(const FileBrowserViewModel& viewModel, const FileItem& target, QWidget* parent)
     : ItemNameDialog(
         Texts { L10n::text(QStringLiteral("browser.rename")), L10n::text(QStringLiteral("browser.rename")),
-            L10n::text(QStringLiteral("browser.rename")), L10n::text(QStringLiteral("browser.cancel")) },
+            L10n::text(QStringLiteral("browser.rename")), L10n::text(QStringLiteral("browser.cancel")),
+            L10n::text(QStringLiteral("browser.renameMessage")).arg(target.name) },
         [&viewModel, target](const QString& name) { return viewModel.newNameProblem(name, target); }, parent)
     , m_target(target)
 {

@@ -8,11 +8,14 @@
 
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 SyncMenuPopover::SyncMenuPopover(SyncMenuModel& model, QWidget* anchor)
     : QFrame(anchor, Qt::Popup)
@@ -25,11 +28,12 @@ SyncMenuPopover::SyncMenuPopover(SyncMenuModel& model, QWidget* anchor)
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    layout->addWidget(createHeader());
-    auto* divider = new QFrame;
-    divider->setFrameShape(QFrame::HLine);
-    divider->setFrameShadow(QFrame::Sunken);
-    layout->addWidget(divider);
+    m_header = createHeader();
+    layout->addWidget(m_header);
+    m_divider = new QFrame;
+    m_divider->setFrameShape(QFrame::HLine);
+    m_divider->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(m_divider);
     m_bodyLayout = new QVBoxLayout;
     m_bodyLayout->setContentsMargins(0, 0, 0, 0);
     layout->addLayout(m_bodyLayout);
@@ -42,11 +46,11 @@ QWidget* SyncMenuPopover::createHeader()
     auto* row = new QHBoxLayout(header);
     row->setContentsMargins(12, 12, 12, 12);
     row->setSpacing(8);
-    auto* title = new QLabel(SyncMenuModel::title);
-    QFont titleFont = title->font();
+    m_title = new QLabel(SyncMenuModel::title);
+    QFont titleFont = m_title->font();
     titleFont.setBold(true);
-    title->setFont(titleFont);
-    row->addWidget(title);
+    m_title->setFont(titleFont);
+    row->addWidget(m_title);
     row->addStretch(1);
     m_syncAll = new QPushButton(SyncMenuModel::syncAllTitle);
     m_syncAll->setObjectName(QStringLiteral("syncAllButton"));
@@ -147,11 +151,40 @@ void SyncMenuPopover::refresh()
     }
     if (m_emptyTitle)
         m_emptyTitle->setPlainText(m_model.emptyTitle());
+    fitHeight();
+}
+
+int SyncMenuPopover::heightAtWidth(QWidget& widget, int width)
+{
+    widget.ensurePolished();
+    if (QLayout* layout = widget.layout())
+        layout->activate();
+    return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
+}
+
+void SyncMenuPopover::fitHeight()
+{
+    // The popup is always as tall as what it shows at its one width. A guessed height (sizeHint()
+    // places wrapped lines at some other width) either cuts the empty state's hint or leaves a blank
+    // band that the layout spreads above the header or below the cards, so that the Sync Now buttons
+    // sit somewhere else at each opening.
+    const int inner = popoverWidth - 2 * frameWidth();
+    int bodyHeight = 0;
     if (auto* scroll = qobject_cast<QScrollArea*>(m_body)) {
-        const int wanted = scroll->widget()->sizeHint().height();
-        scroll->setFixedHeight(std::min(wanted, maximumListHeight));
+        bodyHeight = std::min(heightAtWidth(*scroll->widget(), inner), maximumListHeight);
+        scroll->setFixedHeight(bodyHeight);
+    } else if (m_body) {
+        bodyHeight = heightAtWidth(*m_body, inner);
+        m_body->setFixedHeight(bodyHeight);
     }
-    adjustSize();
+    // The header keeps one height whether or not its buttons show, so the cards never shift.
+    const int rowHeight = std::max(
+        { m_title->sizeHint().height(), m_syncAll->sizeHint().height(), m_addSync->sizeHint().height() });
+    const QMargins margins = m_header->layout()->contentsMargins();
+    m_header->setFixedHeight(rowHeight + margins.top() + margins.bottom());
+    setFixedHeight(2 * frameWidth() + m_header->height() + m_divider->sizeHint().height() + bodyHeight);
+    if (QLayout* own = layout())
+        own->activate();
 }
 
 void SyncMenuPopover::mousePressEvent(QMouseEvent* event)

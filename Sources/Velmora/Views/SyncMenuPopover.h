@@ -7,6 +7,7 @@
 #include <QUuid>
 
 class PlainLabel;
+class QLabel;
 class QPushButton;
 class QScrollArea;
 class QVBoxLayout;
@@ -41,11 +42,16 @@ private:
     QWidget* createHeader();
     QWidget* createEmptyState();
     void rebuildBody(const QList<QUuid>& listed);
+    void fitHeight();
+    static int heightAtWidth(QWidget& widget, int width);
 
     SyncMenuModel& m_model;
     QPointer<QWidget> m_anchor;
     QPushButton* m_syncAll;
     QPushButton* m_addSync;
+    QWidget* m_header = nullptr;
+    QLabel* m_title = nullptr;
+    QFrame* m_divider = nullptr;
     QVBoxLayout* m_bodyLayout;
     QWidget* m_body = nullptr;
     PlainLabel* m_emptyTitle = nullptr;

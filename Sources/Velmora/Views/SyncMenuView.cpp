@@ -60,6 +60,11 @@ void SyncMenuView::togglePopover()
         m_popover->hide();
         return;
     }
+    showPopover();
+}
+
+void SyncMenuView::showPopover()
+{
     if (!m_popover) {
         m_popover = new SyncMenuPopover(m_model, this);
         connect(m_popover, &SyncMenuPopover::addSyncRequested, this, &SyncMenuView::addSync);
@@ -82,10 +87,19 @@ void SyncMenuView::addSync()
     const std::optional<SyncMenuModel::AddSyncTarget> target = m_model.addSyncTarget();
     if (!target)
         return;
+    const QPointer<SyncMenuView> self(this);
     const std::optional<QString> chosen
         = m_panels.chooseSyncFolder(window(), SyncMenuModel::addSyncPanelPrompt, target->panelMessage);
-    if (!chosen)
+    // The pane that held the menu may have gone while the panel was open.
+    if (!self)
         return;
+    if (!chosen) {
+        // The popup closed when the panel took the focus; nothing was chosen, so the user is back where
+        // they were.
+        if (!popover())
+            showPopover();
+        return;
+    }
     const QUuid id = m_model.addSyncFolder(*target, *chosen);
     if (m_popover)
         m_popover->hide();

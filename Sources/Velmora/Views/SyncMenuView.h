@@ -40,6 +40,8 @@ public:
     SyncSettingsSheet* settingsSheet() const { return m_sheet; }
 
     void togglePopover();
+    // Opens the popup under the button (it refreshes first); nothing more when it is open.
+    void showPopover();
     // Asks for a computer folder and pairs it with the folder on screen (see SyncMenuModel).
     void addSync();
     // Opens the settings sheet of the pair with that id; nothing when no pair has it any more.

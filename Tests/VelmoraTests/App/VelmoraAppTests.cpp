@@ -25,9 +25,16 @@
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLabel>
+#include <QLayout>
+#include <QMenu>
 #include <QPointer>
 #include <QScreen>
 #include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>
 
@@ -46,7 +53,8 @@ protected:
     // Unless a test says otherwise, the running version is the newest.
     VelmoraAppTest()
     {
-        updateServer.answer(200, R"({"version": "1.2.1", "release_notes": "This version."})");
+        updateServer.answer(
+            200, QByteArray(R"({"version": ")" VELMORA_PROJECT_VERSION R"(", "release_notes": "This version."})"));
     }
 
     void TearDown() override
@@ -62,6 +70,7 @@ protected:
         setup.deviceManagerDependencies = devices.dependencies();
         setup.exit = [this](int status) { exits.push_back(status); };
         setup.urlOpener = std::make_unique<RecordingURLOpener>();
+        setup.leftoverCopiesRoot = leftoverCopiesRoot;
         // Each main window's launch check asks a server of the test's own.
         setup.settings->setValue(UpdateCheckerService::baseAddressKey, updateServer.baseAddress().toString());
         app = std::make_unique<VelmoraApp>(std::move(setup));
@@ -84,6 +93,8 @@ protected:
     LocalHTTPServer updateServer;
     TemporarySettings store;
     std::vector<int> exits;
+    // Empty: the real private folder is left alone, since other test processes may be using it.
+    QString leftoverCopiesRoot;
     std::unique_ptr<VelmoraApp> app;
 };
 
@@ -118,6 +129,43 @@ TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
     devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
     ASSERT_TRUE(waitUntil([&] { return window->contentView().selection().selectedDevice().has_value(); }));
     EXPECT_EQ(window->contentView().selection().selectedDevice()->udid, iPhoneUdid);
+    // The window's title follows its pane: the app list of the iPhone, named once its name is read.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == QStringLiteral("Test iPhone"); }, 10000))
+        << window->windowTitle().toStdString();
+}
+
+TEST_F(VelmoraAppTest, StartingRemovesTheDragAndPreviewCopiesOfEarlierRuns)
+{
+    QTemporaryDir privateFolder;
+    ASSERT_TRUE(privateFolder.isValid());
+    const QStringList copies { "VelmoraDrags/8C1B/photo.jpg", "VelmoraCache/device/app/notes.txt",
+        "VelmoraAndroidStaging/file.bin" };
+    for (const QString& copy : copies) {
+        QDir().mkpath(QFileInfo(privateFolder.filePath(copy)).path());
+        QFile file(privateFolder.filePath(copy));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QDir().mkpath(privateFolder.filePath("Other")));
+    leftoverCopiesRoot = privateFolder.path();
+    makeApp();
+    for (const QString& copy : copies)
+        EXPECT_FALSE(QFileInfo::exists(privateFolder.filePath(copy.section(u'/', 0, 0)))) << copy.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(privateFolder.filePath("Other")));
+}
+
+TEST_F(VelmoraAppTest, TheMainWindowGrowsNoTallerThanItsContentMayBe)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    window->resize(1400, 2000);
+    window->layout()->activate();
+    EXPECT_EQ(window->width(), 1400) << "no limit on the width";
+    EXPECT_LT(window->height(), 2000);
+    EXPECT_EQ(window->contentView().height(), ContentView::maximumFrameHeight);
+    EXPECT_EQ(ContentView::maximumFrameHeight, 960);
+    window->resize(1200, 900);
+    window->layout()->activate();
+    EXPECT_EQ(window->height(), 900) << "heights below the limit stay as asked";
 }
 
 TEST_F(VelmoraAppTest, MainWindowsShareTheApplicationObjectsButNotTheirSelectionOrQueue)
@@ -273,6 +321,22 @@ TEST_F(VelmoraAppTest, MenuCommands)
     command(*opened, "settingsAction")->trigger();
     EXPECT_EQ(velmora.settingsWindow(), settingsWindow.data()) << "one settings window";
 
+    // Every open window follows a change of the interface language: menus and the settings' title.
+    LanguageManager& language = velmora.context().languageManager;
+    const AppLanguage before = language.selectedLanguage();
+    language.setSelectedLanguage(AppLanguage::en);
+    EXPECT_EQ(settingsWindow->windowTitle(), "Settings");
+    EXPECT_EQ(window->findChild<QMenu*>("fileMenu")->title(), "&File");
+    language.setSelectedLanguage(AppLanguage::de);
+    for (MainWindow* each : velmora.mainWindows()) {
+        EXPECT_EQ(command(*each, "newWindowAction")->text(), "Neues Fenster");
+        EXPECT_EQ(command(*each, "settingsAction")->text(), QString::fromUtf8("Einstellungen\u2026"));
+        EXPECT_EQ(each->findChild<QMenu*>("fileMenu")->title(), "&Datei");
+        EXPECT_EQ(command(*each, "quitAction")->text(), "Quit Velmora") << "a fixed text";
+    }
+    EXPECT_EQ(settingsWindow->windowTitle(), "Einstellungen");
+    language.setSelectedLanguage(before);
+
     EXPECT_TRUE(exits.empty());
     velmora.settings().setValue(QStringLiteral("Velmora_Probe"), 7);
     quit->trigger();
@@ -319,7 +383,7 @@ TEST_F(VelmoraAppTest, EveryMainWindowChecksForUpdatesWhenFirstShownAndOffersANe
 
 TEST_F(VelmoraAppTest, TheCheckForUpdatesCommandIsDisabledWhileAnyCheckRuns)
 {
-    updateServer.answer(200, R"({"version": "1.0", "release_notes": "Old."})");
+    updateServer.answer(200, R"({"version": "0.0", "release_notes": "Old."})");
     updateServer.holdAnswers();
     VelmoraApp& velmora = makeApp();
     MainWindow* window = velmora.launch();
@@ -345,6 +409,11 @@ TEST_F(VelmoraAppTest, TheSettingsWindowHoldsTheSettings)
     auto* settings = velmora.settingsWindow()->findChild<SettingsView*>();
     ASSERT_TRUE(settings);
     EXPECT_EQ(velmora.settingsWindow()->size(), QSize(520, 380));
+    // The version the build was made with, in About as in every update comparison.
+    EXPECT_EQ(velmora.context().updateChecker.currentVersion(), QStringLiteral(VELMORA_PROJECT_VERSION));
+    auto* version = settings->findChild<QLabel*>(QStringLiteral("versionLabel"));
+    ASSERT_TRUE(version);
+    EXPECT_EQ(version->text(), QStringLiteral("Version " VELMORA_PROJECT_VERSION));
 }
 
 TEST(AppDelegate, CountsOnlyOpenMainWindows)

@@ -292,11 +292,13 @@ TEST_F(UpdateCheckerServiceTests, theBaseAddressFallsBackToTheMakersWhenTheSetti
     EXPECT_EQ(checker->productHomepage(), QUrl("http://mirror.test/velmora/"));
 }
 
-TEST_F(UpdateCheckerServiceTests, theRunningVersionFallsBackWhenTheApplicationSetsNone)
+TEST_F(UpdateCheckerServiceTests, theRunningVersionIsTheBuildsWhenTheApplicationSetsNone)
 {
     const QString saved = QCoreApplication::applicationVersion();
     QCoreApplication::setApplicationVersion(QString());
-    EXPECT_EQ(UpdateCheckerService::runningVersion(), "1.2.1");
+    // The project's version as CMake knows it, handed to the tests apart from the generated header.
+    EXPECT_EQ(UpdateCheckerService::runningVersion(), QStringLiteral(VELMORA_PROJECT_VERSION));
+    EXPECT_NE(UpdateCheckerService::runningVersion(), "1.2.1");
     QCoreApplication::setApplicationVersion("2.0.3");
     EXPECT_EQ(UpdateCheckerService::runningVersion(), "2.0.3");
     QCoreApplication::setApplicationVersion(saved);

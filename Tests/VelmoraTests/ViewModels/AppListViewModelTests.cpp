@@ -292,6 +292,7 @@ TEST(AppListTitleTest, ADeviceWithoutANameIsAnIOSDevice)
 {
     EXPECT_EQ(AppListViewModel(iPhone(), {}).windowTitle(), "Ana's iPhone");
     EXPECT_EQ(AppListViewModel(iPhone(std::nullopt), {}).windowTitle(), "iOS Device");
+    EXPECT_EQ(AppListViewModel(iPhone(QString()), {}).windowTitle(), "iOS Device");
 }
 
 } // namespace

@@ -63,6 +63,18 @@ TEST(DeviceRowModel, NamesAndSubtitlesFallBackUntilDetailsArrive)
     EXPECT_EQ(row.battery, BatteryIndicator::forLevel(64));
 }
 
+TEST(DeviceRowModel, AnEmptyNameCountsAsNoName)
+{
+    for (const char* empty : { "", "  " }) {
+        DeviceInfo iPhone = device(DevicePlatform::iOS);
+        iPhone.deviceName = QString::fromLatin1(empty);
+        EXPECT_EQ(DeviceRowModel::make(iPhone).name, "iOS Device");
+        DeviceInfo phone = device(DevicePlatform::android);
+        phone.deviceName = QString::fromLatin1(empty);
+        EXPECT_EQ(DeviceRowModel::make(phone).name, "Android Device");
+    }
+}
+
 TEST(DeviceRowModel, DataAccessForTheBanner)
 {
     DeviceInfo lockedIPhone = device(DevicePlatform::iOS);

@@ -133,6 +133,20 @@ TEST_F(BrowserDialogsTest, ReturnDoesNothingWhileTheNameCannotBeUsed)
     EXPECT_TRUE(device.container->requests("MakeDirectory").isEmpty());
 }
 
+TEST(RenameDialogTexts, TheMessageNamesTheEntryInEveryLanguage)
+{
+    LanguageManager& language = LanguageManager::shared();
+    const AppLanguage before = language.selectedLanguage();
+    language.setSelectedLanguage(AppLanguage::en);
+    EXPECT_EQ(L10n::text("browser.renameMessage").arg("a.txt"), "Enter a new name for \"a.txt\".");
+    language.setSelectedLanguage(AppLanguage::de);
+    EXPECT_EQ(L10n::text("browser.renameMessage").arg("a.txt"),
+        QString::fromUtf8("Geben Sie einen neuen Namen f\u00FCr \u201Ea.txt\u201C ein."));
+    EXPECT_EQ(L10n::text("browser.nameTaken").arg("b.txt"),
+        QString::fromUtf8("Ein Objekt namens \u201Eb.txt\u201C ist bereits vorhanden"));
+    language.setSelectedLanguage(before);
+}
+
 TEST_F(BrowserDialogsTest, RenameDialogStartsWithTheNameAndRefusesATakenOne)
 {
     const FileItem target = shown("a.txt");
@@ -140,6 +154,10 @@ TEST_F(BrowserDialogsTest, RenameDialogStartsWithTheNameAndRefusesATakenOne)
     dialog->open();
     EXPECT_EQ(dialog->nameField()->text(), "a.txt");
     EXPECT_EQ(dialog->nameField()->selectedText(), "a");
+    auto* message = dialog->findChild<QLabel*>("dialogMessage");
+    ASSERT_NE(message, nullptr);
+    EXPECT_EQ(message->text(), L10n::text("browser.renameMessage").arg("a.txt"));
+    EXPECT_EQ(message->textFormat(), Qt::PlainText) << "the name comes from the device";
     // The entry's own name changes nothing, and may be accepted.
     EXPECT_TRUE(dialog->acceptButton()->isEnabled());
 

@@ -177,6 +177,50 @@ TEST_F(ContentViewTest, KeepsTheDetailViewWhileItsIdentityStays)
     EXPECT_FALSE(detail) << "the replaced view is gone";
 }
 
+// The window's title is the pane's: the device of the app list or browser, "Velmora" over the welcome.
+TEST_F(ContentViewTest, TheWindowTitleIsTheTitleOfThePaneOnShow)
+{
+    devices.ios().attach(SimulatedDeviceProfile::withUdid(udidA, 1));
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+    QStringList announced;
+    QObject::connect(&content, &ContentView::windowTitleChanged, &content,
+        [&](const QString& title) { announced.append(title); });
+    ASSERT_TRUE(qobject_cast<AppListView*>(content.detailView()));
+    EXPECT_EQ(content.windowTitle(), QStringLiteral("Test iPhone"));
+
+    struct Case {
+        const char* name;
+        std::optional<QString> deviceName;
+        const char* title;
+    };
+    for (const Case& row : { Case { "renamed", QStringLiteral("Ana's iPhone"), "Ana's iPhone" },
+             Case { "no name", std::nullopt, "iOS Device" },
+             Case { "an empty name", QString(), "iOS Device" } }) {
+        SCOPED_TRACE(row.name);
+        DeviceInfo changed = *content.selection().selectedDevice();
+        changed.deviceName = row.deviceName;
+        content.selection().setSelectedDevice(changed);
+        EXPECT_EQ(content.windowTitle(), QString::fromUtf8(row.title)) << "the same list, the new name";
+        ASSERT_FALSE(announced.isEmpty());
+        EXPECT_EQ(announced.constLast(), QString::fromUtf8(row.title));
+    }
+
+    DeviceInfo named = *content.selection().selectedDevice();
+    named.deviceName = QStringLiteral("Ana's iPhone");
+    content.selection().setSelectedDevice(named);
+    content.selection().setSelectedApp(
+        AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
+    ASSERT_TRUE(qobject_cast<FileBrowserView*>(content.detailView()));
+    EXPECT_EQ(content.windowTitle(), QStringLiteral("Ana's iPhone"));
+    EXPECT_EQ(announced.constLast(), QStringLiteral("Ana's iPhone"));
+
+    content.selection().setSelectedDevice(std::nullopt);
+    EXPECT_EQ(content.windowTitle(), QStringLiteral("Velmora"));
+    EXPECT_EQ(announced.constLast(), QStringLiteral("Velmora"));
+}
+
 TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
 {
     devices.plugAndroidPhone(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"), { 80, {} });

@@ -23,6 +23,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QCursor>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -33,6 +34,8 @@
 #include <QSettings>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QWindow>
 
@@ -405,6 +408,17 @@ TEST_F(FileBrowserViewIOSTest, AFailedConnectionShowsTheErrorAndRetryConnectsAga
         statusesOf(transfers), QStringList({ "Failed: File I/O error: No device connected for upload" }));
     EXPECT_FALSE(transfers.isBusy());
 
+    // The page follows the interface language while it is shown.
+    LanguageManager& language = LanguageManager::shared();
+    const AppLanguage before = language.selectedLanguage();
+    language.setSelectedLanguage(AppLanguage::en);
+    EXPECT_EQ(view.findChild<QLabel*>("errorTitle")->text(), "Connection Failed");
+    EXPECT_EQ(view.findChild<QPushButton*>("retryButton")->text(), "Retry");
+    language.setSelectedLanguage(AppLanguage::de);
+    EXPECT_EQ(view.findChild<QLabel*>("errorTitle")->text(), "Verbindung fehlgeschlagen");
+    EXPECT_EQ(view.findChild<QPushButton*>("retryButton")->text(), "Erneut versuchen");
+    language.setSelectedLanguage(before);
+
     device.simulator.setFaults(SimulatedAppDevice::udid, {});
     QTest::mouseClick(view.findChild<QPushButton*>("retryButton"), Qt::LeftButton);
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
@@ -436,6 +450,54 @@ TEST_F(FileBrowserViewIOSTest, RetryListsTheFolderTheUserWasIn)
     const QList<SimulatedAFCServer::Request> listings = device.container->requests("ReadDirectory");
     ASSERT_EQ(listings.size(), 1);
     EXPECT_EQ(listings.first().path, "/Documents/Trips");
+}
+
+// The texts this application adds beside the interface table's follow the chosen language too.
+TEST_F(FileBrowserViewIOSTest, TheToolbarsTextsFollowTheLanguage)
+{
+    FileBrowserView& view = openBrowser();
+    LanguageManager& language = LanguageManager::shared();
+    const AppLanguage before = language.selectedLanguage();
+    struct Case {
+        AppLanguage language;
+        const char* uploadFiles;
+        const char* uploadFolder;
+        const char* apps;
+    };
+    for (const Case& row : { Case { AppLanguage::en, "Upload Files\u2026", "Upload Folder\u2026", "Apps" },
+             Case { AppLanguage::de, "Dateien hochladen\u2026", "Ordner hochladen\u2026", "Apps" },
+             Case { AppLanguage::ja,
+                 "\u30D5\u30A1\u30A4\u30EB\u3092\u30A2\u30C3\u30D7\u30ED\u30FC\u30C9\u2026",
+                 "\u30D5\u30A9\u30EB\u30C0\u3092\u30A2\u30C3\u30D7\u30ED\u30FC\u30C9\u2026",
+                 "\u30A2\u30D7\u30EA" } }) {
+        language.setSelectedLanguage(row.language);
+        SCOPED_TRACE(rawValue(row.language).toStdString());
+        EXPECT_EQ(action(view, "uploadFilesAction")->text(), QString::fromUtf8(row.uploadFiles));
+        EXPECT_EQ(action(view, "uploadFolderAction")->text(), QString::fromUtf8(row.uploadFolder));
+        EXPECT_EQ(action(view, "backToAppsAction")->text(), QString::fromUtf8(row.apps));
+        EXPECT_EQ(
+            view.findChild<QLabel*>("loadingText")->text(), L10n::text(QStringLiteral("browser.loading")));
+    }
+    language.setSelectedLanguage(before);
+}
+
+// The upload button's menu closes without leaving the button drawn pressed or raised.
+TEST_F(FileBrowserViewIOSTest, TheUploadButtonLooksReleasedOnceItsMenuCloses)
+{
+    FileBrowserView& view = openBrowser();
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    auto* toolBar = view.findChild<QToolBar*>("browserToolBar");
+    auto* button = qobject_cast<QToolButton*>(toolBar->widgetForAction(action(view, "uploadAction")));
+    ASSERT_NE(button, nullptr);
+    auto* menu = view.findChild<QMenu*>("uploadMenu");
+    ASSERT_NE(menu, nullptr);
+    // The pointer was over the button when it was clicked, then went to the menu and on elsewhere.
+    button->setAttribute(Qt::WA_UnderMouse);
+    QCursor::setPos(view.mapToGlobal(QPoint(view.width() / 2, view.height() - 10)));
+    QTimer::singleShot(0, menu, [menu] { menu->hide(); });
+    button->showMenu();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->isDown() && !button->underMouse(); }, 5000));
 }
 
 TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)

@@ -36,11 +36,15 @@ public:
     QList<std::optional<QString>> syncFolders;
     QStringList prompts;
     QStringList messages;
+    // What the panel's window does to others while it asks (a modal dialog closes an open popup).
+    std::function<void()> whileAsking;
 
     std::optional<QString> chooseSyncFolder(QWidget*, const QString& prompt, const QString& message) override
     {
         prompts.append(prompt);
         messages.append(message);
+        if (whileAsking)
+            whileAsking();
         return syncFolders.isEmpty() ? std::nullopt : syncFolders.takeFirst();
     }
 };
@@ -185,10 +189,17 @@ TEST_F(SyncMenuViewTest, AddSyncPairsTheFolderOnScreenOnceAndOpensItsSettings)
     EXPECT_EQ(in<PlainLabel>(popover, "syncMenuEmptyTitle")->fullText(), "No Sync Folders for Anna's iPhone");
     EXPECT_FALSE(in<QPushButton>(popover, "syncAllButton")->isVisible());
 
-    // Cancelling the panel adds nothing and leaves the popup open.
+    // Cancelling the panel adds nothing and leaves the popup open, though the panel closed it.
+    m_panels.whileAsking = [this] {
+        ASSERT_NE(m_menu->popover(), nullptr);
+        m_menu->popover()->hide();
+    };
     QTest::mouseClick(in<QPushButton>(popover, "addSyncButton"), Qt::LeftButton);
+    m_panels.whileAsking = nullptr;
     EXPECT_TRUE(m_manager.syncPairs().isEmpty());
-    EXPECT_NE(m_menu->popover(), nullptr);
+    ASSERT_NE(m_menu->popover(), nullptr) << "shown again";
+    EXPECT_EQ(m_menu->popover(), &popover);
+    EXPECT_TRUE(popover.isVisible());
     ASSERT_EQ(m_panels.messages.size(), 1);
     EXPECT_EQ(m_panels.prompts[0], "Select Computer Sync Folder");
     EXPECT_EQ(m_panels.messages[0],
@@ -218,6 +229,46 @@ TEST_F(SyncMenuViewTest, AddSyncPairsTheFolderOnScreenOnceAndOpensItsSettings)
     EXPECT_EQ(m_menu->settingsSheet()->editor().pair().id, made.id);
     EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray()),
         QList<SyncPair> { made });
+}
+
+// The popup is exactly as tall as what it shows, at each opening: no band above the header or below the
+// cards, and the empty state's hint shows all its lines.
+TEST_F(SyncMenuViewTest, ThePopupKeepsItsHeightAndShowsAllOfItsText)
+{
+    openBrowser("/Documents");
+    const auto checkFit = [](SyncMenuPopover& popover) {
+        QWidget* header = popover.findChild<QPushButton*>("addSyncButton")->parentWidget();
+        EXPECT_EQ(header->y(), popover.frameWidth()) << "nothing above the header";
+        QWidget* body = popover.findChild<QWidget*>("syncMenuEmpty");
+        if (!body)
+            body = popover.findChild<QWidget*>("syncMenuList");
+        ASSERT_TRUE(body);
+        EXPECT_EQ(body->geometry().bottom(), popover.height() - popover.frameWidth() - 1) << "nothing below";
+    };
+
+    SyncMenuPopover& empty = openPopover();
+    checkFit(empty);
+    auto* hint = in<PlainLabel>(empty, "syncMenuEmptyHint");
+    EXPECT_GE(hint->height(), hint->heightForWidth(hint->width())) << "the hint's second line shows";
+    const int emptyHeight = empty.height();
+    m_menu->togglePopover();
+    EXPECT_EQ(m_menu->popover(), nullptr);
+    EXPECT_EQ(openPopover().height(), emptyHeight);
+    m_menu->togglePopover();
+
+    addPair("/Documents", "Documents");
+    addPair("/Documents/Trips", "Trips");
+    SyncMenuPopover& listed = openPopover();
+    checkFit(listed);
+    const int listedHeight = listed.height();
+    const QPoint syncNow = listed.rows().constLast()->mapTo(&listed, QPoint(0, 0));
+    for (int opening = 0; opening < 3; ++opening) {
+        m_menu->togglePopover();
+        SyncMenuPopover& again = openPopover();
+        EXPECT_EQ(again.height(), listedHeight);
+        EXPECT_EQ(again.rows().constLast()->mapTo(&again, QPoint(0, 0)), syncNow) << "the cards stay put";
+        checkFit(again);
+    }
 }
 
 TEST_F(SyncMenuViewTest, SyncNowShowsTheRunsProgressInTheRowTheButtonAndTheBanner)

@@ -97,3 +97,9 @@ QString L10n::text(const QString& key)
 {
     return LanguageManager::shared().localized(key);
 }
+
+void L10n::follow(QObject* receiver, const std::function<void()>& apply)
+{
+    apply();
+    QObject::connect(&LanguageManager::shared(), &LanguageManager::selectedLanguageChanged, receiver, apply);
+}

@@ -63,4 +63,7 @@ private:
 // its own namespace so that QObject::tr inside a widget can never hide it.
 namespace L10n {
 QString text(const QString& key);
+// Runs apply now and again after every change of the interface language, for as long as receiver
+// lives: how a widget that is built once keeps its texts in the chosen language.
+void follow(QObject* receiver, const std::function<void()>& apply);
 } // namespace L10n

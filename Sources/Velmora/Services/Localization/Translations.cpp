@@ -1,5 +1,7 @@
 #include "Translations.h"
 
+#include "Services/Localization/DesktopTexts.h"
+
 #include <iterator>
 #include <span>
 
@@ -558,11 +560,15 @@ static_assert(std::size(en) == keyCount && std::size(ko) == keyCount && std::siz
     && std::size(fr) == keyCount && std::size(es) == keyCount && std::size(ptBR) == keyCount
     && std::size(it) == keyCount);
 
-Translations::Table makeTable(std::span<const Entry> entries)
+// The language's rows of the interface table, then the desktop application's own texts.
+Translations::Table makeTable(AppLanguage language, std::span<const Entry> entries)
 {
+    const std::span<const TranslationEntry> desktop = DesktopTexts::entries(language);
     Translations::Table table;
-    table.reserve(qsizetype(entries.size()));
+    table.reserve(qsizetype(entries.size() + desktop.size()));
     for (const Entry& entry : entries)
+        table.insert(QString::fromUtf8(entry.key), QString::fromUtf8(entry.text));
+    for (const TranslationEntry& entry : desktop)
         table.insert(QString::fromUtf8(entry.key), QString::fromUtf8(entry.text));
     return table;
 }
@@ -570,16 +576,16 @@ Translations::Table makeTable(std::span<const Entry> entries)
 Translations::Dictionary makeDictionary()
 {
     Translations::Dictionary dictionary;
-    dictionary.insert(AppLanguage::en, makeTable(en));
-    dictionary.insert(AppLanguage::ko, makeTable(ko));
-    dictionary.insert(AppLanguage::ja, makeTable(ja));
-    dictionary.insert(AppLanguage::zhHans, makeTable(zhHans));
-    dictionary.insert(AppLanguage::zhHant, makeTable(zhHant));
-    dictionary.insert(AppLanguage::de, makeTable(de));
-    dictionary.insert(AppLanguage::fr, makeTable(fr));
-    dictionary.insert(AppLanguage::es, makeTable(es));
-    dictionary.insert(AppLanguage::ptBR, makeTable(ptBR));
-    dictionary.insert(AppLanguage::it, makeTable(it));
+    dictionary.insert(AppLanguage::en, makeTable(AppLanguage::en, en));
+    dictionary.insert(AppLanguage::ko, makeTable(AppLanguage::ko, ko));
+    dictionary.insert(AppLanguage::ja, makeTable(AppLanguage::ja, ja));
+    dictionary.insert(AppLanguage::zhHans, makeTable(AppLanguage::zhHans, zhHans));
+    dictionary.insert(AppLanguage::zhHant, makeTable(AppLanguage::zhHant, zhHant));
+    dictionary.insert(AppLanguage::de, makeTable(AppLanguage::de, de));
+    dictionary.insert(AppLanguage::fr, makeTable(AppLanguage::fr, fr));
+    dictionary.insert(AppLanguage::es, makeTable(AppLanguage::es, es));
+    dictionary.insert(AppLanguage::ptBR, makeTable(AppLanguage::ptBR, ptBR));
+    dictionary.insert(AppLanguage::it, makeTable(AppLanguage::it, it));
     return dictionary;
 }
 

@@ -14,6 +14,7 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QToolButton>
@@ -34,6 +35,28 @@ QIcon symbol(const QString& symbolName, const QPalette& palette, qreal devicePix
     icon.addPixmap(
         Icons::pixmap(symbolName, symbolSize, devicePixelRatio, ViewStyle::secondaryColor(palette)),
         QIcon::Disabled);
+    return icon;
+}
+
+// Two symbols side by side in one picture, as the Apps button shows its chevron and the grid of apps.
+QPixmap symbolPair(const QStringList& symbolNames, const QColor& colour, qreal devicePixelRatio)
+{
+    const int gap = 2;
+    QPixmap pair(QSize(symbolSize * 2 + gap, symbolSize) * devicePixelRatio);
+    pair.setDevicePixelRatio(devicePixelRatio);
+    pair.fill(Qt::transparent);
+    QPainter painter(&pair);
+    for (int i = 0; i < symbolNames.size() && i < 2; ++i)
+        painter.drawPixmap(
+            i * (symbolSize + gap), 0, Icons::pixmap(symbolNames[i], symbolSize, devicePixelRatio, colour));
+    return pair;
+}
+
+QIcon symbols(const QStringList& symbolNames, const QPalette& palette, qreal devicePixelRatio)
+{
+    QIcon icon(symbolPair(symbolNames, palette.color(QPalette::ButtonText), devicePixelRatio));
+    icon.addPixmap(
+        symbolPair(symbolNames, ViewStyle::secondaryColor(palette), devicePixelRatio), QIcon::Disabled);
     return icon;
 }
 
@@ -139,7 +162,9 @@ QWidget* BreadcrumbBar::createNavigationGroup()
     m_appsButton->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     // A fixed text, not looked up in the translations.
     m_appsButton->setToolTip(QStringLiteral("Back to Apps List"));
-    m_appsButton->setProperty("symbolName", QStringLiteral("chevron.left"));
+    m_appsButton->setProperty(
+        "symbolNames", QStringList { QStringLiteral("chevron.left"), QStringLiteral("square.grid.2x2") });
+    m_appsButton->setIconSize(QSize(symbolSize * 2 + 2, symbolSize));
     connect(m_appsButton, &QToolButton::clicked, this, [this] { m_controller.backToApps(); });
     row->addWidget(m_appsButton);
 
@@ -329,7 +354,10 @@ void BreadcrumbBar::updateTexts()
     for (QToolButton* button :
         { m_appsButton, m_backButton, m_forwardButton, m_listModeButton, m_gridModeButton }) {
         const QString symbolName = button->property("symbolName").toString();
-        if (!symbolName.isEmpty())
+        const QStringList symbolNames = button->property("symbolNames").toStringList();
+        if (!symbolNames.isEmpty())
+            button->setIcon(symbols(symbolNames, palette(), devicePixelRatioF()));
+        else if (!symbolName.isEmpty())
             button->setIcon(symbol(symbolName, palette(), devicePixelRatioF()));
     }
 }

@@ -1,210 +1,170 @@
 #include "Icons.h"
 
-#include <QApplication>
+#include "Views/Components/BundledSymbolEngine.h"
+
 #include <QHash>
 #include <QPainter>
 #include <QStringList>
-#include <QStyle>
+
+// The pictures live in a static library: without this call the linker would leave them out. It declares
+// the resource function, so it stays outside any namespace.
+static void loadSymbolResources()
+{
+    static const bool loaded = [] {
+        Q_INIT_RESOURCE(Symbols);
+        return true;
+    }();
+    Q_UNUSED(loaded);
+}
 
 namespace {
+
+// What a name missing from the table shows: a plain document.
+const QString genericSymbol = QStringLiteral("doc");
 
 struct IconSource {
     // Tried in order: the monochrome ("-symbolic") icon first, as the platform's symbols are drawn.
     QStringList themeNames;
-    QStyle::StandardPixmap fallback;
 };
 
-// Freedesktop icon names of the nearest meaning; the fallback is what Qt's own style ships.
+// Freedesktop icon names of the same meaning; behind them, the application's own picture of the symbol.
+// A theme name is given only where it shows what the symbol shows and no other symbol of the table
+// takes it: two commands must never look alike (Up and Upload, Refresh and Sync). Where a theme's name
+// would show another thing (its "go-up" and "go-down" are chevrons, not arrows), none is given.
 const QHash<QString, IconSource>& table()
 {
     static const QHash<QString, IconSource> sources {
         { QStringLiteral("externaldrive.connected.to.line.below.fill"),
-            { { QStringLiteral("drive-harddisk-usb-symbolic"), QStringLiteral("drive-removable-media-usb") },
-                QStyle::SP_DriveHDIcon } },
+            { { QStringLiteral("drive-harddisk-usb-symbolic"),
+                QStringLiteral("drive-removable-media-usb") } } },
         { QStringLiteral("cable.connector.slash"),
             { { QStringLiteral("network-wired-disconnected-symbolic"),
-                  QStringLiteral("network-wired-disconnected") },
-                QStyle::SP_DriveNetIcon } },
+                QStringLiteral("network-wired-disconnected") } } },
         { QStringLiteral("iphone"),
             { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"),
-                  QStringLiteral("phone") },
-                QStyle::SP_ComputerIcon } },
-        { QStringLiteral("smartphone"),
-            { { QStringLiteral("phone-symbolic"), QStringLiteral("phone") }, QStyle::SP_ComputerIcon } },
-        { QStringLiteral("folder"),
-            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
+                QStringLiteral("phone") } } },
+        { QStringLiteral("smartphone"), { { QStringLiteral("phone-symbolic"), QStringLiteral("phone") } } },
+        { QStringLiteral("folder"), { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") } } },
         { QStringLiteral("folder.fill"),
-            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") }, QStyle::SP_DirIcon } },
+            { { QStringLiteral("folder-symbolic"), QStringLiteral("folder") } } },
         { QStringLiteral("doc"),
-            { { QStringLiteral("text-x-generic-symbolic"), QStringLiteral("text-x-generic") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("text-x-generic-symbolic"), QStringLiteral("text-x-generic") } } },
         { QStringLiteral("arrow.clockwise"),
-            { { QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh") },
-                QStyle::SP_BrowserReload } },
+            { { QStringLiteral("view-refresh-symbolic"), QStringLiteral("view-refresh") } } },
         { QStringLiteral("eye"),
-            { { QStringLiteral("view-reveal-symbolic"), QStringLiteral("document-preview") },
-                QStyle::SP_FileDialogContentsView } },
+            { { QStringLiteral("view-reveal-symbolic"), QStringLiteral("document-preview") } } },
         { QStringLiteral("gear"),
-            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") },
-                QStyle::SP_FileDialogDetailedView } },
+            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") } } },
         { QStringLiteral("exclamationmark.triangle"),
-            { { QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning") },
-                QStyle::SP_MessageBoxWarning } },
+            { { QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning") } } },
         { QStringLiteral("arrow.triangle.2.circlepath"),
-            { { QStringLiteral("emblem-synchronizing-symbolic"), QStringLiteral("view-refresh") },
-                QStyle::SP_BrowserReload } },
+            { { QStringLiteral("emblem-synchronizing-symbolic") } } },
         { QStringLiteral("arrow.triangle.2.circlepath.circle.fill"),
             { { QStringLiteral("software-update-available-symbolic"),
-                  QStringLiteral("software-update-available") },
-                QStyle::SP_BrowserReload } },
+                QStringLiteral("software-update-available") } } },
         { QStringLiteral("folder.badge.gearshape"),
-            { { QStringLiteral("folder-documents-symbolic"), QStringLiteral("folder-documents") },
-                QStyle::SP_DirIcon } },
+            { { QStringLiteral("folder-documents-symbolic"), QStringLiteral("folder-documents") } } },
         { QStringLiteral("iphone.gen3"),
             { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"),
-                  QStringLiteral("phone") },
-                QStyle::SP_ComputerIcon } },
+                QStringLiteral("phone") } } },
         { QStringLiteral("apple.logo"),
             { { QStringLiteral("phone-apple-iphone-symbolic"), QStringLiteral("phone-symbolic"),
-                  QStringLiteral("phone") },
-                QStyle::SP_ComputerIcon } },
+                QStringLiteral("phone") } } },
         { QStringLiteral("battery.100"),
             { { QStringLiteral("battery-level-100-symbolic"), QStringLiteral("battery-full-symbolic"),
-                  QStringLiteral("battery-full") },
-                QStyle::SP_DialogApplyButton } },
+                QStringLiteral("battery-full") } } },
         { QStringLiteral("battery.25"),
             { { QStringLiteral("battery-level-20-symbolic"), QStringLiteral("battery-caution-symbolic"),
-                  QStringLiteral("battery-caution") },
-                QStyle::SP_MessageBoxWarning } },
+                QStringLiteral("battery-caution") } } },
         { QStringLiteral("lock.fill"),
             { { QStringLiteral("changes-prevent-symbolic"), QStringLiteral("system-lock-screen-symbolic"),
-                  QStringLiteral("system-lock-screen") },
-                QStyle::SP_MessageBoxCritical } },
+                QStringLiteral("system-lock-screen") } } },
         { QStringLiteral("bolt.badge.clock.fill"),
             { { QStringLiteral("battery-level-100-charging-symbolic"),
-                  QStringLiteral("battery-full-charging-symbolic"), QStringLiteral("battery-full-charging") },
-                QStyle::SP_MessageBoxWarning } },
+                QStringLiteral("battery-full-charging-symbolic"),
+                QStringLiteral("battery-full-charging") } } },
         { QStringLiteral("cable.connector"),
-            { { QStringLiteral("network-wired-symbolic"), QStringLiteral("network-wired") },
-                QStyle::SP_DriveNetIcon } },
+            { { QStringLiteral("network-wired-symbolic"), QStringLiteral("network-wired") } } },
         { QStringLiteral("bolt.fill"),
             { { QStringLiteral("power-profile-performance-symbolic"),
-                  QStringLiteral("media-seek-forward-symbolic"), QStringLiteral("media-seek-forward") },
-                QStyle::SP_MediaSeekForward } },
+                QStringLiteral("media-seek-forward-symbolic"), QStringLiteral("media-seek-forward") } } },
         { QStringLiteral("sdcard.fill"),
-            { { QStringLiteral("media-flash-symbolic"), QStringLiteral("media-flash") },
-                QStyle::SP_DriveFDIcon } },
+            { { QStringLiteral("media-flash-symbolic"), QStringLiteral("media-flash") } } },
         { QStringLiteral("internaldrive.fill"),
-            { { QStringLiteral("drive-harddisk-symbolic"), QStringLiteral("drive-harddisk") },
-                QStyle::SP_DriveHDIcon } },
+            { { QStringLiteral("drive-harddisk-symbolic"), QStringLiteral("drive-harddisk") } } },
         { QStringLiteral("camera.fill"),
-            { { QStringLiteral("camera-photo-symbolic"), QStringLiteral("camera-photo") },
-                QStyle::SP_DirIcon } },
+            { { QStringLiteral("camera-photo-symbolic"), QStringLiteral("camera-photo") } } },
         { QStringLiteral("photo.stack.fill"),
-            { { QStringLiteral("folder-pictures-symbolic"), QStringLiteral("folder-pictures") },
-                QStyle::SP_DirIcon } },
+            { { QStringLiteral("folder-pictures-symbolic"), QStringLiteral("folder-pictures") } } },
         { QStringLiteral("music.note.list"),
-            { { QStringLiteral("folder-music-symbolic"), QStringLiteral("folder-music") },
-                QStyle::SP_MediaVolume } },
+            { { QStringLiteral("folder-music-symbolic"), QStringLiteral("folder-music") } } },
         { QStringLiteral("film.stack.fill"),
-            { { QStringLiteral("folder-videos-symbolic"), QStringLiteral("folder-videos") },
-                QStyle::SP_MediaPlay } },
+            { { QStringLiteral("folder-videos-symbolic"), QStringLiteral("folder-videos") } } },
         { QStringLiteral("info.circle"),
-            { { QStringLiteral("dialog-information-symbolic"), QStringLiteral("dialog-information") },
-                QStyle::SP_MessageBoxInformation } },
+            { { QStringLiteral("dialog-information-symbolic"), QStringLiteral("dialog-information") } } },
         // The listing's file categories.
         { QStringLiteral("photo"),
-            { { QStringLiteral("image-x-generic-symbolic"), QStringLiteral("image-x-generic") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("image-x-generic-symbolic"), QStringLiteral("image-x-generic") } } },
         { QStringLiteral("film"),
-            { { QStringLiteral("video-x-generic-symbolic"), QStringLiteral("video-x-generic") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("video-x-generic-symbolic"), QStringLiteral("video-x-generic") } } },
         { QStringLiteral("music.note"),
-            { { QStringLiteral("audio-x-generic-symbolic"), QStringLiteral("audio-x-generic") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("audio-x-generic-symbolic"), QStringLiteral("audio-x-generic") } } },
         { QStringLiteral("doc.richtext"),
-            { { QStringLiteral("x-office-document-symbolic"), QStringLiteral("x-office-document") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("x-office-document-symbolic"), QStringLiteral("x-office-document") } } },
         { QStringLiteral("doc.zipper"),
-            { { QStringLiteral("package-x-generic-symbolic"), QStringLiteral("package-x-generic") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("package-x-generic-symbolic"), QStringLiteral("package-x-generic") } } },
         { QStringLiteral("shippingbox.fill"),
             { { QStringLiteral("application-x-executable-symbolic"),
-                  QStringLiteral("application-x-executable") },
-                QStyle::SP_FileIcon } },
+                QStringLiteral("application-x-executable") } } },
         { QStringLiteral("chevron.left.forwardslash.chevron.right"),
-            { { QStringLiteral("text-x-script-symbolic"), QStringLiteral("text-x-script") },
-                QStyle::SP_FileIcon } },
+            { { QStringLiteral("text-x-script-symbolic"), QStringLiteral("text-x-script") } } },
         // The browser's toolbar and the transfers panel.
-        { QStringLiteral("chevron.up"),
-            { { QStringLiteral("go-up-symbolic"), QStringLiteral("go-up") },
-                QStyle::SP_FileDialogToParent } },
+        { QStringLiteral("chevron.up"), { { QStringLiteral("go-up-symbolic"), QStringLiteral("go-up") } } },
         { QStringLiteral("chevron.backward"),
-            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") },
-                QStyle::SP_ArrowBack } },
+            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") } } },
         { QStringLiteral("folder.badge.plus"),
-            { { QStringLiteral("folder-new-symbolic"), QStringLiteral("folder-new") },
-                QStyle::SP_FileDialogNewFolder } },
+            { { QStringLiteral("folder-new-symbolic"), QStringLiteral("folder-new") } } },
         { QStringLiteral("pencil"),
-            { { QStringLiteral("document-edit-symbolic"), QStringLiteral("document-edit") },
-                QStyle::SP_FileDialogContentsView } },
-        { QStringLiteral("square.and.arrow.up"),
-            { { QStringLiteral("document-send-symbolic"), QStringLiteral("go-up") }, QStyle::SP_ArrowUp } },
+            { { QStringLiteral("document-edit-symbolic"), QStringLiteral("document-edit") } } },
+        { QStringLiteral("square.and.arrow.up"), { { QStringLiteral("document-send-symbolic") } } },
         { QStringLiteral("square.and.arrow.down"),
-            { { QStringLiteral("document-save-symbolic"), QStringLiteral("document-save") },
-                QStyle::SP_ArrowDown } },
-        { QStringLiteral("arrow.down.circle.fill"),
-            { { QStringLiteral("go-down-symbolic"), QStringLiteral("go-down") }, QStyle::SP_ArrowDown } },
-        { QStringLiteral("arrow.up.circle.fill"),
-            { { QStringLiteral("go-up-symbolic"), QStringLiteral("go-up") }, QStyle::SP_ArrowUp } },
+            { { QStringLiteral("document-save-symbolic"), QStringLiteral("document-save") } } },
+        { QStringLiteral("arrow.down.circle.fill"), {} },
+        { QStringLiteral("arrow.up.circle.fill"), {} },
         { QStringLiteral("xmark.circle.fill"),
-            { { QStringLiteral("window-close-symbolic"), QStringLiteral("process-stop") },
-                QStyle::SP_DialogCancelButton } },
+            { { QStringLiteral("window-close-symbolic"), QStringLiteral("process-stop") } } },
         { QStringLiteral("exclamationmark.triangle.fill"),
-            { { QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning") },
-                QStyle::SP_MessageBoxWarning } },
+            { { QStringLiteral("dialog-warning-symbolic"), QStringLiteral("dialog-warning") } } },
         // The app list.
         { QStringLiteral("app.fill"),
             { { QStringLiteral("application-x-executable-symbolic"),
-                  QStringLiteral("application-x-executable") },
-                QStyle::SP_DesktopIcon } },
+                QStringLiteral("application-x-executable") } } },
         { QStringLiteral("app.dashed"),
             { { QStringLiteral("application-x-executable-symbolic"),
-                  QStringLiteral("application-x-executable") },
-                QStyle::SP_DesktopIcon } },
+                QStringLiteral("application-x-executable") } } },
         { QStringLiteral("arrow.left.arrow.right.circle.fill"),
             { { QStringLiteral("network-transmit-receive-symbolic"),
-                  QStringLiteral("network-transmit-receive") },
-                QStyle::SP_BrowserReload } },
+                QStringLiteral("network-transmit-receive") } } },
         { QStringLiteral("magnifyingglass"),
-            { { QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find") },
-                QStyle::SP_FileDialogContentsView } },
+            { { QStringLiteral("edit-find-symbolic"), QStringLiteral("edit-find") } } },
         // The path bar.
         { QStringLiteral("chevron.left"),
-            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") },
-                QStyle::SP_ArrowLeft } },
+            { { QStringLiteral("go-previous-symbolic"), QStringLiteral("go-previous") } } },
         { QStringLiteral("chevron.right"),
-            { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, QStyle::SP_ArrowRight } },
+            { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") } } },
         { QStringLiteral("list.bullet"),
-            { { QStringLiteral("view-list-symbolic"), QStringLiteral("view-list-details") },
-                QStyle::SP_FileDialogDetailedView } },
+            { { QStringLiteral("view-list-symbolic"), QStringLiteral("view-list-details") } } },
         { QStringLiteral("square.grid.2x2"),
-            { { QStringLiteral("view-grid-symbolic"), QStringLiteral("view-list-icons") },
-                QStyle::SP_FileDialogContentsView } },
+            { { QStringLiteral("view-grid-symbolic"), QStringLiteral("view-list-icons") } } },
         // The sync menu and its settings sheet.
-        { QStringLiteral("plus"),
-            { { QStringLiteral("list-add-symbolic"), QStringLiteral("list-add") }, QStyle::SP_FileDialogNewFolder } },
+        { QStringLiteral("plus"), { { QStringLiteral("list-add-symbolic"), QStringLiteral("list-add") } } },
         { QStringLiteral("gearshape"),
-            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") },
-                QStyle::SP_FileDialogDetailedView } },
+            { { QStringLiteral("emblem-system-symbolic"), QStringLiteral("preferences-system") } } },
         { QStringLiteral("trash"),
-            { { QStringLiteral("user-trash-symbolic"), QStringLiteral("user-trash") }, QStyle::SP_TrashIcon } },
-        { QStringLiteral("arrow.right"),
-            { { QStringLiteral("go-next-symbolic"), QStringLiteral("go-next") }, QStyle::SP_ArrowRight } },
-        { QStringLiteral("iphone.and.arrow.forward"),
-            { { QStringLiteral("go-up-symbolic"), QStringLiteral("go-up") }, QStyle::SP_ArrowUp } },
-        { QStringLiteral("laptopcomputer.and.arrow.down"),
-            { { QStringLiteral("go-down-symbolic"), QStringLiteral("go-down") }, QStyle::SP_ArrowDown } },
+            { { QStringLiteral("user-trash-symbolic"), QStringLiteral("user-trash") } } },
+        { QStringLiteral("arrow.right"), {} },
+        { QStringLiteral("iphone.and.arrow.forward"), {} },
+        { QStringLiteral("laptopcomputer.and.arrow.down"), {} },
     };
     return sources;
 }
@@ -213,22 +173,55 @@ const QHash<QString, IconSource>& table()
 
 namespace Icons {
 
+namespace {
+
+bool themeUsed = true;
+
+QString bundledPath(const QString& symbolName)
+{
+    return QStringLiteral(":/velmora/symbols/") + symbolName + QStringLiteral(".svg");
+}
+
+} // namespace
+
 bool isKnown(const QString& symbolName)
 {
     return table().contains(symbolName);
 }
 
+QStringList knownSymbols()
+{
+    QStringList names = table().keys();
+    names.sort();
+    return names;
+}
+
+void setDesktopThemeUsed(bool used)
+{
+    themeUsed = used;
+}
+
+bool desktopThemeUsed()
+{
+    return themeUsed;
+}
+
+QIcon bundledIcon(const QString& symbolName)
+{
+    loadSymbolResources();
+    return QIcon(new BundledSymbolEngine(bundledPath(isKnown(symbolName) ? symbolName : genericSymbol)));
+}
+
 QIcon icon(const QString& symbolName)
 {
-    QStyle* style = QApplication::style();
     const auto source = table().constFind(symbolName);
-    if (source == table().cend())
-        return style->standardIcon(QStyle::SP_FileIcon);
-    for (const QString& themeName : source->themeNames) {
-        if (QIcon::hasThemeIcon(themeName))
-            return QIcon::fromTheme(themeName);
+    if (themeUsed && source != table().cend()) {
+        for (const QString& themeName : source->themeNames) {
+            if (QIcon::hasThemeIcon(themeName))
+                return QIcon::fromTheme(themeName);
+        }
     }
-    return style->standardIcon(source->fallback);
+    return bundledIcon(symbolName);
 }
 
 QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, const std::optional<QColor>& tint)
@@ -236,8 +229,8 @@ QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, cons
     QPixmap drawn = icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
     if (drawn.isNull())
         return drawn;
-    // An icon gives at most its largest size (the style's own are often 32 pixels); symbols are drawn
-    // at the size asked for.
+    // An icon gives at most its largest size (a theme's may stop at 32 pixels); symbols are drawn at the
+    // size asked for.
     if (drawn.deviceIndependentSize().toSize() != QSize(size, size)) {
         drawn = drawn.scaled(
             QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);

@@ -1,6 +1,7 @@
 #include "QuickLookPreviewWindow.h"
 
 #include "Platform/ByteCountFormat.h"
+#include "Services/Localization/LanguageManager.h"
 #include "Views/Components/Icons.h"
 
 #include <QFontDatabase>
@@ -101,8 +102,7 @@ void QuickLookPreviewWindow::setDocument(const PreviewDocument& document)
     case PreviewDocument::Kind::text:
         m_text->setPlainText(document.text);
         m_textNote->setText(document.isTextTruncated
-                ? QStringLiteral("Only the beginning of the file is shown (%1 in all).")
-                      .arg(formatByteCount(document.size))
+                ? L10n::text(QStringLiteral("browser.previewPartial")).arg(formatByteCount(document.size))
                 : QString());
         m_textNote->setVisible(document.isTextTruncated);
         m_pages->setCurrentWidget(m_text->parentWidget());
@@ -122,7 +122,7 @@ void QuickLookPreviewWindow::showFacts()
         facts.append(formatByteCount(m_document.size));
     if (m_document.modifiedDate)
         facts.append(
-            QStringLiteral("Modified %1")
+            L10n::text(QStringLiteral("browser.previewModified"))
                 .arg(QLocale().toString(m_document.modifiedDate->toLocalTime(), QLocale::ShortFormat)));
     m_facts->setText(facts.join(QStringLiteral(" \u2013 ")));
     m_note->setText(m_document.note);

@@ -12,7 +12,8 @@ class StorageInfoButton : public QToolButton {
 
 public:
     static inline const QString explanation = QStringLiteral(
-        "This shows actual free disk space, which may be less than what Finder reports. Finder includes "
+        "This shows actual free disk space, which may be less than what the file manager reports. The file "
+        "manager includes "
         "purgeable storage (caches, offline content, etc.) that iOS can automatically reclaim when more "
         "space is needed.");
 

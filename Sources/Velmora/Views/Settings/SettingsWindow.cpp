@@ -1,5 +1,6 @@
 #include "SettingsWindow.h"
 
+#include "Services/Localization/LanguageManager.h"
 #include "Views/Settings/SettingsView.h"
 
 #include <QVBoxLayout>
@@ -8,7 +9,11 @@ SettingsWindow::SettingsWindow(AppContext& context, QWidget* parent)
     : QWidget(parent, Qt::Window)
 {
     setObjectName(QStringLiteral("settingsWindow"));
-    setWindowTitle(QStringLiteral("Settings"));
+    LanguageManager& language = context.languageManager;
+    const auto retitle
+        = [this, &language] { setWindowTitle(language.localized(QStringLiteral("settings.title"))); };
+    retitle();
+    connect(&language, &LanguageManager::selectedLanguageChanged, this, retitle);
     // Only the language manager and the update checker reach the settings.
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

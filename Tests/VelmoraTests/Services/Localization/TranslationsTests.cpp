@@ -1,6 +1,9 @@
 #include "Fixtures/QtPrinters.h"
+#include "Services/Localization/DesktopTexts.h"
 #include "Services/Localization/Translations.h"
 
+#include <QDirIterator>
+#include <QFile>
 #include <QRegularExpression>
 #include <QSet>
 #include <gtest/gtest.h>
@@ -31,7 +34,8 @@ TEST(TranslationsTests, everyLanguageHoldsEveryEnglishKeyAndNoOther)
 {
     const auto& dictionary = Translations::dictionary();
     const QSet<QString> englishKeys = keysOf(dictionary.value(AppLanguage::en));
-    EXPECT_EQ(englishKeys.size(), 49);
+    // The interface table's 49 keys and the desktop application's own texts.
+    EXPECT_EQ(englishKeys.size(), 49 + qsizetype(DesktopTexts::entries(AppLanguage::en).size()));
     for (AppLanguage language : translatedLanguages) {
         SCOPED_TRACE(rawValue(language).toStdString());
         const QSet<QString> keys = keysOf(dictionary.value(language));
@@ -40,12 +44,28 @@ TEST(TranslationsTests, everyLanguageHoldsEveryEnglishKeyAndNoOther)
     }
 }
 
+namespace {
+
+// The numbered places ("%1", "%2") a text leaves for its caller, in the order they appear.
+QStringList placesOf(const QString& text)
+{
+    static const QRegularExpression place(QStringLiteral("%[1-9]"));
+    QStringList places;
+    for (const QRegularExpressionMatch& match : place.globalMatch(text))
+        places.append(match.captured());
+    places.sort();
+    return places;
+}
+
+} // namespace
+
 TEST(TranslationsTests, keysAreDottedByScreenAndTextsArePlain)
 {
-    static const QRegularExpression keyForm(QStringLiteral("\\A(sidebar|browser|settings)\\.[A-Za-z]+\\z"));
-    // Placeholders or format codes of any common kind would be shown literally.
-    static const QRegularExpression formatting(
-        QStringLiteral("%[0-9@dsfi]|\\{[0-9a-z]*\\}|\\\\[nt]|<[a-z/]"));
+    static const QRegularExpression keyForm(
+        QStringLiteral("\\A(sidebar|browser|settings|window)\\.[A-Za-z]+\\z"));
+    // Format codes of any other common kind would be shown literally.
+    static const QRegularExpression formatting(QStringLiteral("%[0@dsfi]|\\{[0-9a-z]*\\}|\\\\[nt]|<[a-z/]"));
+    const Translations::Table english = Translations::dictionary().value(AppLanguage::en);
     for (auto table = Translations::dictionary().cbegin(); table != Translations::dictionary().cend();
          ++table) {
         for (auto entry = table->cbegin(); entry != table->cend(); ++entry) {
@@ -54,6 +74,41 @@ TEST(TranslationsTests, keysAreDottedByScreenAndTextsArePlain)
             EXPECT_FALSE(entry.value().isEmpty());
             EXPECT_EQ(entry.value(), entry.value().trimmed());
             EXPECT_FALSE(formatting.match(entry.value()).hasMatch());
+            // A translation fills the same places as the English text, so no name or size goes missing.
+            EXPECT_EQ(placesOf(entry.value()), placesOf(english.value(entry.key())));
+        }
+    }
+}
+
+TEST(TranslationsTests, theInterfaceTableItselfHasNoPlacesToFill)
+{
+    for (AppLanguage language : translatedLanguages) {
+        const Translations::Table table = Translations::dictionary().value(language);
+        QSet<QString> desktopKeys;
+        for (const TranslationEntry& entry : DesktopTexts::entries(language))
+            desktopKeys.insert(QString::fromUtf8(entry.key));
+        for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+            if (!desktopKeys.contains(entry.key())) {
+                EXPECT_EQ(placesOf(entry.value()), QStringList()) << entry.key().toStdString();
+            }
+        }
+    }
+}
+
+TEST(TranslationsTests, textsThatOpenADialogEndInOneEllipsisCharacter)
+{
+    const char* const dialogOpeners[]
+        = { "window.settings", "browser.uploadFiles", "browser.uploadFolder", "settings.checkUpdates" };
+    for (AppLanguage language : translatedLanguages) {
+        SCOPED_TRACE(rawValue(language).toStdString());
+        const Translations::Table table = Translations::dictionary().value(language);
+        for (const char* key : dialogOpeners)
+            EXPECT_TRUE(table.value(QString::fromLatin1(key)).endsWith(u'\u2026')) << key;
+        // Only the filter field's placeholder writes three full stops.
+        for (auto entry = table.cbegin(); entry != table.cend(); ++entry) {
+            if (entry.key() != u"browser.filter") {
+                EXPECT_FALSE(entry.value().contains(QStringLiteral("..."))) << entry.key().toStdString();
+            }
         }
     }
 }
@@ -175,4 +230,29 @@ TEST(TranslationsTests, lookupInTheRealTable)
     for (AppLanguage language : allAppLanguages)
         EXPECT_EQ(
             Translations::lookup(language, QStringLiteral("no.such.key")), QStringLiteral("no.such.key"));
+}
+
+// Every key that the application's code names, wherever it names it (a view, a menu, a table of
+// shortcuts), has its text in all ten languages: no window shows a key or falls back to English.
+TEST(TranslationsTests, everyKeyTheCodeNamesIsTranslatedInEveryLanguage)
+{
+    static const QRegularExpression keyLiteral(
+        QStringLiteral("\"((?:sidebar|browser|settings|window)\\.[A-Za-z]+)\""));
+    QSet<QString> named;
+    QDirIterator files(
+        QStringLiteral(VELMORA_SOURCE_DIR), { "*.cpp", "*.h" }, QDir::Files, QDirIterator::Subdirectories);
+    while (files.hasNext()) {
+        QFile file(files.next());
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << file.fileName().toStdString();
+        const QString text = QString::fromUtf8(file.readAll());
+        for (const QRegularExpressionMatch& match : keyLiteral.globalMatch(text))
+            named.insert(match.captured(1));
+    }
+    ASSERT_GE(named.size(), 46) << "the sources were found";
+    for (AppLanguage language : translatedLanguages) {
+        const Translations::Table table = Translations::dictionary().value(language);
+        for (const QString& key : std::as_const(named))
+            EXPECT_FALSE(table.value(key).isEmpty())
+                << rawValue(language).toStdString() << " " << key.toStdString();
+    }
 }

@@ -142,6 +142,12 @@ TEST_F(BreadcrumbBarTest, TheAppsButtonShowsOnlyWithItsAction)
     EXPECT_FALSE(part<QWidget>("breadcrumbAppsDivider")->isHidden());
     EXPECT_EQ(part("breadcrumbAppsButton")->text(), "Apps");
     EXPECT_EQ(part("breadcrumbAppsButton")->toolTip(), "Back to Apps List");
+    // The chevron and the grid of apps side by side, before the text.
+    EXPECT_EQ(part("breadcrumbAppsButton")->property("symbolNames").toStringList(),
+        QStringList({ "chevron.left", "square.grid.2x2" }));
+    const QSize iconSize = part("breadcrumbAppsButton")->iconSize();
+    EXPECT_GT(iconSize.width(), 2 * iconSize.height() - 1);
+    EXPECT_FALSE(part("breadcrumbAppsButton")->icon().isNull());
     part("breadcrumbAppsButton")->click();
     EXPECT_EQ(backToApps, 1);
 }

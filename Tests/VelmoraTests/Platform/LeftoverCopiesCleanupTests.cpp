@@ -1,0 +1,83 @@
+#include "Platform/LeftoverCopiesCleanup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void writeFile(const QString& path)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("copy");
+}
+
+class LeftoverCopiesCleanupTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(root.isValid());
+        writeFile(path("VelmoraDrags/8C1B/photo.jpg"));
+        writeFile(path("VelmoraCache/device/app/notes.txt"));
+        writeFile(path("Keep/manifest.json"));
+    }
+
+    QString path(const QString& relative) const { return root.filePath(relative); }
+    std::unique_ptr<LeftoverCopiesCleanup> cleanup() const
+    {
+        return std::make_unique<LeftoverCopiesCleanup>(
+            root.path(), QStringList { "VelmoraDrags", "VelmoraCache", "VelmoraAndroidStaging" });
+    }
+
+    QTemporaryDir root;
+};
+
+TEST_F(LeftoverCopiesCleanupTest, RemovesOnlyTheNamedFoldersWithEverythingInThem)
+{
+    EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags", "VelmoraCache" }))
+        << "a missing folder is no fault";
+    EXPECT_FALSE(QFileInfo::exists(path("VelmoraDrags")));
+    EXPECT_FALSE(QFileInfo::exists(path("VelmoraCache")));
+    EXPECT_TRUE(QFileInfo::exists(path("Keep/manifest.json")));
+}
+
+TEST_F(LeftoverCopiesCleanupTest, LinksAreRemovedNeverFollowed)
+{
+    QTemporaryDir elsewhere;
+    writeFile(elsewhere.filePath("precious/file.txt"));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("precious"), path("VelmoraCache/device/link")));
+    ASSERT_TRUE(QFile::link(elsewhere.filePath("precious"), path("VelmoraAndroidStaging")));
+    EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags", "VelmoraCache", "VelmoraAndroidStaging" }));
+    EXPECT_FALSE(QFileInfo(path("VelmoraAndroidStaging")).isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(elsewhere.filePath("precious/file.txt")));
+}
+
+// This run's copies may still be read by a file manager: a second instance leaves them to the next
+// start, and the first run's end lets the next start clean.
+TEST_F(LeftoverCopiesCleanupTest, ASecondInstanceLeavesTheRunningOnesCopiesAlone)
+{
+    std::unique_ptr<LeftoverCopiesCleanup> first = cleanup();
+    first->run();
+    writeFile(path("VelmoraDrags/D4E5/video.mp4"));
+    EXPECT_EQ(cleanup()->run(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/D4E5/video.mp4")));
+    first.reset();
+    EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags" }));
+}
+
+TEST(LeftoverCopiesCleanup, AnUntrustedPrivateFolderIsLeftAlone)
+{
+    QTemporaryDir root;
+    const QString notAFolder = root.filePath("file");
+    writeFile(notAFolder);
+    LeftoverCopiesCleanup cleanup(notAFolder, { "VelmoraDrags" });
+    EXPECT_EQ(cleanup.run(), QStringList());
+    EXPECT_TRUE(QFileInfo(notAFolder).isFile());
+}
+
+} // namespace
