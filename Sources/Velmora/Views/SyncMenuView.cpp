@@ -82,9 +82,12 @@ void SyncMenuView::addSync()
     const std::optional<SyncMenuModel::AddSyncTarget> target = m_model.addSyncTarget();
     if (!target)
         return;
+    // The panel runs its own event loop, in which the pane that holds this menu may go (its phone
+    // unplugged, another device chosen): a menu that went adds nothing.
+    const QPointer<SyncMenuView> self(this);
     const std::optional<QString> chosen
         = m_panels.chooseSyncFolder(window(), SyncMenuModel::addSyncPanelPrompt, target->panelMessage);
-    if (!chosen)
+    if (!self || !chosen)
         return;
     const QUuid id = m_model.addSyncFolder(*target, *chosen);
     if (m_popover)

@@ -1,6 +1,7 @@
 // The browser pane's dialogs end to end, offscreen, over an app container of the simulated iPhone: the
 // toolbar's New Folder and Rename, and the context menu's Rename and Delete with the confirmation
-// answered both ways, the favourites of deleted folders forgotten.
+// answered both ways, the favourites of deleted folders forgotten, and the file panels of a pane that
+// goes while one is open.
 
 #include "BrowserViewTestSupport.h"
 
@@ -11,9 +12,16 @@
 #include "Views/NewFolderDialog.h"
 #include "Views/RenameDialog.h"
 
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace BrowserViewTesting;
 
@@ -166,3 +174,34 @@ TEST_F(FileBrowserViewDialogsTest, AFailedDeleteStaysOnScreen)
 }
 
 } // namespace
+
+TEST_F(FileBrowserViewDialogsTest, APaneThatGoesWhileItsFilePanelIsOpenMovesNothing)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    QFile file(local.filePath("photo.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    panels.filesToUpload = { file.fileName() };
+    panels.folderToUpload = local.path();
+    panels.downloadFolder = local.path();
+
+    const std::vector<std::pair<const char*, std::function<void(FileBrowserView&)>>> commands {
+        { "upload files", [](FileBrowserView& view) { view.uploadFiles(); } },
+        { "upload folder", [](FileBrowserView& view) { view.uploadFolder(); } },
+        { "download", [](FileBrowserView& view) { view.downloadSelected({ "/readme.txt" }); } },
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        if (!browser)
+            SetUp();
+        // The phone is unplugged while the user picks: the pane goes inside the panel's own event loop.
+        panels.whileOpen = [this] { browser.reset(); };
+        QPointer<FileBrowserView> pane = browser.get();
+        command(*pane);
+        EXPECT_TRUE(pane.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(transfers.jobs().isEmpty());
+    }
+}

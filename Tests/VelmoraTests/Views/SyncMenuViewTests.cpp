@@ -1,6 +1,7 @@
 // The sync menu, its settings sheet, the browser's sync banner and the deletion alert, offscreen, with
 // real sync runs over the simulated iPhone: adding a pair for the folder on screen, Sync Now and Sync
-// All with their progress, the deletion questions answered yes and no, and the sheet's edits.
+// All with their progress, the deletion questions answered yes and no, the sheet's edits and a pane
+// that goes while the folder panel is open.
 
 #include "BrowserViewTestSupport.h"
 
@@ -38,6 +39,7 @@ public:
 
     std::optional<QString> chooseSyncFolder(QWidget*, const QString& prompt, const QString& message) override
     {
+        runWhileOpen();
         prompts.append(prompt);
         messages.append(message);
         return syncFolders.isEmpty() ? std::nullopt : syncFolders.takeFirst();
@@ -218,6 +220,26 @@ TEST_F(SyncMenuViewTest, AddSyncPairsTheFolderOnScreenOnceAndOpensItsSettings)
     EXPECT_EQ(m_menu->settingsSheet()->editor().pair().id, made.id);
     EXPECT_EQ(SyncPair::decodeList(m_settings.open()->value("Velmora_SyncPairs").toByteArray()),
         QList<SyncPair> { made });
+}
+
+TEST_F(SyncMenuViewTest, APaneThatGoesWhileTheFolderPanelIsOpenAddsNothing)
+{
+    openBrowser("/Documents");
+    m_panels.syncFolders = { m_local.filePath("Trips") };
+    // The phone is unplugged while the user picks a folder: the pane, and the menu in its toolbar, go
+    // inside the panel's own event loop.
+    m_panels.whileOpen = [this] {
+        m_browser.reset();
+        m_menu = nullptr;
+    };
+    QPointer<SyncMenuView> menu = m_menu;
+    menu->addSync();
+
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_EQ(m_panels.prompts.size(), 1);
+    EXPECT_TRUE(m_manager.syncPairs().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_manager.syncPairs().isEmpty());
 }
 
 TEST_F(SyncMenuViewTest, SyncNowShowsTheRunsProgressInTheRowTheButtonAndTheBanner)

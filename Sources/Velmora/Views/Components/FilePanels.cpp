@@ -1,6 +1,7 @@
 #include "FilePanels.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -23,13 +24,19 @@ public:
 
     std::optional<QString> chooseSyncFolder(QWidget* parent, const QString& prompt, const QString& message) override
     {
-        QFileDialog dialog(parent, message);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, prompt);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        // On the heap: the parent may go while the dialog's loop runs, and takes its children with it.
+        const QPointer<QFileDialog> dialog = new QFileDialog(parent, message);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        dialog->setLabelText(QFileDialog::Accept, prompt);
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (!dialog)
             return std::nullopt;
-        return nonEmpty(dialog.selectedFiles().constFirst());
+        const QStringList chosen = dialog->selectedFiles();
+        delete dialog.data();
+        if (!accepted || chosen.isEmpty())
+            return std::nullopt;
+        return nonEmpty(chosen.constFirst());
     }
 
 private:
