@@ -20,6 +20,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace BrowserViewTesting;
 
@@ -195,6 +196,29 @@ protected:
 };
 
 // ---- Drags out ----
+
+TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
+{
+    openDocuments();
+    pressAndMove("b.txt", 20);
+    release("b.txt");
+    ASSERT_NE(dragged, nullptr);
+    FilePromiseMimeData* data = dragged.get();
+    // The phone holds the download; meanwhile the pane goes, and its drag's data with it.
+    device.container->holdNextRead();
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, data, [this, data] {
+        for (const TransferJob& job : transfers.jobs()) {
+            if (data->jobIds().contains(job.id))
+                dragFolders.insert(QFileInfo(job.destinationPath).absolutePath());
+        }
+        QTimer::singleShot(0, [this] { dragged.reset(); });
+    });
+
+    const QList<QUrl> urls = data->urls();
+    EXPECT_TRUE(urls.isEmpty());
+    EXPECT_EQ(dragged, nullptr);
+    device.container->releaseRead();
+}
 
 TEST_F(BrowserDragAndDropTest, DraggingOneEntryOutGivesTheDevicesFileWhenTheReceiverAsks)
 {
