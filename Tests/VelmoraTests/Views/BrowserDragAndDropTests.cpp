@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
@@ -196,6 +197,23 @@ protected:
 };
 
 // ---- Drags out ----
+
+TEST_F(BrowserDragAndDropTest, APaneThatGoesDuringItsDragIsNotTouchedAfterIt)
+{
+    openDocuments();
+    const QPointer<QWidget> source = viewport();
+    browser->tableView()->dragHandler().setDragRunner(
+        [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap&) {
+            // The phone is unplugged mid-drag: the pane goes inside the drag's own event loop.
+            browser.reset();
+            dragged.reset(qobject_cast<FilePromiseMimeData*>(mimeData.release()));
+        });
+    pressAndMove("a.txt", 20);
+    EXPECT_TRUE(source.isNull());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->sourcePane(), nullptr);
+}
+
 
 TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
 {
