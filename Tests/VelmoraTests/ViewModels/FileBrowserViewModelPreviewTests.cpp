@@ -5,6 +5,7 @@
 
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Platform/Background.h"
 #include "Services/AFCClient.h"
 #include "ViewModels/FileBrowserViewModel.h"
 
@@ -225,6 +226,40 @@ TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesStopsItsCopyAndWaitsUntilItE
     // Its result reaches nobody.
     EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 5000));
     EXPECT_TRUE(copy.isCanceled());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
+TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesDropsACopyQueuedBehindAHeldTransferAtOnce)
+{
+    constexpr qint64 size = 4 * 1024 * 1024;
+    device.container->writeFile("/big.bin", QByteArray(size, 'b'));
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    // A transfer of the window's queue on the same client, held by the phone in its first read.
+    device.container->holdNextRead();
+    const QFuture<void> transfer = runLongRunning(
+        [client = viewModel->afcClient(), path = downloads.filePath("big.bin")] {
+            client->downloadFile("/big.bin", path, size);
+        });
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    const PreviewCopy copy = viewModel->cacheFileForPreview(fileAt("/Trips/a.txt", 10));
+
+    viewModel.reset();
+
+    // The pane went while the transfer ahead still waited for the phone in its first read, and its
+    // copy never started.
+    const bool transferStillHeld = !transfer.isFinished();
+    const qsizetype transferReads = device.container->requests("FileRead").size();
+    const qsizetype previewOpens = device.container->requests("FileOpen").size() - 1;
+    device.container->releaseRead();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return transfer.isFinished(); }, 20000));
+    EXPECT_TRUE(transferStillHeld);
+    EXPECT_LE(transferReads, 1);
+    EXPECT_EQ(previewOpens, 0);
+    EXPECT_EQ(QFileInfo(downloads.filePath("big.bin")).size(), size);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return copy.isFinished(); }, 5000));
+    EXPECT_TRUE(copy.isCanceled());
+    EXPECT_TRUE(filesBelow(cacheFolder()).isEmpty());
     EXPECT_TRUE(printed.isEmpty());
 }
 
