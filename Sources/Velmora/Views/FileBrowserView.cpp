@@ -25,12 +25,14 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -491,9 +493,13 @@ void FileBrowserView::releaseKeyboardFocus()
         focused->clearFocus();
 }
 
+// The window system hides and shows the widgets of a window it minimises and restores (spontaneous
+// events): the pane stays in its window meanwhile, so it neither disappears nor appears.
 void FileBrowserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     m_controller->handleAppear();
     m_quickLook->attach();
     m_keyMonitor->install();
@@ -506,6 +512,8 @@ void FileBrowserView::showEvent(QShowEvent* event)
 void FileBrowserView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     m_quickLook->detach();
     m_keyMonitor->remove();
     m_controller->handleDisappear();
