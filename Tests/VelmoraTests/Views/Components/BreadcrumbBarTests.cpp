@@ -369,6 +369,9 @@ TEST_F(BreadcrumbBarTest, ACrumbStaysWhileItsDropWaitsForPromisedFilesAndTheTrai
         crumbStayed = !documents.isNull();
     };
 
+    QDragEnterEvent enter(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &enter);
+    ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(documents, &drop);
     EXPECT_TRUE(crumbStayed);
@@ -392,6 +395,9 @@ TEST_F(BreadcrumbBarTest, APaneThatGoesWhileADropWaitsForPromisedFilesUploadsNot
     BreadcrumbItemView* documents = crumbAt("/Documents");
     ASSERT_NE(documents, nullptr);
 
+    QDragEnterEvent enter(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &enter);
+    ASSERT_TRUE(enter.isAccepted());
     QDropEvent drop(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(documents, &drop);
     EXPECT_TRUE(drop.isAccepted());
