@@ -414,7 +414,7 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
         throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
                                             .arg(localPath, localFile.errorString()));
 
-    m_queue.run([&] {
+    m_queue.run(stopToken, [&] {
         afc_client_t afc = connection();
         if (stopToken.stop_requested())
             throw OperationCancelled();
@@ -466,7 +466,7 @@ void AFCClient::downloadFile(const QString& remotePath, const QString& localPath
     const ByteProgress& progress, std::stop_token stopToken)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    m_queue.run([&] {
+    m_queue.run(stopToken, [&] {
         afc_client_t afc = connection();
         if (stopToken.stop_requested())
             throw OperationCancelled();

@@ -37,7 +37,9 @@ class LockdownSession;
 //
 // Cancellation: transfers take a std::stop_token, looked at before the device is touched, before
 // every upload chunk, after every download chunk, after the loop and between the entries of a folder;
-// a cancelled transfer throws OperationCancelled. Everything else throws VelmoraError.
+// a file transfer still waiting on the queue behind other work is dropped at the request, without
+// waiting for its turn. A cancelled transfer throws OperationCancelled. Everything else throws
+// VelmoraError.
 class AFCClient {
 public:
     // (bytes of the file moved so far, the file's total)

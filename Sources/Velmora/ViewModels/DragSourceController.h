@@ -24,8 +24,8 @@ public:
     struct Callbacks {
         std::function<void(Qt::KeyboardModifiers modifiers)> singleClick;
         std::function<void()> doubleClick;
-        // Builds and runs the drag of the pressed entry; returns when the drag has ended. False when
-        // there was nothing to drag.
+        // Begins the drag of the pressed entry: builds it, and runs it or leaves it for the caller of
+        // move() to run once move() has returned. False when there was nothing to drag.
         std::function<bool()> beginDrag;
     };
 

@@ -41,11 +41,17 @@ bool FileBrowserDropDelegate::performDrop(const QMimeData& mimeData) const
     if (BrowserDragMimeData::from(&mimeData) || !m_viewModel || !m_transfers)
         return false;
     const QStringList ownFolders = ownFolderPaths();
+    // The URLs of files another program promised arrive in a nested event loop, in which this delegate
+    // and its pane may go: only these copies are used after it.
+    const QPointer<FileBrowserViewModel> viewModel = m_viewModel;
+    const QPointer<TransferViewModel> transfers = m_transfers;
     QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
+    if (!viewModel || !transfers)
+        return true;
     paths.removeIf([&ownFolders](const QString& path) {
         return std::any_of(ownFolders.cbegin(), ownFolders.cend(),
             [&path](const QString& folder) { return path.startsWith(folder); });
     });
-    DroppedFileUploads::upload(paths, m_viewModel->currentPath(), *m_viewModel, *m_transfers);
+    DroppedFileUploads::upload(paths, viewModel->currentPath(), *viewModel, *transfers);
     return true;
 }

@@ -60,7 +60,8 @@ QVariant FilePromiseMimeData::retrieveData(const QString& mimeType, QMetaType ty
     auto* self = const_cast<FilePromiseMimeData*>(this);
     if (!m_requested)
         self->requestPromises();
-    self->waitForAnswers();
+    if (!self->waitForAnswers())
+        return {}; // gone with its drag (its pane went) while the files arrived: nothing to hand out
     return uriList();
 }
 
@@ -118,14 +119,20 @@ bool FilePromiseMimeData::allAnswered() const
     return true;
 }
 
-void FilePromiseMimeData::waitForAnswers()
+bool FilePromiseMimeData::waitForAnswers()
 {
-    // User input stays on: the transfers panel's cancel buttons must work during the wait.
+    // User input stays on: the transfers panel's cancel buttons must work during the wait. The drag
+    // that owns this data may go meanwhile (its pane goes with the phone): that ends the wait too.
+    const QPointer<FilePromiseMimeData> self(this);
     while (!allAnswered()) {
         QEventLoop loop;
         connect(this, &FilePromiseMimeData::promisesAnswered, &loop, &QEventLoop::quit);
+        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
         loop.exec();
+        if (!self)
+            return false;
     }
+    return true;
 }
 
 QList<QUuid> FilePromiseMimeData::jobIds() const

@@ -69,7 +69,8 @@ private:
 
     void requestPromises();
     void answer(int index, std::exception_ptr error);
-    void waitForAnswers();
+    // False when this data went while it waited.
+    bool waitForAnswers();
     bool allAnswered() const;
     QByteArray uriList() const;
 

@@ -58,12 +58,19 @@ bool SubfolderDropDelegate::performDrop(const QMimeData& mimeData) const
         return true;
     case PaneDropKind::refusedMove:
         return false;
-    case PaneDropKind::fromOutside:
-        if (m_transfers) {
-            DroppedFileUploads::upload(DroppedFileUploads::localPaths(mimeData.urls()), m_targetFolder.path,
-                *m_viewModel, *m_transfers);
-        }
+    case PaneDropKind::fromOutside: {
+        // The URLs of files another program promised arrive in a nested event loop, in which this
+        // delegate and its pane may go: only these copies are used after it.
+        const QString targetPath = m_targetFolder.path;
+        const QPointer<FileBrowserViewModel> viewModel = m_viewModel;
+        const QPointer<TransferViewModel> transfers = m_transfers;
+        if (!transfers)
+            return true;
+        const QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
+        if (viewModel && transfers)
+            DroppedFileUploads::upload(paths, targetPath, *viewModel, *transfers);
         return true;
+    }
     }
     return false;
 }

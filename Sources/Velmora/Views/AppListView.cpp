@@ -8,11 +8,13 @@
 #include <QApplication>
 #include <QFrame>
 #include <QGuiApplication>
+#include <QHideEvent>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QShowEvent>
 #include <QStackedWidget>
 #include <QStyleHints>
 #include <QToolBar>
@@ -209,9 +211,13 @@ void AppListView::updateOpening()
         row->setOpening(opening && row->app().bundleIdentifier == *opening);
 }
 
+// The window system hides and shows the widgets of a window it minimises and restores (spontaneous
+// events): the list stays in its window meanwhile, so it neither disappears nor appears.
 void AppListView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     m_viewModel->handleAppear();
     if (!m_monitoring) {
         qApp->installEventFilter(this);
@@ -229,6 +235,8 @@ void AppListView::showEvent(QShowEvent* event)
 void AppListView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     if (m_monitoring) {
         qApp->removeEventFilter(this);
         m_monitoring = false;

@@ -27,12 +27,14 @@
 #include <QApplication>
 #include <QCursor>
 #include <QFrame>
+#include <QHideEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QPointer>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QToolBar>
@@ -456,23 +458,32 @@ void FileBrowserView::updateTransfersPanel()
         m_split->setSizes({ m_split->height(), TransferProgressView::maximumPanelHeight });
 }
 
+// The panels run their own event loops, in which the pane may go (its phone unplugged, another device
+// chosen): a pane that went uploads and downloads nothing.
 void FileBrowserView::uploadFiles()
 {
+    const QPointer<FileBrowserView> self(this);
     const QStringList files = m_panels.chooseFilesToUpload(this);
-    if (!files.isEmpty())
+    if (self && !files.isEmpty())
         m_controller->upload(files);
 }
 
 void FileBrowserView::uploadFolder()
 {
-    if (const std::optional<QString> folder = m_panels.chooseFolderToUpload(this))
+    const QPointer<FileBrowserView> self(this);
+    const std::optional<QString> folder = m_panels.chooseFolderToUpload(this);
+    if (self && folder)
         m_controller->upload({ *folder });
 }
 
 void FileBrowserView::downloadSelected(const QSet<QString>& ids)
 {
-    if (const std::optional<QString> folder = m_panels.chooseDownloadFolder(this))
-        m_controller->download(ids, *folder);
+    const QPointer<FileBrowserView> self(this);
+    // Kept here: the caller's set may belong to the pane.
+    const QSet<QString> chosen = ids;
+    const std::optional<QString> folder = m_panels.chooseDownloadFolder(this);
+    if (self && folder)
+        m_controller->download(chosen, *folder);
 }
 
 void FileBrowserView::askAboutStaleFavorite(const QString& path)
@@ -517,9 +528,13 @@ void FileBrowserView::releaseKeyboardFocus()
         focused->clearFocus();
 }
 
+// The window system hides and shows the widgets of a window it minimises and restores (spontaneous
+// events): the pane stays in its window meanwhile, so it neither disappears nor appears.
 void FileBrowserView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
     m_controller->handleAppear();
     m_quickLook->attach();
     m_keyMonitor->install();
@@ -532,6 +547,8 @@ void FileBrowserView::showEvent(QShowEvent* event)
 void FileBrowserView::hideEvent(QHideEvent* event)
 {
     QWidget::hideEvent(event);
+    if (event->spontaneous())
+        return;
     m_quickLook->detach();
     m_keyMonitor->remove();
     m_controller->handleDisappear();

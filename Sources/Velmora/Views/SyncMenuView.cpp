@@ -87,10 +87,11 @@ void SyncMenuView::addSync()
     const std::optional<SyncMenuModel::AddSyncTarget> target = m_model.addSyncTarget();
     if (!target)
         return;
+    // The panel runs its own event loop, in which the pane that holds this menu may go (its phone
+    // unplugged, another device chosen): a menu that went adds nothing.
     const QPointer<SyncMenuView> self(this);
     const std::optional<QString> chosen
         = m_panels.chooseSyncFolder(window(), SyncMenuModel::addSyncPanelPrompt, target->panelMessage);
-    // The pane that held the menu may have gone while the panel was open.
     if (!self)
         return;
     if (!chosen) {

@@ -13,6 +13,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -174,9 +175,11 @@ QWidget* SyncSettingsSheet::createFooter()
 
 void SyncSettingsSheet::selectComputerFolder()
 {
+    // The sheet may close, and go, while the panel's own event loop runs.
+    const QPointer<SyncSettingsSheet> self(this);
     const std::optional<QString> chosen
         = m_panels.chooseSyncFolder(this, SyncSettingsEditor::folderPanelPrompt, SyncSettingsEditor::folderPanelPrompt);
-    if (!chosen)
+    if (!self || !chosen)
         return;
     m_editor.setLocalFolderPath(*chosen);
     m_folder->setPlainText(*chosen);

@@ -130,7 +130,7 @@ TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
     ASSERT_TRUE(waitUntil([&] { return window->contentView().selection().selectedDevice().has_value(); }));
     EXPECT_EQ(window->contentView().selection().selectedDevice()->udid, iPhoneUdid);
     // The window's title follows its pane: the app list of the iPhone, named once its name is read.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window->windowTitle() == QStringLiteral("Test iPhone"); }, 10000))
+    EXPECT_TRUE(waitUntil([&] { return window->windowTitle() == QStringLiteral("Test iPhone"); }))
         << window->windowTitle().toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "Fixtures/Gate.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Platform/ModificationTime.h"
+#include "Platform/Background.h"
 #include "Services/AFCClient.h"
 #include "ViewModels/FileBrowserViewModel.h"
 #include "ViewModels/PreviewDocumentLoader.h"
@@ -126,8 +127,7 @@ TEST_F(FileBrowserViewModelPreviewTest, TheCopyTellsWhenTheFileWasChangedOnTheDe
     device.container->writeFile("/Trips/ticket.bin", QByteArray(64, char(0)));
     const QDateTime changed(QDate(2021, 3, 14), QTime(15, 9, 26), Qt::UTC);
     ASSERT_TRUE(ModificationTime::set(device.container->localPath("/Trips/ticket.bin"), changed));
-    ASSERT_TRUE(
-        QTest::qWaitFor([f = viewModel->navigateTo("/Trips", true)] { return f.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([f = viewModel->navigateTo("/Trips", true)] { return f.isFinished(); }));
     const FileItem ticket = FileBrowserTesting::shownItem(*viewModel, "ticket.bin");
     ASSERT_EQ(ticket.modifiedDate, changed);
 
@@ -250,6 +250,40 @@ TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesStopsItsCopyAndWaitsUntilItE
     EXPECT_TRUE(printed.isEmpty());
 }
 
+TEST_F(FileBrowserViewModelPreviewTest, PaneThatGoesDropsACopyQueuedBehindAHeldTransferAtOnce)
+{
+    constexpr qint64 size = 4 * 1024 * 1024;
+    device.container->writeFile("/big.bin", QByteArray(size, 'b'));
+    QTemporaryDir downloads;
+    ASSERT_TRUE(downloads.isValid());
+    // A transfer of the window's queue on the same client, held by the phone in its first read.
+    device.container->holdNextRead();
+    const QFuture<void> transfer = runLongRunning(
+        [client = viewModel->afcClient(), path = downloads.filePath("big.bin")] {
+            client->downloadFile("/big.bin", path, size);
+        });
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    const PreviewCopy copy = viewModel->cacheFileForPreview(fileAt("/Trips/a.txt", 10));
+
+    viewModel.reset();
+
+    // The pane went while the transfer ahead still waited for the phone in its first read, and its
+    // copy never started.
+    const bool transferStillHeld = !transfer.isFinished();
+    const qsizetype transferReads = device.container->requests("FileRead").size();
+    const qsizetype previewOpens = device.container->requests("FileOpen").size() - 1;
+    device.container->releaseRead();
+    ASSERT_TRUE(waitUntil([&] { return transfer.isFinished(); }));
+    EXPECT_TRUE(transferStillHeld);
+    EXPECT_LE(transferReads, 1);
+    EXPECT_EQ(previewOpens, 0);
+    EXPECT_EQ(QFileInfo(downloads.filePath("big.bin")).size(), size);
+    EXPECT_TRUE(waitUntil([&] { return copy.isFinished(); }));
+    EXPECT_TRUE(copy.isCanceled());
+    EXPECT_TRUE(filesBelow(cacheFolder()).isEmpty());
+    EXPECT_TRUE(printed.isEmpty());
+}
+
 TEST_F(FileBrowserViewModelPreviewTest, CacheFolderThatCannotBeTrustedGivesNoCopy)
 {
     // Someone else's link where the cache should be.
@@ -332,8 +366,7 @@ TEST_F(FileBrowserViewModelAndroidPreviewTest, TheCopyTellsWhenTheFileWasChanged
     const auto changed = std::chrono::system_clock::time_point(std::chrono::seconds(1'615'734'566));
     ASSERT_TRUE(notes.handle);
     phone.changeFile(*notes.handle, bytes(300'000, 'n'), changed);
-    ASSERT_TRUE(
-        QTest::qWaitFor([f = viewModel->navigateTo("/sdcard", false)] { return f.isFinished(); }, 20000));
+    ASSERT_TRUE(waitUntil([f = viewModel->navigateTo("/sdcard", false)] { return f.isFinished(); }));
     const FileItem dated = viewModel->filteredItems().first();
     ASSERT_EQ(dated.modifiedDate, QDateTime::fromSecsSinceEpoch(1'615'734'566, Qt::UTC));
 

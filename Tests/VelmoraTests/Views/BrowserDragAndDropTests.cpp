@@ -18,9 +18,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QThreadPool>
+#include <QTimer>
 
 using namespace BrowserViewTesting;
 
@@ -196,6 +198,46 @@ protected:
 };
 
 // ---- Drags out ----
+
+TEST_F(BrowserDragAndDropTest, APaneThatGoesDuringItsDragIsNotTouchedAfterIt)
+{
+    openDocuments();
+    const QPointer<QWidget> source = viewport();
+    browser->tableView()->dragHandler().setDragRunner(
+        [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap&) {
+            // The phone is unplugged mid-drag: the pane goes inside the drag's own event loop.
+            browser.reset();
+            dragged.reset(qobject_cast<FilePromiseMimeData*>(mimeData.release()));
+        });
+    pressAndMove("a.txt", 20);
+    EXPECT_TRUE(source.isNull());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->sourcePane(), nullptr);
+}
+
+
+TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
+{
+    openDocuments();
+    pressAndMove("b.txt", 20);
+    release("b.txt");
+    ASSERT_NE(dragged, nullptr);
+    FilePromiseMimeData* data = dragged.get();
+    // The phone holds the download; meanwhile the pane goes, and its drag's data with it.
+    device.container->holdNextRead();
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, data, [this, data] {
+        for (const TransferJob& job : transfers.jobs()) {
+            if (data->jobIds().contains(job.id))
+                dragFolders.insert(QFileInfo(job.destinationPath).absolutePath());
+        }
+        QTimer::singleShot(0, [this] { dragged.reset(); });
+    });
+
+    const QList<QUrl> urls = data->urls();
+    EXPECT_TRUE(urls.isEmpty());
+    EXPECT_EQ(dragged, nullptr);
+    device.container->releaseRead();
+}
 
 TEST_F(BrowserDragAndDropTest, DraggingOneEntryOutGivesTheDevicesFileWhenTheReceiverAsks)
 {

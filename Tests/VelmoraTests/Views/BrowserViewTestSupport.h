@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+
 // File panels answered by the test: what the user would choose, and how often each was asked.
 class ScriptedFilePanels : public FilePanels {
 public:
@@ -21,13 +24,31 @@ public:
     std::optional<QString> folderToUpload;
     std::optional<QString> downloadFolder;
     int downloadFolderAsked = 0;
+    // Runs while a panel is open, as what a real panel's own event loop would handle meanwhile.
+    std::function<void()> whileOpen;
 
-    QStringList chooseFilesToUpload(QWidget*) override { return filesToUpload; }
-    std::optional<QString> chooseFolderToUpload(QWidget*) override { return folderToUpload; }
+    QStringList chooseFilesToUpload(QWidget*) override
+    {
+        runWhileOpen();
+        return filesToUpload;
+    }
+    std::optional<QString> chooseFolderToUpload(QWidget*) override
+    {
+        runWhileOpen();
+        return folderToUpload;
+    }
     std::optional<QString> chooseDownloadFolder(QWidget*) override
     {
         ++downloadFolderAsked;
+        runWhileOpen();
         return downloadFolder;
+    }
+
+protected:
+    void runWhileOpen()
+    {
+        if (whileOpen)
+            std::exchange(whileOpen, {})();
     }
 };
 

@@ -251,7 +251,7 @@ TEST_F(ContentViewTest, ACardOrShortcutOfThePhoneOnScreenTakesItsBrowserThereAga
     ASSERT_TRUE(waitForDevices(1));
     ContentView& content = showView();
     const auto browsedTo = [&](const QPointer<FileBrowserView>& browser, const QString& path) {
-        return QTest::qWaitFor([&] { return browser && browser->viewModel().currentPath() == path; }, 10000);
+        return waitUntil([&] { return browser && browser->viewModel().currentPath() == path; });
     };
     const auto browseAway = [&](const QPointer<FileBrowserView>& browser, const QString& path) {
         browser->viewModel().navigateTo(path, true);

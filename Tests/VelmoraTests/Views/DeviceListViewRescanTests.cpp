@@ -9,6 +9,7 @@
 #include "Views/Components/FavoritesSection.h"
 #include "Views/Components/StorageInfoButton.h"
 #include "Views/Components/StorageUsageBar.h"
+#include "Fixtures/EventWait.h"
 
 #include <QApplication>
 #include <QContextMenuEvent>
@@ -51,9 +52,7 @@ protected:
         const QList<DeviceInfo> complete = manager->devices();
         const qsizetype fetchesBefore = iosFetchesSoFar().size();
         manager->startListening();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return iosFetchesSoFar().size() >= fetchesBefore + 2 && manager->devices() == complete; },
-            60000));
+        ASSERT_TRUE(waitUntil([&] { return iosFetchesSoFar().size() >= fetchesBefore + 2 && manager->devices() == complete; }));
         settle();
     }
 
@@ -62,7 +61,7 @@ protected:
     [[nodiscard]] bool rescans(int count)
     {
         const int target = scans + count + 1;
-        const bool ended = QTest::qWaitFor([&] { return scans >= target; }, 60000);
+        const bool ended = waitUntil([&] { return scans >= target; });
         settle();
         return ended;
     }
@@ -76,12 +75,10 @@ protected:
         simulator.setDiskUsage(iPhoneUdid, diskUsage);
         setAndroidDetails(turboPhoneUdid, { turboBattery, { phoneInternalVolume, sdCardVolume } });
         manager->refreshStorageInfo();
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
+        ASSERT_TRUE(waitUntil([&] {
                 return iPhone().freeStorageBytes == iPhoneFreeBytes
                     && turboPhone().batteryLevel == turboBattery;
-            },
-            60000));
+            }));
         settle();
         ASSERT_EQ(rowOf(turboPhoneUdid)->findChild<QLabel*>("batteryLevel")->text(),
             QString::number(turboBattery) + u'%');
@@ -159,7 +156,7 @@ TEST_F(DeviceListViewRescanTest, AFavoritesMenuStaysOpenAcrossRescansAndDoesWhat
     EXPECT_TRUE(openAfterRescans);
     EXPECT_TRUE(rowKeptWhileOpen);
     EXPECT_EQ(namesOf(model->favorites()), QStringList({ "Music" }));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return row.isNull(); }, 5000)) << "gone once its menu has ended";
+    EXPECT_TRUE(waitUntil([&] { return row.isNull(); })) << "gone once its menu has ended";
     settle();
     ASSERT_EQ(all<FavoriteRow>().size(), 1);
     EXPECT_EQ(all<FavoriteRow>()[0]->favorite().name, "Music");

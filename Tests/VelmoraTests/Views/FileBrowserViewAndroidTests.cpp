@@ -182,9 +182,7 @@ TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersTo
         browser->show();
 
         QMessageBox* alert = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; },
-            30000));
+        ASSERT_TRUE(waitUntil([&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }));
         EXPECT_EQ(alert->windowTitle(), L10n::text("browser.folderNotFound"));
         EXPECT_EQ(browser->viewModel().currentPath(), "/sdcard/Gone");
         QTest::mouseClick(alert->findChild<QPushButton*>("removeFavoriteButton"), Qt::LeftButton);

@@ -1,6 +1,7 @@
 // The browser pane's dialogs end to end, offscreen, over an app container of the simulated iPhone: the
 // toolbar's New Folder and Rename, and the context menu's Rename and Delete with the confirmation
-// answered both ways, the favourites of deleted folders forgotten.
+// answered both ways, the favourites of deleted folders forgotten, and the file panels of a pane that
+// goes while one is open.
 
 #include "BrowserViewTestSupport.h"
 
@@ -14,9 +15,16 @@
 #include "Views/RenameDialog.h"
 
 #include <QLabel>
+#include <QFile>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPointer>
 #include <QPushButton>
+#include <QTemporaryDir>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace BrowserViewTesting;
 
@@ -167,7 +175,7 @@ TEST_F(FileBrowserViewDialogsTest, AFailedDeleteIsShownOverTheListingThatStays)
     ASSERT_NE(box, nullptr);
     box->deleteButton()->click();
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return area->isVisible(); }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return area->isVisible(); }));
     EXPECT_EQ(browser->currentContentName(), "fileTableView");
     EXPECT_EQ(rowNames(*browser), QStringList({ "Documents", "readme.txt" }));
     EXPECT_EQ(browser->viewModel().errorMessage(), std::nullopt);
@@ -188,3 +196,34 @@ TEST_F(FileBrowserViewDialogsTest, AFailedDeleteIsShownOverTheListingThatStays)
 }
 
 } // namespace
+
+TEST_F(FileBrowserViewDialogsTest, APaneThatGoesWhileItsFilePanelIsOpenMovesNothing)
+{
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    QFile file(local.filePath("photo.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    panels.filesToUpload = { file.fileName() };
+    panels.folderToUpload = local.path();
+    panels.downloadFolder = local.path();
+
+    const std::vector<std::pair<const char*, std::function<void(FileBrowserView&)>>> commands {
+        { "upload files", [](FileBrowserView& view) { view.uploadFiles(); } },
+        { "upload folder", [](FileBrowserView& view) { view.uploadFolder(); } },
+        { "download", [](FileBrowserView& view) { view.downloadSelected({ "/readme.txt" }); } },
+    };
+    for (const auto& [name, command] : commands) {
+        SCOPED_TRACE(name);
+        if (!browser)
+            SetUp();
+        // The phone is unplugged while the user picks: the pane goes inside the panel's own event loop.
+        panels.whileOpen = [this] { browser.reset(); };
+        QPointer<FileBrowserView> pane = browser.get();
+        command(*pane);
+        EXPECT_TRUE(pane.isNull());
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(transfers.jobs().isEmpty());
+    }
+}

@@ -154,7 +154,7 @@ TEST_F(FileBrowserViewIOSTest, ADoubleClickOnARowOpensItsApp)
     QTest::mouseDClick(atlas, Qt::LeftButton);
     // Opened once it is clear that no third click follows.
     EXPECT_TRUE(list.rowClicks().isOpeningPending());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return opened.count() == 1; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return opened.count() == 1; }));
     EXPECT_EQ(opened.at(0).at(0).value<AppInfo>().displayName, "Atlas");
 }
 
@@ -164,7 +164,7 @@ TEST_F(FileBrowserViewIOSTest, ATripleClickOnARowOnlyHighlightsIt)
     QSignalSpy opened(&list, &AppListView::appOpened);
     list.resize(600, 400);
     list.show();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return list.currentStateName() == "list"; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return list.currentStateName() == "list"; }));
     AppRow* atlas = list.rowOf("com.example.atlas");
     // What the window hands a widget for three quick clicks: a press, a double click, a press.
     const QPointF centre = QRectF(atlas->rect()).center();
@@ -496,8 +496,8 @@ TEST_F(FileBrowserViewIOSTest, TheUploadButtonLooksReleasedOnceItsMenuCloses)
     QCursor::setPos(view.mapToGlobal(QPoint(view.width() / 2, view.height() - 10)));
     QTimer::singleShot(0, menu, [menu] { menu->hide(); });
     button->showMenu();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !menu->isVisible(); }, 5000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !button->isDown() && !button->underMouse(); }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return !menu->isVisible(); }));
+    ASSERT_TRUE(waitUntil([&] { return !button->isDown() && !button->underMouse(); }));
 }
 
 TEST_F(FileBrowserViewIOSTest, HeaderClicksSetTheSortOrder)
@@ -606,7 +606,7 @@ TEST_F(FileBrowserViewIOSTest, TheContextMenuActsOnTheRowUnderThePointer)
     ASSERT_TRUE(waitForContent(view, "fileTableView"));
     view.viewModel().navigateTo("/Inbox", true);
     ASSERT_TRUE(waitForPath("/Inbox"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return rowNames(view).size() == 41; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).size() == 41; }));
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&view));
     FileTableView* table = view.tableView();
     QSignalSpy renames(&view.controller(), &FileBrowserController::renameRequested);
@@ -748,8 +748,7 @@ TEST_F(FileBrowserViewIOSTest, AMissingFavouriteOpenedFromTheSidebarOffersToRemo
     browser->show();
 
     QMessageBox* alert = nullptr;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }, 20000));
+    ASSERT_TRUE(waitUntil([&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }));
     EXPECT_EQ(alert->text(), L10n::text("browser.folderNotFoundDesc"));
     EXPECT_EQ(browser->viewModel().currentPath(), "/Documents/Old");
     EXPECT_EQ(browser->viewModel().breadcrumbs().last().name, "Old");

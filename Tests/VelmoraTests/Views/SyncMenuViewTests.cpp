@@ -1,6 +1,7 @@
 // The sync menu, its settings sheet, the browser's sync banner and the deletion alert, offscreen, with
 // real sync runs over the simulated iPhone: adding a pair for the folder on screen, Sync Now and Sync
-// All with their progress, the deletion questions answered yes and no, and the sheet's edits.
+// All with their progress, the deletion questions answered yes and no, the sheet's edits, a pane that
+// goes while the folder panel is open, and windows minimised and restored around a run.
 
 #include "BrowserViewTestSupport.h"
 
@@ -8,7 +9,9 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/Gate.h"
+#include "Platform/AppNotifications.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
+#include "Views/AppListView.h"
 #include "Views/Components/PlainLabel.h"
 #include "Views/DeletionAlertPresenter.h"
 #include "Views/SyncBannerArea.h"
@@ -24,6 +27,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
 #include <QToolButton>
 
 using namespace SyncRunTesting;
@@ -41,6 +45,7 @@ public:
 
     std::optional<QString> chooseSyncFolder(QWidget*, const QString& prompt, const QString& message) override
     {
+        runWhileOpen();
         prompts.append(prompt);
         messages.append(message);
         if (whileAsking)
@@ -269,6 +274,78 @@ TEST_F(SyncMenuViewTest, ThePopupKeepsItsHeightAndShowsAllOfItsText)
         EXPECT_EQ(again.rows().constLast()->mapTo(&again, QPoint(0, 0)), syncNow) << "the cards stay put";
         checkFit(again);
     }
+}
+
+TEST_F(SyncMenuViewTest, APaneThatGoesWhileTheFolderPanelIsOpenAddsNothing)
+{
+    openBrowser("/Documents");
+    m_panels.syncFolders = { m_local.filePath("Trips") };
+    // The phone is unplugged while the user picks a folder: the pane, and the menu in its toolbar, go
+    // inside the panel's own event loop.
+    m_panels.whileOpen = [this] {
+        m_browser.reset();
+        m_menu = nullptr;
+    };
+    QPointer<SyncMenuView> menu = m_menu;
+    menu->addSync();
+
+    EXPECT_TRUE(menu.isNull());
+    EXPECT_EQ(m_panels.prompts.size(), 1);
+    EXPECT_TRUE(m_manager.syncPairs().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(m_manager.syncPairs().isEmpty());
+}
+
+TEST_F(SyncMenuViewTest, AWindowMinimisedAroundAFinishedRunShowsItsFilesWhenRestored)
+{
+    const SyncPair pair = addPair("/Documents", "Pair");
+    FileBrowserView& browser = openBrowser();
+    ASSERT_FALSE(BrowserViewTesting::rowNames(browser).contains("new.txt"));
+
+    browser.setWindowState(browser.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(browser.isMinimized());
+    // The pane is still in its window: the menu still reads its folder.
+    ASSERT_TRUE(m_manager.activeDevice().has_value());
+    EXPECT_EQ(m_manager.activeDevice()->udid, m_side.device().udid);
+    EXPECT_EQ(m_manager.activeRemotePath(), "/Documents");
+
+    writeLocal("Pair/new.txt", "new");
+    QSignalSpy completed(&AppNotifications::shared(), &AppNotifications::velmoraSyncDidComplete);
+    m_menu->model().syncNow(pair);
+    ASSERT_TRUE(waitUntil([&] { return completed.count() == 1; }));
+    // The run's end started a new listing of the folder on screen, even while minimised.
+    ASSERT_TRUE(waitUntil([&] { return !browser.viewModel().isLoading(); }));
+
+    browser.setWindowState(browser.windowState() & ~Qt::WindowMinimized);
+    EXPECT_FALSE(browser.isMinimized());
+    EXPECT_TRUE(BrowserViewTesting::rowNames(browser).contains("new.txt"));
+    ASSERT_TRUE(m_manager.activeDevice().has_value());
+    EXPECT_EQ(m_manager.activeRemotePath(), "/Documents");
+    waitUntilNoRun();
+}
+
+TEST_F(SyncMenuViewTest, AMinimisedAppListKeepsItsDeviceBrowsed)
+{
+    AppListViewModel::Dependencies dependencies;
+    dependencies.syncManager = &m_manager;
+    dependencies.loadApps = [](const QString&) { return QList<AppInfo> { notes() }; };
+    AppListView list(m_side.device(), std::move(dependencies));
+    list.resize(600, 400);
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    ASSERT_TRUE(m_manager.activeDevice().has_value());
+
+    list.setWindowState(list.windowState() | Qt::WindowMinimized);
+    ASSERT_TRUE(list.isMinimized());
+    ASSERT_TRUE(m_manager.activeDevice().has_value());
+    EXPECT_EQ(m_manager.activeDevice()->udid, m_side.device().udid);
+
+    list.setWindowState(list.windowState() & ~Qt::WindowMinimized);
+    ASSERT_TRUE(m_manager.activeDevice().has_value());
+
+    // Closing the list is its going: the device is no longer browsed.
+    list.close();
+    EXPECT_FALSE(m_manager.activeDevice().has_value());
 }
 
 TEST_F(SyncMenuViewTest, SyncNowShowsTheRunsProgressInTheRowTheButtonAndTheBanner)

@@ -19,6 +19,7 @@
 #include <QScrollBar>
 #include <QToolButton>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
@@ -281,6 +282,15 @@ void BreadcrumbBar::changeEvent(QEvent* event)
 
 void BreadcrumbBar::rebuildCrumbs()
 {
+    // A crumb whose handler runs (a drop waiting for promised files, its open menu) is not deleted
+    // under it: the trail is rebuilt once that handler has returned.
+    const auto handling = std::find_if(m_crumbViews.cbegin(), m_crumbViews.cend(),
+        [](const BreadcrumbItemView* crumb) { return crumb->isHandling(); });
+    if (handling != m_crumbViews.cend()) {
+        m_rebuildPending = true;
+        return;
+    }
+    m_rebuildPending = false;
     // Everything but the trailing stretch goes; crumbs are cheap and follow the view model's list.
     while (m_crumbRow->count() > 1) {
         QLayoutItem* item = m_crumbRow->takeAt(0);
@@ -301,8 +311,13 @@ void BreadcrumbBar::rebuildCrumbs()
         }
         auto* crumb
             = new BreadcrumbItemView(crumbs[i], m_controller, &m_viewModel, m_transfers, m_dropActions);
-        connect(crumb, &BreadcrumbItemView::clicked, this,
-            [this, path = crumbs[i].path] { m_controller.clickCrumb(path); });
+        connect(crumb, &BreadcrumbItemView::clicked, this, [this, crumb, path = crumbs[i].path] {
+            const BreadcrumbItemView::HandlerScope busy(*crumb);
+            m_controller.clickCrumb(path);
+        });
+        // Queued: the crumb's handler is still on the stack when it says it has ended.
+        connect(crumb, &BreadcrumbItemView::handlerEnded, this, &BreadcrumbBar::rebuildIfPending,
+            Qt::QueuedConnection);
         m_crumbRow->insertWidget(m_crumbRow->count() - 1, crumb);
         m_crumbViews.append(crumb);
     }
@@ -313,6 +328,12 @@ void BreadcrumbBar::rebuildCrumbs()
         trailWidth
             += m_crumbRow->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? m_crumbRow->spacing() : 0);
     m_crumbArea->widget()->setMinimumWidth(trailWidth);
+}
+
+void BreadcrumbBar::rebuildIfPending()
+{
+    if (m_rebuildPending)
+        rebuildCrumbs();
 }
 
 void BreadcrumbBar::updateNavigation()

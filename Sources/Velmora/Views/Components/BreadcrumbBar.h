@@ -59,6 +59,7 @@ private:
     QToolButton* createNavigationButton(const QString& objectName, const QString& symbolName);
 
     void rebuildCrumbs();
+    void rebuildIfPending();
     void updateNavigation();
     void updateFavoriteStar();
     void updateViewMode();
@@ -76,6 +77,8 @@ private:
     QScrollArea* m_crumbArea = nullptr;
     QHBoxLayout* m_crumbRow = nullptr;
     QList<BreadcrumbItemView*> m_crumbViews;
+    // A rebuild waits for a crumb's handler to return.
+    bool m_rebuildPending = false;
     QToolButton* m_favoriteStar = nullptr;
     QWidget* m_viewModeSwitch = nullptr;
     QToolButton* m_listModeButton = nullptr;

@@ -50,12 +50,19 @@ bool BreadcrumbDropDelegate::performDrop(const QMimeData& mimeData) const
         return true;
     case PaneDropKind::refusedMove:
         return false;
-    case PaneDropKind::fromOutside:
-        if (m_transfers) {
-            DroppedFileUploads::upload(
-                DroppedFileUploads::localPaths(mimeData.urls()), m_targetPath, *m_viewModel, *m_transfers);
-        }
+    case PaneDropKind::fromOutside: {
+        // The URLs of files another program promised arrive in a nested event loop, in which the crumb
+        // and its pane may go: only these copies are used after it.
+        const QString targetPath = m_targetPath;
+        const QPointer<FileBrowserViewModel> viewModel = m_viewModel;
+        const QPointer<TransferViewModel> transfers = m_transfers;
+        if (!transfers)
+            return true;
+        const QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
+        if (viewModel && transfers)
+            DroppedFileUploads::upload(paths, targetPath, *viewModel, *transfers);
         return true;
+    }
     }
     return false;
 }

@@ -99,6 +99,10 @@ void BreadcrumbItemView::contextMenuEvent(QContextMenuEvent* event)
         return;
     }
     menu->setAttribute(Qt::WA_DeleteOnClose);
+    // The menu is the crumb's child: the crumb stays while it is open. It hides before its entry runs,
+    // and the bar rebuilds only on a later turn of the event loop.
+    beginHandler();
+    connect(menu, &QMenu::aboutToHide, this, &BreadcrumbItemView::endHandler, Qt::SingleShotConnection);
     menu->popup(event->globalPos());
 }
 
@@ -128,7 +132,15 @@ void BreadcrumbItemView::dropEvent(QDropEvent* event)
 {
     const QMimeData& mimeData = *event->mimeData();
     const DropOperation operation = m_drop.dropUpdated(mimeData);
-    if (!m_drop.performDrop(mimeData)) {
+    bool taken = false;
+    {
+        // Files another program promised are fetched in a nested event loop, in which the folder may be
+        // listed again: the bar keeps this crumb until the drop has returned.
+        const HandlerScope busy(*this);
+        taken = m_drop.performDrop(mimeData);
+    }
+    // Only the event from here on: the crumb may have gone with its pane.
+    if (!taken) {
         event->ignore();
         return;
     }
@@ -140,6 +152,29 @@ BreadcrumbDropDelegate::Actions BreadcrumbItemView::highlighting(
 {
     actions.setTargeted = [crumb](bool isTargeted) { crumb->setTargeted(isTargeted); };
     return actions;
+}
+
+BreadcrumbItemView::HandlerScope::HandlerScope(BreadcrumbItemView& crumb)
+    : m_crumb(&crumb)
+{
+    crumb.beginHandler();
+}
+
+BreadcrumbItemView::HandlerScope::~HandlerScope()
+{
+    if (m_crumb)
+        m_crumb->endHandler();
+}
+
+void BreadcrumbItemView::beginHandler()
+{
+    ++m_handlersRunning;
+}
+
+void BreadcrumbItemView::endHandler()
+{
+    if (m_handlersRunning > 0 && --m_handlersRunning == 0)
+        emit handlerEnded();
 }
 
 void BreadcrumbItemView::setTargeted(bool isTargeted)

@@ -4,6 +4,7 @@
 #include "Views/Components/BreadcrumbDropDelegate.h"
 
 #include <QAbstractButton>
+#include <QPointer>
 #include <QString>
 
 class QContextMenuEvent;
@@ -35,7 +36,27 @@ public:
     // The context menu as it is now: one favourites entry, or none without a device. The caller owns it.
     QMenu* createContextMenu();
 
+    // True while one of the crumb's handlers runs (a click, a drop, its open context menu): the crumb
+    // must not be deleted then. handlerEnded() follows when the last one has returned.
+    bool isHandling() const { return m_handlersRunning > 0; }
+
+    // Marks one of the crumb's handlers as running for the scope's life; a crumb that went meanwhile
+    // (with its whole pane) is left alone.
+    class HandlerScope {
+    public:
+        explicit HandlerScope(BreadcrumbItemView& crumb);
+        ~HandlerScope();
+        HandlerScope(const HandlerScope&) = delete;
+        HandlerScope& operator=(const HandlerScope&) = delete;
+
+    private:
+        QPointer<BreadcrumbItemView> m_crumb;
+    };
+
     QSize sizeHint() const override;
+
+signals:
+    void handlerEnded();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -50,10 +71,13 @@ private:
     static BreadcrumbDropDelegate::Actions highlighting(
         BreadcrumbDropDelegate::Actions actions, BreadcrumbItemView* crumb);
     void setTargeted(bool isTargeted);
+    void beginHandler();
+    void endHandler();
     static void propose(QDropEvent* event, DropOperation operation);
 
     BreadcrumbBarController::Crumb m_crumb;
     const BreadcrumbBarController& m_controller;
     BreadcrumbDropDelegate m_drop;
     bool m_isTargeted = false;
+    int m_handlersRunning = 0;
 };

@@ -7,6 +7,7 @@
 #include <QDrag>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWidget>
 
 EntryDragHandler::EntryDragHandler(QWidget& source, FileBrowserController& controller, EntryAt entryAt)
@@ -81,8 +82,10 @@ bool EntryDragHandler::mouseMove(QMouseEvent* event)
 {
     if (!m_pressed || !(event->buttons() & Qt::LeftButton))
         return false;
-    m_rules.move(event->scenePosition());
     event->accept();
+    if (m_rules.move(event->scenePosition()))
+        runPreparedDrag();
+    // Nothing of the handler from here on: it may have gone with its pane during the drag.
     return true;
 }
 
@@ -104,21 +107,37 @@ bool EntryDragHandler::beginDrag()
     if (items.isEmpty())
         return false;
     const FileItem& first = items.first();
-    const QPixmap pixmap = Icons::pixmap(first.iconName(), dragImageSize, m_source.devicePixelRatioF());
-    m_runDrag(m_source,
-        BrowserDragSource::mimeData(items, m_controller.viewModel(), m_controller.transfers()), pixmap);
+    // Run by mouseMove once the rules have settled: the drag's loop may outlive this handler.
+    m_preparedDrag = PreparedDrag {
+        BrowserDragSource::mimeData(items, m_controller.viewModel(), m_controller.transfers()),
+        Icons::pixmap(first.iconName(), dragImageSize, m_source.devicePixelRatioF()),
+    };
     return true;
+}
+
+void EntryDragHandler::runPreparedDrag()
+{
+    if (!m_preparedDrag)
+        return;
+    PreparedDrag drag = std::move(*m_preparedDrag);
+    m_preparedDrag.reset();
+    // The drag runs a nested event loop, in which the pane, this handler and the source widget may go
+    // (the phone unplugged mid-drag): the runner is called from a copy, and nothing is touched after it.
+    const DragRunner runner = m_runDrag;
+    runner(m_source, std::move(drag.mimeData), drag.pixmap);
 }
 
 void EntryDragHandler::runPlatformDrag(
     QWidget& source, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap)
 {
-    auto* drag = new QDrag(&source);
+    // A child of the source, so it goes with it; Qt's drag loop copes with that.
+    const QPointer<QDrag> drag = new QDrag(&source);
     drag->setMimeData(mimeData.release());
     drag->setPixmap(pixmap);
     // The image is centred on the pointer.
     drag->setHotSpot(QPoint(dragImageSize / 2, dragImageSize / 2));
     // Other programs copy the promised files; the browser's own folders move its entries.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
-    drag->deleteLater();
+    if (drag)
+        drag->deleteLater();
 }

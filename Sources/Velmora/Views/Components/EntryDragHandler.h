@@ -3,6 +3,7 @@
 #include "Models/FileItem.h"
 #include "ViewModels/DragSourceController.h"
 
+#include <QMimeData>
 #include <QObject>
 #include <QPixmap>
 #include <QPoint>
@@ -12,7 +13,6 @@
 #include <optional>
 
 class FileBrowserController;
-class QMimeData;
 class QMouseEvent;
 class QWidget;
 
@@ -55,7 +55,9 @@ private:
     bool mouseMove(QMouseEvent* event);
     bool mouseRelease(QMouseEvent* event);
     bool press(QMouseEvent* event, int clickCount);
+    // Builds the drag of the pressed entry (or its selection); false when there is nothing to drag.
     bool beginDrag();
+    void runPreparedDrag();
     static void runPlatformDrag(QWidget& source, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap);
 
     QWidget& m_source;
@@ -65,4 +67,10 @@ private:
     ClickRule m_click;
     DragSourceController m_rules;
     std::optional<FileItem> m_pressed;
+
+    struct PreparedDrag {
+        std::unique_ptr<QMimeData> mimeData;
+        QPixmap pixmap;
+    };
+    std::optional<PreparedDrag> m_preparedDrag;
 };

@@ -1,6 +1,7 @@
 #include "FilePanels.h"
 
 #include <QFileDialog>
+#include <QPointer>
 
 namespace {
 
@@ -8,36 +9,57 @@ class SystemFilePanels final : public FilePanels {
 public:
     QStringList chooseFilesToUpload(QWidget* parent) override
     {
-        return QFileDialog::getOpenFileNames(parent, QString::fromLatin1(uploadTitle));
+        auto* dialog = new QFileDialog(parent, QString::fromLatin1(uploadTitle));
+        dialog->setFileMode(QFileDialog::ExistingFiles);
+        return run(dialog).value_or(QStringList());
     }
 
     std::optional<QString> chooseFolderToUpload(QWidget* parent) override
     {
-        return nonEmpty(QFileDialog::getExistingDirectory(parent, QString::fromLatin1(uploadTitle)));
+        return firstOf(run(folderDialog(parent, QString::fromLatin1(uploadTitle))));
     }
 
     std::optional<QString> chooseDownloadFolder(QWidget* parent) override
     {
-        return nonEmpty(QFileDialog::getExistingDirectory(parent, QString::fromLatin1(downloadTitle)));
+        return firstOf(run(folderDialog(parent, QString::fromLatin1(downloadTitle))));
     }
 
     std::optional<QString> chooseSyncFolder(QWidget* parent, const QString& prompt, const QString& message) override
     {
-        QFileDialog dialog(parent, message);
-        dialog.setFileMode(QFileDialog::Directory);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setLabelText(QFileDialog::Accept, prompt);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return std::nullopt;
-        return nonEmpty(dialog.selectedFiles().constFirst());
+        QFileDialog* dialog = folderDialog(parent, message);
+        dialog->setLabelText(QFileDialog::Accept, prompt);
+        return firstOf(run(dialog));
     }
 
 private:
-    static std::optional<QString> nonEmpty(const QString& path)
+    static QFileDialog* folderDialog(QWidget* parent, const QString& title)
     {
-        if (path.isEmpty())
+        auto* dialog = new QFileDialog(parent, title);
+        dialog->setFileMode(QFileDialog::Directory);
+        dialog->setOption(QFileDialog::ShowDirsOnly);
+        return dialog;
+    }
+
+    // Runs the dialog modally and deletes it. The dialog is made on the heap because its parent may go
+    // while the dialog's loop runs, and takes its children with it: then nothing was chosen.
+    static std::optional<QStringList> run(QFileDialog* made)
+    {
+        const QPointer<QFileDialog> dialog = made;
+        const bool accepted = dialog->exec() == QDialog::Accepted;
+        if (!dialog)
             return std::nullopt;
-        return path;
+        const QStringList chosen = dialog->selectedFiles();
+        delete dialog.data();
+        if (!accepted)
+            return std::nullopt;
+        return chosen;
+    }
+
+    static std::optional<QString> firstOf(const std::optional<QStringList>& chosen)
+    {
+        if (!chosen || chosen->isEmpty() || chosen->constFirst().isEmpty())
+            return std::nullopt;
+        return chosen->constFirst();
     }
 };
 

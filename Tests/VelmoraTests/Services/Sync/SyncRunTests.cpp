@@ -868,7 +868,7 @@ TEST_P(SyncRunSafetyTest, AConfirmedDeletionLeavesAFileEditedWhileTheQuestionWas
     ASSERT_TRUE(QFile::remove(localPath("a.txt")));
     m_side->remove("b.txt");
     const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_held.has_value(); }, 60000));
+    ASSERT_TRUE(waitUntil([&] { return m_held.has_value(); }));
     m_side->write("a.txt", "new work on the phone", later(60));
     writeLocal("b.txt", "new work on the computer", later(60));
     m_held->answer(true);

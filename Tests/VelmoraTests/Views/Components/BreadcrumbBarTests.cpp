@@ -1,5 +1,5 @@
 // The path bar as a widget, offscreen, over a pane of the simulated iPhone: what it shows and what its
-// buttons, crumbs, menus, field and drops do.
+// buttons, crumbs, menus, field and drops do, and that a crumb outlives its own drop and menu.
 
 #include "BrowserPaneFixture.h"
 
@@ -12,12 +12,47 @@
 #include "Views/Components/SearchField.h"
 
 #include <QAction>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFile>
 #include <QMenu>
+#include <QMimeData>
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QToolButton>
 
+#include <functional>
+#include <utility>
+
 namespace {
+
+// Files another program promised: asking for their URLs first runs whileFetching, as the wait for
+// promised files runs the event loop until they have arrived.
+class PromisedFiles : public QMimeData {
+public:
+    QList<QUrl> files;
+    mutable std::function<void()> whileFetching;
+
+    QStringList formats() const override { return { uriList() }; }
+    bool hasFormat(const QString& mimeType) const override { return mimeType == uriList(); }
+
+protected:
+    QVariant retrieveData(const QString& mimeType, QMetaType) const override
+    {
+        if (mimeType != uriList())
+            return {};
+        if (whileFetching)
+            std::exchange(whileFetching, {})();
+        QVariantList urls;
+        for (const QUrl& file : files)
+            urls.append(file);
+        return urls;
+    }
+
+private:
+    static QString uriList() { return QStringLiteral("text/uri-list"); }
+};
 
 class BreadcrumbBarTest : public BrowserPaneFixture {
 protected:
@@ -319,4 +354,80 @@ TEST_F(BreadcrumbBarTest, ADragOutOfTheListingOntoACrumbMovesExactlyItsEntries)
     EXPECT_TRUE(device.container->exists("/Documents/Trips/a.txt"));
     // Nothing was fetched for the file manager: the promises were never asked for.
     EXPECT_TRUE(transfers->jobs().isEmpty());
+}
+
+TEST_F(BreadcrumbBarTest, ACrumbStaysWhileItsDropWaitsForPromisedFilesAndTheTrailFollowsAfter)
+{
+    ASSERT_TRUE(connectToApp() && open({ "/Documents/Trips" }));
+    QTemporaryDir folder;
+    QFile file(folder.filePath("photo.jpg"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("jpeg");
+    file.close();
+    PromisedFiles files;
+    files.files = { QUrl::fromLocalFile(file.fileName()) };
+    const QPointer<BreadcrumbItemView> documents = crumbAt("/Documents");
+    ASSERT_NE(documents, nullptr);
+    bool crumbStayed = false;
+    files.whileFetching = [&] {
+        // Another folder is listed while the files arrive.
+        ASSERT_TRUE(open({ "/Inbox" }));
+        crumbStayed = !documents.isNull();
+    };
+
+    QDragEnterEvent enter(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &drop);
+    EXPECT_TRUE(crumbStayed);
+    EXPECT_TRUE(drop.isAccepted());
+    ASSERT_TRUE(waitUntil([&] { return device.container->exists("/Documents/photo.jpg"); }));
+    // Once the drop has returned the trail shows the folder on screen.
+    EXPECT_TRUE(waitUntil([&] { return crumbs() == QStringList({ "Journal", "Inbox*" }); }));
+    EXPECT_TRUE(documents.isNull());
+}
+
+TEST_F(BreadcrumbBarTest, APaneThatGoesWhileADropWaitsForPromisedFilesUploadsNothing)
+{
+    ASSERT_TRUE(connectToApp() && open({ "/Documents/Trips" }));
+    PromisedFiles files;
+    files.files = { QUrl::fromLocalFile(QCoreApplication::applicationFilePath()) };
+    files.whileFetching = [&] {
+        // The phone is unplugged while the files arrive: the pane goes with its bar.
+        bar.reset();
+        viewModel.reset();
+    };
+    BreadcrumbItemView* documents = crumbAt("/Documents");
+    ASSERT_NE(documents, nullptr);
+
+    QDragEnterEvent enter(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(documents->rect().center(), Qt::CopyAction, &files, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(documents, &drop);
+    EXPECT_TRUE(drop.isAccepted());
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(transfers->jobs().isEmpty());
+}
+
+TEST_F(BreadcrumbBarTest, ACrumbStaysWhileItsMenuIsOpen)
+{
+    ASSERT_TRUE(connectToApp() && open({ "/Documents/Trips" }));
+    const QPointer<BreadcrumbItemView> documents = crumbAt("/Documents");
+    ASSERT_NE(documents, nullptr);
+    QContextMenuEvent request(QContextMenuEvent::Mouse, documents->rect().center(),
+        documents->mapToGlobal(documents->rect().center()));
+    QCoreApplication::sendEvent(documents, &request);
+    QMenu* menu = documents->findChild<QMenu*>();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return menu->isVisible(); }));
+
+    ASSERT_TRUE(open({ "/Inbox" }));
+    EXPECT_FALSE(documents.isNull());
+    EXPECT_TRUE(menu->isVisible());
+
+    menu->hide();
+    EXPECT_TRUE(waitUntil([&] { return crumbs() == QStringList({ "Journal", "Inbox*" }); }));
+    EXPECT_TRUE(documents.isNull());
 }
