@@ -1,9 +1,9 @@
 #pragma once
 
 #include "Platform/URLOpener.h"
-#include "Services/DeviceManagerDependencies.h"
-#include "Views/AppContext.h"
-#include "Views/MainWindow.h"
+#include "Services/Devices/DeviceManagerDependencies.h"
+#include "Views/Shell/AppContext.h"
+#include "Views/Shell/MainWindow.h"
 
 #include <QList>
 #include <QObject>

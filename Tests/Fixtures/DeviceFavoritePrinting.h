@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/DeviceFavorite.h"
+#include "Models/Devices/DeviceFavorite.h"
 
 #include <ostream>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/AndroidTransferBackend.h"
+#include "Services/Android/AndroidTransferBackend.h"
 
 #include <QList>
 #include <QString>

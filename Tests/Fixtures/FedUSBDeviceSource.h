@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Services/USBDeviceSource.h"
+#include "Services/Devices/USBDeviceSource.h"
 
 #include <QList>
 #include <mutex>

@@ -1,8 +1,8 @@
 #include "SimulatedAppDevice.h"
 
 #include "OffMainThread.h"
-#include "Services/AFCClient.h"
-#include "Services/LockdownSession.h"
+#include "Services/iOS/AFCClient.h"
+#include "Services/iOS/LockdownSession.h"
 
 const QString SimulatedAppDevice::udid = QStringLiteral("00008030-001A2B3C4D5E6F70");
 const QString SimulatedAppDevice::bundleId = QStringLiteral("com.example.notes");

@@ -1,6 +1,6 @@
 #include "SimulatedDevices.h"
 
-#include "Services/DeviceScanner.h"
+#include "Services/Devices/DeviceScanner.h"
 
 #include <chrono>
 

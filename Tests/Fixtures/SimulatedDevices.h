@@ -2,9 +2,9 @@
 
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/SimulatedIOSDevice.h"
-#include "Models/LiveDeviceInfo.h"
-#include "Services/DeviceManagerDependencies.h"
-#include "Services/USBDeviceRecord.h"
+#include "Models/Devices/LiveDeviceInfo.h"
+#include "Services/Devices/DeviceManagerDependencies.h"
+#include "Services/Devices/USBDeviceRecord.h"
 
 #include <QHash>
 #include <QString>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/SyncManifest.h"
-#include "Models/SyncPair.h"
+#include "Models/Sync/SyncManifest.h"
+#include "Models/Sync/SyncPair.h"
 
 #include <QJsonDocument>
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "Bridge/VelmoraError.h"
-#include "Models/TransferJob.h"
+#include "Models/Transfers/TransferJob.h"
 #include "Platform/OperationCancelled.h"
 
 #include <QString>

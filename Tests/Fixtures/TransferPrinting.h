@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/TransferJob.h"
+#include "Models/Transfers/TransferJob.h"
 
 #include <ostream>
 

@@ -4,7 +4,7 @@
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/TemporarySettings.h"
-#include "Services/UpdateCheckerService.h"
+#include "Services/Updates/UpdateCheckerService.h"
 
 #include <QSignalSpy>
 

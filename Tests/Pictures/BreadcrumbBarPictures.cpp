@@ -7,12 +7,12 @@
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedHouseArrestService.h"
 #include "Fixtures/TemporarySettings.h"
-#include "Services/FavoritesManager.h"
-#include "ViewModels/FileBrowserViewModel.h"
-#include "ViewModels/TransferViewModel.h"
-#include "Views/Components/BreadcrumbBar.h"
-#include "Views/Components/BreadcrumbItemView.h"
-#include "Views/Components/SearchField.h"
+#include "Services/Devices/FavoritesManager.h"
+#include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
+#include "Views/Browser/BreadcrumbBar.h"
+#include "Views/Browser/BreadcrumbItemView.h"
+#include "Views/Browser/SearchField.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

@@ -3,11 +3,11 @@
 
 #include "PictureRegistry.h"
 
-#include "ViewModels/FileBrowserViewModel.h"
-#include "Views/DeleteConfirmationBox.h"
-#include "Views/FileContextMenuBuilder.h"
-#include "Views/NewFolderDialog.h"
-#include "Views/RenameDialog.h"
+#include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "Views/Browser/DeleteConfirmationBox.h"
+#include "Views/Browser/FileContextMenuBuilder.h"
+#include "Views/Browser/NewFolderDialog.h"
+#include "Views/Browser/RenameDialog.h"
 
 #include <QLineEdit>
 #include <QMenu>

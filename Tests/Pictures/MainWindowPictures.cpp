@@ -4,12 +4,12 @@
 #include "PictureStudio.h"
 
 #include "Fixtures/SimulatedInstallationProxy.h"
-#include "Services/DeviceManager.h"
+#include "Services/Devices/DeviceManager.h"
 #include "VelmoraApp.h"
-#include "ViewModels/ContentSelection.h"
-#include "Views/AppListView.h"
-#include "Views/ContentView.h"
-#include "Views/MainWindow.h"
+#include "ViewModels/Shell/ContentSelection.h"
+#include "Views/AppList/AppListView.h"
+#include "Views/Shell/ContentView.h"
+#include "Views/Shell/MainWindow.h"
 
 #include <algorithm>
 

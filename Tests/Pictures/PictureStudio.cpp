@@ -2,7 +2,7 @@
 
 #include "Fixtures/RecordingURLOpener.h"
 #include "Services/Localization/LanguageManager.h"
-#include "Services/UpdateCheckerService.h"
+#include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
 #include "Views/Components/Icons.h"
 

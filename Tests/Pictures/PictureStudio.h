@@ -3,7 +3,7 @@
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/SimulatedDevices.h"
 #include "Fixtures/TemporarySettings.h"
-#include "Models/AppLanguage.h"
+#include "Models/Localization/AppLanguage.h"
 
 #include <QStringList>
 #include <memory>

@@ -2,8 +2,8 @@
 
 #include "PictureRegistry.h"
 
-#include "ViewModels/PreviewDocumentLoader.h"
-#include "Views/Components/QuickLookPreviewWindow.h"
+#include "ViewModels/Preview/PreviewDocumentLoader.h"
+#include "Views/Preview/QuickLookPreviewWindow.h"
 
 #include <QFile>
 #include <QImage>

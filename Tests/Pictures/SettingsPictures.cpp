@@ -7,7 +7,7 @@
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Localization/LanguageManager.h"
-#include "Services/UpdateCheckerService.h"
+#include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
 #include "Views/Settings/SettingsView.h"
 

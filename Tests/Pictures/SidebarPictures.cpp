@@ -5,15 +5,15 @@
 #include "PictureStudio.h"
 
 #include "Fixtures/TemporarySettings.h"
-#include "Services/DeviceManager.h"
-#include "Services/FavoritesManager.h"
-#include "ViewModels/ContentSelection.h"
-#include "ViewModels/DeviceSidebarModel.h"
-#include "ViewModels/TransferViewModel.h"
-#include "Views/Components/DeviceStatusBanner.h"
-#include "Views/Components/FavoriteRow.h"
-#include "Views/Components/StorageUsageBar.h"
-#include "Views/DeviceListView.h"
+#include "Services/Devices/DeviceManager.h"
+#include "Services/Devices/FavoritesManager.h"
+#include "ViewModels/Shell/ContentSelection.h"
+#include "ViewModels/Sidebar/DeviceSidebarModel.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
+#include "Views/Sidebar/DeviceStatusBanner.h"
+#include "Views/Sidebar/FavoriteRow.h"
+#include "Views/Sidebar/StorageUsageBar.h"
+#include "Views/Sidebar/DeviceListView.h"
 
 #include <QCoreApplication>
 #include <QDragEnterEvent>

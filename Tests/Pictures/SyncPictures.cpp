@@ -11,15 +11,15 @@
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Services/Sync/SyncManager.h"
-#include "ViewModels/SyncMenuModel.h"
-#include "ViewModels/TransferViewModel.h"
-#include "Views/FileBrowserView.h"
+#include "ViewModels/Sync/SyncMenuModel.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
+#include "Views/Browser/FileBrowserView.h"
 #include "Views/Components/FilePanels.h"
-#include "Views/SyncDeletionAlert.h"
-#include "Views/SyncMenuPopover.h"
-#include "Views/SyncMenuView.h"
-#include "Views/SyncProgressBannerView.h"
-#include "Views/SyncSettingsSheet.h"
+#include "Views/Sync/SyncDeletionAlert.h"
+#include "Views/Sync/SyncMenuPopover.h"
+#include "Views/Sync/SyncMenuView.h"
+#include "Views/Sync/SyncProgressBannerView.h"
+#include "Views/Sync/SyncSettingsSheet.h"
 
 #include <QSettings>
 #include <QThreadPool>

@@ -5,9 +5,9 @@
 
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/TemporarySettings.h"
-#include "Services/UpdateCheckerService.h"
-#include "Views/Components/UpdateAlertView.h"
-#include "Views/Components/UpdatePrompts.h"
+#include "Services/Updates/UpdateCheckerService.h"
+#include "Views/Updates/UpdateAlertView.h"
+#include "Views/Updates/UpdatePrompts.h"
 
 #include <QSettings>
 

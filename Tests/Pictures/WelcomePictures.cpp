@@ -3,7 +3,7 @@
 #include "PictureRegistry.h"
 
 #include "Views/Components/CustomEmptyStateView.h"
-#include "Views/WelcomeView.h"
+#include "Views/Shell/WelcomeView.h"
 
 namespace {
 

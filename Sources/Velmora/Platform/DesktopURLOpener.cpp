@@ -1,6 +1,6 @@
 #include "DesktopURLOpener.h"
 
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 
 #include <QDesktopServices>
 

@@ -2,7 +2,7 @@
 // what it answers so that tests built on it can trust it.
 
 #include "Fixtures/FakeADB.h"
-#include "Services/ADBCommandRunner.h"
+#include "Services/Android/ADBCommandRunner.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
-#include "Services/AFCClient.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -8,7 +8,7 @@
 #include "Fixtures/SimulatedLockdownService.h"
 #include "Fixtures/SocketStream.h"
 #include "Fixtures/UsbmuxFrameCodec.h"
-#include "Services/LockdownSession.h"
+#include "Services/iOS/LockdownSession.h"
 
 #include <QtEndian>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/AppLanguage.h"
+#include "Models/Localization/AppLanguage.h"
 
 #include <QLocale>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "AndroidContentSampler.h"
 
-#include "Services/ADBCommandRunner.h"
-#include "Services/DeviceFileService.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Services/Android/ADBCommandRunner.h"
+#include "Services/Android/DeviceFileService.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/ContentSample.h"
 
 QString AndroidContentSampler::commandLine(const QString& remotePath)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/DeviceInfo.h"
+#include "Models/Devices/DeviceInfo.h"
 
 #include <QByteArray>
 #include <QString>

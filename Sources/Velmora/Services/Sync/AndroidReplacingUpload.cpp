@@ -3,8 +3,8 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/PrivateFolder.h"
-#include "Services/DeviceFileService.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Services/Android/DeviceFileService.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
 
 #include <QDir>

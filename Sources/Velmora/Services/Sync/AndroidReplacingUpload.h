@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/DeviceInfo.h"
-#include "Models/FileItem.h"
+#include "Models/Devices/DeviceInfo.h"
+#include "Models/Files/FileItem.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "EmptyFolderCleanup.h"
 
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
 
 void EmptyFolderCleanup::run(const QString& path, const QString& rootPath, const ListFolder& listFolder,

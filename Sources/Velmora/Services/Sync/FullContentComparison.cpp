@@ -2,7 +2,7 @@
 
 #include "Platform/CanonicalUuid.h"
 #include "Platform/PrivateFolder.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 
 #include <QDir>

@@ -1,7 +1,7 @@
 #include "LocalFolderScanner.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
 
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/SyncFileEntry.h"
+#include "Models/Sync/SyncFileEntry.h"
 
 #include <QString>
 

@@ -2,7 +2,7 @@
 
 #include "Platform/JSONDecodingError.h"
 #include "Platform/ReplacingFile.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 
 #include <QDir>
 #include <QFile>

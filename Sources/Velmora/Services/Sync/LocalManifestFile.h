@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/SyncManifest.h"
+#include "Models/Sync/SyncManifest.h"
 
 #include <QString>
 

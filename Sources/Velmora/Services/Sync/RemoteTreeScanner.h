@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/FileItem.h"
-#include "Models/SyncFileEntry.h"
+#include "Models/Files/FileItem.h"
+#include "Models/Sync/SyncFileEntry.h"
 
 #include <QList>
 #include <QString>

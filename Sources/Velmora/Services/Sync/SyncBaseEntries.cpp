@@ -1,6 +1,6 @@
 #include "SyncBaseEntries.h"
 
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 
 SyncFileMap SyncBaseEntries::forPair(const SyncManifest& merged, const QString& hostID, const SyncPair& pair)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/SyncFileEntry.h"
-#include "Models/SyncManifest.h"
-#include "Models/SyncPair.h"
+#include "Models/Sync/SyncFileEntry.h"
+#include "Models/Sync/SyncManifest.h"
+#include "Models/Sync/SyncPair.h"
 
 #include <QString>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/SyncFileEntry.h"
-#include "Models/SyncManifest.h"
+#include "Models/Sync/SyncFileEntry.h"
+#include "Models/Sync/SyncManifest.h"
 
 #include <QDateTime>
 #include <QString>

@@ -2,13 +2,13 @@
 
 #include "SyncManager.h"
 
-#include "Platform/AppNotifications.h"
+#include "Services/AppNotifications.h"
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
-#include "Services/AFCClient.h"
-#include "Services/DeviceFileService.h"
-#include "Services/DeviceManager.h"
-#include "Services/LockdownSession.h"
+#include "Services/iOS/AFCClient.h"
+#include "Services/Android/DeviceFileService.h"
+#include "Services/Devices/DeviceManager.h"
+#include "Services/iOS/LockdownSession.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/iOSSyncBackend.h"

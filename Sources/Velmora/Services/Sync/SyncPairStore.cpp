@@ -1,7 +1,7 @@
 #include "SyncPairStore.h"
 
 #include "Platform/JSONDecodingError.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 
 #include <QSettings>
 

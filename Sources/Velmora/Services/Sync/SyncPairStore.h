@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/SyncPair.h"
+#include "Models/Sync/SyncPair.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "SyncPath.h"
 
-#include "Models/SyncManifest.h"
+#include "Models/Sync/SyncManifest.h"
 
 bool SyncPath::takesPart(const QString& name)
 {

@@ -1,6 +1,6 @@
 #include "SyncPathIndex.h"
 
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 
 namespace {
 

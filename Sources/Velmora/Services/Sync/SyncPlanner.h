@@ -1,7 +1,7 @@
 #pragma once
 
-#include "Models/SyncFileEntry.h"
-#include "Models/SyncMode.h"
+#include "Models/Sync/SyncFileEntry.h"
+#include "Models/Sync/SyncMode.h"
 #include "Services/Sync/SyncContentCheck.h"
 #include "Services/Sync/SyncPlan.h"
 

@@ -2,7 +2,7 @@
 
 #include "Bridge/ErrorDescription.h"
 #include "Bridge/VelmoraError.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/DeletionCandidateFinder.h"
 #include "Services/Sync/FullContentComparison.h"
 #include "Services/Sync/LocalManifestFile.h"

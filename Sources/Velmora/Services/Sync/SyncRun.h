@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Models/DeviceInfo.h"
-#include "Models/SyncFileEntry.h"
-#include "Models/SyncManifest.h"
-#include "Models/SyncPair.h"
+#include "Models/Devices/DeviceInfo.h"
+#include "Models/Sync/SyncFileEntry.h"
+#include "Models/Sync/SyncManifest.h"
+#include "Models/Sync/SyncPair.h"
 #include "Services/Sync/DeletionCandidate.h"
 #include "Services/Sync/SyncPlan.h"
 

@@ -1,6 +1,6 @@
 #include "SyncTransfers.h"
 
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/FullContentComparison.h"
 #include "Services/Sync/LocalModificationDate.h"
 #include "Services/Sync/SyncDeviceBackend.h"

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "Models/DevicePlatform.h"
-#include "Models/SyncFileEntry.h"
-#include "Models/SyncMode.h"
+#include "Models/Devices/DevicePlatform.h"
+#include "Models/Sync/SyncFileEntry.h"
+#include "Models/Sync/SyncMode.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QString>

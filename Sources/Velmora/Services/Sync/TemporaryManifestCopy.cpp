@@ -3,7 +3,7 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/CanonicalUuid.h"
 #include "Platform/PrivateFolder.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/LocalManifestFile.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "iOSSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Services/AFCClient.h"
-#include "Services/DiagnosticsLogger.h"
+#include "Services/iOS/AFCClient.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
 #include "Services/Sync/RemoteTreeScanner.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Models/FileItem.h"
+#include "Models/Files/FileItem.h"
 #include "Services/Sync/RemoteLinkGuard.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 

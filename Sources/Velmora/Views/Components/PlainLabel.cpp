@@ -1,6 +1,6 @@
 #include "PlainLabel.h"
 
-#include "Views/SemanticPalette.h"
+#include "Views/Components/SemanticPalette.h"
 
 #include <QEvent>
 #include <QFontMetrics>

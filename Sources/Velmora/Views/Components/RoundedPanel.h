@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ViewModels/SemanticColor.h"
+#include "ViewModels/Components/SemanticColor.h"
 
 #include <QWidget>
 

@@ -1,7 +1,7 @@
 #include "SymbolView.h"
 
 #include "Views/Components/Icons.h"
-#include "Views/SemanticPalette.h"
+#include "Views/Components/SemanticPalette.h"
 
 #include <QPainter>
 

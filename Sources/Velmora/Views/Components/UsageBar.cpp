@@ -1,6 +1,6 @@
 #include "UsageBar.h"
 
-#include "Views/SemanticPalette.h"
+#include "Views/Components/SemanticPalette.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,7 +1,7 @@
 #include "AboutSettingsTab.h"
 
 #include "Services/Localization/LanguageManager.h"
-#include "Services/UpdateCheckerService.h"
+#include "Services/Updates/UpdateCheckerService.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/ViewStyle.h"
 

@@ -1,7 +1,7 @@
 #include "GeneralSettingsTab.h"
 
 #include "Services/Localization/LanguageManager.h"
-#include "Services/UpdateCheckerService.h"
+#include "Services/Updates/UpdateCheckerService.h"
 #include "Views/Components/ActivitySpinner.h"
 #include "Views/Components/ViewStyle.h"
 

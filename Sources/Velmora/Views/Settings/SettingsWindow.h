@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Views/AppContext.h"
+#include "Views/Shell/AppContext.h"
 
 #include <QWidget>
 

@@ -2,7 +2,7 @@
 
 #include "Fixtures/SyncPrinting.h"
 #include "Services/Sync/AndroidSyncBackend.h"
-#include "VelmoraTests/Services/DeviceFileServiceTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/SyncPrinting.h"
-#include "Services/AFCClient.h"
+#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/LocalManifestFile.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncManifestMerge.h"

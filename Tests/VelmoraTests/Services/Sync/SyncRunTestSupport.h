@@ -4,12 +4,12 @@
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/SyncPrinting.h"
 #include "Fixtures/TemporarySettings.h"
-#include "Platform/AppNotifications.h"
-#include "Services/AFCClient.h"
+#include "Services/AppNotifications.h"
+#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/iOSSyncBackend.h"
-#include "VelmoraTests/Services/DeviceFileServiceTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDirIterator>
 #include <QFile>

@@ -2,7 +2,7 @@
 #include "Fixtures/OffMainThread.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/SyncPrinting.h"
-#include "Services/AFCClient.h"
+#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/iOSSyncBackend.h"
 
 #include <QDir>

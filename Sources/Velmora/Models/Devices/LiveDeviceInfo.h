@@ -1,0 +1,15 @@
+#pragma once
+
+#include "Models/Devices/StorageVolume.h"
+
+#include <QList>
+
+#include <optional>
+
+// The figures of an Android phone that the sidebar shows and that change while it is attached.
+struct LiveDeviceInfo {
+    std::optional<int> battery; // percent; absent when it could not be read
+    QList<StorageVolume> volumes; // in the phone's order; empty when none could be read
+
+    bool operator==(const LiveDeviceInfo&) const = default;
+};

@@ -1,0 +1,45 @@
+#include "ADBDirectoryLister.h"
+
+#include "Platform/MainThread.h"
+#include "Services/Android/ADBListingParser.h"
+#include "Platform/DiagnosticsLogger.h"
+
+QString ADBDirectoryLister::listCommandLine(const QString& folder)
+{
+    const QString commandPath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
+    return QStringLiteral("ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
+}
+
+ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPath, const QString& path,
+    std::chrono::milliseconds timeLimit, const std::optional<QDateTime>& undatedAs)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    const QString folder = (path.isEmpty() || path == QLatin1String("/")) ? QStringLiteral("/sdcard") : path;
+    const ADBCommandRunner runner(adbPath);
+    const ADBCommandRunner::Result result
+        = runner.runShell(listCommandLine(folder), ADBCommandRunner::Output::captured, timeLimit);
+    if (!result.started) {
+        qCCritical(DiagnosticsLogger::shared().adb, "Failed to execute adb shell ls: %s",
+            qUtf8Printable(result.errorText));
+        return {};
+    }
+    if (result.timedOut) {
+        qCWarning(DiagnosticsLogger::shared().adb, "adb shell ls did not finish within %lld ms",
+            static_cast<long long>(timeLimit.count()));
+        return {};
+    }
+    ADBListingParser::Listing parsed
+        = ADBListingParser::parseLsListing(QByteArrayView(result.standardOutput), folder, undatedAs);
+    Listing listing;
+    listing.items = std::move(parsed.items);
+    listing.linkPaths = std::move(parsed.linkPaths);
+    listing.complete
+        = result.succeeded() && !result.standardOutput.isEmpty() && result.standardOutput.isValidUtf8();
+    return listing;
+}
+
+QList<FileItem> ADBDirectoryLister::fetchViaAdb(
+    const QString& adbPath, const QString& path, std::chrono::milliseconds timeLimit)
+{
+    return listFolder(adbPath, path, timeLimit).items;
+}

@@ -1,0 +1,257 @@
+#include "ADBListingParser.h"
+
+#include "Services/Android/ADBOutputText.h"
+
+#include <QTimeZone>
+#include <QVarLengthArray>
+#include <array>
+
+namespace {
+
+using Fields = QVarLengthArray<QStringView, 16>;
+
+// Reads a number of 1 to maxDigits ASCII digits at position, which must then be followed by
+// separator, or by the end of text when separator is 0.
+std::optional<int> readNumber(QStringView text, qsizetype& position, int maxDigits, char16_t separator)
+{
+    int value = 0;
+    int digits = 0;
+    while (position < text.size() && digits < maxDigits) {
+        const char16_t u = text[position].unicode();
+        if (u < u'0' || u > u'9') break;
+        value = value * 10 + (u - u'0');
+        ++digits;
+        ++position;
+    }
+    if (digits == 0) return std::nullopt;
+    if (separator == 0) return position == text.size() ? std::optional<int>(value) : std::nullopt;
+    if (position >= text.size() || text[position].unicode() != separator) return std::nullopt;
+    ++position;
+    return value;
+}
+
+std::optional<int> wholeNumber(QStringView text, int maxDigits)
+{
+    qsizetype position = 0;
+    return readNumber(text, position, maxDigits, 0);
+}
+
+// A date and time in this computer's time zone as it was when the first listing was read, in UTC.
+std::optional<QDateTime> localDateTime(
+    int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+{
+    const QDate date(year, month, day);
+    const QTime time(hour, minute, second);
+    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    // The zone's rules are read once; converting through Qt::LocalTime asks the C library, which
+    // checks the zone file on every call and slowed large listings down markedly.
+    static const QTimeZone zone = QTimeZone::systemTimeZone();
+    const QDateTime local
+        = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time, Qt::LocalTime);
+    if (!local.isValid()) return std::nullopt;
+    return local.toUTC();
+}
+
+// "yyyy-MM-dd", and when timeText is given "HH:mm:ss" or "HH:mm" in it.
+std::optional<QDateTime> parseIso(QStringView dateText, std::optional<QStringView> timeText, bool withSeconds)
+{
+    qsizetype position = 0;
+    const auto year = readNumber(dateText, position, 4, u'-');
+    const auto month = year ? readNumber(dateText, position, 2, u'-') : std::nullopt;
+    const auto day = month ? readNumber(dateText, position, 2, 0) : std::nullopt;
+    if (!day) return std::nullopt;
+    if (!timeText) return localDateTime(*year, *month, *day);
+    position = 0;
+    const auto hour = readNumber(*timeText, position, 2, u':');
+    const auto minute = hour ? readNumber(*timeText, position, 2, withSeconds ? u':' : 0) : std::nullopt;
+    const auto second = minute && withSeconds ? readNumber(*timeText, position, 2, 0) : std::optional<int>(0);
+    if (!minute || !second) return std::nullopt;
+    return localDateTime(*year, *month, *day, *hour, *minute, *second);
+}
+
+// "MMM" and "d", then "HH:mm" or "yyyy".
+std::optional<QDateTime> parseBsd(QStringView monthText, QStringView dayText, QStringView last, bool withYear)
+{
+    const int month = ADBListingParser::monthNumber(monthText);
+    const auto day = wholeNumber(dayText, 2);
+    if (month == 0 || !day) return std::nullopt;
+    if (withYear) {
+        const auto year = wholeNumber(last, 4);
+        return year ? localDateTime(*year, month, *day) : std::nullopt;
+    }
+    qsizetype position = 0;
+    const auto hour = readNumber(last, position, 2, u':');
+    const auto minute = hour ? readNumber(last, position, 2, 0) : std::nullopt;
+    // A date parser given no year takes that of its default date, 1 January 2000.
+    return minute ? localDateTime(2000, month, *day, *hour, *minute) : std::nullopt;
+}
+
+// Splits text at single spaces into exactly pieces.size() pieces.
+template <size_t count> bool splitExactly(QStringView text, std::array<QStringView, count>& pieces)
+{
+    size_t found = 0;
+    for (QStringView piece : text.tokenize(QLatin1Char(' '))) {
+        if (found == count) return false;
+        pieces[found++] = piece;
+    }
+    return found == count;
+}
+
+// Exactly 10 characters, and split at "-" exactly three pieces of which the first is a 4-character
+// decimal number: "2024-03-01".
+bool isIsoDateField(QStringView field)
+{
+    if (field.size() != 10 || !field.contains(QLatin1Char('-'))) return false;
+    int pieces = 0;
+    QStringView first;
+    for (QStringView piece : field.tokenize(QLatin1Char('-'), Qt::SkipEmptyParts)) {
+        if (pieces++ == 0) first = piece;
+    }
+    return pieces == 3 && first.size() == 4 && ADBOutputText::parseDecimal(first).has_value();
+}
+
+// The fields of line from first to the end joined by single spaces, which is the rest of the line
+// with its runs of spaces made single (the line is trimmed, so it ends in a field).
+// The name is the rest of the line exactly as listed: runs of blanks inside a name are part of it.
+QString restOfLine(QStringView line, QStringView first)
+{
+    return line.sliced(first.data() - line.data()).toString();
+}
+
+// The last component of a path, trailing slashes ignored; empty when there is nothing but slashes.
+QStringView lastPathComponent(QStringView path)
+{
+    while (path.endsWith(QLatin1Char('/')))
+        path.chop(1);
+    return path.sliced(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+} // namespace
+
+int ADBListingParser::monthNumber(QStringView name)
+{
+    static constexpr std::array<const char*, 12> names { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
+        "Aug", "Sep", "Oct", "Nov", "Dec" };
+    if (name.size() != 3) return 0;
+    for (int i = 0; i < 12; ++i) {
+        if (name == QLatin1String(names[i], 3)) return i + 1;
+    }
+    return 0;
+}
+
+std::optional<QDateTime> ADBListingParser::isoDateFormatter(QStringView text)
+{
+    std::array<QStringView, 2> pieces;
+    return splitExactly(text, pieces) ? parseIso(pieces[0], pieces[1], true) : std::nullopt;
+}
+
+std::optional<QDateTime> ADBListingParser::isoDateShortFormatter(QStringView text)
+{
+    std::array<QStringView, 2> pieces;
+    return splitExactly(text, pieces) ? parseIso(pieces[0], pieces[1], false) : std::nullopt;
+}
+
+std::optional<QDateTime> ADBListingParser::isoDateOnlyFormatter(QStringView text)
+{
+    return parseIso(text, std::nullopt, false);
+}
+
+std::optional<QDateTime> ADBListingParser::bsdDateFormatter(QStringView text)
+{
+    std::array<QStringView, 3> pieces;
+    return splitExactly(text, pieces) ? parseBsd(pieces[0], pieces[1], pieces[2], false) : std::nullopt;
+}
+
+std::optional<QDateTime> ADBListingParser::bsdYearFormatter(QStringView text)
+{
+    std::array<QStringView, 3> pieces;
+    return splitExactly(text, pieces) ? parseBsd(pieces[0], pieces[1], pieces[2], true) : std::nullopt;
+}
+
+QList<FileItem> ADBListingParser::parseLsOutput(
+    QByteArrayView output, const QString& parentPath, const std::optional<QDateTime>& now)
+{
+    return parseLsListing(output, parentPath, now).items;
+}
+
+QList<FileItem> ADBListingParser::parseLsOutput(
+    QStringView text, const QString& parentPath, const std::optional<QDateTime>& now)
+{
+    return parseLsListing(text, parentPath, now).items;
+}
+
+ADBListingParser::Listing ADBListingParser::parseLsListing(
+    QByteArrayView output, const QString& parentPath, const std::optional<QDateTime>& now)
+{
+    if (!output.isValidUtf8())
+        return {};
+    return parseLsListing(QString::fromUtf8(output), parentPath, now);
+}
+
+ADBListingParser::Listing ADBListingParser::parseLsListing(
+    QStringView text, const QString& parentPath, const std::optional<QDateTime>& now)
+{
+    const QString base = parentPath.endsWith(QLatin1Char('/')) ? parentPath.chopped(1) : parentPath;
+    Listing listing;
+    Fields fields;
+    ADBOutputText::forEachLine(text, [&](QStringView rawLine) {
+        const QStringView line = ADBOutputText::trimmedBlanks(rawLine);
+        if (line.isEmpty() || line.startsWith(QLatin1String("total"))) return;
+        fields.clear();
+        for (QStringView field : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
+            fields.append(field);
+        const qsizetype count = fields.size();
+        if (count < 6) return;
+
+        const bool isDirectory
+            = fields[0].startsWith(QLatin1Char('d')) || fields[0].startsWith(QLatin1Char('l'));
+        std::optional<QDateTime> date;
+        qint64 size = 0;
+        qsizetype nameStart = -1;
+
+        // toybox and toolbox: "2024-03-01 09:15" (seconds with some options), or a date alone.
+        for (qsizetype i = 1; i < count && nameStart < 0; ++i) {
+            if (!isIsoDateField(fields[i])) continue;
+            if (i + 1 < count && fields[i + 1].contains(QLatin1Char(':'))) {
+                date = parseIso(fields[i], fields[i + 1], true);
+                if (!date) date = parseIso(fields[i], fields[i + 1], false);
+                nameStart = i + 2;
+            } else {
+                date = parseIso(fields[i], std::nullopt, false);
+                nameStart = i + 1;
+            }
+            size = ADBOutputText::parseDecimal(fields[i - 1]).value_or(0);
+        }
+        // BSD-style tools: "Mar 1 09:15" within the last months, else "Mar 1 2023".
+        for (qsizetype j = 1; j < count - 2 && nameStart < 0; ++j) {
+            if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1])) continue;
+            const bool withTime = fields[j + 2].contains(QLatin1Char(':'));
+            date = parseBsd(fields[j], fields[j + 1], fields[j + 2], !withTime);
+            size = ADBOutputText::parseDecimal(fields[j - 1]).value_or(0);
+            nameStart = j + 3;
+        }
+        if (nameStart < 0) nameStart = count - 1;
+        if (nameStart >= count) return;
+
+        QString name = restOfLine(line, fields[nameStart]);
+        // Only a symbolic link is listed as "name -> target"; any other name may hold " -> " itself.
+        if (fields[0].startsWith(QLatin1Char('l'))) {
+            const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
+            if (arrow >= 0) name.truncate(arrow);
+        }
+        if (name.contains(QLatin1Char('/'))) name = lastPathComponent(name).toString();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
+
+        FileItem item;
+        item.path = base + QLatin1Char('/') + name;
+        item.name = std::move(name);
+        item.isDirectory = isDirectory;
+        item.size = isDirectory ? 0 : size;
+        item.modifiedDate = date ? date : now;
+        item.customId = item.path;
+        if (fields[0].startsWith(QLatin1Char('l')))
+            listing.linkPaths.insert(item.path);
+        listing.items.append(std::move(item));
+    });
+    return listing;
+}

@@ -1,0 +1,678 @@
+#include "DeviceFileService.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/ItemNameRule.h"
+#include "Platform/LocalPathGuard.h"
+#include "Platform/MainThread.h"
+#include "Platform/PrivateFolder.h"
+#include "Services/Android/ADBDeviceDetailsParser.h"
+#include "Services/Android/ADBDirectoryLister.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Bridge/MissingFolder.h"
+
+#include <OstraMTP/MTPClient.h>
+
+#include <QDateTime>
+#include <QDir>
+
+#include <limits>
+#include <utility>
+
+namespace {
+
+constexpr quint32 rootHandle = MTPHandleCache::rootHandle;
+
+// A name that would make a command act on another path than the one it names is refused before anything
+// reaches the phone: "mkdir -p '<parent>/'" on an empty name, a "/" that reaches into another folder, or
+// "." and ".." that name the folder itself or its parent.
+void requireValidName(const QString& name)
+{
+    if (const std::optional<QString> problem = ItemNameRule::problem(name))
+        throw VelmoraError::fileIOError(*problem);
+}
+
+// A folder path from the caller that goes into a shell command line: a "." or ".." component (a phone may
+// report such a name, and the browser builds paths from names) would make the command act elsewhere.
+void requireUsablePath(const QString& path)
+{
+    for (QStringView component : QStringView(path).tokenize(QLatin1Char('/'))) {
+        if (component == QLatin1String(".") || component == QLatin1String("..")
+            || component.contains(QChar(u'\0')))
+            throw VelmoraError::fileIOError(QStringLiteral("Not a usable path on the device: %1").arg(path));
+    }
+}
+
+// The path of an item to delete or rename: usable, and never a storage root ("rm -rf '/sdcard/DCIM/..'"
+// or "rm -rf '/sdcard'" would empty the whole storage).
+void requireItemPath(const QString& path)
+{
+    if (DeviceFileService::normalizePath(path) == QLatin1String("/"))
+        throw VelmoraError::fileIOError(QStringLiteral("The storage root cannot be changed: %1").arg(path));
+    requireUsablePath(path);
+}
+
+// The parent by the usual rule for dropping the last component of a path: trailing slashes do not count,
+// the parent of "/DCIM" is "/", and a single relative component has the empty parent.
+QString parentPath(const QString& path)
+{
+    qsizetype end = path.size();
+    while (end > 1 && path[end - 1] == QLatin1Char('/'))
+        --end;
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'), end - 1);
+    if (slash < 0)
+        return QString();
+    qsizetype parentEnd = slash;
+    while (parentEnd > 0 && path[parentEnd - 1] == QLatin1Char('/'))
+        --parentEnd;
+    return parentEnd == 0 ? QStringLiteral("/") : path.left(parentEnd);
+}
+
+// A path joined with a name by one slash: a parent of "/" gives "/<name>", not "//<name>".
+QString joinPath(const QString& parent, const QString& name)
+{
+    return parent.endsWith(QLatin1Char('/')) ? parent + name : parent + QLatin1Char('/') + name;
+}
+
+// A normalised path in the one form the handle cache keeps: no doubled or trailing slashes, so that
+// "/DCIM//Camera/" and "/DCIM/Camera" are one folder, and a renamed folder's entries can all be found.
+QString canonicalPath(const QString& normalizedPath)
+{
+    QString canonical;
+    for (QStringView component : QStringView(normalizedPath).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        canonical += QLatin1Char('/');
+        canonical += component;
+    }
+    return canonical.isEmpty() ? QStringLiteral("/") : canonical;
+}
+
+// The prefix of the paths a listing returns: the caller's folder path as given, trimmed and without
+// trailing slashes, so "/storage/emulated/0/DCIM" lists "/storage/emulated/0/DCIM/<name>"; the storage
+// root asked for as "/" or "" lists as "/sdcard", as the tool lists it.
+QString listingPrefix(const QString& path)
+{
+    QString prefix = path.trimmed();
+    while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
+        prefix.chop(1);
+    return prefix.isEmpty() || prefix == QLatin1String("/") ? QStringLiteral("/sdcard") : prefix;
+}
+
+VelmoraError nameTaken(const QString& name)
+{
+    return VelmoraError::fileIOError(ItemNameRule::takenText(name));
+}
+
+// Takes the entries of the given paths and everything below them out of the handle cache when the
+// operation that changes them ends, however it ends: a deletion or renaming that failed halfway may
+// have changed the tree all the same, and a dropped entry only costs a walk.
+class ForgetOnExit {
+public:
+    ForgetOnExit(MTPHandleCache& cache, QString deviceID, QStringList paths)
+        : m_cache(cache)
+        , m_deviceID(std::move(deviceID))
+        , m_paths(std::move(paths))
+    {
+    }
+    ForgetOnExit(const ForgetOnExit&) = delete;
+    ForgetOnExit& operator=(const ForgetOnExit&) = delete;
+    ~ForgetOnExit()
+    {
+        for (const QString& path : m_paths)
+            m_cache.removeTree(m_deviceID, path);
+    }
+
+private:
+    MTPHandleCache& m_cache;
+    QString m_deviceID;
+    QStringList m_paths;
+};
+
+QDateTime dateTime(std::chrono::system_clock::time_point time)
+{
+    const auto milliseconds = std::chrono::duration_cast<std::chrono::milliseconds>(time.time_since_epoch());
+    return QDateTime::fromMSecsSinceEpoch(milliseconds.count(), Qt::UTC);
+}
+
+// A size of 2^63 bytes or more is beyond the signed size of a record; it shows as the largest one.
+qint64 signedSize(quint64 size)
+{
+    return size > quint64(std::numeric_limits<qint64>::max()) ? std::numeric_limits<qint64>::max()
+                                                              : qint64(size);
+}
+
+// Failures of closing after the work is done change nothing for the caller.
+void closeQuietly(MTPClient& client)
+{
+    try {
+        client.closeSession();
+    } catch (const std::exception&) {
+    }
+}
+
+StorageVolume volumeFrom(const MTPStorageInfo& storage)
+{
+    const QString description = QString::fromStdString(storage.storageDescription);
+    return StorageVolume { QString::number(storage.id),
+        description.isEmpty() ? QStringLiteral("Internal Storage") : description, storage.maxCapacity,
+        storage.freeSpaceInBytes, storage.storageType == 4 };
+}
+
+} // namespace
+
+DeviceFileService& DeviceFileService::shared()
+{
+    static DeviceFileService instance(Dependencies {
+        usbMTPTransportFactory(),
+        ADBToolLocator(),
+        ConflictingAppChecker(),
+        PrivateFolder::perUserTemporaryRoot(),
+    });
+    return instance;
+}
+
+DeviceFileService::DeviceFileService(Dependencies dependencies)
+    : m_transportFactory(std::move(dependencies.transportFactory))
+    , m_toolLocator(std::move(dependencies.toolLocator))
+    , m_conflictChecker(std::move(dependencies.conflictChecker))
+    , m_clock(std::move(dependencies.clock))
+    , m_stagingWait(dependencies.stagingWait)
+{
+    try {
+        PrivateFolder::ensure(dependencies.privateRoot);
+        const QString staging
+            = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(stagingFolderName);
+        PrivateFolder::ensure(staging);
+        m_stagingDirectory = staging;
+    } catch (const VelmoraError& error) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "No staging folder: %s", error.what());
+    }
+}
+
+// ---- Devices and routing ----
+
+bool DeviceFileService::isUsableDevice(const DeviceInfo& device)
+{
+    return device.platform == DevicePlatform::android && !device.udid.isEmpty() && device.vendorId != 0
+        && device.productId != 0;
+}
+
+void DeviceFileService::requireDevice(const DeviceInfo& device)
+{
+    if (isUsableDevice(device))
+        return;
+    if (device.udid.isEmpty() || device.platform != DevicePlatform::android)
+        throw VelmoraError::deviceNotFound(QStringLiteral("No Android device was given for this operation"));
+    throw VelmoraError::deviceNotFound(
+        QStringLiteral("The device %1 has no USB vendor and product identifiers").arg(device.udid));
+}
+
+std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device) const
+{
+    if (device.protocolMode != ProtocolMode::adbTurbo)
+        return std::nullopt;
+    return findAdbBinary();
+}
+
+ADBCommandRunner::Result DeviceFileService::runShellCommand(
+    const QString& adbPath, const QString& commandLine)
+{
+    return ADBCommandRunner(adbPath).runShell(
+        commandLine, ADBCommandRunner::Output::discarded, fileCommandTimeLimit);
+}
+
+std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& device) const
+{
+    std::shared_ptr<MTPTransportProtocol> transport = m_transportFactory(device);
+    if (!transport)
+        throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
+    auto client = std::make_unique<MTPClient>(transport);
+    client->openSession(sessionID);
+    m_handleCache.sessionOpened(device.udid, QString::fromStdString(transport->attachment()));
+    return client;
+}
+
+void DeviceFileService::forgetDevice(const QString& udid)
+{
+    m_handleCache.removeDevice(udid);
+}
+
+quint32 DeviceFileService::firstStorage(MTPClient& client)
+{
+    const std::vector<std::uint32_t> storages = client.getStorageIDs();
+    if (storages.empty()) {
+        closeQuietly(client);
+        throw VelmoraError::fileIOError(QStringLiteral("No storage available"));
+    }
+    return storages.front();
+}
+
+std::optional<QString> DeviceFileService::findAdbBinary() const
+{
+    return m_toolLocator.findAdbBinary();
+}
+
+bool DeviceFileService::isAdbDeviceConnected(const std::optional<QString>& serial) const
+{
+    return m_toolLocator.isAdbDeviceConnected(serial);
+}
+
+bool DeviceFileService::isConflictingAppRunning() const
+{
+    return m_conflictChecker.isConflictingAppRunning();
+}
+
+void DeviceFileService::killConflictingAgents() const
+{
+    m_conflictChecker.killConflictingAgents();
+}
+
+QList<FileItem> DeviceFileService::fetchViaAdb(const QString& adbPath, const QString& path) const
+{
+    return ADBDirectoryLister::fetchViaAdb(adbPath, path);
+}
+
+QString DeviceFileService::renameCommandLine(const QString& oldPath, const QString& newPath)
+{
+    const QString from = ADBCommandRunner::quotePhonePath(oldPath);
+    const QString to = ADBCommandRunner::quotePhonePath(newPath);
+    // mv would replace an existing file, or move the item into an existing folder of that name. "-ef"
+    // lets a change of letter case through on storage that does not tell case apart, where the new
+    // name "exists" as the item itself.
+    return QStringLiteral("[ -e %2 ] && ! [ %1 -ef %2 ] && exit %3; mv %1 %2")
+        .arg(from, to, QString::number(nameTakenStatus));
+}
+
+QString DeviceFileService::createFolderCommandLine(const QString& parentPath, const QString& folderPath)
+{
+    // mkdir -p would make the parent again, with every folder above it that is gone too.
+    return QStringLiteral("[ -d %1 ] || exit %2; mkdir -p %3")
+        .arg(ADBCommandRunner::quotePhonePath(parentPath), QString::number(missingFolderStatus),
+            ADBCommandRunner::quotePhonePath(folderPath));
+}
+
+// ---- Paths and handles ----
+
+QString DeviceFileService::normalizePath(const QString& path)
+{
+    QString trimmed = path.trimmed();
+    if (trimmed.isEmpty() || trimmed == QLatin1String("/") || trimmed == QLatin1String("/sdcard")
+        || trimmed == QLatin1String("/storage/emulated/0"))
+        return QStringLiteral("/");
+    if (trimmed.startsWith(QLatin1String("/sdcard/")))
+        trimmed.remove(0, 7);
+    else if (trimmed.startsWith(QLatin1String("/storage/emulated/0/")))
+        trimmed.remove(0, 19);
+    if (!trimmed.startsWith(QLatin1Char('/')))
+        trimmed.prepend(QLatin1Char('/'));
+    return trimmed;
+}
+
+quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPClient& client,
+    quint32 storageID, const DeviceInfo& device, const QString& shownPath)
+{
+    const QString canonical = canonicalPath(normalizedPath);
+    if (canonical == QLatin1String("/"))
+        return rootHandle;
+    if (const auto cached = m_handleCache.lookup(device.udid, storageID, canonical))
+        return *cached;
+
+    quint32 current = rootHandle;
+    QString walked;
+    for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        walked += QLatin1Char('/');
+        walked += component;
+        if (const auto cached = m_handleCache.lookup(device.udid, storageID, walked)) {
+            current = *cached;
+            continue;
+        }
+        const std::string name = component.toString().toStdString();
+        std::optional<quint32> match;
+        for (const std::uint32_t child : client.getObjectHandles(storageID, current)) {
+            try {
+                const MTPObjectInfo info = client.getObjectInfo(child);
+                if (info.isDirectory() && info.filename == name) {
+                    match = child;
+                    break;
+                }
+            } catch (const std::exception&) {
+                // An object the phone cannot describe is passed over like any other non-match.
+            }
+        }
+        // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
+        if (!match)
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
+        m_handleCache.insert(device.udid, storageID, walked, *match);
+        current = *match;
+    }
+    return current;
+}
+
+// ---- Listing ----
+
+QList<FileItem> DeviceFileService::listDirectory(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    return listFolder(path, device, undatedAs).items;
+}
+
+DeviceFileService::FolderListing DeviceFileService::listFolder(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+{
+    if (!isUsableDevice(device)) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
+            qUtf8Printable(path));
+        return {};
+    }
+    // An empty folder that the tool listed completely stays empty when MTP cannot be reached after it.
+    bool toolFoundAnEmptyFolder = false;
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        ADBDirectoryLister::Listing listing
+            = ADBDirectoryLister::listFolder(*adbPath, path, ADBCommandRunner::defaultTimeLimit, undatedAs);
+        listing.items.removeIf([](const FileItem& item) {
+            return !LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().adb);
+        });
+        if (!listing.items.isEmpty())
+            return { std::move(listing.items), std::move(listing.linkPaths) };
+        toolFoundAnEmptyFolder = listing.complete;
+    }
+    try {
+        // MTP shows no links.
+        return { listOverMTP(path, device, undatedAs), {} };
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
+        if (toolFoundAnEmptyFolder)
+            return {};
+        if (dynamic_cast<const VelmoraError*>(&error))
+            throw;
+        throw VelmoraError::fileIOError(QStringLiteral("Could not read the folder %1: %2")
+                                            .arg(path.trimmed(), QString::fromUtf8(error.what())));
+    }
+}
+
+QList<FileItem> DeviceFileService::listOverMTP(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+{
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const quint32 storageID = firstStorage(*client);
+    const QString folder = canonicalPath(normalizePath(path));
+    const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path);
+    const std::vector<std::uint32_t> handles = client->getObjectHandles(storageID, parent);
+
+    const QString prefix = listingPrefix(path);
+    const bool atRoot = folder == QLatin1String("/");
+    QList<FileItem> items;
+    items.reserve(qsizetype(handles.size()));
+    for (const std::uint32_t handle : handles) {
+        std::optional<MTPObjectInfo> info;
+        try {
+            info = client->getObjectInfo(handle);
+        } catch (const std::exception&) {
+            continue; // an object the phone cannot describe is left out
+        }
+        FileItem item;
+        item.name = QString::fromStdString(info->filename);
+        if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().mtp))
+            continue;
+        item.isDirectory = info->isDirectory();
+        item.path = prefix + QLatin1Char('/') + item.name;
+        // Every path that a listing returns leads back to this storage path, so one entry serves them all.
+        if (item.isDirectory)
+            m_handleCache.insert(
+                device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
+        item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
+        item.modifiedDate
+            = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
+        item.handle = handle;
+        item.customId = QString::number(handle);
+        items.append(std::move(item));
+    }
+    closeQuietly(*client);
+    return items;
+}
+
+// ---- Folder creation, deletion and renaming ----
+
+void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireValidName(name);
+    requireUsablePath(parentPath);
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        const bool atRoot = parentPath == QLatin1String("/");
+        const QString fullPath
+            = atRoot ? QStringLiteral("/sdcard/") + name : parentPath + QLatin1Char('/') + name;
+        const ADBCommandRunner::Result result = runShellCommand(
+            *adbPath, createFolderCommandLine(atRoot ? QStringLiteral("/sdcard") : parentPath, fullPath));
+        if (result.succeeded())
+            return;
+        if (result.exitStatus == missingFolderStatus)
+            throw MissingFolder(parentPath);
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const quint32 storageID = firstStorage(*client);
+    quint32 parent = rootHandle;
+    try {
+        parent = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
+    } catch (const VelmoraError& notFound) {
+        if (notFound.kind() != VelmoraError::Kind::fileIOError)
+            throw;
+        throw MissingFolder(parentPath);
+    }
+    client->createFolder(name.toStdString(), parent, storageID);
+    closeQuietly(*client);
+}
+
+DeviceFileService::LocatedItem DeviceFileService::locateItem(
+    const FileItem& item, MTPClient& client, const DeviceInfo& device)
+{
+    if (item.handle) {
+        const MTPObjectInfo info = client.getObjectInfo(*item.handle);
+        // Objects at the top of a storage name 0 as their parent, which asks for every object of the
+        // storage when used as one; the top level is asked for by the root handle.
+        return LocatedItem { *item.handle, info.storageID,
+            info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt };
+    }
+    LocatedItem located;
+    located.storageID = firstStorage(client);
+    const QString canonical = canonicalPath(normalizePath(item.path));
+    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
+    const std::string name = canonical.mid(slash + 1).toStdString();
+    located.parent = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), client,
+        located.storageID, device, parentPath(item.path));
+    located.siblings.emplace();
+    std::optional<quint32> match;
+    for (const std::uint32_t child : client.getObjectHandles(located.storageID, located.parent)) {
+        try {
+            std::string childName = client.getObjectInfo(child).filename;
+            if (!match && childName == name)
+                match = child;
+            located.siblings->emplace_back(child, std::move(childName));
+        } catch (const std::exception&) {
+            // An object the phone cannot describe is passed over like any other non-match.
+        }
+    }
+    if (!match) {
+        closeQuietly(client);
+        throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
+    }
+    located.handle = *match;
+    return located;
+}
+
+void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
+{
+    const std::string name = newName.toStdString();
+    const auto taken = [&](quint32 handle, const std::string& childName) {
+        return handle != item.handle && childName == name;
+    };
+    if (item.siblings) {
+        for (const auto& [handle, childName] : *item.siblings) {
+            if (taken(handle, childName)) {
+                closeQuietly(client);
+                throw nameTaken(newName);
+            }
+        }
+        return;
+    }
+    for (const std::uint32_t child : client.getObjectHandles(item.storageID, item.parent)) {
+        std::string childName;
+        try {
+            childName = client.getObjectInfo(child).filename;
+        } catch (const std::exception&) {
+            continue;
+        }
+        if (taken(child, childName)) {
+            closeQuietly(client);
+            throw nameTaken(newName);
+        }
+    }
+}
+
+void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(item.path)) });
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (runShellCommand(*adbPath, QStringLiteral("rm -rf ") + ADBCommandRunner::quotePhonePath(item.path))
+                .succeeded())
+            return;
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;
+    client->deleteObject(handle);
+    // Here a failure to close counts: the caller is told that the deletion may not have gone through.
+    client->closeSession();
+}
+
+void DeviceFileService::renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    requireValidName(newName);
+    const QString parent = parentPath(item.path);
+    const QString newPath = joinPath(parent.isEmpty() ? QStringLiteral("/") : parent, newName);
+    const ForgetOnExit forget(m_handleCache, device.udid,
+        { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (moveViaAdb(*adbPath, item.path, newPath, newName))
+            return;
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const LocatedItem located = locateItem(item, *client, device);
+    requireFreeName(*client, located, newName);
+    client->renameObject(located.handle, newName.toStdString());
+    closeQuietly(*client);
+}
+
+bool DeviceFileService::moveViaAdb(
+    const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName)
+{
+    // mv alone would replace an existing file of the new name, or move the item into a folder of it.
+    const ADBCommandRunner::Result result = runShellCommand(adbPath, renameCommandLine(oldPath, newPath));
+    if (result.succeeded())
+        return true;
+    if (result.exitStatus == nameTakenStatus)
+        throw nameTaken(newName);
+    return false;
+}
+
+void DeviceFileService::moveItem(
+    const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(item.path);
+    requireUsablePath(destinationFolder);
+    const QString name = canonicalPath(normalizePath(item.path)).section(QLatin1Char('/'), -1);
+    requireValidName(name);
+    // Already there: nothing to move (mv would refuse to move an item onto itself).
+    if (canonicalPath(normalizePath(parentPath(item.path)))
+        == canonicalPath(normalizePath(destinationFolder)))
+        return;
+    const QString folder
+        = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
+    const QString newPath = joinPath(folder, name);
+    const ForgetOnExit forget(m_handleCache, device.udid,
+        { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (moveViaAdb(*adbPath, item.path, newPath, name))
+            return;
+    }
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const LocatedItem located = locateItem(item, *client, device);
+    const quint32 parent = resolveMTPHandle(
+        normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
+    requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
+    client->moveObject(located.handle, located.storageID, parent);
+    closeQuietly(*client);
+}
+
+// ---- Device details ----
+
+LiveDeviceInfo DeviceFileService::fetchLiveDeviceInfo(const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    LiveDeviceInfo details;
+    if (!isUsableDevice(device)) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "Device details asked without an Android device");
+        return details;
+    }
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        readDetailsViaAdb(*adbPath, details);
+        if (!details.volumes.isEmpty())
+            return details;
+    }
+    readDetailsOverMTP(device, details);
+    return details;
+}
+
+void DeviceFileService::readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const
+{
+    const ADBCommandRunner runner(adbPath);
+    const auto outputOf = [&](const QStringList& arguments) {
+        return ADBCommandRunner::outputText(
+            runner.run(arguments, ADBCommandRunner::Output::captured, detailsCommandTimeLimit));
+    };
+    // The exit status is not looked at: what was printed counts.
+    if (const std::optional<QString> text
+        = outputOf({ QStringLiteral("shell"), QStringLiteral("dumpsys"), QStringLiteral("battery") }))
+        details.battery = ADBDeviceDetailsParser::batteryLevel(*text);
+    const std::optional<QString> text = outputOf(
+        { QStringLiteral("shell"), QStringLiteral("df"), QStringLiteral("-k"), QStringLiteral("/sdcard") });
+    if (!text)
+        return;
+    if (const std::optional<StorageVolume> volume = ADBDeviceDetailsParser::internalVolume(*text))
+        details.volumes = { *volume };
+}
+
+void DeviceFileService::readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const
+{
+    std::unique_ptr<MTPClient> client;
+    std::vector<std::uint32_t> storages;
+    try {
+        client = openMTPSession(device);
+        if (!details.battery) {
+            try {
+                details.battery = client->getBatteryLevel();
+            } catch (const std::exception&) {
+            }
+        }
+        storages = client->getStorageIDs();
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().mtp, "Storage stats fetch notice: %s", error.what());
+        return;
+    }
+    for (const std::uint32_t storageID : storages) {
+        try {
+            details.volumes.append(volumeFrom(client->getStorageInfo(storageID)));
+        } catch (const std::exception&) {
+            // A storage that cannot be read is left out; the others still count.
+        }
+    }
+    closeQuietly(*client);
+}

@@ -1,0 +1,288 @@
+#pragma once
+
+#include "Models/Devices/DeviceInfo.h"
+#include "Models/Files/FileItem.h"
+#include "Models/Devices/LiveDeviceInfo.h"
+#include "Models/Transfers/TransferProgress.h"
+#include "Services/Android/ADBCommandRunner.h"
+#include "Services/Android/ADBToolLocator.h"
+#include "Services/Android/ADBTransferProcess.h"
+#include "Services/Devices/ConflictingAppChecker.h"
+#include "Services/Android/MTPHandleCache.h"
+#include "Services/Android/MTPTransportFactory.h"
+#include "Services/Android/StagedItem.h"
+#include "Services/Android/StagingRegistry.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QSet>
+#include <QString>
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <stop_token>
+#include <string>
+#include <utility>
+#include <vector>
+
+class MTPClient;
+
+// Every file operation on an Android phone. Each call chooses its way anew: the adb tool when the phone
+// is in Turbo Mode and the tool is found, otherwise (or when the tool's attempt does not succeed) MTP over
+// a transport and client made for that one call, which open session 1, use the phone's first storage and
+// are let go when the call ends (closing the session only on success).
+//
+// Every operation acts on the phone it is given and on no other: a record that does not name an Android
+// phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone
+// it finds first) is refused. The operations block: call them from a background task, never from the
+// GUI thread.
+class DeviceFileService {
+public:
+    struct Dependencies {
+        MTPTransportFactory transportFactory;
+        ADBToolLocator toolLocator;
+        ConflictingAppChecker conflictChecker;
+        // The private per-user folder in which the staging folder is made.
+        QString privateRoot;
+        // Time as transfers see it (upload estimates, the watch on adb push and pull).
+        ADBTransferProcess::Clock clock = [] { return std::chrono::steady_clock::now(); };
+        // How long stageItemForDrag() waits for its copy before it answers with an item still copying.
+        std::chrono::milliseconds stagingWait { 2000 };
+    };
+
+    // The name of the folder for files staged for dragging and previewing.
+    static constexpr const char* stagingFolderName = "VelmoraAndroidStaging";
+    // Status-form commands (mkdir, rm, mv) may work through a large tree on the phone.
+    static constexpr std::chrono::milliseconds fileCommandTimeLimit { 600000 };
+    // dumpsys and df answer at once; the device manager waits for them on every refresh.
+    static constexpr std::chrono::milliseconds detailsCommandTimeLimit { 15000 };
+    static constexpr quint32 sessionID = 1;
+    // The exit status by which the rename command line says that the new name is taken (EEXIST); mv
+    // itself ends with 1 on its failures.
+    static constexpr int nameTakenStatus = 17;
+    // The exit status by which the new-folder command line says that the parent folder is not there
+    // (ENOTDIR).
+    static constexpr int missingFolderStatus = 20;
+
+    // The process-wide service: USB transports, the tool at its install locations, and the staging folder
+    // under the per-user folder in the system's temporary directory. Made once, on first use.
+    static DeviceFileService& shared();
+
+    explicit DeviceFileService(Dependencies dependencies);
+    DeviceFileService(const DeviceFileService&) = delete;
+    DeviceFileService& operator=(const DeviceFileService&) = delete;
+
+    // The entries of a folder, in the order the tool or the phone gives them, with paths that keep the
+    // caller's folder path as their prefix ("/" and "" stand for "/sdcard"). No device (or a record that
+    // names no Android phone) gives an empty list and touches nothing. A folder that cannot be read
+    // throws VelmoraError: "Folder not found: <path>", "No storage available", or "Could not read the
+    // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
+    // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
+    // Entries whose phone-given names are not one plain component are left out.
+    // An entry whose date the phone does not tell is dated undatedAs (now, unless given); given nothing,
+    // it stays without a date.
+    QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+
+    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws MissingFolder when
+    // parentPath is not there (it is never made on the way), VelmoraError for a refused device or name or
+    // a phone without storage, and the MTP library's errors as they come.
+    void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
+    // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
+    // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
+    void deleteFile(const FileItem& item, const DeviceInfo& device);
+    // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
+    // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
+    // instead of replacing that item.
+    void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
+    // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
+    // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
+    // holds the name already, instead of replacing that item; "Folder not found: <path>" over MTP for a
+    // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
+    void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
+
+    // Battery level and volumes; never fails: what could not be read is absent or empty.
+    LiveDeviceInfo fetchLiveDeviceInfo(const DeviceInfo& device);
+
+    std::optional<QString> findAdbBinary() const;
+    bool isAdbDeviceConnected(const std::optional<QString>& serial) const;
+    bool isConflictingAppRunning() const;
+    void killConflictingAgents() const;
+    // The tool's listing of a folder; empty on any failure.
+    QList<FileItem> fetchViaAdb(const QString& adbPath, const QString& path) const;
+    // The shell command line that renames oldPath to newPath unless newPath names another item, in
+    // which case it ends with nameTakenStatus and changes nothing.
+    static QString renameCommandLine(const QString& oldPath, const QString& newPath);
+    // The shell command line that makes the folder folderPath inside parentPath unless parentPath is not
+    // a folder, in which case it ends with missingFolderStatus and makes nothing.
+    static QString createFolderCommandLine(const QString& parentPath, const QString& folderPath);
+
+    // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
+    // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
+    static QString normalizePath(const QString& path);
+
+    // The handle of the folder at a normalised path on the device's storage, walking from the storage's
+    // top level and remembering each folder found. Throws VelmoraError::fileIOError "Folder not found: "
+    // with shownPath (the normalised path when empty) when a component is missing or names a file, and the
+    // client's errors as they come.
+    quint32 resolveMTPHandle(const QString& normalizedPath, MTPClient& client, quint32 storageID,
+        const DeviceInfo& device, const QString& shownPath = {});
+
+    // ---- Transfers ----
+    //
+    // Each transfer tries the adb tool first when the phone is in Turbo Mode and the tool is found
+    // ("push" and "pull", watched every filePollInterval, or folderPollInterval for a folder pull), and
+    // goes on over MTP in the same call when the tool does not succeed (a folder pull goes on item by
+    // item). Progress callbacks run synchronously on the calling thread, in order, never after the call
+    // has returned or thrown; they must be quick and must not call the service.
+    //
+    // Cancellation: a stop request ends a running push or pull (its child process is killed) and is
+    // looked at between the chunks of an MTP transfer and between the entries of a folder; the call then
+    // throws OperationCancelled. A download writes into a private folder beside its destination (inside
+    // it, for a folder pull) and moves the finished file (or folder contents) into place, so a failed or
+    // cancelled download leaves no partial file and keeps what was at the destination.
+
+    // (bytes moved so far, bytes in total)
+    using ByteProgress = std::function<void(qint64, qint64)>;
+    using DirectoryProgress = std::function<void(const TransferProgress&)>;
+
+    static constexpr std::chrono::milliseconds filePollInterval { 100 };
+    static constexpr std::chrono::milliseconds folderPollInterval { 250 };
+    // The upload estimate, used while the phone does not answer "stat": this rate, no less than
+    // minimumEstimatedDuration for the whole file, and never beyond estimateCap of it.
+    static constexpr qint64 estimatedPushRate = 20'971'520;
+    static constexpr std::chrono::milliseconds minimumEstimatedDuration { 500 };
+    static constexpr double estimateCap = 0.9;
+    // A pull is ended when nothing more has arrived for this long: longer than the tool needs to list
+    // a large tree on the phone before the first byte comes.
+    static constexpr std::chrono::milliseconds transferStallLimit { 120000 };
+    // A push cannot be measured for sure (the phone may not answer "stat"), so it is given the stall
+    // limit plus its size at this rate, far below what USB carries.
+    static constexpr qint64 slowestPushRate = 1'048'576;
+    static constexpr std::chrono::milliseconds statTimeLimit { 10000 };
+
+    // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
+    // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
+    // total or 1). Over MTP the folder must exist ("Folder not found: <path>").
+    void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const ByteProgress& progress = {}, std::stop_token stop = {});
+    // Copies a listed phone file to localPath (its own name included; missing folders on the way are
+    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
+    void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const ByteProgress& progress = {}, std::stop_token stop = {});
+    // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
+    // before their contents; the first file that fails ends it (what was sent stays). Symbolic links
+    // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
+    void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, std::stop_token stop = {});
+    // Copies the contents of a phone folder into the local folder localPath (made when missing): files
+    // replace files of their name, folders merge. Item by item, a listing that fails (listDirectory()'s
+    // errors) or a file that fails ends it, and the files copied before stay; entries whose names could
+    // lead out of localPath are left out by the listing, and refused should one come through ("Unsafe
+    // name from the device: <name>"). Entries that the tool lists as symbolic links are skipped with a
+    // logged line: one that leads back to a folder above it would be copied for ever.
+    void downloadDirectory(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, std::stop_token stop = {});
+
+    // Bytes of a push of `size` bytes reported after `elapsed` while the phone gives no size: below the
+    // size, at most estimateCap of it.
+    static qint64 estimatedPushedBytes(qint64 size, std::chrono::steady_clock::duration elapsed);
+    static std::chrono::milliseconds pushTimeLimit(qint64 size);
+
+    // ---- Staging for drag and preview ----
+
+    // Copies a phone file (or a folder with its contents) into the staging folder, at a path of its own
+    // for this phone and path (a folder named by a hash of both, holding the item under its name), and
+    // waits for the copy at most stagingWait (2 s by default). Never throws: the returned item is ready,
+    // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
+    // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
+    // size and date still match the item is handed out without copying again; a copy that is running is
+    // shared. May be called on the GUI thread: the copy runs on the pool for long work.
+    StagedItem stageItemForDrag(const FileItem& item, const DeviceInfo& device);
+
+    // The folder for staged files, made with mode 0700 under the private root; absent when the private
+    // root could not be made or is not to be trusted.
+    const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
+    const MTPHandleCache& handleCache() const { return m_handleCache; }
+    // Forgets what is known of a phone that has left the device list (its folders' handles).
+    void forgetDevice(const QString& udid);
+
+private:
+    // Where an item is on the phone: its handle, its storage and its folder's handle, and the names in
+    // that folder when they had to be read to find it.
+    struct LocatedItem {
+        quint32 handle = 0;
+        quint32 storageID = 0;
+        quint32 parent = 0;
+        std::optional<std::vector<std::pair<quint32, std::string>>> siblings;
+    };
+
+    // Throws VelmoraError::deviceNotFound unless the record names one Android phone.
+    static void requireDevice(const DeviceInfo& device);
+    static bool isUsableDevice(const DeviceInfo& device);
+    // The tool's path when the call is to go through it first.
+    std::optional<QString> turboToolPath(const DeviceInfo& device) const;
+    // Renames or moves oldPath to newPath with the tool: true when done, false when the caller is to go
+    // on over MTP; throws the refusal of newName when newPath names another item.
+    static bool moveViaAdb(
+        const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
+    // Runs one shell command line in the status form.
+    static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
+    // A client on a fresh transport for the device, with session 1 open.
+    std::unique_ptr<MTPClient> openMTPSession(const DeviceInfo& device) const;
+    // The phone's first storage; a phone without one has its session closed and throws "No storage
+    // available".
+    static quint32 firstStorage(MTPClient& client);
+    // The item by its handle, or, for an item without one, by its path: its folder is resolved and the
+    // entry of its name looked up there. Throws "Not found: <path>" when there is no such entry.
+    LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
+    static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
+
+    struct FolderListing {
+        QList<FileItem> items;
+        QSet<QString> linkPaths; // the items that the tool listed as symbolic links
+    };
+    // listDirectory() with the links it found.
+    FolderListing listFolder(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+    QList<FileItem> listOverMTP(
+        const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs);
+    void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
+    void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;
+
+    // Transfers.
+    // The phone folder that receives an upload: one trailing "/" is dropped from a path that has more.
+    static QString uploadParent(const QString& remoteParentPath);
+    // The phone path of an item named `name` uploaded into that folder ("/" stands for "/sdcard").
+    static QString uploadTarget(const QString& parent, const QString& name);
+    void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
+        const ByteProgress& progress, const std::stop_token& stop);
+    bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target, qint64 size,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
+        const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
+    bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const ByteProgress& progress, const std::stop_token& stop) const;
+    bool pullFolderViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
+        const DirectoryProgress& progress, const std::stop_token& stop) const;
+    void downloadItemByItem(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+        const DirectoryProgress& progress, const std::stop_token& stop);
+    void copyForStaging(const FileItem& item, const DeviceInfo& device, const QString& stagedPath,
+        const std::stop_token& stop);
+
+    MTPTransportFactory m_transportFactory;
+    ADBToolLocator m_toolLocator;
+    ConflictingAppChecker m_conflictChecker;
+    // Mutable: opening a session (in const operations too) may find a re-plugged phone's handles stale.
+    mutable MTPHandleCache m_handleCache;
+    std::optional<QString> m_stagingDirectory;
+    ADBTransferProcess::Clock m_clock;
+    std::chrono::milliseconds m_stagingWait;
+    // Last, so that it goes first: its running copies use the members above.
+    StagingRegistry m_staging;
+};

@@ -1,0 +1,322 @@
+// File uploads and downloads of DeviceFileService: through "adb push" and "adb pull" in Turbo Mode, over
+// MTP otherwise and when the tool does not succeed.
+
+#include "DeviceFileService.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
+#include "Platform/MainThread.h"
+#include "Platform/OperationCancelled.h"
+#include "Platform/PartialDownload.h"
+#include "Platform/DiagnosticsLogger.h"
+
+#include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPOperationCancelled.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <filesystem>
+
+namespace {
+
+void throwIfStopped(const std::stop_token& stop)
+{
+    if (stop.stop_requested())
+        throw OperationCancelled();
+}
+
+// Failures of closing after an upload change nothing for the caller: the phone has confirmed the object.
+void closeQuietly(MTPClient& client)
+{
+    try {
+        client.closeSession();
+    } catch (const std::exception&) {
+    }
+}
+
+// A stop seen by the MTP client is the application's cancellation; the client is given up either way.
+template <typename Fn> auto translatingCancellation(Fn&& fn)
+{
+    try {
+        return fn();
+    } catch (const MTPOperationCancelled&) {
+        throw OperationCancelled();
+    }
+}
+
+std::filesystem::path filesystemPath(const QString& path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// The size the phone gives for path, read with "stat -c %s": absent unless the command exits with 0 and
+// prints one decimal integer (an optional sign, digits only) that fits 64 bits.
+std::optional<qint64> phoneFileSize(const QString& adbPath, const QString& path)
+{
+    const ADBCommandRunner::Result result = ADBCommandRunner(adbPath).run(
+        { QStringLiteral("shell"), QStringLiteral("stat"), QStringLiteral("-c"), QStringLiteral("%s"),
+            ADBCommandRunner::quotePhonePath(path) },
+        ADBCommandRunner::Output::captured, DeviceFileService::statTimeLimit);
+    if (!result.succeeded())
+        return std::nullopt;
+    const std::optional<QString> text = ADBCommandRunner::outputText(result);
+    if (!text)
+        return std::nullopt;
+    const QString trimmed = text->trimmed();
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!decimal.match(trimmed).hasMatch())
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = trimmed.toLongLong(&ok, 10);
+    return ok ? std::optional<qint64>(value) : std::nullopt;
+}
+
+} // namespace
+
+QString DeviceFileService::uploadParent(const QString& remoteParentPath)
+{
+    if (remoteParentPath.size() >= 2 && remoteParentPath.endsWith(QLatin1Char('/')))
+        return remoteParentPath.chopped(1);
+    return remoteParentPath;
+}
+
+QString DeviceFileService::uploadTarget(const QString& parent, const QString& name)
+{
+    return parent == QLatin1String("/") ? QStringLiteral("/sdcard/") + name
+                                        : parent + QLatin1Char('/') + name;
+}
+
+qint64 DeviceFileService::estimatedPushedBytes(qint64 size, std::chrono::steady_clock::duration elapsed)
+{
+    const double seconds = std::chrono::duration<double>(elapsed).count();
+    const double expected = double(size) / double(estimatedPushRate);
+    const double shortest = std::chrono::duration<double>(minimumEstimatedDuration).count();
+    const double fraction = std::min(seconds / std::max(expected, shortest), estimateCap);
+    const auto estimate = qint64(fraction * double(size));
+    return std::max<qint64>(0, std::min(size - 1, estimate));
+}
+
+std::chrono::milliseconds DeviceFileService::pushTimeLimit(qint64 size)
+{
+    return transferStallLimit + std::chrono::milliseconds(std::max<qint64>(size, 0) / slowestPushRate * 1000);
+}
+
+// ---- Uploads ----
+
+void DeviceFileService::uploadFile(const QString& localPath, const QString& remoteParentPath,
+    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    if (QFileInfo(localPath).isDir()) {
+        uploadDirectory(
+            localPath, remoteParentPath, device,
+            [&progress](const TransferProgress& record) {
+                if (progress)
+                    progress(record.completedBytes + record.currentFileBytes,
+                        std::max<qint64>(record.totalBytes, 1));
+            },
+            stop);
+        return;
+    }
+    uploadSingleFile(localPath, remoteParentPath, device, progress, stop);
+}
+
+void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
+{
+    throwIfStopped(stop);
+    const QFileInfo local(localPath);
+    const QString name = local.fileName();
+    if (!LocalPathGuard::isSafeName(name))
+        throw VelmoraError::fileIOError(QStringLiteral("Not a file to upload: %1").arg(localPath));
+    const qint64 size = local.exists() ? local.size() : 0;
+    const QString parent = uploadParent(remoteParentPath);
+
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (pushViaAdb(*adbPath, localPath, uploadTarget(parent, name), size, progress, stop))
+            return;
+        throwIfStopped(stop);
+    }
+    uploadOverMTP(localPath, name, parent, device, progress, stop);
+}
+
+bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
+    qint64 size, const ByteProgress& progress, const std::stop_token& stop) const
+{
+    ADBTransferProcess::Watch watch;
+    watch.pollInterval = filePollInterval;
+    watch.timeLimit = pushTimeLimit(size);
+    watch.clock = m_clock;
+    watch.poll = [&](std::chrono::steady_clock::duration elapsed) -> std::optional<qint64> {
+        if (size < 1)
+            return std::nullopt;
+        const std::optional<qint64> onPhone = phoneFileSize(adbPath, target);
+        if (progress)
+            progress(onPhone ? std::min(*onPhone, size) : estimatedPushedBytes(size, elapsed), size);
+        return onPhone;
+    };
+    const ADBTransferProcess::Outcome outcome
+        = ADBTransferProcess::run(adbPath, { QStringLiteral("push"), localPath, target }, watch, stop);
+    switch (outcome) {
+    case ADBTransferProcess::Outcome::succeeded:
+        if (progress)
+            progress(size, size);
+        return true;
+    case ADBTransferProcess::Outcome::cancelled:
+        // adbd removes the file it was writing when the connection goes.
+        throw OperationCancelled();
+    case ADBTransferProcess::Outcome::stalled:
+        qCWarning(DiagnosticsLogger::shared().adb, "adb push to %s did not finish in time; sending over MTP",
+            qUtf8Printable(target));
+        return false;
+    case ADBTransferProcess::Outcome::failed:
+        qCInfo(DiagnosticsLogger::shared().adb, "adb push to %s failed; sending over MTP",
+            qUtf8Printable(target));
+        return false;
+    }
+    return false;
+}
+
+void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
+{
+    // Checked before the phone is touched, so that a file that cannot be read costs it nothing.
+    if (QFile file(localPath); !file.open(QIODevice::ReadOnly) || QFileInfo(localPath).isDir())
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
+
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const std::vector<std::uint32_t> storages = client->getStorageIDs();
+    if (storages.empty()) {
+        closeQuietly(*client);
+        throw VelmoraError::fileIOError(QStringLiteral("No MTP storage found for upload"));
+    }
+    const quint32 storageID = storages.front();
+    const quint32 parentHandle = resolveMTPHandle(normalizePath(parent), *client, storageID, device, parent);
+
+    qint64 sent = 0;
+    const MTPProgressHandler relay = [&](std::int64_t done, std::int64_t total) {
+        sent = total;
+        if (progress)
+            progress(done, total);
+    };
+    try {
+        translatingCancellation([&] {
+            return client->sendObject(
+                filesystemPath(localPath), name.toStdString(), parentHandle, storageID, relay, stop);
+        });
+    } catch (const std::filesystem::filesystem_error& error) {
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
+                                            .arg(localPath, QString::fromStdString(error.code().message())));
+    }
+    closeQuietly(*client);
+    if (progress)
+        progress(sent, sent);
+}
+
+// ---- Downloads ----
+
+void DeviceFileService::downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
+    const ByteProgress& progress, std::stop_token stop)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    throwIfStopped(stop);
+    // A failure here shows when the download's own folder cannot be made beside the destination.
+    QDir().mkpath(QFileInfo(localPath).absolutePath());
+
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        if (pullViaAdb(*adbPath, item, localPath, progress, stop))
+            return;
+        throwIfStopped(stop);
+    }
+    downloadOverMTP(item, localPath, device, progress, stop);
+}
+
+bool DeviceFileService::pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
+    const ByteProgress& progress, const std::stop_token& stop) const
+{
+    const PartialDownload partial(QFileInfo(localPath).absolutePath());
+    const QString partialPath = partial.itemPath();
+    ADBTransferProcess::Watch watch;
+    watch.pollInterval = filePollInterval;
+    watch.stallLimit = transferStallLimit;
+    watch.clock = m_clock;
+    watch.poll = [&](std::chrono::steady_clock::duration) -> std::optional<qint64> {
+        const qint64 current = QFileInfo(partialPath).size();
+        if (progress)
+            progress(current, std::max(current, item.size));
+        return current;
+    };
+    const ADBTransferProcess::Outcome outcome
+        = ADBTransferProcess::run(adbPath, { QStringLiteral("pull"), item.path, partialPath }, watch, stop);
+    switch (outcome) {
+    case ADBTransferProcess::Outcome::succeeded:
+        if (partial.hasFile()) {
+            const qint64 size = QFileInfo(partialPath).size();
+            partial.moveItemTo(localPath);
+            if (progress)
+                progress(size, size);
+            return true;
+        }
+        qCInfo(DiagnosticsLogger::shared().adb, "adb pull of %s wrote no file; reading it over MTP",
+            qUtf8Printable(item.path));
+        return false;
+    case ADBTransferProcess::Outcome::cancelled:
+        throw OperationCancelled();
+    case ADBTransferProcess::Outcome::stalled:
+        qCWarning(DiagnosticsLogger::shared().adb, "adb pull of %s stopped moving; reading it over MTP",
+            qUtf8Printable(item.path));
+        return false;
+    case ADBTransferProcess::Outcome::failed:
+        qCInfo(DiagnosticsLogger::shared().adb, "adb pull of %s failed; reading it over MTP",
+            qUtf8Printable(item.path));
+        return false;
+    }
+    return false;
+}
+
+void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& localPath,
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop) const
+{
+    if (!item.handle)
+        throw VelmoraError::fileIOError(QStringLiteral("No MTP handle for file %1").arg(item.name));
+
+    const PartialDownload partial(QFileInfo(localPath).absolutePath());
+    QFile file(partial.itemPath());
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot write local file: %1").arg(localPath));
+    const auto writeFailure = [&localPath] {
+        return VelmoraError::fileIOError(QStringLiteral("Cannot write local file: %1").arg(localPath));
+    };
+
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPPayloadSink sink = [&](std::span<const std::uint8_t> bytes) {
+        if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
+            != qint64(bytes.size()))
+            throw writeFailure();
+    };
+    const MTPProgressHandler relay = [&progress](std::int64_t done, std::int64_t total) {
+        if (progress)
+            progress(done, total);
+    };
+    const std::optional<std::uint64_t> expected
+        = item.size > 0 ? std::optional<std::uint64_t>(std::uint64_t(item.size)) : std::nullopt;
+    const std::uint64_t received = translatingCancellation(
+        [&] { return client->getObject(*item.handle, sink, relay, stop, expected); });
+    // Unlike after an upload, a failure here counts: nothing is put in place.
+    client->closeSession();
+
+    if (!file.flush())
+        throw writeFailure();
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        throw writeFailure();
+    partial.moveItemTo(localPath);
+    if (progress)
+        progress(qint64(received), qint64(received));
+}

@@ -1,0 +1,115 @@
+// The toolbar's and the listing's commands: refreshing, going up, opening, uploading and downloading.
+
+#include "FileBrowserController.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/LocalPathGuard.h"
+#include "Platform/QueuedContinuation.h"
+#include "Services/Android/DeviceFileService.h"
+#include "Services/Devices/DeviceManager.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
+
+QFuture<void> FileBrowserController::refreshCurrentFolder()
+{
+    const QFuture<void> listing = m_viewModel->navigateTo(m_viewModel->currentPath(), false);
+    return continueOnThreadOf(this, listing, [this](const QFuture<void>&) { refreshDeviceStorage(); });
+}
+
+void FileBrowserController::refreshDeviceStorage()
+{
+    DeviceManager* devices = m_environment.deviceManager;
+    if (!devices)
+        return;
+    for (const DeviceInfo& listed : devices->devices()) {
+        if (listed.udid == m_inputs.device.udid) {
+            devices->refreshStorageInfo(listed.udid);
+            return;
+        }
+    }
+}
+
+void FileBrowserController::handleNavigateUp()
+{
+    const QString& path = m_viewModel->currentPath();
+    if (!isAndroid() && (path == m_viewModel->rootPath() || path == QLatin1String("/"))) {
+        emit backToAppsRequested();
+        return;
+    }
+    m_viewModel->navigateUp();
+}
+
+void FileBrowserController::openItem(const FileItem& item)
+{
+    if (item.isDirectory) {
+        emit previewCloseRequested();
+        m_viewModel->navigateTo(item.path, true);
+    } else {
+        emit previewRequested(item);
+    }
+}
+
+void FileBrowserController::openOrPreviewSelection()
+{
+    std::optional<FileItem> target = m_viewModel->selectedSingleItem();
+    if (!target && !m_viewModel->searchText().isEmpty() && m_viewModel->filteredItems().size() == 1)
+        target = m_viewModel->filteredItems().first();
+    if (target)
+        openItem(*target);
+}
+
+QList<QUuid> FileBrowserController::upload(const QStringList& localPaths)
+{
+    const DeviceInfo device = currentDevice();
+    const bool android = device.platform == DevicePlatform::android;
+    QList<QUuid> jobs;
+    for (const QString& localPath : localPaths) {
+        jobs.append(m_transfers.enqueueUpload(localPath, m_viewModel->currentPath(),
+            android ? nullptr : m_viewModel->afcClient(), android, device));
+    }
+    return jobs;
+}
+
+QList<QUuid> FileBrowserController::download(const QSet<QString>& ids, const QString& folder)
+{
+    const DeviceInfo device = currentDevice();
+    const bool android = device.platform == DevicePlatform::android;
+    QList<QUuid> jobs;
+    for (const FileItem& item : m_viewModel->shownItems(ids)) {
+        QString localPath;
+        try {
+            localPath = LocalPathGuard::requireChild(folder, item.name);
+        } catch (const VelmoraError& unsafeName) {
+            jobs.append(m_transfers.rejectDownload(item, folder, unsafeName));
+            continue;
+        }
+        jobs.append(m_transfers.enqueueDownload(
+            item, localPath, android ? nullptr : m_viewModel->afcClient(), android, device));
+    }
+    return jobs;
+}
+
+void FileBrowserController::renameSelected()
+{
+    if (const std::optional<FileItem> item = m_viewModel->selectedSingleItem())
+        emit renameRequested(*item);
+}
+
+void FileBrowserController::requestDelete(const QSet<QString>& ids)
+{
+    m_viewModel->setSelectedItems(ids);
+    emit deleteConfirmationRequested();
+}
+
+QFuture<void> FileBrowserController::refreshConnection()
+{
+    // Blocks the GUI thread while pkill runs: the user asked for exactly this, and it is short.
+    (m_androidFiles ? *m_androidFiles : DeviceFileService::shared()).killConflictingAgents();
+    if (m_environment.deviceManager)
+        m_environment.deviceManager->refreshDeviceList(true);
+    return m_viewModel->navigateTo(m_viewModel->currentPath(), false);
+}
+
+void FileBrowserController::clearFilter()
+{
+    m_viewModel->setSearchText(QString());
+}

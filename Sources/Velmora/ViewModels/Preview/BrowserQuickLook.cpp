@@ -1,0 +1,136 @@
+#include "BrowserQuickLook.h"
+
+#include "Platform/QueuedContinuation.h"
+#include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "ViewModels/Preview/PreviewPanel.h"
+
+BrowserQuickLook::BrowserQuickLook(
+    FileBrowserViewModel& viewModel, PreviewPanel& panel, Clock clock, QObject* parent)
+    : QObject(parent)
+    , m_viewModel(viewModel)
+    , m_panel(panel)
+    , m_clock(clock ? std::move(clock) : Clock(std::chrono::steady_clock::now))
+{
+    connect(&m_viewModel, &FileBrowserViewModel::selectedItemsChanged, this,
+        &BrowserQuickLook::handleSelectionChange);
+    connect(
+        &m_viewModel, &FileBrowserViewModel::currentPathChanged, this, &BrowserQuickLook::handlePathChange);
+}
+
+BrowserQuickLook::~BrowserQuickLook()
+{
+    // The panel is shared by every pane and outlives this one: it must never call back into it.
+    if (m_attached) {
+        m_panel.setOnCloseRequested({});
+        m_panel.setOnNavigateSelection({});
+    }
+}
+
+void BrowserQuickLook::attach()
+{
+    m_attached = true;
+    m_panel.setOnCloseRequested([this] { closeQuickLook(); });
+    m_panel.setOnNavigateSelection([this](int step) { navigateSelection(step); });
+}
+
+void BrowserQuickLook::detach()
+{
+    m_attached = false;
+    m_panel.setOnCloseRequested({});
+    m_panel.setOnNavigateSelection({});
+    closeQuickLook();
+}
+
+bool BrowserQuickLook::isPanelOpen() const
+{
+    return m_panel.isOpen();
+}
+
+void BrowserQuickLook::triggerQuickLook(const FileItem& item)
+{
+    if (item.isDirectory)
+        return;
+    m_previewedItemID = item.id();
+    abandonPreparation();
+    const quint64 preparation = ++m_lastPreparation;
+    m_preparation = preparation;
+    m_copy = m_viewModel.cacheFileForPreview(item);
+    continueOnThreadOf(this, m_copy, [this, preparation](const QFuture<std::optional<QString>>& copy) {
+        // A newer preparation or a closing owns the state now; this copy is never shown.
+        if (m_preparation != preparation)
+            return;
+        m_preparation.reset();
+        if (copy.isCanceled() || copy.resultCount() == 0)
+            return;
+        if (const std::optional<QString> path = copy.result())
+            m_panel.preview(*path);
+    });
+}
+
+void BrowserQuickLook::performQuickLookForSelection()
+{
+    const auto now = m_clock();
+    if (m_lastToggleTime && now - *m_lastToggleTime <= toggleGuard)
+        return;
+    if (m_panel.isOpen() || isPreparing()) {
+        closeQuickLook();
+        return;
+    }
+    if (const std::optional<FileItem> file = selectedSingleFile()) {
+        m_lastToggleTime = now;
+        triggerQuickLook(*file);
+    }
+}
+
+void BrowserQuickLook::closeQuickLook()
+{
+    m_lastToggleTime = m_clock();
+    abandonPreparation();
+    m_previewedItemID.reset();
+    m_panel.close();
+}
+
+void BrowserQuickLook::navigateSelection(int step)
+{
+    if (step < 1)
+        m_viewModel.selectPreviousItem();
+    else
+        m_viewModel.selectNextItem();
+}
+
+void BrowserQuickLook::handleSelectionChange()
+{
+    if (!m_panel.isOpen())
+        return;
+    const std::optional<FileItem> file = selectedSingleFile();
+    if (!file)
+        closeQuickLook();
+    else if (file->id() != m_previewedItemID)
+        triggerQuickLook(*file);
+}
+
+void BrowserQuickLook::handlePathChange()
+{
+    if (m_panel.isOpen() || isPreparing())
+        closeQuickLook();
+}
+
+std::optional<FileItem> BrowserQuickLook::selectedSingleFile() const
+{
+    const QSet<QString>& selected = m_viewModel.selectedItems();
+    if (selected.size() != 1)
+        return std::nullopt;
+    const QString id = *selected.cbegin();
+    for (const FileItem& item : m_viewModel.filteredItems()) {
+        if (item.id() == id)
+            return item.isDirectory ? std::nullopt : std::optional<FileItem>(item);
+    }
+    return std::nullopt;
+}
+
+void BrowserQuickLook::abandonPreparation()
+{
+    // The copy itself runs on; only its result is let go.
+    m_preparation.reset();
+    m_copy = {};
+}

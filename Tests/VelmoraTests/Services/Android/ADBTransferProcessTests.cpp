@@ -1,0 +1,119 @@
+// The watch on a running "adb push" or "adb pull": outcomes, the stall rule and the time limit on the
+// injected clock, and the stop request that ends the tool.
+
+#include "Bridge/VelmoraError.h"
+#include "Fixtures/FakeADB.h"
+#include "Fixtures/SteppingClock.h"
+#include "Services/Android/ADBTransferProcess.h"
+
+#include <gtest/gtest.h>
+
+using namespace std::chrono_literals;
+using Outcome = ADBTransferProcess::Outcome;
+
+namespace {
+
+class ADBTransferProcessTest : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(fake.isValid()); }
+
+    Outcome run(const ADBTransferProcess::Watch& watch, std::stop_token stop = {})
+    {
+        return ADBTransferProcess::run(fake.adbPath(), arguments, watch, stop);
+    }
+
+    FakeADB fake;
+    const QStringList arguments { "pull", "/sdcard/x", "/tmp/x" };
+};
+
+TEST_F(ADBTransferProcessTest, OutcomeFollowsTheExitStatus)
+{
+    const struct {
+        int status;
+        Outcome outcome;
+    } cases[] = { { 0, Outcome::succeeded }, { 1, Outcome::failed }, { 255, Outcome::failed } };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.status);
+        fake.setResponse(arguments, "", row.status);
+        EXPECT_EQ(run({}), row.outcome);
+    }
+}
+
+TEST_F(ADBTransferProcessTest, PollsWithTheTimeSinceTheStartByTheClock)
+{
+    fake.setResponse(arguments, "", 0, 0.4);
+    SteppingClock clock(250ms);
+    std::vector<std::chrono::steady_clock::duration> seen;
+    ADBTransferProcess::Watch watch;
+    watch.pollInterval = 50ms;
+    watch.clock = clock;
+    watch.poll = [&](std::chrono::steady_clock::duration elapsed) -> std::optional<qint64> {
+        seen.push_back(elapsed);
+        return qint64(seen.size()); // always moving
+    };
+    watch.stallLimit = 300ms;
+    EXPECT_EQ(run(watch), Outcome::succeeded);
+    ASSERT_FALSE(seen.empty());
+    for (std::size_t index = 0; index < seen.size(); ++index)
+        EXPECT_EQ(seen[index], 250ms * (long long)(index + 1));
+}
+
+TEST_F(ADBTransferProcessTest, ToolThatStopsMovingOrRunsTooLongIsEnded)
+{
+    fake.setResponse(arguments, "", 0, 60);
+    const struct {
+        const char* name;
+        std::optional<std::chrono::milliseconds> stallLimit;
+        std::optional<std::chrono::milliseconds> timeLimit;
+        std::optional<qint64> figure;
+        int pollsBeforeTheEnd;
+    } cases[] = {
+        // Readings: 0 at the start, then 100 s per poll; the figure is first seen at the first poll.
+        { "stall", 120'000ms, std::nullopt, 5, 3 },
+        { "nothing measurable counts as no change", 120'000ms, std::nullopt, std::nullopt, 2 },
+        { "time limit", std::nullopt, 250'000ms, 5, 3 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        ADBTransferProcess::Watch watch;
+        watch.pollInterval = 20ms;
+        watch.clock = SteppingClock(100s);
+        watch.stallLimit = row.stallLimit;
+        watch.timeLimit = row.timeLimit;
+        int polls = 0;
+        watch.poll = [&](std::chrono::steady_clock::duration) {
+            ++polls;
+            return row.figure;
+        };
+        EXPECT_EQ(run(watch), Outcome::stalled);
+        EXPECT_EQ(polls, row.pollsBeforeTheEnd);
+    }
+}
+
+TEST_F(ADBTransferProcessTest, StopRequestEndsTheTool)
+{
+    fake.setResponse(arguments, "", 0, 60);
+    std::stop_source stop;
+    ADBTransferProcess::Watch watch;
+    watch.pollInterval = 20ms;
+    watch.poll = [&](std::chrono::steady_clock::duration) -> std::optional<qint64> {
+        stop.request_stop();
+        return std::nullopt;
+    };
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(run(watch, stop.get_token()), Outcome::cancelled);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+TEST_F(ADBTransferProcessTest, ToolThatCannotStartThrows)
+{
+    try {
+        ADBTransferProcess::run("/nonexistent/adb", arguments, {});
+        ADD_FAILURE() << "no failure";
+    } catch (const VelmoraError& error) {
+        EXPECT_EQ(error.kind(), VelmoraError::Kind::fileIOError);
+        EXPECT_TRUE(error.description().startsWith("File I/O error: Cannot run adb: ")) << error.what();
+    }
+}
+
+} // namespace

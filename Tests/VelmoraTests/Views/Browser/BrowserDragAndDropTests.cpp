@@ -1,0 +1,467 @@
+// Drag and drop on the browser's list, offscreen, over an app container of the simulated iPhone: entries
+// dragged out become files fetched through the window's transfer queue, local files dropped on the
+// pane or on a folder row become uploads into the right folder, and the browser's own drags are refused
+// where they would move nothing. Drags are synthetic: the drag runner takes the drag's data instead of
+// the platform's drag loop, and drops are QDrag… events sent to the table.
+
+#include "BrowserViewTestSupport.h"
+
+#include "Fixtures/EventWait.h"
+#include "Fixtures/SimulatedAppDevice.h"
+#include "ViewModels/Browser/BrowserDragSource.h"
+#include "ViewModels/Browser/FilePromiseMimeData.h"
+#include "Views/Browser/EntryDragHandler.h"
+#include "Views/Browser/EntryDropHandler.h"
+
+#include <QDir>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QMouseEvent>
+#include <QPointer>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QThreadPool>
+#include <QTimer>
+
+using namespace BrowserViewTesting;
+
+namespace {
+
+QByteArray pattern(qsizetype size, char seed)
+{
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (qsizetype index = 0; index < size; ++index)
+        bytes[index] = char(seed + index % 23);
+    return bytes;
+}
+
+QByteArray contentOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void sendMouse(QWidget* target, QEvent::Type type, QPoint pos, Qt::MouseButtons buttons,
+    Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    QMouseEvent event(type, pos, target->mapToGlobal(pos), button, buttons, modifiers);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// What a drop target answered to one synthetic drag.
+struct DropAnswer {
+    bool enterAccepted = false;
+    bool moveAccepted = false;
+    Qt::DropAction proposed = Qt::IgnoreAction;
+    bool dropAccepted = false;
+};
+
+class BrowserDragAndDropTest : public ::testing::Test {
+protected:
+    BrowserDragAndDropTest()
+    {
+        device.container->writeFile("/Documents/a.txt", pattern(3000, 'a'));
+        device.container->writeFile("/Documents/b.txt", pattern(70'000, 'b'));
+        device.container->writeFile("/Documents/c.txt", pattern(1'500'000, 'c'));
+        device.container->writeFile("/Documents/Trips/x.txt", "x");
+        device.container->makeFolder("/Documents/Inbox");
+        phone.udid = SimulatedAppDevice::udid;
+        phone.deviceName = QStringLiteral("Ana's iPhone");
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
+        for (const QString& folder : dragFolders)
+            QDir(folder).removeRecursively();
+        // A finished transfer lists the folder again: that listing must not outlive the phone.
+        if (browser)
+            EXPECT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
+        browser.reset();
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    // The browser at /Documents, showing Inbox, Trips, a.txt, b.txt and c.txt; drags are taken here.
+    FileBrowserView& openDocuments()
+    {
+        FileBrowserController::Inputs inputs;
+        inputs.device = phone;
+        inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+        inputs.initialPath = QStringLiteral("/Documents");
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels);
+        browser->resize(900, 700);
+        browser->show();
+        EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
+        EXPECT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 5; }));
+        EXPECT_EQ(rowNames(*browser), QStringList({ "Inbox", "Trips", "a.txt", "b.txt", "c.txt" }));
+        browser->tableView()->dragHandler().setDragRunner(
+            [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap) {
+                dragImage = pixmap;
+                dragged.reset(qobject_cast<FilePromiseMimeData*>(mimeData.release()));
+            });
+        return *browser;
+    }
+
+    QWidget* viewport() { return browser->tableView()->viewport(); }
+
+    // Presses the name cell of an entry and moves the pointer by distance points with the button held.
+    void pressAndMove(const QString& name, int distance, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        const QPoint start = cellOf(*browser, name);
+        sendMouse(viewport(), QEvent::MouseButtonPress, start, Qt::LeftButton, modifiers);
+        sendMouse(viewport(), QEvent::MouseMove, start + QPoint(distance, 0), Qt::LeftButton, modifiers);
+    }
+    void release(const QString& name)
+    {
+        sendMouse(viewport(), QEvent::MouseButtonRelease, cellOf(*browser, name), Qt::NoButton);
+    }
+
+    // The files a receiver of the drag gets, each remembered for removal.
+    QStringList receivedFiles()
+    {
+        QStringList files;
+        for (const QUrl& url : dragged->urls()) {
+            files.append(url.toLocalFile());
+            dragFolders.insert(QFileInfo(url.toLocalFile()).absolutePath());
+        }
+        return files;
+    }
+
+    DropAnswer dragOver(QWidget* target, QPoint pos, const QMimeData& mimeData, bool release = true)
+    {
+        DropAnswer answer;
+        const Qt::DropActions actions = Qt::CopyAction | Qt::MoveAction;
+        QDragEnterEvent enter(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        answer.enterAccepted = enter.isAccepted();
+        if (!answer.enterAccepted)
+            return answer;
+        QDragMoveEvent move(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        answer.moveAccepted = move.isAccepted();
+        answer.proposed = move.dropAction();
+        if (!release)
+            return answer;
+        QDropEvent drop(pos, actions, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        answer.dropAccepted = drop.isAccepted();
+        return answer;
+    }
+
+    // Local files dragged in from the file manager.
+    QMimeData* localFiles(const QStringList& names)
+    {
+        QList<QUrl> urls;
+        for (const QString& name : names) {
+            const QString path = local.filePath(name);
+            QFile file(path);
+            EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("local " + name.toUtf8());
+            urls.append(QUrl::fromLocalFile(path));
+        }
+        auto* mimeData = new QMimeData;
+        mimeData->setUrls(urls);
+        ownedMimeData.emplace_back(mimeData);
+        return mimeData;
+    }
+
+    QPoint background()
+    {
+        const QPoint last = cellOf(*browser, "c.txt");
+        return { last.x(), last.y() + 200 };
+    }
+
+    QStringList uploadDestinations() const
+    {
+        QStringList destinations;
+        for (const TransferJob& job : transfers.jobs()) {
+            if (job.type == TransferJob::TransferType::upload)
+                destinations.append(job.destinationPath);
+        }
+        return destinations;
+    }
+
+    SimulatedAppDevice device;
+    DeviceInfo phone;
+    TransferViewModel transfers;
+    ScriptedFilePanels panels;
+    QTemporaryDir local;
+    std::unique_ptr<FileBrowserView> browser;
+    std::unique_ptr<FilePromiseMimeData> dragged;
+    QPixmap dragImage;
+    QSet<QString> dragFolders;
+    std::vector<std::unique_ptr<QMimeData>> ownedMimeData;
+};
+
+// ---- Drags out ----
+
+TEST_F(BrowserDragAndDropTest, APaneThatGoesDuringItsDragIsNotTouchedAfterIt)
+{
+    openDocuments();
+    const QPointer<QWidget> source = viewport();
+    browser->tableView()->dragHandler().setDragRunner(
+        [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap&) {
+            // The phone is unplugged mid-drag: the pane goes inside the drag's own event loop.
+            browser.reset();
+            dragged.reset(qobject_cast<FilePromiseMimeData*>(mimeData.release()));
+        });
+    pressAndMove("a.txt", 20);
+    EXPECT_TRUE(source.isNull());
+    ASSERT_NE(dragged, nullptr);
+    EXPECT_EQ(dragged->sourcePane(), nullptr);
+}
+
+
+TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
+{
+    openDocuments();
+    pressAndMove("b.txt", 20);
+    release("b.txt");
+    ASSERT_NE(dragged, nullptr);
+    FilePromiseMimeData* data = dragged.get();
+    // The phone holds the download; meanwhile the pane goes, and its drag's data with it.
+    device.container->holdNextRead();
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, data, [this, data] {
+        for (const TransferJob& job : transfers.jobs()) {
+            if (data->jobIds().contains(job.id))
+                dragFolders.insert(QFileInfo(job.destinationPath).absolutePath());
+        }
+        QTimer::singleShot(0, [this] { dragged.reset(); });
+    });
+
+    const QList<QUrl> urls = data->urls();
+    EXPECT_TRUE(urls.isEmpty());
+    EXPECT_EQ(dragged, nullptr);
+    device.container->releaseRead();
+}
+
+TEST_F(BrowserDragAndDropTest, DraggingOneEntryOutGivesTheDevicesFileWhenTheReceiverAsks)
+{
+    FileBrowserView& view = openDocuments();
+
+    pressAndMove("b.txt", 10);
+    release("b.txt");
+
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/Documents/b.txt" }));
+    ASSERT_TRUE(dragged);
+    EXPECT_FALSE(dragImage.isNull());
+    EXPECT_EQ(dragged->itemIds(), QStringList({ "/Documents/b.txt" }));
+    EXPECT_TRUE(transfers.jobs().isEmpty()); // nothing is fetched before a receiver asks
+    const QStringList files = receivedFiles();
+    ASSERT_EQ(files.size(), 1);
+    EXPECT_EQ(QFileInfo(files.at(0)).fileName(), "b.txt");
+    EXPECT_EQ(contentOf(files.at(0)), *device.container->readFile("/Documents/b.txt"));
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed" }));
+    EXPECT_EQ(transfers.jobs().at(0).destinationPath, files.at(0));
+}
+
+TEST_F(BrowserDragAndDropTest, DraggingASelectedEntryTakesTheWholeSelectionInDisplayOrder)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "c.txt");
+    clickRow(view, "a.txt", Qt::ControlModifier);
+    clickRow(view, "Trips", Qt::ControlModifier);
+
+    pressAndMove("c.txt", 12);
+    release("c.txt");
+
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(
+        dragged->itemIds(), QStringList({ "/Documents/Trips", "/Documents/a.txt", "/Documents/c.txt" }));
+    // The press on a selected entry clicked nothing: the selection is still whole.
+    EXPECT_EQ(view.viewModel().selectedItems().size(), 3);
+    const QStringList files = receivedFiles();
+    ASSERT_EQ(files.size(), 3);
+    EXPECT_EQ(contentOf(files.at(1)), *device.container->readFile("/Documents/a.txt"));
+    EXPECT_EQ(contentOf(files.at(2)), *device.container->readFile("/Documents/c.txt"));
+    EXPECT_EQ(contentOf(files.at(0) + "/x.txt"), "x");
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed", "Completed", "Completed" }));
+}
+
+TEST_F(BrowserDragAndDropTest, AnUnselectedEntryIsDraggedAloneAndAFourPointMoveIsAClick)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "a.txt");
+    clickRow(view, "b.txt", Qt::ControlModifier);
+
+    pressAndMove("c.txt", 4);
+    EXPECT_FALSE(dragged);
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/Documents/c.txt" }));
+    sendMouse(viewport(), QEvent::MouseMove, cellOf(view, "c.txt") + QPoint(5, 0), Qt::LeftButton);
+    release("c.txt");
+
+    ASSERT_TRUE(dragged);
+    EXPECT_EQ(dragged->itemIds(), QStringList({ "/Documents/c.txt" }));
+}
+
+TEST_F(BrowserDragAndDropTest, APlainClickOnASelectedEntryNarrowsTheSelectionAtTheRelease)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "a.txt");
+    clickRow(view, "b.txt", Qt::ControlModifier);
+
+    sendMouse(viewport(), QEvent::MouseButtonPress, cellOf(view, "a.txt"), Qt::LeftButton);
+    EXPECT_EQ(view.viewModel().selectedItems().size(), 2);
+    release("a.txt");
+
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/Documents/a.txt" }));
+    EXPECT_FALSE(dragged);
+}
+
+TEST_F(BrowserDragAndDropTest, CancellingTheRunningDownloadAnswersThePromise)
+{
+    openDocuments();
+    pressAndMove("c.txt", 10);
+    ASSERT_TRUE(dragged);
+    device.container->holdNextRead();
+    QObject::connect(dragged.get(), &FilePromiseMimeData::promisesRequested, [&] {
+        ASSERT_TRUE(device.container->waitForHeldRead());
+        transfers.cancelJob(dragged->jobIds().at(0));
+        device.container->releaseRead();
+    });
+
+    EXPECT_TRUE(receivedFiles().isEmpty());
+    ASSERT_EQ(dragged->failures().size(), 1);
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Cancelled" }));
+}
+
+// ---- Drops in ----
+
+TEST_F(BrowserDragAndDropTest, LocalFilesDroppedOnTheBackgroundGoIntoTheFolderOnScreen)
+{
+    openDocuments();
+
+    const DropAnswer answer = dragOver(viewport(), background(), *localFiles({ "one.txt", "two.txt" }));
+
+    EXPECT_TRUE(answer.dropAccepted);
+    EXPECT_EQ(answer.proposed, Qt::CopyAction);
+    EXPECT_EQ(uploadDestinations(), QStringList({ "/Documents/one.txt", "/Documents/two.txt" }));
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(device.container->readFile("/Documents/two.txt"), QByteArray("local two.txt"));
+}
+
+TEST_F(BrowserDragAndDropTest, LocalFilesDroppedOnAFileRowGoIntoTheFolderOnScreen)
+{
+    openDocuments();
+
+    const DropAnswer answer = dragOver(viewport(), cellOf(*browser, "a.txt", 2), *localFiles({ "one.txt" }));
+
+    EXPECT_TRUE(answer.dropAccepted);
+    EXPECT_EQ(uploadDestinations(), QStringList({ "/Documents/one.txt" }));
+}
+
+TEST_F(BrowserDragAndDropTest, LocalFilesDroppedOnAFolderRowGoIntoThatFolder)
+{
+    openDocuments();
+    QTemporaryDir folder;
+    QFile inside(folder.filePath("inside.txt"));
+    ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+    inside.write("in a folder");
+    inside.close();
+    QMimeData* mimeData = localFiles({ "one.txt" });
+    mimeData->setUrls(
+        mimeData->urls() << QUrl::fromLocalFile(folder.path()) << QUrl("https://example.com/x"));
+
+    const DropAnswer answer = dragOver(viewport(), cellOf(*browser, "Trips", 1), *mimeData);
+
+    EXPECT_TRUE(answer.dropAccepted);
+    EXPECT_EQ(answer.proposed, Qt::CopyAction);
+    const QString folderName = QFileInfo(folder.path()).fileName();
+    EXPECT_EQ(
+        uploadDestinations(), QStringList({ "/Documents/Trips/one.txt", "/Documents/Trips/" + folderName }));
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(device.container->readFile("/Documents/Trips/" + folderName + "/inside.txt"),
+        QByteArray("in a folder"));
+}
+
+TEST_F(BrowserDragAndDropTest, AFolderRowIsOutlinedWhileADropWouldGoIntoIt)
+{
+    openDocuments();
+    const EntryDropHandler& handler = browser->tableView()->dropHandler();
+    QMimeData* mimeData = localFiles({ "one.txt" });
+
+    dragOver(viewport(), cellOf(*browser, "Inbox"), *mimeData, false);
+    EXPECT_EQ(handler.targetedFolderId(), QString("/Documents/Inbox"));
+    QDragMoveEvent move(cellOf(*browser, "a.txt"), Qt::CopyAction, mimeData, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport(), &move);
+    EXPECT_EQ(handler.targetedFolderId(), std::nullopt);
+    dragOver(viewport(), cellOf(*browser, "Trips"), *mimeData, false);
+    QDragLeaveEvent leave;
+    QCoreApplication::sendEvent(viewport(), &leave);
+    EXPECT_EQ(handler.targetedFolderId(), std::nullopt);
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragIsRefusedOnTheBackgroundAndOnAFileRow)
+{
+    FileBrowserView& view = openDocuments();
+    pressAndMove("a.txt", 10);
+    ASSERT_TRUE(dragged);
+
+    for (const QPoint pos : { background(), cellOf(view, "b.txt") }) {
+        const DropAnswer answer = dragOver(viewport(), pos, *dragged);
+        EXPECT_FALSE(answer.moveAccepted);
+        EXPECT_FALSE(answer.dropAccepted);
+    }
+    EXPECT_TRUE(dragged->jobIds().isEmpty());
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragIsRefusedOnASelectedFolderItCarries)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "Trips");
+    clickRow(view, "a.txt", Qt::ControlModifier);
+    pressAndMove("a.txt", 10);
+    ASSERT_TRUE(dragged);
+
+    const DropAnswer answer = dragOver(viewport(), cellOf(view, "Trips"), *dragged);
+
+    EXPECT_FALSE(answer.moveAccepted);
+    EXPECT_FALSE(answer.dropAccepted);
+    EXPECT_EQ(view.tableView()->dropHandler().targetedFolderId(), std::nullopt);
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragOntoAnotherFolderMovesExactlyTheDraggedEntries)
+{
+    FileBrowserView& view = openDocuments();
+    clickRow(view, "a.txt");
+    clickRow(view, "c.txt", Qt::ControlModifier);
+    pressAndMove("c.txt", 10);
+    ASSERT_TRUE(dragged);
+    // The selection changes while the drag is under way: what the drag carries is what moves.
+    view.viewModel().setSelectedItems({ "/Documents/b.txt" });
+
+    const DropAnswer answer = dragOver(viewport(), cellOf(view, "Inbox", 2), *dragged);
+
+    EXPECT_TRUE(answer.moveAccepted);
+    EXPECT_EQ(answer.proposed, Qt::MoveAction);
+    EXPECT_TRUE(answer.dropAccepted);
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view) == QStringList({ "Inbox", "Trips", "b.txt" }); }));
+    EXPECT_EQ(device.container->readFile("/Documents/Inbox/a.txt"), pattern(3000, 'a'));
+    EXPECT_TRUE(device.container->exists("/Documents/Inbox/c.txt"));
+    EXPECT_TRUE(device.container->exists("/Documents/b.txt"));
+    EXPECT_TRUE(dragged->jobIds().isEmpty()); // nothing was fetched for the move
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, TheContentStatesTakeDropsIntoTheFolderOnScreen)
+{
+    openDocuments();
+    browser->viewModel().setSearchText(QStringLiteral("nothing matches"));
+    ASSERT_TRUE(waitForContent(*browser, "noSearchResultsState"));
+    auto* content = browser->findChild<QStackedWidget*>(QStringLiteral("browserContent"));
+    ASSERT_NE(content, nullptr);
+
+    const DropAnswer answer = dragOver(content, content->rect().center(), *localFiles({ "one.txt" }));
+
+    EXPECT_TRUE(answer.dropAccepted);
+    EXPECT_EQ(uploadDestinations(), QStringList({ "/Documents/one.txt" }));
+}
+
+} // namespace
