@@ -238,7 +238,8 @@ void DeviceListView::updateEmptyState()
             = new CustomEmptyStateView(texts.first, QStringLiteral("cable.connector.slash"), texts.second);
         emptyState->setObjectName(QStringLiteral("sidebarEmptyState"));
         if (m_emptyState) {
-            m_listAreaLayout->replaceWidget(m_emptyState, emptyState);
+            // The layout hands back the item that held the old view; it is ours to delete.
+            delete m_listAreaLayout->replaceWidget(m_emptyState, emptyState);
             delete m_emptyState;
         } else {
             m_listAreaLayout->addWidget(emptyState, 0, 0, Qt::AlignCenter);
