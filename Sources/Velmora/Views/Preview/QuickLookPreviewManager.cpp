@@ -21,6 +21,10 @@ QuickLookPreviewManager::QuickLookPreviewManager(PreviewDocumentLoader loader, Q
 
 QuickLookPreviewManager::~QuickLookPreviewManager()
 {
+    // The window's last events (its hiding while its base class is torn down) must not reach the filter,
+    // which would look at it as the preview window it no longer is.
+    if (m_window)
+        m_window->removeEventFilter(this);
     delete m_window;
 }
 
