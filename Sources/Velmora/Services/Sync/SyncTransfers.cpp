@@ -1,8 +1,8 @@
 #include "SyncTransfers.h"
 
 #include "Platform/DiagnosticsLogger.h"
+#include "Platform/ModificationTime.h"
 #include "Services/Sync/FullContentComparison.h"
-#include "Services/Sync/LocalModificationDate.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
@@ -149,7 +149,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
     m_setup.backend.downloadFile(
         action.remotePath, localPath, action.size, m_setup.reporter.transferProgressHandler());
     // The copy takes the date of the device file, so that neither side looks changed on the next run.
-    if (!LocalModificationDate::set(localPath, action.deviceEntry->modifiedDate))
+    if (!ModificationTime::set(localPath, action.deviceEntry->modifiedDate))
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
 
     bool onBothSides = true;
@@ -202,7 +202,7 @@ void SyncTransfers::keepInSync(const SyncPlannedAction& action)
             if (m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate))
                 confirmDeviceDate(localPath, action.remotePath);
             else
-                LocalModificationDate::set(localPath, action.deviceEntry->modifiedDate);
+                ModificationTime::set(localPath, action.deviceEntry->modifiedDate);
             if (const std::optional<SyncFileEntry> entry = SyncManager::getLocalFileEntry(localPath)) {
                 record(action.relPath, entry);
                 return;
@@ -237,7 +237,7 @@ void SyncTransfers::confirmDeviceDate(const QString& localPath, const QString& r
         return;
     // The device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
     // whole minutes): the computer file takes it, as one base entry has to hold for both copies.
-    if (!LocalModificationDate::set(localPath, held->modifiedDate))
+    if (!ModificationTime::set(localPath, held->modifiedDate))
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
 }
 
