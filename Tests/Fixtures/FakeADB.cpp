@@ -124,6 +124,29 @@ void FakeADB::setTransferInterruption(std::optional<qint64> afterBytes, double s
     writeConfig();
 }
 
+void FakeADB::holdNext(const QString& prefix)
+{
+    const QString folder = QFileInfo(adbPath()).path();
+    QFile::remove(folder + QStringLiteral("/fake-adb.gate-arrived"));
+    QFile::remove(folder + QStringLiteral("/fake-adb.gate-open"));
+    m_gatePrefix = prefix;
+    writeConfig();
+}
+
+bool FakeADB::isHolding() const
+{
+    const QString folder = QFileInfo(adbPath()).path();
+    return QFileInfo::exists(folder + QStringLiteral("/fake-adb.gate-arrived"))
+        && !QFileInfo::exists(folder + QStringLiteral("/fake-adb.gate-open"));
+}
+
+void FakeADB::release()
+{
+    QFile open(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.gate-open"));
+    if (open.open(QIODevice::WriteOnly))
+        open.close();
+}
+
 bool FakeADB::writeFile(const QString& relativePath, const QByteArray& content)
 {
     const QString path = storageFilePath(relativePath);
@@ -204,6 +227,8 @@ void FakeADB::writeConfig() const
         config += "df " + QByteArray::number((*m_diskFigures)[0]) + ' '
             + QByteArray::number((*m_diskFigures)[1]) + ' ' + QByteArray::number((*m_diskFigures)[2]) + '\n';
     }
+    if (m_gatePrefix)
+        config += "gate " + toolText(*m_gatePrefix) + '\n';
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

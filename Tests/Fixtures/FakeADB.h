@@ -45,6 +45,13 @@ public:
     // leaving what they wrote; absent: they copy everything.
     void setTransferInterruption(
         std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
+    // The first run from now on whose arguments, joined by spaces, begin with prefix ("push",
+    // "shell rmdir '/sdcard/A'") waits before it does anything, until release(); a held run goes on by
+    // itself after five minutes, so a test that fails before releasing cannot hang.
+    void holdNext(const QString& prefix);
+    // True once the held run waits (and until release()).
+    bool isHolding() const;
+    void release();
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
@@ -86,4 +93,5 @@ private:
         int exitStatus = 1;
     };
     std::optional<Interruption> m_interruption;
+    std::optional<QString> m_gatePrefix;
 };

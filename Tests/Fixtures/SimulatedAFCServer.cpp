@@ -307,6 +307,7 @@ private:
     bool removePath(quint64 number, const QString& path)
     {
         m_server.record({ QStringLiteral("RemovePath"), path, 0, QString() });
+        m_server.waitAtGate(QStringLiteral("RemovePath"), cleanPath(path));
         std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
         if (const std::optional<quint64> fault = pathFault(key))
@@ -391,7 +392,7 @@ private:
             qint64(length), QString() });
         if (found == m_files.end())
             return sendStatus(number, invalidArgument);
-        m_server.waitAtGate();
+        m_server.waitAtGate(QStringLiteral("FileRead"), found->second.key);
         if (vanishes())
             return false;
         OpenFile& open = found->second;
@@ -413,6 +414,7 @@ private:
             found == m_files.end() ? QString() : found->second.path, data.size(), QString() });
         if (found == m_files.end())
             return sendStatus(number, invalidArgument);
+        m_server.waitAtGate(QStringLiteral("FileWrite"), found->second.key);
         if (vanishes())
             return false;
         OpenFile& open = found->second;
@@ -584,8 +586,15 @@ void SimulatedAFCServer::record(const Request& request)
 
 void SimulatedAFCServer::holdNextRead()
 {
+    holdNext(QStringLiteral("FileRead"), QString());
+}
+
+void SimulatedAFCServer::holdNext(const QString& operation, const QString& containerPath)
+{
     const std::lock_guard lock(m_gateMutex);
     m_holdArmed = true;
+    m_holdOperation = operation;
+    m_holdPath = containerPath;
     m_released = false;
 }
 
@@ -593,6 +602,12 @@ bool SimulatedAFCServer::waitForHeldRead(std::chrono::milliseconds limit)
 {
     std::unique_lock lock(m_gateMutex);
     return m_gateChanged.wait_for(lock, limit, [this] { return m_holding; });
+}
+
+bool SimulatedAFCServer::isHolding() const
+{
+    const std::lock_guard lock(m_gateMutex);
+    return m_holding;
 }
 
 void SimulatedAFCServer::releaseRead()
@@ -604,10 +619,15 @@ void SimulatedAFCServer::releaseRead()
     m_gateChanged.notify_all();
 }
 
-void SimulatedAFCServer::waitAtGate()
+void SimulatedAFCServer::waitAtGate(const QString& operation, const QString& path)
 {
     std::unique_lock lock(m_gateMutex);
-    if (!m_holdArmed)
+    if (!m_holdArmed || operation != m_holdOperation)
+        return;
+    const bool matches = m_holdPath.isEmpty() || path == m_holdPath
+        || (m_holdPath.endsWith(QLatin1Char('/')) && path.startsWith(m_holdPath)
+            && !path.mid(m_holdPath.size()).contains(QLatin1Char('/')));
+    if (!matches)
         return;
     m_holdArmed = false;
     m_holding = true;

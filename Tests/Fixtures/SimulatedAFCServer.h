@@ -64,11 +64,17 @@ public:
     void clearRequests();
 
     // The next FileRead waits, before it is answered, until releaseRead(); waitForHeldRead() returns
-    // true once it waits. A held read goes on by itself after ten seconds, so a test that fails
+    // true once it waits. A held request goes on by itself after the backstop, so a test that fails
     // before releasing cannot hang the run.
     void holdNextRead();
     bool waitForHeldRead(std::chrono::milliseconds limit = EventWait::backstop);
     void releaseRead();
+    // The next request of the operation ("FileRead", "FileWrite", "RemovePath") on the container path
+    // waits in the same way before it is answered. A path ending in "/" stands for every item directly
+    // in that folder; reads and writes go by the path their file was opened with.
+    void holdNext(const QString& operation, const QString& containerPath);
+    // True while a request waits (for tests that handle events meanwhile).
+    bool isHolding() const;
 
     // Answers AFC requests on stream until the client hangs up or the stream fails. vanish is called,
     // from this thread, when the vanishAfterBytes fault unplugs the device.
@@ -81,7 +87,7 @@ private:
     // A container path cleaned to "/a/b" form, never above the root.
     static QString cleanPath(const QString& path);
     void record(const Request& request);
-    void waitAtGate();
+    void waitAtGate(const QString& operation, const QString& path);
 
     QTemporaryDir m_folder;
     mutable std::mutex m_mutex;
@@ -90,9 +96,11 @@ private:
     qint64 m_bytesMoved = 0;
     qint64 m_bytesStored = 0;
 
-    std::mutex m_gateMutex;
+    mutable std::mutex m_gateMutex;
     std::condition_variable m_gateChanged;
     bool m_holdArmed = false;
+    QString m_holdOperation;
+    QString m_holdPath; // empty: any
     bool m_holding = false;
     bool m_released = false;
 };

@@ -258,6 +258,66 @@ std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(
 void SimulatedMTPResponder::containerSent(
     MockMTPTransport& transport, std::span<const std::uint8_t> container)
 {
+    waitIfHeld(container, HoldPoint::beforeAnswer);
+    receive(transport, container);
+    waitIfHeld(container, HoldPoint::afterAnswer);
+}
+
+void SimulatedMTPResponder::holdCommand(std::function<bool(const Command&)> matches, HoldPoint point)
+{
+    const std::lock_guard lock(m_holdMutex);
+    m_holdMatches = std::make_shared<std::function<bool(const Command&)>>(std::move(matches));
+    m_holdPoint = point;
+    m_holdReleased = false;
+}
+
+bool SimulatedMTPResponder::isHolding() const
+{
+    const std::lock_guard lock(m_holdMutex);
+    return m_holding;
+}
+
+void SimulatedMTPResponder::releaseHold()
+{
+    {
+        const std::lock_guard lock(m_holdMutex);
+        m_holdReleased = true;
+    }
+    m_holdChanged.notify_all();
+}
+
+void SimulatedMTPResponder::waitIfHeld(std::span<const std::uint8_t> container, HoldPoint point)
+{
+    const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
+    if (!header || header->type != MTPContainerType::command)
+        return;
+    Command command { header->code, header->transactionID, {} };
+    const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
+    for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
+        command.parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
+            | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
+    }
+    std::shared_ptr<std::function<bool(const Command&)>> matches;
+    {
+        const std::lock_guard lock(m_holdMutex);
+        if (!m_holdMatches || m_holdPoint != point)
+            return;
+        matches = m_holdMatches;
+    }
+    if (!(*matches)(command))
+        return;
+    std::unique_lock lock(m_holdMutex);
+    if (m_holdMatches != matches)
+        return; // another thread took it meanwhile
+    m_holdMatches = nullptr;
+    m_holding = true;
+    m_holdChanged.notify_all();
+    m_holdChanged.wait_for(lock, std::chrono::minutes(5), [this] { return m_holdReleased; });
+    m_holding = false;
+}
+
+void SimulatedMTPResponder::receive(MockMTPTransport& transport, std::span<const std::uint8_t> container)
+{
     std::lock_guard lock(m_mutex);
     const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
     if (!header) {

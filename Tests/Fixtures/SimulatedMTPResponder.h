@@ -6,8 +6,10 @@
 #include <OstraMTP/MTPResponseCode.h>
 #include <OstraMTP/MockMTPTransport.h>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -135,6 +137,17 @@ public:
     void injectFault(MTPOperationCode operation, Fault fault,
         std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
 
+    // Where a held command waits: before the phone acts on it, or once its answer is on the way (the
+    // client reads it only after the release).
+    enum class HoldPoint { beforeAnswer, afterAnswer };
+    // The first command from now on for which matches() is true waits at the point until releaseHold(),
+    // on the thread that sent it; matches() is called there, outside the phone's lock, with every
+    // command. A held command goes on by itself after five minutes, so a test that fails before
+    // releasing cannot hang.
+    void holdCommand(std::function<bool(const Command&)> matches, HoldPoint point);
+    bool isHolding() const;
+    void releaseHold();
+
 private:
     struct Answer {
         std::optional<std::vector<std::uint8_t>> data;
@@ -153,6 +166,8 @@ private:
     };
 
     void containerSent(MockMTPTransport& transport, std::span<const std::uint8_t> container);
+    void receive(MockMTPTransport& transport, std::span<const std::uint8_t> container);
+    void waitIfHeld(std::span<const std::uint8_t> container, HoldPoint point);
     Answer handle(const Command& command, const std::vector<std::uint8_t>* data);
     Answer handleSendObjectInfo(const Command& command, const std::vector<std::uint8_t>& data);
     Answer handleSendObject(const std::vector<std::uint8_t>& data);
@@ -184,4 +199,12 @@ private:
     std::vector<Command> m_commands;
     std::vector<std::uint32_t> m_cancelledTransactions;
     std::vector<std::string> m_violations;
+
+    mutable std::mutex m_holdMutex;
+    std::condition_variable m_holdChanged;
+    // Shared, so that a predicate that keeps state keeps it from one command to the next.
+    std::shared_ptr<std::function<bool(const Command&)>> m_holdMatches; // armed while set
+    HoldPoint m_holdPoint = HoldPoint::beforeAnswer;
+    bool m_holding = false;
+    bool m_holdReleased = false;
 };

@@ -13,6 +13,7 @@
 #include "ToolOutput.h"
 
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <fcntl.h>
 #include <string>
@@ -93,10 +94,32 @@ void requireOneDevice(const ToolConfig& config)
         throw ToolFailure("adb: more than one device/emulator");
 }
 
+// The first run that meets the gate marks its arrival and waits until the test opens the gate (or the
+// backstop passes, so that a test that fails first cannot hang); later runs pass at once.
+void passGate(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+{
+    if (!config.gatePrefix)
+        return;
+    std::string joined;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        joined += (i ? " " : "") + arguments[i];
+    if (joined.compare(0, config.gatePrefix->size(), *config.gatePrefix) != 0)
+        return;
+    const std::string arrived = LocalFiles::join(folder, "fake-adb.gate-arrived");
+    const int marker = ::open(arrived.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (marker < 0)
+        return;
+    ::close(marker);
+    const std::string open = LocalFiles::join(folder, "fake-adb.gate-open");
+    for (int waited = 0; waited < 30000 && ::access(open.c_str(), F_OK) != 0; ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+}
+
 int answer(const std::string& folder, const std::vector<std::string>& arguments)
 {
     logInvocation(folder, arguments);
     const ToolConfig config = ToolConfig::read(LocalFiles::join(folder, "fake-adb.conf"));
+    passGate(folder, config, arguments);
 
     if (const ToolConfig::Response* response = config.responseFor(arguments)) {
         if (response->sleepSeconds > 0)

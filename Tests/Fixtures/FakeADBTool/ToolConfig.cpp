@@ -121,6 +121,8 @@ ToolConfig ToolConfig::read(const std::string& path)
                 interruption.sleepSeconds = fields.real();
                 interruption.exitStatus = int(fields.integer());
                 config.interruption = interruption;
+            } else if (keyword == "gate") {
+                config.gatePrefix = fields.text();
             } else {
                 throw ToolBreakdown("fake adb: unknown setting " + keyword);
             }

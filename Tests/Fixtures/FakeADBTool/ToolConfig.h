@@ -17,6 +17,8 @@ namespace fakeadb {
 //   battery <level>                        what "dumpsys battery" reports
 //   df <total> <used> <available>          the KiB figures of "df -k"
 //   interruption <after> <sleep> <exit>    push and pull stop after that many bytes
+//   gate <prefix>                          the first run whose arguments, joined by spaces, begin
+//                                          with the prefix waits before it acts (see FakeADB::holdNext)
 struct ToolConfig {
     struct Response {
         std::vector<std::string> arguments;
@@ -37,6 +39,7 @@ struct ToolConfig {
     std::optional<long long> batteryLevel;
     std::optional<std::array<long long, 3>> diskFigures;
     std::optional<Interruption> interruption;
+    std::optional<std::string> gatePrefix;
 
     // Throws ToolBreakdown when the file cannot be read or a line is not understood.
     static ToolConfig read(const std::string& path);
