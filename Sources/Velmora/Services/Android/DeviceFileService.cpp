@@ -1,14 +1,14 @@
 #include "DeviceFileService.h"
 
+#include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
-#include "Platform/DiagnosticsLogger.h"
-#include "Bridge/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
 
@@ -545,6 +545,22 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
     const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;
     client->deleteObject(handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
+    client->closeSession();
+}
+
+void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireItemPath(folder.path);
+    const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(folder.path)) });
+    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const LocatedItem located = locateItem(folder, *client, device);
+    if (!client->getObjectHandles(located.storageID, located.handle).empty()) {
+        closeQuietly(*client);
+        throw VelmoraError::fileIOError(QStringLiteral("%1 is not empty").arg(folder.path));
+    }
+    client->deleteObject(located.handle);
     client->closeSession();
 }
 

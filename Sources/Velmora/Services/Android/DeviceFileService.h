@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Models/Devices/DeviceInfo.h"
-#include "Models/Files/FileItem.h"
 #include "Models/Devices/LiveDeviceInfo.h"
+#include "Models/Files/FileItem.h"
 #include "Models/Transfers/TransferProgress.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
-#include "Services/Devices/ConflictingAppChecker.h"
 #include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/MTPTransportFactory.h"
 #include "Services/Android/StagedItem.h"
 #include "Services/Android/StagingRegistry.h"
+#include "Services/Devices/ConflictingAppChecker.h"
 
 #include <QDateTime>
 #include <QList>
@@ -93,6 +93,10 @@ public:
     // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
     // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
     void deleteFile(const FileItem& item, const DeviceInfo& device);
+    // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
+    // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
+    // throws VelmoraError "<path> is not empty" when anything is inside.
+    void deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device);
     // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item.

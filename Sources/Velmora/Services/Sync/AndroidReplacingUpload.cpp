@@ -1,10 +1,10 @@
 #include "AndroidReplacingUpload.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
 
 #include <QDir>
@@ -85,8 +85,8 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
     return item;
 }
 
-void AndroidReplacingUpload::run(
-    const QString& localPath, const QString& remoteFolder, const QString& remoteName)
+void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder,
+    const QString& remoteName, const std::function<void()>& beforeReplacing)
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = HiddenTemporaryName::make();
@@ -96,6 +96,8 @@ void AndroidReplacingUpload::run(
     const QString temporaryPath = SyncPath::join(folder, temporaryName);
     try {
         m_service.uploadFile(local.path(), folder, m_device);
+        if (beforeReplacing)
+            beforeReplacing();
         placeOver(temporaryPath, folder, remoteName);
     } catch (...) {
         removeQuietly(temporaryPath);

@@ -5,6 +5,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class DeviceFileService;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
@@ -26,7 +28,10 @@ public:
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
     // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
     // temporary name can be given to the local file.
-    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName);
+    // beforeReplacing, when given, is called once the file is on the phone under its temporary name, just
+    // before it takes remoteName; throwing keeps what has that name, and the temporary file is removed.
+    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName,
+        const std::function<void()>& beforeReplacing = {});
 
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);

@@ -1,15 +1,16 @@
 #include "AndroidSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/LocalPathGuard.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/AndroidContentSampler.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
 #include "Services/Sync/RemoteTreeScanner.h"
+#include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
@@ -176,10 +177,25 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 void AndroidSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
+    upload(localPath, remotePath, progress, {});
+}
+
+void AndroidSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
+    const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
+{
+    upload(localPath, remotePath, progress, [&] {
+        if (fileEntry(remotePath) != expected)
+            throw SyncDestinationChanged(remotePath);
+    });
+}
+
+void AndroidSyncBackend::upload(const QString& localPath, const QString& remotePath,
+    const ByteProgress& progress, const std::function<void()>& beforeReplacing)
+{
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
-    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath));
+    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath), beforeReplacing);
     if (progress) {
         const QFileInfo info(localPath);
         const qint64 size = info.exists() ? info.size() : 0;
@@ -255,9 +271,11 @@ bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
                     ADBCommandRunner::Output::discarded)
                 .succeeded();
         }
+        // MTP removes a folder with everything in it: the folder is listed again right before, and
+        // whatever arrived since the walk's listing keeps it.
         FileItem folder = AndroidReplacingUpload::itemAt(path);
         folder.isDirectory = true;
-        m_service.deleteFile(folder, m_device);
+        m_service.deleteEmptyFolderOverMTP(folder, m_device);
         return true;
     } catch (const std::exception&) {
         return false;

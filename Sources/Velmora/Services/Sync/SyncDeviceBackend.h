@@ -56,6 +56,12 @@ public:
     // temporary name in remotePath's folder that replaces it only once whole.
     virtual void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
         = 0;
+    // As uploadFile(), but the copy takes remotePath's name only while the destination is still
+    // `expected` (its size and date as a scan lists them; nothing there when absent), looked at just
+    // before that last step. Otherwise the copy's temporary file is removed and SyncDestinationChanged
+    // is thrown: what the device's own user saved there meanwhile stays.
+    virtual void uploadFileOver(const QString& localPath, const QString& remotePath,
+        const std::optional<SyncFileEntry>& expected, const ByteProgress& progress);
     // The file at remotePath as a scan would list it (size, and date or 1 January 1970 UTC); nothing when
     // no file has that name (a folder or a link included) or it cannot be read. Never throws.
     virtual std::optional<SyncFileEntry> fileEntry(const QString& remotePath) = 0;

@@ -3,7 +3,9 @@
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/ModificationTime.h"
 #include "Services/Sync/FullContentComparison.h"
+#include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncDeviceBackend.h"
+#include "Services/Sync/SyncDownloadTarget.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncPath.h"
@@ -111,7 +113,18 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
-    m_setup.backend.uploadFile(localPath, action.remotePath, m_setup.reporter.transferProgressHandler());
+    // What the copy reads: a save made while it runs is not on the device.
+    const std::optional<SyncFileEntry> read = SyncManager::getLocalFileEntry(localPath);
+    try {
+        m_setup.backend.uploadFileOver(
+            localPath, action.remotePath, action.deviceEntry, m_setup.reporter.transferProgressHandler());
+    } catch (const SyncDestinationChanged& change) {
+        qCWarning(DiagnosticsLogger::shared().transfer,
+            "Sync leaves %s on the device as it is: it was saved there while the run copied onto it",
+            qUtf8Printable(change.remotePath()));
+        countCopy(action);
+        return;
+    }
 
     // Only a path that both sides hold when the run ends gets a base entry: one on a single side would
     // later read as deleted on the other side, and be offered for deletion where it is the only copy.
@@ -129,12 +142,30 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
             return;
         }
     }
+    if (read && SyncManager::getLocalFileEntry(localPath) != read) {
+        recordOutdatedCopy(action, *read);
+        countCopy(action);
+        return;
+    }
     dateLikeItsSource(localPath, action.remotePath);
     countCopy(action);
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
         record(action.relPath, written);
     else
         record(action.relPath, action.localEntry);
+}
+
+void SyncTransfers::recordOutdatedCopy(const SyncPlannedAction& action, const SyncFileEntry& read)
+{
+    qCWarning(DiagnosticsLogger::shared().transfer,
+        "%s was saved again while it was copied: the next run copies the new version",
+        qUtf8Printable(action.localRelativePath));
+    // The base entry describes the device's copy, the version read, so that the next run finds the
+    // computer's file changed and the device's not. The computer's file is not touched.
+    m_setup.backend.setModifiedDate(action.remotePath, read.modifiedDate);
+    const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(action.remotePath);
+    if (held && held->size == read.size)
+        record(action.relPath, held);
 }
 
 void SyncTransfers::download(const SyncPlannedAction& action)
@@ -146,8 +177,15 @@ void SyncTransfers::download(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
+    SyncDownloadTarget target(localPath);
     m_setup.backend.downloadFile(
-        action.remotePath, localPath, action.size, m_setup.reporter.transferProgressHandler());
+        action.remotePath, target.temporaryPath(), action.size, m_setup.reporter.transferProgressHandler());
+    SyncLocalPath::requirePairFolder(m_setup.localRoot);
+    // Looked at again just before the copy replaces it: a save made meanwhile stays, for the next run.
+    if (!localStillAsPlanned(localPath, action.localEntry) || !target.place(action.localEntry.has_value())) {
+        countCopy(action);
+        return;
+    }
     // The copy takes the date of the device file, so that neither side looks changed on the next run.
     if (!ModificationTime::set(localPath, action.deviceEntry->modifiedDate))
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));

@@ -49,6 +49,8 @@ private:
     void removeComputerSource(const SyncPlannedAction& action);
     // Copies found alike keep one date between them, so that the next run sees neither changed.
     void keepInSync(const SyncPlannedAction& action);
+    // After an upload whose source was saved again meanwhile (read: the source as the copy began).
+    void recordOutdatedCopy(const SyncPlannedAction& action, const SyncFileEntry& read);
     // After an upload: the device copy takes the computer file's date where the device allows it.
     void dateLikeItsSource(const QString& localPath, const QString& remotePath);
     // The computer file takes the date the device copy holds, when that is another.

@@ -1,14 +1,15 @@
 #include "iOSSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Services/iOS/AFCClient.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
 #include "Services/Sync/RemoteTreeScanner.h"
+#include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <utility>
 
@@ -90,6 +91,35 @@ void iOSSyncBackend::downloadFile(
 void iOSSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
+    prepareUpload(remotePath);
+    // The client writes into a hidden temporary file in the same folder and renames it over remotePath
+    // only once every byte is there.
+    m_afc->uploadFile(localPath, remotePath, progress);
+}
+
+void iOSSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
+    const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
+{
+    prepareUpload(remotePath);
+    m_afc->uploadFile(localPath, remotePath, progress, {}, [&](const std::optional<AFCFileInfo>& target) {
+        if (entryOf(target) != expected)
+            throw SyncDestinationChanged(remotePath);
+    });
+}
+
+std::optional<SyncFileEntry> iOSSyncBackend::entryOf(const std::optional<AFCFileInfo>& info)
+{
+    if (!info)
+        return std::nullopt;
+    // Anything but a file counts as a file that no scan saw.
+    if (info->isDirectory || info->isSymbolicLink)
+        return SyncFileEntry { -1, RemoteTreeScanner::undatedFileDate() };
+    return SyncFileEntry { info->size,
+        info->modifiedDate ? info->modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
+}
+
+void iOSSyncBackend::prepareUpload(const QString& remotePath)
+{
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     if (!parent.isEmpty() && parent != QLatin1String("/")) {
@@ -101,9 +131,6 @@ void iOSSyncBackend::uploadFile(
                 qUtf8Printable(parent), error.what());
         }
     }
-    // The client writes into a hidden temporary file in the same folder and renames it over remotePath
-    // only once every byte is there.
-    m_afc->uploadFile(localPath, remotePath, progress);
 }
 
 std::optional<SyncFileEntry> iOSSyncBackend::fileEntry(const QString& remotePath)
@@ -142,7 +169,7 @@ void iOSSyncBackend::deleteRemoteFile(const QString& remotePath)
     const std::optional<AFCFileInfo> info = m_afc->itemInfo(remotePath);
     if (info && info->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("%1 is a folder, not a file").arg(remotePath));
-    m_afc->removePath(remotePath);
+    m_afc->removeFileOrEmptyFolder(remotePath);
 }
 
 void iOSSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath)
@@ -156,8 +183,8 @@ void iOSSyncBackend::cleanupEmptyRemoteDirectories(const QString& path, const QS
         path, rootPath, [this](const QString& folder) { return m_afc->listContents(folder); },
         [this](const QString& folder) {
             try {
-                // Just listed empty: AFC removes a folder with everything in it, but there is nothing.
-                m_afc->removePath(folder);
+                // Never with what it holds: something saved since the listing keeps its folder.
+                m_afc->removeFileOrEmptyFolder(folder);
                 return true;
             } catch (const std::exception&) {
                 return false;

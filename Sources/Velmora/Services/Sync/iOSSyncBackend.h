@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Bridge/AFCFileInfo.h"
 #include "Models/Files/FileItem.h"
 #include "Services/Sync/RemoteLinkGuard.h"
 #include "Services/Sync/SyncDeviceBackend.h"
@@ -33,6 +34,8 @@ public:
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
+    void uploadFileOver(const QString& localPath, const QString& remotePath,
+        const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
     bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
     void deleteRemoteFile(const QString& remotePath) override;
@@ -41,6 +44,10 @@ public:
     void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) override;
 
 private:
+    // Asks for the folder that is to hold remotePath.
+    void prepareUpload(const QString& remotePath);
+    // The entry a scan would give the item; a folder or link gives one no file has.
+    static std::optional<SyncFileEntry> entryOf(const std::optional<AFCFileInfo>& info);
     // The entries of a folder without its links, which are noted.
     QList<FileItem> listFolder(const QString& path);
 

@@ -1,6 +1,7 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
@@ -8,7 +9,6 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/ReplacingFile.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/iOS/LockdownSession.h"
 
 #include <QDateTime>
@@ -278,15 +278,17 @@ AFCFileInfo AFCClient::getFileInfo(afc_client_t afc, const QString& path)
 std::optional<AFCFileInfo> AFCClient::itemInfo(const QString& path)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    return m_queue.run([&]() -> std::optional<AFCFileInfo> {
-        afc_client_t afc = connection();
-        char** rawInfo = nullptr;
-        const afc_error_t status = afc_get_file_info(afc, path.toUtf8().constData(), &rawInfo);
-        const AFCStringListPtr info(rawInfo);
-        if (status != AFC_E_SUCCESS || !info)
-            return std::nullopt;
-        return AFCFileInfo::fromList(info.get());
-    });
+    return m_queue.run([&] { return describedItem(connection(), path); });
+}
+
+std::optional<AFCFileInfo> AFCClient::describedItem(afc_client_t afc, const QString& path)
+{
+    char** rawInfo = nullptr;
+    const afc_error_t status = afc_get_file_info(afc, path.toUtf8().constData(), &rawInfo);
+    const AFCStringListPtr info(rawInfo);
+    if (status != AFC_E_SUCCESS || !info)
+        return std::nullopt;
+    return AFCFileInfo::fromList(info.get());
 }
 
 void AFCClient::setModificationDate(const QString& path, const QDateTime& date)
@@ -351,6 +353,16 @@ void AFCClient::removePath(const QString& path)
     });
 }
 
+void AFCClient::removeFileOrEmptyFolder(const QString& path)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    m_queue.run([&] {
+        const afc_error_t status = afc_remove_path(connection(), path.toUtf8().constData());
+        if (status != AFC_E_SUCCESS)
+            throw afcFailure(status);
+    });
+}
+
 void AFCClient::recursiveDeleteSync(afc_client_t afc, const QString& path)
 {
     afc_error_t status = AFC_E_SUCCESS;
@@ -405,7 +417,7 @@ bool AFCClient::isNameTaken(afc_client_t afc, const QString& from, const QString
 }
 
 void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
-    std::stop_token stopToken)
+    std::stop_token stopToken, const ReplaceCheck& beforeReplacing)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const qint64 expectedSize = QFileInfo(localPath).size();
@@ -447,6 +459,8 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
             // The file changed size while it was being sent: what arrived is not the file.
             if (written != expectedSize)
                 throw VelmoraError::afcError(AFCError::writeError);
+            if (beforeReplacing)
+                beforeReplacing(describedItem(afc, remotePath));
             // The device's rename replaces a file of the target's name.
             const afc_error_t renamed
                 = afc_rename_path(afc, temporaryPath.toUtf8().constData(), remotePath.toUtf8().constData());

@@ -45,6 +45,10 @@ public:
     // (bytes of the file moved so far, the file's total)
     using ByteProgress = std::function<void(qint64, qint64)>;
     using DirectoryProgress = std::function<void(const TransferProgress&)>;
+    // Called on the client's queue just before an upload's last step, with what the device then says
+    // of the target (nothing when it is not there); it must not call the client. Throwing keeps the
+    // target as it is: the temporary file is removed and the exception reaches the caller.
+    using ReplaceCheck = std::function<void(const std::optional<AFCFileInfo>& target)>;
 
     static constexpr const char* houseArrestService = "com.apple.mobile.house_arrest";
     static constexpr const char* queueLabel = "com.velmora.afc";
@@ -86,6 +90,9 @@ public:
     bool isFolder(const QString& path);
     // Deletes a file or a folder with everything inside; stops at the first failure.
     void removePath(const QString& path);
+    // Deletes a file or an empty folder, never anything inside one: a folder that is not empty stays,
+    // with afcError(dirNotEmpty).
+    void removeFileOrEmptyFolder(const QString& path);
     // Refuses a target that exists (VelmoraError::fileIOError "An item named "<name>" already exists"),
     // which the device would replace; a change of letter case alone is let through.
     void renamePath(const QString& from, const QString& to);
@@ -99,7 +106,7 @@ public:
     // and leaves remotePath as it was. A local file that cannot be opened throws
     // VelmoraError::fileIOError "Cannot open local file for reading: <path> (<the system's reason>)".
     void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress = {},
-        std::stop_token stopToken = {});
+        std::stop_token stopToken = {}, const ReplaceCheck& beforeReplacing = {});
     // Copies remotePath to localPath (folders on the way created), reporting (received, the larger of
     // fileSize and received) after each chunk. The bytes go to a temporary file beside localPath that
     // replaces it only once the whole file has arrived: a failed or cancelled download leaves no
@@ -134,6 +141,8 @@ private:
     // The AFC handle; afcError(serviceNotConnected) without one. Only on the queue.
     afc_client_t connection() const;
     static AFCFileInfo getFileInfo(afc_client_t afc, const QString& path);
+    // Nothing when the device describes nothing at path.
+    static std::optional<AFCFileInfo> describedItem(afc_client_t afc, const QString& path);
     static void recursiveDeleteSync(afc_client_t afc, const QString& path);
     // Something other than the item at `from` has the name `to`.
     static bool isNameTaken(afc_client_t afc, const QString& from, const QString& to);

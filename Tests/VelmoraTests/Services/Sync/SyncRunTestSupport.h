@@ -5,10 +5,10 @@
 #include "Fixtures/SyncPrinting.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/AppNotifications.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/iOSSyncBackend.h"
+#include "Services/iOS/AFCClient.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDirIterator>
@@ -93,6 +93,16 @@ public:
     // The peer cuts the next upload short.
     virtual void failNextUpload() = 0;
     virtual void clearFaults() = 0;
+    // The peer holds the run until release(): at the next upload once its bytes are on the way, at the
+    // download of relativePath once it has begun, or at the removal of the folder relativeFolder once
+    // the run has found it empty.
+    virtual void holdNextUpload() = 0;
+    virtual void holdDownloadOf(const QString& relativePath) = 0;
+    virtual void holdRemovalOf(const QString& relativeFolder) = 0;
+    virtual bool isHolding() const = 0;
+    virtual void release() = 0;
+    // The hidden temporary files of copies in the pair's device folder.
+    virtual QStringList temporaryFiles() const = 0;
 
     std::optional<SyncManifest> manifest() const
     {
@@ -152,6 +162,22 @@ public:
     {
         m_device.container->changeFaults([](SimulatedAFCFaults& faults) { faults = SimulatedAFCFaults(); });
     }
+    void holdNextUpload() override { m_device.container->holdNext("FileWrite", "/Documents/"); }
+    void holdDownloadOf(const QString& relativePath) override
+    {
+        m_device.container->holdNext("FileRead", "/Documents/" + relativePath);
+    }
+    void holdRemovalOf(const QString& relativeFolder) override
+    {
+        m_device.container->holdNext("RemovePath", "/Documents/" + relativeFolder);
+    }
+    bool isHolding() const override { return m_device.container->isHolding(); }
+    void release() override { m_device.container->releaseRead(); }
+    QStringList temporaryFiles() const override
+    {
+        return QDir(m_device.container->localPath("/Documents"))
+            .entryList({ ".velmora-*" }, QDir::Files | QDir::Hidden);
+    }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -207,6 +233,21 @@ public:
     QStringList visibleFiles() const override { return visibleFilesBelow(m_fake.storageFilePath("Pair")); }
     void failNextUpload() override { m_fake.setTransferInterruption(1000, 0, 1); }
     void clearFaults() override { m_fake.setTransferInterruption(std::nullopt); }
+    void holdNextUpload() override { m_fake.holdNext("push "); }
+    void holdDownloadOf(const QString& relativePath) override
+    {
+        m_fake.holdNext("pull " + remoteRoot() + "/" + relativePath + " ");
+    }
+    void holdRemovalOf(const QString& relativeFolder) override
+    {
+        m_fake.holdNext("shell rmdir '" + remoteRoot() + "/" + relativeFolder + "'");
+    }
+    bool isHolding() const override { return m_fake.isHolding(); }
+    void release() override { m_fake.release(); }
+    QStringList temporaryFiles() const override
+    {
+        return QDir(m_fake.storageFilePath("Pair")).entryList({ ".velmora-*" }, QDir::Files | QDir::Hidden);
+    }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made
@@ -280,6 +321,50 @@ public:
         m_phone.injectFault(MTPOperationCode::sendObject, SimulatedMTPResponder::Fault::errorResponse);
     }
     void clearFaults() override { }
+    void holdNextUpload() override
+    {
+        m_phone.holdCommand(
+            [](const SimulatedMTPResponder::Command& command) {
+                return command.code == rawValue(MTPOperationCode::sendObject);
+            },
+            SimulatedMTPResponder::HoldPoint::beforeAnswer);
+    }
+    void holdDownloadOf(const QString& relativePath) override
+    {
+        const auto handle = handleOf(relativePath);
+        ASSERT_TRUE(handle);
+        m_phone.holdCommand(
+            [file = *handle](const SimulatedMTPResponder::Command& command) {
+                return command.code == rawValue(MTPOperationCode::getObject) && !command.parameters.empty()
+                    && command.parameters[0] == file;
+            },
+            SimulatedMTPResponder::HoldPoint::beforeAnswer);
+    }
+    // Once the phone has answered a listing of the folder with nothing in it.
+    void holdRemovalOf(const QString& relativeFolder) override
+    {
+        const auto handle = handleOf(relativeFolder);
+        ASSERT_TRUE(handle);
+        m_phone.holdCommand(
+            [this, folder = *handle](const SimulatedMTPResponder::Command& command) {
+                return command.code == rawValue(MTPOperationCode::getObjectHandles)
+                    && command.parameters.size() >= 3 && command.parameters[2] == folder
+                    && m_phone.children(m_storage, folder).empty();
+            },
+            SimulatedMTPResponder::HoldPoint::afterAnswer);
+    }
+    bool isHolding() const override { return m_phone.isHolding(); }
+    void release() override { m_phone.releaseHold(); }
+    QStringList temporaryFiles() const override
+    {
+        QStringList names;
+        for (const std::uint32_t child : m_phone.children(m_storage, m_pair)) {
+            const QString name = QString::fromStdString(m_phone.object(child)->name);
+            if (name.startsWith(".velmora-"))
+                names.append(name);
+        }
+        return names;
+    }
 
 private:
     std::optional<std::uint32_t> handleOf(const QString& relativePath) const
@@ -356,6 +441,15 @@ public:
         if (m_loseUploads)
             return;
         m_real->uploadFile(localPath, remotePath, progress);
+    }
+    void uploadFileOver(const QString& localPath, const QString& remotePath,
+        const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override
+    {
+        if (m_beforeUpload)
+            m_beforeUpload(++m_uploads);
+        if (m_loseUploads)
+            return;
+        m_real->uploadFileOver(localPath, remotePath, expected, progress);
     }
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override
     {

@@ -5,6 +5,8 @@
 
 #include <QDir>
 
+#include <cstdio>
+
 using namespace SyncRunTesting;
 
 namespace {
@@ -147,6 +149,33 @@ protected:
         return readFile(localPath(relativePath));
     }
     QStringList localFiles() const { return visibleFilesBelow(localFolder()); }
+    // What an editor does on saving: the new version written aside, then renamed over the file; dated
+    // now, as saved files are.
+    void saveAside(const QString& relativePath, const QByteArray& bytes)
+    {
+        const QString aside = QFileInfo(localPath(relativePath)).dir().filePath(".saving");
+        QFile file(aside);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+        file.close();
+        ASSERT_EQ(std::rename(QFile::encodeName(aside).constData(),
+                      QFile::encodeName(localPath(relativePath)).constData()),
+            0);
+    }
+
+    // Runs the pair until the peer holds it where the test asked (DeviceSide::holdNextUpload() and
+    // the like), makes the change meanwhile, lets the run go on and waits for its end.
+    void syncWhileHeld(const std::function<void()>& change, Answer answer = Answer::yes)
+    {
+        const QFuture<void> run = start(*m_manager, m_pair, answer);
+        ASSERT_TRUE(waitUntil([&] { return m_side->isHolding() || run.isFinished(); }));
+        const bool held = m_side->isHolding();
+        if (held)
+            change();
+        m_side->release();
+        waitFor(run);
+        ASSERT_TRUE(held) << "the run ended without reaching the held step";
+    }
 
     void expectCompleted() const
     {
@@ -726,6 +755,23 @@ protected:
         EXPECT_EQ(m_side->read("a.txt"), "restored from a backup");
     }
 
+    void savedOnThePhoneMeanwhile(const QString& relativePath)
+    {
+        m_side->write(relativePath, "saved on the phone meanwhile", QDateTime::currentDateTimeUtc());
+    }
+
+    // The upload left the phone's file in place and took its hidden temporary file away; the path is
+    // left to the next run, with no base entry.
+    void expectPhoneSaveKept(const QString& relativePath)
+    {
+        expectCompleted();
+        EXPECT_EQ(m_side->read(relativePath), "saved on the phone meanwhile");
+        EXPECT_EQ(m_side->temporaryFiles(), QStringList());
+        const std::optional<SyncManifest> manifest = m_side->manifest();
+        ASSERT_TRUE(manifest);
+        EXPECT_FALSE(manifest->hosts.value(m_manager->macHostID()).files.contains(relativePath));
+    }
+
     // A photo moved by a one-way run, something new on the side it left, then a two-way run: the
     // moved photo is the only copy and is copied back, never offered for deletion.
     void moveThenSwitchToTwoWay(SyncMode mode)
@@ -942,6 +988,85 @@ TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHidden
     EXPECT_EQ(m_side->read(".velmora-notours"), "someone else's");
     EXPECT_EQ(m_side->read(".nomedia"), "");
     expectBothSidesHold({ "a.txt" });
+}
+
+TEST_P(SyncRunSafetyTest, AComputerFileSavedAgainDuringItsUploadReachesTheDeviceInTheNextRun)
+{
+    writeLocal("doc.bin", pattern(2'500'000, 'o'));
+    m_side->holdNextUpload();
+    syncWhileHeld([this] { saveAside("doc.bin", pattern(2'600'000, 'n')); });
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("doc.bin"), pattern(2'600'000, 'n'));
+    EXPECT_EQ(m_side->read("doc.bin"), pattern(2'500'000, 'o')); // what the upload had read
+
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "doc.bin" });
+    EXPECT_EQ(readLocal("doc.bin"), pattern(2'600'000, 'n'));
+}
+
+TEST_P(SyncRunSafetyTest, AComputerFileSavedDuringItsDownloadIsNotReplaced)
+{
+    writeLocal("doc.bin", pattern(2'500'000, 'o'));
+    sync();
+    m_side->write("doc.bin", pattern(2'400'000, 'p'), past(30));
+    m_side->holdDownloadOf("doc.bin");
+    syncWhileHeld([this] { saveAside("doc.bin", pattern(2'600'000, 'n')); });
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("doc.bin"), pattern(2'600'000, 'n'));
+    EXPECT_EQ(QDir(localFolder()).entryList(QDir::Files | QDir::Hidden),
+        (QStringList { ".velmora.sync", "doc.bin" })); // no copy of the download left beside it
+    EXPECT_FALSE(LocalManifestFile(localFolder())
+                     .read()
+                     ->hosts.value(m_manager->macHostID())
+                     .files.contains("doc.bin"));
+
+    // Both copies changed since the last run that saw them alike: the newer one, saved now, wins.
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "doc.bin" });
+    EXPECT_EQ(readLocal("doc.bin"), pattern(2'600'000, 'n'));
+}
+
+TEST_P(SyncRunSafetyTest, AFileThePhoneSavesWhereANewFileIsUploadedIsKept)
+{
+    writeLocal("z.txt", "new on the computer");
+    m_side->holdNextUpload();
+    syncWhileHeld([this] { savedOnThePhoneMeanwhile("z.txt"); });
+
+    expectPhoneSaveKept("z.txt");
+    EXPECT_EQ(readLocal("z.txt"), "new on the computer");
+}
+
+TEST_P(SyncRunSafetyTest, AFileThePhoneSavesWhileTheComputersEditIsUploadedIsKept)
+{
+    writeLocal("doc.txt", "synced");
+    sync();
+    writeLocal("doc.txt", "edited on the computer", later(60));
+    m_side->holdNextUpload();
+    syncWhileHeld([this] { savedOnThePhoneMeanwhile("doc.txt"); });
+
+    expectPhoneSaveKept("doc.txt");
+    EXPECT_EQ(readLocal("doc.txt"), "edited on the computer");
+}
+
+TEST_P(SyncRunSafetyTest, AFolderThatAMoveEmptiedIsKeptWithWhatThePhoneSavedInIt)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("DCIM/a.jpg", "moved", past());
+    m_side->holdRemovalOf("DCIM");
+    syncWhileHeld(
+        [this] { m_side->write("DCIM/new.jpg", "taken meanwhile", QDateTime::currentDateTimeUtc()); });
+
+    expectCompleted();
+    EXPECT_EQ(readLocal("DCIM/a.jpg"), "moved");
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "DCIM/new.jpg" });
+    EXPECT_EQ(m_side->read("DCIM/new.jpg"), "taken meanwhile");
 }
 
 TEST_P(SyncRunSafetyTest, FilesMovedToTheComputerAreNotOfferedForDeletionInALaterTwoWayRun)
