@@ -48,6 +48,12 @@ public:
         const std::lock_guard lock(m_mutex);
         return m_arrivals;
     }
+    // The calls that have gone through (or that the backstop let go).
+    int departures() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_departures;
+    }
     void open()
     {
         const std::lock_guard lock(m_mutex);

@@ -14,7 +14,8 @@
 
 namespace {
 
-// The dialogs judge names through a pane's view model; it lives as long as the picture.
+// The dialogs judge names through a pane's view model; it lives as long as the picture, and the dialog
+// goes before it.
 template <typename Dialog, typename... Arguments>
 PictureScene dialogOverPane(const QString& typed, Arguments&&... arguments)
 {
@@ -24,7 +25,8 @@ PictureScene dialogOverPane(const QString& typed, Arguments&&... arguments)
         dialog->nameField()->setText(typed);
         dialog->nameField()->setFocus();
     }
-    return { dialog, viewModel, nullptr };
+    std::shared_ptr<void> owner(viewModel.get(), [viewModel, dialog](void*) { delete dialog; });
+    return { dialog, owner, nullptr };
 }
 
 FileItem photo()

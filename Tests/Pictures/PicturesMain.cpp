@@ -4,7 +4,7 @@
 //     VelmoraPictures <output folder> [part of a picture name ...]
 //
 // With name parts, only the pictures whose names contain one of them are taken. The exit status is 1
-// when a picture could not be made complete or written.
+// when a picture could not be made complete or written, or left a window behind it.
 
 #include "PictureRegistry.h"
 #include "PictureStudio.h"
@@ -58,9 +58,20 @@ bool isWanted(const QString& name, const QStringList& parts)
         parts.cbegin(), parts.cend(), [&](const QString& part) { return name.contains(part); });
 }
 
+// The windows made since `before` that are still there once everything asked to go has gone.
+QWidgetList windowsLeftSince(const QWidgetList& before)
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QWidgetList left = QApplication::topLevelWidgets();
+    left.removeIf([&before](QWidget* window) { return before.contains(window); });
+    return left;
+}
+
 // Shows the scene's widget at the picture's size, waits until it is complete, and writes its picture.
+// Everything the picture made is gone at its end.
 bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPalette, const QDir& folder)
 {
+    const QWidgetList windowsBefore = QApplication::topLevelWidgets();
     QApplication::setPalette(picture.theme == Picture::Theme::dark ? darkPalette() : lightPalette);
     PictureScene scene = picture.make(studio);
     std::unique_ptr<QWidget> ownedWidget(scene.owner ? nullptr : scene.widget);
@@ -86,10 +97,15 @@ bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPa
 
     widget->hide();
     ownedWidget.reset();
-    scene.owner.reset();
+    // The readiness check may hold the owner too.
+    scene = PictureScene {};
     QThreadPool::globalInstance()->waitForDone();
     studio.reset();
-    return complete && written;
+    const QWidgetList left = windowsLeftSince(windowsBefore);
+    for (const QWidget* window : left)
+        std::fprintf(stderr, "%s: a %s is left after the picture\n", qPrintable(picture.name),
+            window->metaObject()->className());
+    return complete && written && left.isEmpty();
 }
 
 } // namespace

@@ -8,26 +8,37 @@
 
 // Drags out of the browser and previews leave full copies of device files in folders under the private
 // per-user folder, where the receiving file manager may still be copying from them after the drop; so
-// they stay while the run that made them lasts and are removed when the next run starts. Where the
+// they stay while the run that made them lasts and are removed when a later run starts alone. Where the
 // temporary directory is RAM-backed, those copies are memory.
 //
-// A run holds a lock file in the private folder for as long as this object lives: a second instance
-// started meanwhile finds it held and leaves the copies alone, since they are the first one's.
+// Every run holds a claim (a lock file of its own in the private folder) for as long as this object
+// lives, which for the application is until its process ends. The copies are removed only when no other
+// run holds a live claim: the folders are shared, so the copies of a run that is still open cannot be
+// told from those of runs that are gone. A claim whose process is gone (it ended without removing its
+// file, as the application does) counts for nothing and is removed.
 class LeftoverCopiesCleanup {
 public:
+    // Held only while one run looks at the claims and removes copies, so that a run starting meanwhile
+    // waits for the removal to end before it makes copies of its own.
     static inline const QString lockFileName = QStringLiteral("velmora.lock");
+    // The claims: "velmora-<unique id>.lock".
+    static inline const QString claimPrefix = QStringLiteral("velmora-");
+    static inline const QString claimSuffix = QStringLiteral(".lock");
 
     // folderNames are folders directly under privateRoot ("VelmoraDrags"); nothing else is touched.
     LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames);
     ~LeftoverCopiesCleanup();
 
-    // Takes the lock and removes the named folders with everything in them; links inside are removed,
-    // never followed. Returns the folders removed; none when another instance holds the lock or the
-    // private folder cannot be trusted.
+    // Takes this run's claim, then removes the named folders with everything in them when no other run
+    // holds one; links inside are removed, never followed. Returns the folders removed; none when another
+    // instance is running or the private folder cannot be trusted.
     QStringList run();
 
 private:
+    bool anotherRunIsAlive() const;
+    QStringList removeFolders() const;
+
     QString m_root;
     QStringList m_folderNames;
-    std::unique_ptr<QLockFile> m_lock;
+    std::unique_ptr<QLockFile> m_claim;
 };

@@ -1,7 +1,10 @@
 #include "Platform/LeftoverCopiesCleanup.h"
 
+#include "Fixtures/EventWait.h"
+
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +19,52 @@ void writeFile(const QString& path)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("copy");
 }
+
+// A run of the application in a process of its own: it cleans up at its start, makes a drag copy named
+// copyName and runs until quit(), where it ends as the application does, leaving its claim's file.
+class Instance {
+public:
+    Instance(const QString& root, const QString& copyName)
+    {
+        m_process.setProgram(QStringLiteral(VELMORA_COPIES_CLEANUP_INSTANCE_PROGRAM));
+        m_process.setArguments({ root, copyName });
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        m_process.start();
+        while (!m_output.contains("ready\n")) {
+            if (!m_process.waitForReadyRead(int(EventWait::backstop.count()))) {
+                ADD_FAILURE() << "the instance did not start: " << m_output.toStdString();
+                return;
+            }
+            m_output += m_process.readAllStandardOutput();
+        }
+    }
+    ~Instance()
+    {
+        if (m_process.state() != QProcess::NotRunning)
+            quit();
+    }
+
+    // The folders this run's start removed.
+    QStringList removed() const
+    {
+        const qsizetype start = m_output.indexOf("removed: ") + qsizetype(sizeof("removed: ") - 1);
+        const QString names = QString::fromUtf8(m_output.mid(start, m_output.indexOf('\n') - start));
+        return names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
+    }
+
+    void quit()
+    {
+        m_process.write("quit\n");
+        m_process.closeWriteChannel();
+        EXPECT_TRUE(m_process.waitForFinished(int(EventWait::backstop.count())));
+        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(m_process.exitCode(), 0);
+    }
+
+private:
+    QProcess m_process;
+    QByteArray m_output;
+};
 
 class LeftoverCopiesCleanupTest : public testing::Test {
 protected:
@@ -68,6 +117,31 @@ TEST_F(LeftoverCopiesCleanupTest, ASecondInstanceLeavesTheRunningOnesCopiesAlone
     EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/D4E5/video.mp4")));
     first.reset();
     EXPECT_EQ(cleanup()->run(), QStringList({ "VelmoraDrags" }));
+}
+
+// A (running) keeps B from cleaning up, so B takes nothing at its start; A ends; A' starts while B
+// runs: B's copies are still in use, and only the start of a run alone removes them.
+TEST_F(LeftoverCopiesCleanupTest, CopiesAreRemovedOnlyByARunStartingWhileNoOtherRuns)
+{
+    auto first = std::make_unique<Instance>(root.path(), "A");
+    EXPECT_EQ(first->removed(), QStringList({ "VelmoraDrags", "VelmoraCache" }));
+    auto second = std::make_unique<Instance>(root.path(), "B");
+    EXPECT_EQ(second->removed(), QStringList());
+    first->quit();
+
+    auto third = std::make_unique<Instance>(root.path(), "A2");
+    EXPECT_EQ(third->removed(), QStringList());
+    EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/B/copy.txt")));
+    EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/A/copy.txt"))) << "the copies are shared";
+    second->quit();
+    third->quit();
+
+    const Instance alone(root.path(), "C");
+    EXPECT_EQ(alone.removed(), QStringList({ "VelmoraDrags" }));
+    EXPECT_FALSE(QFileInfo::exists(path("VelmoraDrags/B")));
+    EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/C/copy.txt")));
+    // The claims of the runs that ended are gone with them; the running one's stays.
+    EXPECT_EQ(QDir(root.path()).entryList({ "velmora-*.lock" }, QDir::Files).size(), 1);
 }
 
 TEST(LeftoverCopiesCleanup, AnUntrustedPrivateFolderIsLeftAlone)

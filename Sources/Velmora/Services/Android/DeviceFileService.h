@@ -199,12 +199,14 @@ public:
 
     // Copies a phone file (or a folder with its contents) into the staging folder, at a path of its own
     // for this phone and path (a folder named by a hash of both, holding the item under its name), and
-    // waits for the copy at most stagingWait (2 s by default). Never throws: the returned item is ready,
+    // waits for the copy at most stagingWait (2 s by default), and no longer once stop is requested (the
+    // copy goes on for whoever else waits for it). Never throws: the returned item is ready,
     // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
     // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
     // size and date still match the item is handed out without copying again; a copy that is running is
     // shared. May be called on the GUI thread: the copy runs on the pool for long work.
-    StagedItem stageItemForDrag(const FileItem& item, const DeviceInfo& device);
+    StagedItem stageItemForDrag(
+        const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
 
     // The folder for staged files, made with mode 0700 under the private root; absent when the private
     // root could not be made or is not to be trusted.

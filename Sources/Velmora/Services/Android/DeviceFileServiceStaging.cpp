@@ -40,7 +40,8 @@ void setModificationDate(const QString& path, const QDateTime& date)
 
 } // namespace
 
-StagedItem DeviceFileService::stageItemForDrag(const FileItem& item, const DeviceInfo& device)
+StagedItem DeviceFileService::stageItemForDrag(
+    const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
 {
     QString stagedPath;
     try {
@@ -57,8 +58,8 @@ StagedItem DeviceFileService::stageItemForDrag(const FileItem& item, const Devic
         const StagedItem staged = m_staging.stage(
             key, stagedPath, [&] { return isCurrentCopy(item, stagedPath); },
             [this, item, device, stagedPath](
-                std::stop_token stop) { copyForStaging(item, device, stagedPath, stop); });
-        staged.wait(m_stagingWait);
+                std::stop_token copyStop) { copyForStaging(item, device, stagedPath, copyStop); });
+        staged.wait(m_stagingWait, stop);
         return staged;
     } catch (...) {
         return StagedItem::failure(stagedPath, std::current_exception());

@@ -2,7 +2,7 @@
 
 #include <utility>
 
-StagedItem::StagedItem(QString path, std::shared_future<void> copy)
+StagedItem::StagedItem(QString path, std::shared_ptr<const StagingCopyOutcome> copy)
     : m_path(std::move(path))
     , m_copy(std::move(copy))
 {
@@ -10,37 +10,42 @@ StagedItem::StagedItem(QString path, std::shared_future<void> copy)
 
 StagedItem StagedItem::failure(QString path, std::exception_ptr reason)
 {
-    std::promise<void> promise;
-    promise.set_exception(std::move(reason));
-    return StagedItem(std::move(path), promise.get_future().share());
+    auto outcome = std::make_shared<StagingCopyOutcome>();
+    outcome->finish(std::move(reason));
+    return StagedItem(std::move(path), std::move(outcome));
 }
 
 StagedItem StagedItem::ready(QString path)
 {
-    std::promise<void> promise;
-    promise.set_value();
-    return StagedItem(std::move(path), promise.get_future().share());
+    auto outcome = std::make_shared<StagingCopyOutcome>();
+    outcome->finish();
+    return StagedItem(std::move(path), std::move(outcome));
 }
 
 StagedItem::State StagedItem::state() const
 {
-    if (m_copy.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+    if (!m_copy->hasEnded())
         return State::copying;
     try {
-        m_copy.get();
+        m_copy->get();
     } catch (...) {
         return State::failed;
     }
     return State::ready;
 }
 
-bool StagedItem::wait(std::chrono::milliseconds limit) const
+bool StagedItem::wait(std::chrono::milliseconds limit, const std::stop_token& stop) const
 {
-    return m_copy.wait_for(limit) == std::future_status::ready;
+    return m_copy->wait(limit, stop);
+}
+
+bool StagedItem::waitUnlessStopped(const std::stop_token& stop) const
+{
+    return m_copy->wait(stop);
 }
 
 QString StagedItem::waitForFile() const
 {
-    m_copy.get();
+    m_copy->get();
     return m_path;
 }

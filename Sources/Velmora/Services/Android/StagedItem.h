@@ -1,11 +1,13 @@
 #pragma once
 
+#include "Services/Android/StagingCopyOutcome.h"
+
 #include <QString>
 
 #include <chrono>
 #include <exception>
-#include <future>
-#include <optional>
+#include <memory>
+#include <stop_token>
 
 // A phone file (or folder) copied into the staging folder for dragging or previewing, or on its way there.
 // Copies of a StagedItem share the one copy. Nothing is at path() until the copy has succeeded: the
@@ -18,8 +20,8 @@ public:
         failed, // waitForFile() throws why
     };
 
-    // An item whose copy is done by whoever fulfils the promise behind `copy`.
-    StagedItem(QString path, std::shared_future<void> copy);
+    // An item whose copy is done by whoever finishes `copy`.
+    StagedItem(QString path, std::shared_ptr<const StagingCopyOutcome> copy);
     // An item that could not be staged at all, for the given reason.
     static StagedItem failure(QString path, std::exception_ptr reason);
     // An item whose finished copy is at path already.
@@ -29,13 +31,16 @@ public:
     const QString& path() const { return m_path; }
     // Does not wait.
     State state() const;
-    // Waits for the copy to end, at most `limit`; true when it has ended (successfully or not).
-    bool wait(std::chrono::milliseconds limit) const;
+    // Waits for the copy to end, at most `limit`, and no longer once stop is requested; true when it
+    // has ended (successfully or not).
+    bool wait(std::chrono::milliseconds limit, const std::stop_token& stop = {}) const;
+    // Waits for the copy to end unless stop is requested first; true when it has ended.
+    bool waitUnlessStopped(const std::stop_token& stop) const;
     // Waits for the copy to end and returns the path of the finished item, or throws the copy's error
     // (VelmoraError, OperationCancelled, or the MTP library's errors as they came).
     QString waitForFile() const;
 
 private:
     QString m_path;
-    std::shared_future<void> m_copy;
+    std::shared_ptr<const StagingCopyOutcome> m_copy;
 };

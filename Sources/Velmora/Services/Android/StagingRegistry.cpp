@@ -20,11 +20,11 @@ StagedItem StagingRegistry::stage(
     if (isCurrent())
         return StagedItem::ready(path);
 
-    auto promise = std::make_shared<std::promise<void>>();
-    const StagedItem item(path, promise->get_future().share());
+    auto outcome = std::make_shared<StagingCopyOutcome>();
+    const StagedItem item(path, outcome);
     m_running.insert(key, item);
     ++m_runningCount;
-    runLongRunning([this, key, promise, copy = std::move(copy), stop = m_stop.get_token()] {
+    runLongRunning([this, key, outcome, copy = std::move(copy), stop = m_stop.get_token()] {
         std::exception_ptr failure;
         try {
             copy(stop);
@@ -37,10 +37,7 @@ StagedItem StagingRegistry::stage(
             std::lock_guard ending(m_mutex);
             m_running.remove(key);
         }
-        if (failure)
-            promise->set_exception(failure);
-        else
-            promise->set_value();
+        outcome->finish(failure);
         std::lock_guard ending(m_mutex);
         --m_runningCount;
         m_ended.notify_all();

@@ -18,9 +18,6 @@
 
 namespace {
 
-// How often a preview waiting for an Android staging copy looks whether its pane has gone.
-constexpr std::chrono::milliseconds stopCheckInterval { 100 };
-
 // The private folder for the copy of one entry: one per device, app container and path, so that entries
 // of the same name in other folders, containers or devices never write over each other's copy.
 QString previewFolder(
@@ -55,11 +52,10 @@ QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const 
         // The copy itself may serve a drag too, so only the waiting stops with the pane.
         return deliverPreviewCopy(
             runLongRunning([files = &androidFiles(), item, device = *m_activeDevice, stop]() -> QString {
-                const StagedItem staged = files->stageItemForDrag(item, device);
-                while (!staged.wait(stopCheckInterval)) {
-                    if (stop.stop_requested())
-                        throw OperationCancelled();
-                }
+                // The pane's going ends the waits at once: the GUI thread waits for this task then.
+                const StagedItem staged = files->stageItemForDrag(item, device, stop);
+                if (!staged.waitUnlessStopped(stop))
+                    throw OperationCancelled();
                 const QString localPath = staged.waitForFile();
                 keepDeviceDate(localPath, item);
                 return localPath;

@@ -6,6 +6,7 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QPointer>
 #include <QWidget>
 
 namespace {
@@ -112,6 +113,9 @@ void EntryDropHandler::drop(QDropEvent* event)
     const SubfolderDropDelegate* folder = folderTargetAt(position, *mimeData);
     bool taken = false;
     DropOperation operation = DropOperation::forbidden;
+    // Promised files arrive in a nested event loop, in which the pane may go, and this handler with its
+    // widget: after the drop only the event (the sender's) is touched unless the handler is still there.
+    const QPointer<EntryDropHandler> self(this);
     if (folder) {
         operation = folder->dropUpdated(*mimeData);
         taken = folder->performDrop(*mimeData);
@@ -119,7 +123,8 @@ void EntryDropHandler::drop(QDropEvent* event)
         operation = m_paneTarget.dropUpdated(*mimeData);
         taken = m_paneTarget.performDrop(*mimeData);
     }
-    leaveFolder();
+    if (self)
+        leaveFolder();
     if (taken)
         propose(event, operation);
     else

@@ -56,7 +56,8 @@ QList<Row*> matchRows(
 template <typename Row>
 void layOutInOrder(QVBoxLayout& layout, const QList<Row*>& before, const QList<Row*>& after)
 {
-    if (before == after)
+    // Element by element: Qt's list comparison hands memcmp the null data of an empty list.
+    if (std::equal(before.cbegin(), before.cend(), after.cbegin(), after.cend()))
         return;
     for (Row* row : before)
         layout.removeWidget(row);

@@ -17,6 +17,8 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include <memory>
+
 FavoriteRow::FavoriteRow(const DeviceFavorite& favorite, const DeviceInfo& device, int offset,
     FavoriteDropHandler& dropHandler, QWidget* parent)
     : SidebarItem(parent)
@@ -101,8 +103,13 @@ void FavoriteRow::retire()
 void FavoriteRow::contextMenuEvent(QContextMenuEvent* event)
 {
     event->accept();
+    // The menu is this call's, not the row's child: the row's window may close while the menu is open,
+    // and the menu must outlive its own event loop. Only the pointer is touched after the loop.
+    const auto menu = std::make_unique<QMenu>();
+    menu->setObjectName(QStringLiteral("favoriteContextMenu"));
+    menu->addActions(actions());
     const QPoint at = event->globalPos();
-    runBusy([this, at] { QMenu::exec(actions(), at, nullptr, this); });
+    runBusy([menu = menu.get(), at] { menu->exec(at); });
 }
 
 void FavoriteRow::setDropTargeted(bool targeted)

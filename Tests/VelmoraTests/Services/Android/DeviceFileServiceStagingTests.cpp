@@ -224,6 +224,25 @@ TEST_F(DeviceFileServiceStageItemTest, SlowCopyIsSharedAndNothingStandsInForTheF
     EXPECT_EQ(transportsMade, 1);
 }
 
+TEST_F(DeviceFileServiceStageItemTest, AStopEndsTheWaitAndTheCopyGoesOn)
+{
+    useGate();
+    stagingWait = std::chrono::hours(1);
+    DeviceFileService& files = stagingService();
+    std::stop_source stop;
+    std::future<StagedItem> staging = std::async(std::launch::async,
+        [&, token = stop.get_token()] { return files.stageItemForDrag(photoItem(), mtp, token); });
+    gate->waitUntilReached();
+
+    stop.request_stop();
+    const StagedItem staged = staging.get();
+
+    EXPECT_EQ(staged.state(), StagedItem::State::copying);
+    gate->open();
+    EXPECT_EQ(staged.waitForFile(), staged.path());
+    EXPECT_EQ(contentOf(staged.path()), "photo bytes");
+}
+
 TEST_F(DeviceFileServiceStageItemTest, FailuresShowInTheItemAndLeaveNothingThere)
 {
     phone.addFile(storage, dcim, "..", toBytes("x"));

@@ -308,7 +308,7 @@ protected:
         storage = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
         phone.addFile(storage, root, "notes.txt", bytes(300'000, 'n'));
         DeviceFileService::Dependencies services = dependencies();
-        services.stagingWait = std::chrono::milliseconds(0);
+        services.stagingWait = stagingWait;
         services.transportFactory = [this, made = services.transportFactory](const DeviceInfo& device) {
             if (holdNextTransport.exchange(false))
                 gate.pass();
@@ -333,6 +333,7 @@ protected:
         EXPECT_TRUE(allTransportsReleased());
     }
 
+    std::chrono::milliseconds stagingWait { 0 };
     std::uint32_t storage = 0;
     Gate gate;
     std::atomic<bool> holdNextTransport = false;
@@ -396,6 +397,27 @@ TEST_F(FileBrowserViewModelAndroidPreviewTest, FailedCopyGivesNoPathAndPrintsALi
     EXPECT_EQ(settled(viewModel->cacheFileForPreview(missing)), std::nullopt);
     ASSERT_EQ(printed.size(), 1);
     EXPECT_TRUE(printed.first().startsWith("Failed to cache file for preview: "));
+}
+
+// The same pane where staging calls wait for their copies longer than any copy takes.
+class FileBrowserViewModelAndroidPreviewLongWaitTest : public FileBrowserViewModelAndroidPreviewTest {
+protected:
+    FileBrowserViewModelAndroidPreviewLongWaitTest() { stagingWait = std::chrono::hours(1); }
+};
+
+TEST_F(FileBrowserViewModelAndroidPreviewLongWaitTest, APaneThatGoesDoesNotWaitForItsStagingCopy)
+{
+    holdNextTransport = true;
+    const PreviewCopy copy = viewModel->cacheFileForPreview(notes);
+    ASSERT_TRUE(gate.waitForArrival());
+
+    viewModel.reset();
+
+    // Back on the GUI thread while the phone still holds the copy.
+    EXPECT_EQ(gate.departures(), 0);
+    EXPECT_TRUE(waitUntil([&] { return copy.isFinished(); }));
+    EXPECT_TRUE(copy.isCanceled());
+    EXPECT_TRUE(printed.isEmpty());
 }
 
 } // namespace

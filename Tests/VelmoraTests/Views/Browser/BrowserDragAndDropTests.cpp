@@ -84,20 +84,27 @@ protected:
         QCoreApplication::processEvents();
     }
 
-    // The browser at /Documents, showing Inbox, Trips, a.txt, b.txt and c.txt; drags are taken here.
-    FileBrowserView& openDocuments()
+    // A pane at /Documents, showing Inbox, Trips, a.txt, b.txt and c.txt, with its window's queue.
+    std::unique_ptr<FileBrowserView> openPane(TransferViewModel& queue)
     {
         FileBrowserController::Inputs inputs;
         inputs.device = phone;
         inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
         inputs.initialPath = QStringLiteral("/Documents");
-        browser = std::make_unique<FileBrowserView>(
-            inputs, FileBrowserController::Environment {}, transfers, panels);
-        browser->resize(900, 700);
-        browser->show();
-        EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
-        EXPECT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 5; }));
-        EXPECT_EQ(rowNames(*browser), QStringList({ "Inbox", "Trips", "a.txt", "b.txt", "c.txt" }));
+        auto pane
+            = std::make_unique<FileBrowserView>(inputs, FileBrowserController::Environment {}, queue, panels);
+        pane->resize(900, 700);
+        pane->show();
+        EXPECT_TRUE(waitForContent(*pane, "fileTableView"));
+        EXPECT_TRUE(waitUntil([&] { return rowNames(*pane).size() == 5; }));
+        EXPECT_EQ(rowNames(*pane), QStringList({ "Inbox", "Trips", "a.txt", "b.txt", "c.txt" }));
+        return pane;
+    }
+
+    // The browser at /Documents; drags are taken here.
+    FileBrowserView& openDocuments()
+    {
+        browser = openPane(transfers);
         browser->tableView()->dragHandler().setDragRunner(
             [this](QWidget&, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap) {
                 dragImage = pixmap;
@@ -448,6 +455,36 @@ TEST_F(BrowserDragAndDropTest, TheBrowsersOwnDragOntoAnotherFolderMovesExactlyTh
     EXPECT_TRUE(device.container->exists("/Documents/b.txt"));
     EXPECT_TRUE(dragged->jobIds().isEmpty()); // nothing was fetched for the move
     EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
+TEST_F(BrowserDragAndDropTest, APaneThatGoesWhileADropOnItsFolderRowWaitsIsNotTouchedAfterIt)
+{
+    // An entry of one window's pane dropped on a folder row of another window's pane: the phone holds
+    // the promised file, and meanwhile the target pane goes (its window closes).
+    openDocuments();
+    pressAndMove("b.txt", 20);
+    release("b.txt");
+    ASSERT_NE(dragged, nullptr);
+    TransferViewModel otherQueue;
+    std::unique_ptr<FileBrowserView> other = openPane(otherQueue);
+    const QPointer<QWidget> target = other->tableView()->viewport();
+    const QPoint inbox = cellOf(*other, "Inbox");
+    device.container->holdNextRead();
+    QObject::connect(dragged.get(), &FilePromiseMimeData::promisesRequested, [this, &other] {
+        for (const TransferJob& job : transfers.jobs())
+            dragFolders.insert(QFileInfo(job.destinationPath).absolutePath());
+        QTimer::singleShot(0, [this, &other] {
+            QObject::connect(other.get(), &QObject::destroyed, [this] { device.container->releaseRead(); });
+            other.release()->deleteLater();
+        });
+    });
+
+    const DropAnswer answer = dragOver(target, inbox, *dragged);
+
+    EXPECT_TRUE(target.isNull());
+    EXPECT_TRUE(answer.dropAccepted);
+    EXPECT_TRUE(otherQueue.jobs().isEmpty()); // nothing is uploaded into a pane that went
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed" }));
 }
 
 TEST_F(BrowserDragAndDropTest, TheContentStatesTakeDropsIntoTheFolderOnScreen)

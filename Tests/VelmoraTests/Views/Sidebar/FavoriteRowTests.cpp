@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTimer>
@@ -148,6 +149,30 @@ TEST_F(FavoriteRowTest, ClickOpensAndTheMenuRemoves)
     EXPECT_TRUE(busyWhileOpen);
     EXPECT_FALSE(row.isBusy());
     EXPECT_EQ(removals.size(), 1);
+}
+
+TEST_F(FavoriteRowTest, ARowWhoseWindowClosesWhileItsMenuIsOpenGoesAndTheMenuEnds)
+{
+    auto* window = new QWidget;
+    window->setAttribute(Qt::WA_DeleteOnClose);
+    auto* row = new FavoriteRow(favorite(), phone(), 0, handler, window);
+    const QPointer<FavoriteRow> watched(row);
+    QPointer<QMenu> menu;
+    QTimer::singleShot(0, row, [&] {
+        menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        // The window goes in the menu's own event loop; the menu ends after it.
+        QObject::connect(window, &QObject::destroyed, [&menu] {
+            if (menu)
+                menu->close();
+        });
+        window->close();
+    });
+
+    QContextMenuEvent request(QContextMenuEvent::Mouse, QPoint(20, 10), row->mapToGlobal(QPoint(20, 10)));
+    QCoreApplication::sendEvent(row, &request);
+
+    EXPECT_TRUE(watched.isNull());
+    EXPECT_TRUE(menu.isNull()) << "the menu is deleted with its loop";
 }
 
 TEST_F(FavoriteRowTest, ADragOfBrowserEntriesIsNotOfferedAndFetchesNothing)
