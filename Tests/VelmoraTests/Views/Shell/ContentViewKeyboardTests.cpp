@@ -198,9 +198,8 @@ TEST_F(ContentViewKeyboardTest, FromAFolderTabLeavesTheListForTheSidebarWhichThe
     ASSERT_TRUE(waitUntil([&] { return !pane.isLoading() && pane.items().size() == 1; }));
     press(Qt::Key_Down);
     press(Qt::Key_Return);
-    ASSERT_TRUE(waitUntil([&] {
-        return pane.currentPath() == "/Documents" && !pane.isLoading() && pane.items().size() == 2;
-    }));
+    ASSERT_TRUE(waitUntil(
+        [&] { return pane.currentPath() == "/Documents" && !pane.isLoading() && pane.items().size() == 2; }));
     FileTableView* table = browser()->tableView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
     const QModelIndex first = browser()->listModel().index(0, 0);
