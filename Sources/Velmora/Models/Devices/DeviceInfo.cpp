@@ -27,6 +27,13 @@ bool DeviceInfo::isDataAccessible() const
     return platform == DevicePlatform::iOS || !volumes.isEmpty();
 }
 
+QString DeviceInfo::shownName() const
+{
+    if (deviceName && !deviceName->trimmed().isEmpty())
+        return *deviceName;
+    return platform == DevicePlatform::iOS ? QStringLiteral("iOS Device") : QStringLiteral("Android Device");
+}
+
 std::optional<QString> DeviceInfo::formattedStorageSummary() const
 {
     qint64 free = 0;

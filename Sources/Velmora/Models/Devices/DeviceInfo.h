@@ -37,6 +37,9 @@ struct DeviceInfo {
     bool isDataAccessible() const;
     // "<free> free of <total>" for the sidebar, absent when the figures are unknown.
     std::optional<QString> formattedStorageSummary() const;
+    // The name the sidebar and the window titles show: the device's own, else "iOS Device" or "Android
+    // Device" while it has none. A device may answer with an empty name: it has none to show either.
+    QString shownName() const;
 
     bool operator==(const DeviceInfo&) const = default;
 };

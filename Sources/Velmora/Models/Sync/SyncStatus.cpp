@@ -31,6 +31,11 @@ constexpr std::array allKinds { SyncStatus::Kind::idle, SyncStatus::Kind::syncin
 
 } // namespace
 
+SyncStatus SyncStatus::awaitingDeletionConfirmation()
+{
+    return syncing(QStringLiteral("Awaiting deletion confirmation\u2026"));
+}
+
 QString SyncStatus::label() const
 {
     switch (m_kind) {

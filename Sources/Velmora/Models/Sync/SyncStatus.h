@@ -16,9 +16,12 @@ public:
     static SyncStatus syncing(const QString& progressMessage) { return { Kind::syncing, progressMessage }; }
     static SyncStatus completed() { return { Kind::completed, {} }; }
     static SyncStatus error(const QString& text) { return { Kind::error, text }; }
+    // A run that waits for the user's answer to its deletion question: syncing, with that message.
+    static SyncStatus awaitingDeletionConfirmation();
 
     Kind kind() const { return m_kind; }
     bool isSyncing() const { return m_kind == Kind::syncing; }
+    bool isAwaitingDeletionConfirmation() const { return *this == awaitingDeletionConfirmation(); }
     // The progress message of syncing, the error text of error, else empty.
     const QString& text() const { return m_text; }
 

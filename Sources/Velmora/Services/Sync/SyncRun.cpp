@@ -197,8 +197,7 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
         = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
             pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
     if (!candidates.isEmpty()) {
-        m_reporter.setStatus(
-            SyncStatus::syncing(QStringLiteral("Awaiting deletion confirmation") + ellipsis));
+        m_reporter.setStatus(SyncStatus::awaitingDeletionConfirmation());
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
         m_reporter.requirePair();
         if (confirmed)

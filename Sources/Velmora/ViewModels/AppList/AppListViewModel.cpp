@@ -43,10 +43,7 @@ QString AppListViewModel::windowTitle() const
 
 QString AppListViewModel::windowTitle(const DeviceInfo& device)
 {
-    // An empty name shows as no name, as the device's row in the sidebar does.
-    if (device.deviceName && !device.deviceName->trimmed().isEmpty())
-        return *device.deviceName;
-    return QStringLiteral("iOS Device");
+    return device.shownName();
 }
 
 QFuture<void> AppListViewModel::loadApps()

@@ -20,12 +20,15 @@ void DragSourceController::press(
     // A drag's own loop may have taken the release of the last press: every press starts afresh.
     m_dragStartPoint = position;
     m_isDragging = false;
-    m_wasAlreadySelected = isItemSelected;
     if (clickCount == 2) {
+        // The double click is the whole gesture: its release is no click. A click there would select
+        // the opened folder again while its listing is on the way, a selection the new listing hides.
+        m_wasAlreadySelected = false;
         if (m_callbacks.doubleClick)
             m_callbacks.doubleClick();
         return;
     }
+    m_wasAlreadySelected = isItemSelected;
     if (m_wasAlreadySelected && !holdsSelectionKeys(modifiers))
         return;
     if (m_callbacks.singleClick)

@@ -9,7 +9,8 @@
 // The mouse rules of one entry's cell (a name cell of the list, a tile of the grid) that can be dragged
 // out: which presses and releases are clicks, which are double clicks, and when a drag begins.
 //
-// - A press with a click count of 2 is a double click, and nothing else at the press.
+// - A press with a click count of 2 is a double click, and nothing else, neither at the press nor at
+//   its release.
 // - A press on an entry that is selected already, without Ctrl or Shift, is held back: it becomes a
 //   single click at the release, unless a drag began in between, so that a multiple selection stays
 //   whole while it is dragged. Every other press is a single click at once.

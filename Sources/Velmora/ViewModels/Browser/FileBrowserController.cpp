@@ -84,9 +84,8 @@ FileBrowserController::ContentState FileBrowserController::contentState() const
 
 QString FileBrowserController::windowTitle() const
 {
-    if (m_inputs.device.deviceName)
-        return *m_inputs.device.deviceName;
-    return isAndroid() ? QStringLiteral("Android Device") : QStringLiteral("iOS Device");
+    // The app list's title, so a device without a name keeps one title from its apps to their files.
+    return m_inputs.device.shownName();
 }
 
 bool FileBrowserController::canRename() const

@@ -80,7 +80,7 @@ public:
     bool isAndroid() const;
     bool isDataInaccessible() const;
     ContentState contentState() const;
-    // The device's name; "Android Device" or "iOS Device" when it has none.
+    // The device's name; "Android Device" or "iOS Device" when it has none (or an empty one).
     QString windowTitle() const;
     // The back-to-apps command exists for iOS devices only.
     bool showsBackToApps() const { return !isAndroid(); }

@@ -7,11 +7,7 @@ DeviceRowModel DeviceRowModel::make(const DeviceInfo& device)
     const bool isIOS = device.platform == DevicePlatform::iOS;
     DeviceRowModel row;
     row.platformSymbol = isIOS ? QStringLiteral("iphone.gen3") : QStringLiteral("smartphone");
-    // A device may answer with an empty name: it has none to show either.
-    const bool named = device.deviceName && !device.deviceName->trimmed().isEmpty();
-    row.name = named ? *device.deviceName
-        : isIOS      ? QStringLiteral("iOS Device")
-                     : QStringLiteral("Android Device");
+    row.name = device.shownName();
     const QString maker
         = device.manufacturer.value_or(isIOS ? QStringLiteral("iOS") : QStringLiteral("Android"));
     const QString link

@@ -7,7 +7,9 @@ SyncProgressPresentation SyncProgressPresentation::of(const SyncPair& pair)
     const SyncProgress& progress = pair.progress;
     SyncProgressPresentation shown;
     shown.statusLabel = pair.status.label();
-    shown.isDeterminate = progress.totalBytes >= 1;
+    // Until the run has planned, the figures are the previous run's: a run that waits for the answer
+    // to its deletion question shows that it waits, not how the last run ended.
+    shown.isDeterminate = progress.totalBytes >= 1 && !pair.status.isAwaitingDeletionConfirmation();
     if (shown.isDeterminate) {
         const qint64 done
             = std::min(progress.completedBytes + progress.currentFileBytes, progress.totalBytes);

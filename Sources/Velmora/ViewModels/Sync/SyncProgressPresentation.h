@@ -7,7 +7,8 @@
 #include <optional>
 
 // The figures of a running pair as the sync menu's row and the sync banner show them. Determinate once
-// the run has counted the bytes it transfers; before that only the status label shows.
+// the run has counted the bytes it transfers; before that, and while the run waits for the answer to
+// its deletion question, only the status label shows.
 struct SyncProgressPresentation {
     bool isDeterminate = false;
     // Done bytes (finished files and the file in flight) over the total, within 0 to 1.

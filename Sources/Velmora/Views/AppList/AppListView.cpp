@@ -251,7 +251,11 @@ bool AppListView::eventFilter(QObject* watched, QEvent* event)
     auto* target = qobject_cast<QWidget*>(watched);
     if (!target || target->window() != window())
         return false;
-    if (isTextInput(QApplication::focusWidget()) || isTextInput(target))
+    // The keys of another part of the window that holds the keyboard (the sidebar) are its own.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && focused != this && !isAncestorOf(focused))
+        return false;
+    if (isTextInput(focused) || isTextInput(target))
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
     return m_viewModel->handleKey(key->key(), key->modifiers(), key->text());

@@ -22,8 +22,8 @@ class QVBoxLayout;
 // The detail pane of an iOS device while no app is chosen: the apps that share their documents, to
 // be picked with the mouse (double click) or the keyboard (arrows, type-ahead, Return, Ctrl+O,
 // Ctrl+Down). Loading, error (with "Retry") and empty states take the list's place. The apps are
-// loaded when the list first comes on screen. While it is shown, keys typed anywhere in its window
-// reach it, except in a text field.
+// loaded when the list first comes on screen. While it is shown, keys typed in its window reach it,
+// except in a text field and in another part of the window that holds the keyboard (the sidebar).
 class AppListView : public QWidget {
     Q_OBJECT
 public:

@@ -70,6 +70,11 @@ bool BrowserKeyMonitor::eventFilter(QObject* watched, QEvent* event)
     const auto* widget = qobject_cast<QWidget*>(watched);
     if (!m_view || !widget || widget->window() != m_view->window() || !m_view->isVisible())
         return false;
+    // The keys of another part of the window that holds the keyboard (the sidebar) are its own. With no
+    // focus at all, or the focus in the pane, the keys are the browser's.
+    if (const QWidget* focused = QApplication::focusWidget();
+        focused && focused != m_view && !m_view->isAncestorOf(focused))
+        return false;
     const BrowserKeyboardController::KeyPress press = keyPressOf(*static_cast<QKeyEvent*>(event));
     const BrowserKeyboardController::KeyContext keyContext = m_controller.contextWithQuickLook(context());
     if (type == QEvent::ShortcutOverride) {

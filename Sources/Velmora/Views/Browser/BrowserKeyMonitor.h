@@ -10,7 +10,8 @@
 
 // The browser's key monitor: sees each key pressed in the browser's own window before the focused
 // widget and the window's shortcuts do, and hands it to the keyboard controller, which may take it.
-// Keys of other windows (the preview window, dialogs, other main windows) are never looked at.
+// Keys of other windows (the preview window, dialogs, other main windows) are never looked at, nor keys
+// typed while the keyboard focus is in another part of the window (the sidebar).
 //
 // Qt delivers a key to the focused widget, not to its window, so the monitor watches the application's
 // key events and keeps those whose widget lies in the browser's window.

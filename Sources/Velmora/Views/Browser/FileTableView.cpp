@@ -35,6 +35,9 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     setWordWrap(false);
     setTextElideMode(Qt::ElideRight);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
+    // Tab leaves the list for the next part of the window (the sidebar among them): the rows are one
+    // stop, and the arrows move in them.
+    setTabKeyNavigation(false);
     setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
     verticalHeader()->hide();
     verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);

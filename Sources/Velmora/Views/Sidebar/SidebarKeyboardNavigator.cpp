@@ -41,6 +41,24 @@ void SidebarKeyboardNavigator::updateTabStop()
     }
 }
 
+bool SidebarKeyboardNavigator::isSidebarKey(const QKeyEvent& key)
+{
+    if ((key.modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Space:
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool SidebarKeyboardNavigator::eventFilter(QObject* watched, QEvent* event)
 {
     auto* item = qobject_cast<QWidget*>(watched);
@@ -52,10 +70,18 @@ bool SidebarKeyboardNavigator::eventFilter(QObject* watched, QEvent* event)
         updateTabStop();
         return false;
     }
+    if (event->type() == QEvent::ShortcutOverride) {
+        // The window's shortcuts for these keys (the browser's arrows and Return) belong to the pane
+        // beside the sidebar: while a sidebar item has the focus, the keys are the sidebar's.
+        if (!isSidebarKey(*static_cast<QKeyEvent*>(event)))
+            return false;
+        event->accept();
+        return true;
+    }
     if (event->type() != QEvent::KeyPress)
         return false;
     auto* key = static_cast<QKeyEvent*>(event);
-    if ((key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    if (!isSidebarKey(*key))
         return false;
     switch (key->key()) {
     case Qt::Key_Up:

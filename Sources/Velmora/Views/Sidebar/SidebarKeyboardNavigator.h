@@ -6,12 +6,14 @@
 
 #include <functional>
 
+class QKeyEvent;
 class QWidget;
 
 // The keyboard in the device sidebar, as in the sidebars of file managers: the sidebar is one stop of
 // the Tab chain (the item that last had the focus, else the one the sidebar names, else the first), the
 // up and down arrows (and Home and End) move between its rows and cards, and Return, Enter or Space
-// chooses the focused one. Items that are buttons are pressed; the others choose themselves.
+// chooses the focused one. Items that are buttons are pressed; the others choose themselves. These keys
+// are the sidebar's while one of its items has the focus: window shortcuts of the same keys wait.
 class SidebarKeyboardNavigator : public QObject {
     Q_OBJECT
 
@@ -30,6 +32,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // The keys that move between the items or choose one, which no window shortcut takes from them.
+    static bool isSidebarKey(const QKeyEvent& key);
     void moveFocus(int fromIndex, int toIndex);
     void updateTabStop();
 

@@ -60,7 +60,7 @@ INSTANTIATE_TEST_SUITE_P(Presses, DragSourceClickRules,
         ClickCase { "SelectedCtrl", 1, true, Qt::ControlModifier, { "modified click" }, {} },
         ClickCase { "SelectedShift", 1, true, Qt::ShiftModifier, { "modified click" }, {} },
         ClickCase { "DoubleOnUnselected", 2, false, none, { "double click" }, {} },
-        ClickCase { "DoubleOnSelected", 2, true, none, { "double click" }, { "click" } },
+        ClickCase { "DoubleOnSelected", 2, true, none, { "double click" }, {} },
         ClickCase { "DoubleOnSelectedWithCtrl", 2, true, Qt::ControlModifier, { "double click" }, {} },
         ClickCase { "TripleCountsAsSingle", 3, false, none, { "click" }, {} }),
     [](const ::testing::TestParamInfo<ClickCase>& info) { return std::string(info.param.name); });

@@ -208,7 +208,7 @@ TEST_F(FileBrowserControllerTest, TitlesAndTheDeviceTests)
         bool inaccessible;
     };
     const Case cases[] = { { DevicePlatform::iOS, std::nullopt, false, "iOS Device", false },
-        { DevicePlatform::iOS, "", true, "", true },
+        { DevicePlatform::iOS, "", true, "iOS Device", true },
         { DevicePlatform::android, std::nullopt, false, "Android Device", true },
         { DevicePlatform::android, "Pixel", true, "Pixel", true } };
     for (const Case& test : cases) {

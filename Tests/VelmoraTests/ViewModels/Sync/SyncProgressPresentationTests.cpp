@@ -25,6 +25,17 @@ TEST(SyncProgressPresentationTest, BeforeTheRunHasCountedItsBytesOnlyTheStatusSh
     EXPECT_EQ(scanning.statusLabel, QStringLiteral("Scanning files\u2026"));
 }
 
+TEST(SyncProgressPresentationTest, ARunAwaitingItsDeletionAnswerShowsThatAndNotTheLastRunsFigures)
+{
+    SyncPair pair = running({ 8, 8, 8000, 8000, 0, "h.txt", "Completed" });
+    pair.status = SyncStatus::awaitingDeletionConfirmation();
+    const SyncProgressPresentation shown = SyncProgressPresentation::of(pair);
+    EXPECT_FALSE(shown.isDeterminate);
+    EXPECT_EQ(shown.statusLabel, QStringLiteral("Awaiting deletion confirmation\u2026"));
+    EXPECT_TRUE(SyncProgressPresentation::of(running(pair.progress, "Analyzing files\u2026")).isDeterminate)
+        << "only the wait for the answer hides them";
+}
+
 struct FiguresCase {
     const char* name;
     SyncProgress progress;

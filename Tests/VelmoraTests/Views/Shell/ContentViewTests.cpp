@@ -221,6 +221,28 @@ TEST_F(ContentViewTest, TheWindowTitleIsTheTitleOfThePaneOnShow)
     EXPECT_EQ(announced.constLast(), QStringLiteral("Velmora"));
 }
 
+// A phone that answers with an empty name keeps the one fallback title from its app list to its apps.
+TEST_F(ContentViewTest, APhoneWithoutANameTitlesItsAppsAsItsAppList)
+{
+    SimulatedDeviceProfile nameless = SimulatedDeviceProfile::withUdid(udidA, 1);
+    nameless.name.clear();
+    devices.ios().attach(nameless);
+    manager.refreshDeviceList(true);
+    ASSERT_TRUE(waitForDevices(1));
+    ContentView& content = showView();
+    ASSERT_TRUE(qobject_cast<AppListView*>(content.detailView()));
+    EXPECT_EQ(content.windowTitle(), QStringLiteral("iOS Device"));
+    QStringList announced;
+    QObject::connect(&content, &ContentView::windowTitleChanged, &content,
+        [&](const QString& title) { announced.append(title); });
+
+    content.selection().setSelectedApp(
+        AppInfo { QStringLiteral("com.example.notes"), QStringLiteral("Notes"), true, true });
+    ASSERT_TRUE(qobject_cast<FileBrowserView*>(content.detailView()));
+    EXPECT_EQ(content.windowTitle(), QStringLiteral("iOS Device"));
+    EXPECT_EQ(announced, QStringList({ "iOS Device" }));
+}
+
 TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
 {
     devices.plugAndroidPhone(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"), { 80, {} });

@@ -469,6 +469,17 @@ TEST_P(SyncDeletionAlertTest, TheRunWaitsForTheAnswerAndFollowsIt)
     EXPECT_EQ(alert->informativeText().count(QStringLiteral("\u2022")), 3);
     EXPECT_EQ(alert->detailedText().split('\n').size(), test.files);
     EXPECT_TRUE(m_manager.isRunning(pair.id)); // waiting for the answer
+    // Meanwhile the banner says so, not how the last run ended (its figures are still the pair's).
+    ASSERT_TRUE(waitUntil([&] { return current(pair.id).status.isAwaitingDeletionConfirmation(); }));
+    ASSERT_GT(current(pair.id).progress.totalBytes, 0);
+    SyncProgressBannerView* banner = in<SyncBannerArea>(browser, "syncBannerArea")->banner();
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->isVisible());
+    EXPECT_FALSE(in<QProgressBar>(*banner, "syncBannerBar")->isVisible());
+    EXPECT_FALSE(in<PlainLabel>(*banner, "syncBannerFiles")->isVisible());
+    EXPECT_TRUE(in<QWidget>(*banner, "syncBannerSpinner")->isVisible());
+    EXPECT_EQ(in<PlainLabel>(*banner, "syncBannerStatus")->fullText(),
+        QStringLiteral("Awaiting deletion confirmation\u2026"));
 
     QTest::mouseClick(test.deleteFiles ? alert->deleteButton() : alert->skipButton(), Qt::LeftButton);
     waitUntilNoRun();
