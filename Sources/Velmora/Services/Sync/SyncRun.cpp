@@ -9,6 +9,7 @@
 #include "Services/Sync/SyncBaseEntries.h"
 #include "Services/Sync/SyncContentCheck.h"
 #include "Services/Sync/SyncDeviceBackend.h"
+#include "Services/Sync/SyncFileFolderClashes.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncManifestMerge.h"
@@ -105,15 +106,18 @@ void SyncRun::run(std::function<void()> done)
     }
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
-    const QString unmoved = unconfirmedMovesText(m_unconfirmedMoves);
+    // Nor may one that left a path for the user to sort out.
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes };
+    problems.removeAll(QString());
+    const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
-        [syncedAt, unmoved](SyncPair& pair) {
+        [syncedAt, unfinished](SyncPair& pair) {
             pair.lastSyncedAt = syncedAt;
             pair.progress.completedBytes = pair.progress.totalBytes;
             pair.progress.completedFiles = pair.progress.totalFiles;
             pair.progress.currentFileBytes = 0;
             pair.progress.stage = QStringLiteral("Completed");
-            pair.status = unmoved.isEmpty() ? SyncStatus::completed() : SyncStatus::error(unmoved);
+            pair.status = unfinished.isEmpty() ? SyncStatus::completed() : SyncStatus::error(unfinished);
         },
         true, std::move(done));
 }
@@ -168,6 +172,7 @@ void SyncRun::runPhases()
     // Scan, copies and manifest all use the folder that the device really lists for the pair's.
     m_remoteRoot = backend->listedRoot(m_setup.pair.remoteFolderPath);
     Prepared prepared = prepare(*backend);
+    setAsideFileFolderClashes(prepared);
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
@@ -176,6 +181,19 @@ void SyncRun::runPhases()
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
+}
+
+void SyncRun::setAsideFileFolderClashes(Prepared& prepared)
+{
+    const QList<SyncFileFolderClashes::Clash> clashes
+        = SyncFileFolderClashes::find(prepared.localScan, prepared.deviceScan);
+    if (clashes.isEmpty())
+        return;
+    m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
+    qCWarning(
+        DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
+    prepared.localScan = SyncFileFolderClashes::without(prepared.localScan, clashes);
+    prepared.deviceScan = SyncFileFolderClashes::without(prepared.deviceScan, clashes);
 }
 
 SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
@@ -216,10 +234,10 @@ SyncPlan SyncRun::planTransfers(
 {
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     BackendContentCheck check(backend, comparison, m_localRoot);
-    const SyncPlan plan = SyncPlanner::plan(
-        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
-            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
-        check);
+    const SyncPlan plan
+        = SyncPlanner::plan(SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
+                                m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+            check);
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {

@@ -59,6 +59,8 @@ private:
     };
 
     void runPhases();
+    // Takes the paths that are a file on one side and a folder on the other out of both scans.
+    void setAsideFileFolderClashes(Prepared& prepared);
     // The error a run that kept the sources of some moves ends with; empty when every move completed.
     static QString unconfirmedMovesText(qint64 count);
     Prepared prepare(SyncDeviceBackend& backend) const;
@@ -77,4 +79,5 @@ private:
     QString m_localRoot;
     QString m_remoteRoot; // the device folder that a listing of the pair's really shows
     qint64 m_unconfirmedMoves = 0;
+    QString m_fileFolderClashes; // their description; empty when there were none
 };
