@@ -41,8 +41,9 @@ TEST(SyncFileFolderClashesTest, LeavesOutTheClashingPathsAndWhatLiesBelowThem)
 {
     const SyncFileMap scan = filesAt({ "Docs", "Docs/x/y.txt", "Docsier.txt", "other/Docs" });
     const QList<Clash> clashes { { "Docs", true } };
-    EXPECT_EQ(
-        SyncFileFolderClashes::without(scan, clashes).keys(), (QStringList { "Docsier.txt", "other/Docs" }));
+    QStringList kept = SyncFileFolderClashes::without(scan, clashes).keys();
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList { "Docsier.txt", "other/Docs" }));
     EXPECT_EQ(SyncFileFolderClashes::without(scan, {}), scan);
 }
 
