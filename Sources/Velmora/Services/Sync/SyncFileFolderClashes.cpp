@@ -2,6 +2,7 @@
 
 #include "Services/Sync/SyncPathIndex.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 #include <QStringList>
@@ -22,41 +23,51 @@ template <typename IsFile> QString firstFileAbove(const QString& canonicalPath, 
 
 } // namespace
 
-QList<SyncFileFolderClashes::Clash> SyncFileFolderClashes::find(
-    const SyncFileMap& localScan, const SyncFileMap& deviceScan)
+QList<SyncFileFolderClashes::Clash> SyncFileFolderClashes::find(const SyncPlan& plan)
 {
-    const SyncPathIndex local(localScan);
-    const SyncPathIndex device(deviceScan);
+    // The paths on one side only, by canonical form, with that side's spelling.
+    QHash<QString, QString> onlyLocal;
+    QHash<QString, QString> onlyDevice;
+    for (const SyncPlannedAction& action : plan.actions) {
+        if (action.localEntry && !action.deviceEntry)
+            onlyLocal.insert(SyncPathIndex::canonical(action.localRelativePath), action.localRelativePath);
+        else if (action.deviceEntry && !action.localEntry)
+            onlyDevice.insert(SyncPathIndex::canonical(action.relPath), action.relPath);
+    }
     QMap<QString, Clash> found;
-    const auto look
-        = [&found](const SyncPathIndex& withFolders, const SyncPathIndex& withFiles, bool fileOnComputer) {
-              for (const QString& path : withFolders.canonicalPaths()) {
-                  const QString file = firstFileAbove(
-                      path, [&](const QString& folder) { return withFiles.contains(folder); });
-                  if (!file.isEmpty())
-                      found.insert(file, Clash { withFiles.spelling(file), fileOnComputer });
-              }
-          };
-    look(local, device, false);
-    look(device, local, true);
+    const auto look = [&found](const QHash<QString, QString>& withFolders,
+                          const QHash<QString, QString>& withFiles, bool fileOnComputer) {
+        for (auto path = withFolders.cbegin(); path != withFolders.cend(); ++path) {
+            const QString file = firstFileAbove(
+                path.key(), [&](const QString& folder) { return withFiles.contains(folder); });
+            if (!file.isEmpty())
+                found.insert(file, Clash { withFiles.value(file), fileOnComputer });
+        }
+    };
+    if (!onlyLocal.isEmpty() && !onlyDevice.isEmpty()) {
+        look(onlyLocal, onlyDevice, false);
+        look(onlyDevice, onlyLocal, true);
+    }
     return found.values();
 }
 
-SyncFileMap SyncFileFolderClashes::without(const SyncFileMap& scan, const QList<Clash>& clashes)
+void SyncFileFolderClashes::leaveOut(SyncPlan& plan, const QList<Clash>& clashes)
 {
     if (clashes.isEmpty())
-        return scan;
+        return;
     QSet<QString> paths;
     for (const Clash& clash : clashes)
         paths.insert(SyncPathIndex::canonical(clash.path));
-    SyncFileMap kept;
-    for (auto file = scan.cbegin(); file != scan.cend(); ++file) {
-        const QString path = SyncPathIndex::canonical(file.key());
-        if (!paths.contains(path)
-            && firstFileAbove(path, [&](const QString& folder) { return paths.contains(folder); }).isEmpty())
-            kept.insert(file.key(), file.value());
-    }
-    return kept;
+    plan.actions.removeIf([&](const SyncPlannedAction& action) {
+        const QString path = SyncPathIndex::canonical(action.relPath);
+        const bool clashing = paths.contains(path)
+            || !firstFileAbove(path, [&](const QString& folder) { return paths.contains(folder); }).isEmpty();
+        if (clashing && action.isCopy()) {
+            --plan.totalFiles;
+            plan.totalBytes -= action.size;
+        }
+        return clashing;
+    });
 }
 
 QString SyncFileFolderClashes::describe(const QList<Clash>& clashes, DevicePlatform platform)

@@ -172,7 +172,6 @@ void SyncRun::runPhases()
     // Scan, copies and manifest all use the folder that the device really lists for the pair's.
     m_remoteRoot = backend->listedRoot(m_setup.pair.remoteFolderPath);
     Prepared prepared = prepare(*backend);
-    setAsideFileFolderClashes(prepared);
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
@@ -181,19 +180,6 @@ void SyncRun::runPhases()
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
-}
-
-void SyncRun::setAsideFileFolderClashes(Prepared& prepared)
-{
-    const QList<SyncFileFolderClashes::Clash> clashes
-        = SyncFileFolderClashes::find(prepared.localScan, prepared.deviceScan);
-    if (clashes.isEmpty())
-        return;
-    m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
-    qCWarning(
-        DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
-    prepared.localScan = SyncFileFolderClashes::without(prepared.localScan, clashes);
-    prepared.deviceScan = SyncFileFolderClashes::without(prepared.deviceScan, clashes);
 }
 
 SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
@@ -230,14 +216,21 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
 }
 
 SyncPlan SyncRun::planTransfers(
-    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const
+    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared)
 {
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     BackendContentCheck check(backend, comparison, m_localRoot);
-    const SyncPlan plan
-        = SyncPlanner::plan(SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
-                                m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
-            check);
+    SyncPlan plan = SyncPlanner::plan(
+        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
+            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+        check);
+    if (const QList<SyncFileFolderClashes::Clash> clashes = SyncFileFolderClashes::find(plan);
+        !clashes.isEmpty()) {
+        m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
+        qCWarning(
+            DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
+        SyncFileFolderClashes::leaveOut(plan, clashes);
+    }
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {

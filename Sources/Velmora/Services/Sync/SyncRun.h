@@ -59,8 +59,6 @@ private:
     };
 
     void runPhases();
-    // Takes the paths that are a file on one side and a folder on the other out of both scans.
-    void setAsideFileFolderClashes(Prepared& prepared);
     // The error a run that kept the sources of some moves ends with; empty when every move completed.
     static QString unconfirmedMovesText(qint64 count);
     Prepared prepare(SyncDeviceBackend& backend) const;
@@ -68,8 +66,9 @@ private:
     // Deletes each candidate that is still the file the scans saw.
     void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,
         const SyncFileMap& localScan, const SyncFileMap& deviceScan) const;
+    // Leaves out the paths that are a file on one side and a folder on the other.
     SyncPlan planTransfers(
-        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const;
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared);
     // Completion: this computer's new entry in both copies of the manifest.
     void recordInManifests(
         SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const;

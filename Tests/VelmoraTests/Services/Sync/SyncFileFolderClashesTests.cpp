@@ -5,13 +5,40 @@
 namespace {
 
 using Clash = SyncFileFolderClashes::Clash;
+using Kind = SyncPlannedAction::Kind;
 
-SyncFileMap filesAt(const QStringList& paths)
+const SyncFileEntry anEntry { 1, QDateTime::fromSecsSinceEpoch(0, Qt::UTC) };
+
+// The plan of a first run: every path on one side only, copied to the other; a path in both lists is
+// on both sides.
+SyncPlan planOf(const QStringList& local, const QStringList& device)
 {
-    SyncFileMap files;
-    for (const QString& path : paths)
-        files.insert(path, SyncFileEntry { 1, QDateTime::fromSecsSinceEpoch(0, Qt::UTC) });
-    return files;
+    SyncPlan plan;
+    for (const QString& path : local) {
+        SyncPlannedAction action;
+        action.relPath = action.localRelativePath = path;
+        action.localEntry = anEntry;
+        if (device.contains(path))
+            action.deviceEntry = anEntry;
+        action.kind = action.deviceEntry ? Kind::alreadyInSync : Kind::upload;
+        action.size = action.deviceEntry ? 0 : 1;
+        plan.actions.append(action);
+    }
+    for (const QString& path : device) {
+        if (local.contains(path))
+            continue;
+        SyncPlannedAction action;
+        action.relPath = action.localRelativePath = path;
+        action.deviceEntry = anEntry;
+        action.kind = Kind::download;
+        action.size = 1;
+        plan.actions.append(action);
+    }
+    for (const SyncPlannedAction& action : plan.actions) {
+        plan.totalFiles += action.isCopy() ? 1 : 0;
+        plan.totalBytes += action.size;
+    }
+    return plan;
 }
 
 TEST(SyncFileFolderClashesTest, FindsEachPathThatIsAFileOnOneSideAndAFolderOnTheOther)
@@ -30,21 +57,30 @@ TEST(SyncFileFolderClashesTest, FindsEachPathThatIsAFileOnOneSideAndAFolderOnThe
         { "names alike only in part", { "Docs" }, { "Docsier/a.txt", "Doc/a.txt" }, {} },
         { "spelt another way", { composed }, { decomposed + "/a.txt" }, { { composed, true } } },
         { "both ways, in order", { "b", "a/x" }, { "b/y", "a" }, { { "a", false }, { "b", true } } },
+        { "a file on both sides", { "a", "b/c" }, { "a", "b/c" }, {} },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        EXPECT_EQ(SyncFileFolderClashes::find(filesAt(row.local), filesAt(row.device)), row.clashes);
+        EXPECT_EQ(SyncFileFolderClashes::find(planOf(row.local, row.device)), row.clashes);
     }
 }
 
-TEST(SyncFileFolderClashesTest, LeavesOutTheClashingPathsAndWhatLiesBelowThem)
+TEST(SyncFileFolderClashesTest, LeavesOutTheClashingPathsAndWhatLiesBelowThemWithTheirCopies)
 {
-    const SyncFileMap scan = filesAt({ "Docs", "Docs/x/y.txt", "Docsier.txt", "other/Docs" });
-    const QList<Clash> clashes { { "Docs", true } };
-    QStringList kept = SyncFileFolderClashes::without(scan, clashes).keys();
-    kept.sort();
-    EXPECT_EQ(kept, (QStringList { "Docsier.txt", "other/Docs" }));
-    EXPECT_EQ(SyncFileFolderClashes::without(scan, {}), scan);
+    SyncPlan plan
+        = planOf({ "Docs", "Docsier.txt", "same.txt" }, { "Docs/x/y.txt", "other/Docs", "same.txt" });
+    SyncFileFolderClashes::leaveOut(plan, { { "Docs", true } });
+    QStringList kept;
+    for (const SyncPlannedAction& action : plan.actions)
+        kept.append(action.relPath);
+    EXPECT_EQ(kept, (QStringList { "Docsier.txt", "same.txt", "other/Docs" }));
+    EXPECT_EQ(plan.totalFiles, 2);
+    EXPECT_EQ(plan.totalBytes, 2);
+
+    const SyncPlan untouched = planOf({ "a" }, { "b" });
+    SyncPlan copy = untouched;
+    SyncFileFolderClashes::leaveOut(copy, {});
+    EXPECT_EQ(copy, untouched);
 }
 
 TEST(SyncFileFolderClashesTest, DescribesThemForThePairsStatus)

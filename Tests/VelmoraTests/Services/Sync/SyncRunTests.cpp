@@ -4,7 +4,6 @@
 #include "Services/Sync/LocalManifestFile.h"
 
 #include <QDir>
-
 #include <cstdio>
 
 using namespace SyncRunTesting;
