@@ -1,4 +1,5 @@
 #include "Services/Sync/SyncPlanner.h"
+#include "Services/Sync/SyncFileFolderClashes.h"
 
 #include <benchmark/benchmark.h>
 
@@ -48,3 +49,45 @@ static void planPair(benchmark::State& state)
         double(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(planPair)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The look for paths that are a file on one side and a folder on the other, which every run makes
+// after planning: over the plan of a pair of 100,000 files in which nothing changed (every path on both
+// sides), and over one in which one path in ten is a file on the computer and a folder on the device.
+static void findFileFolderClashes(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int clashEvery = int(state.range(1));
+    const SyncFileEntry entry { 1000, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) };
+    SyncPlan plan;
+    for (int index = 0; index < count; ++index) {
+        SyncPlannedAction action;
+        action.relPath = action.localRelativePath
+            = QStringLiteral("Camera/%1/IMG_%2.jpg").arg(index % 100).arg(index);
+        action.localEntry = entry;
+        if (clashEvery == 0 || index % clashEvery != 0) {
+            action.kind = SyncPlannedAction::Kind::alreadyInSync;
+            action.deviceEntry = entry;
+            plan.actions.append(action);
+            continue;
+        }
+        action.kind = SyncPlannedAction::Kind::upload;
+        plan.actions.append(action);
+        action.relPath = action.localRelativePath = action.relPath + QStringLiteral("/x.jpg");
+        action.kind = SyncPlannedAction::Kind::download;
+        action.localEntry.reset();
+        action.deviceEntry = entry;
+        plan.actions.append(action);
+    }
+    for (auto _ : state) {
+        const QList<SyncFileFolderClashes::Clash> clashes = SyncFileFolderClashes::find(plan);
+        if (clashes.size() != (clashEvery == 0 ? 0 : (count + clashEvery - 1) / clashEvery))
+            state.SkipWithError("clashes missed");
+        benchmark::DoNotOptimize(clashes);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(findFileFolderClashes)
+    ->Args({ 100'000, 0 })
+    ->Args({ 100'000, 10 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();

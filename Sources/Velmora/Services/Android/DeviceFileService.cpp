@@ -1,14 +1,14 @@
 #include "DeviceFileService.h"
 
-#include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Bridge/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
 

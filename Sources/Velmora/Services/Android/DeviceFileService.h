@@ -1,17 +1,17 @@
 #pragma once
 
 #include "Models/Devices/DeviceInfo.h"
-#include "Models/Devices/LiveDeviceInfo.h"
 #include "Models/Files/FileItem.h"
+#include "Models/Devices/LiveDeviceInfo.h"
 #include "Models/Transfers/TransferProgress.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
+#include "Services/Devices/ConflictingAppChecker.h"
 #include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/MTPTransportFactory.h"
 #include "Services/Android/StagedItem.h"
 #include "Services/Android/StagingRegistry.h"
-#include "Services/Devices/ConflictingAppChecker.h"
 
 #include <QDateTime>
 #include <QList>

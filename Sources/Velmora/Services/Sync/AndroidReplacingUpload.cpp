@@ -1,10 +1,10 @@
 #include "AndroidReplacingUpload.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/DeviceFileService.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
 
 #include <QDir>

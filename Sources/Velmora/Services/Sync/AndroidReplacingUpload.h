@@ -4,7 +4,6 @@
 #include "Models/Files/FileItem.h"
 
 #include <QString>
-
 #include <functional>
 
 class DeviceFileService;

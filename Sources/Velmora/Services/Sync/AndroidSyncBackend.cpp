@@ -1,11 +1,11 @@
 #include "AndroidSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Platform/LocalPathGuard.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/DeviceFileService.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/AndroidContentSampler.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"

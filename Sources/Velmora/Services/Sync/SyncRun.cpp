@@ -9,6 +9,7 @@
 #include "Services/Sync/SyncBaseEntries.h"
 #include "Services/Sync/SyncContentCheck.h"
 #include "Services/Sync/SyncDeviceBackend.h"
+#include "Services/Sync/SyncFileFolderClashes.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncManifestMerge.h"
@@ -105,15 +106,18 @@ void SyncRun::run(std::function<void()> done)
     }
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
-    const QString unmoved = unconfirmedMovesText(m_unconfirmedMoves);
+    // Nor may one that left a path for the user to sort out.
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes };
+    problems.removeAll(QString());
+    const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
-        [syncedAt, unmoved](SyncPair& pair) {
+        [syncedAt, unfinished](SyncPair& pair) {
             pair.lastSyncedAt = syncedAt;
             pair.progress.completedBytes = pair.progress.totalBytes;
             pair.progress.completedFiles = pair.progress.totalFiles;
             pair.progress.currentFileBytes = 0;
             pair.progress.stage = QStringLiteral("Completed");
-            pair.status = unmoved.isEmpty() ? SyncStatus::completed() : SyncStatus::error(unmoved);
+            pair.status = unfinished.isEmpty() ? SyncStatus::completed() : SyncStatus::error(unfinished);
         },
         true, std::move(done));
 }
@@ -211,14 +215,21 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
 }
 
 SyncPlan SyncRun::planTransfers(
-    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const
+    SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared)
 {
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     BackendContentCheck check(backend, comparison, m_localRoot);
-    const SyncPlan plan = SyncPlanner::plan(
+    SyncPlan plan = SyncPlanner::plan(
         SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
             m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
         check);
+    if (const QList<SyncFileFolderClashes::Clash> clashes = SyncFileFolderClashes::find(plan);
+        !clashes.isEmpty()) {
+        m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
+        qCWarning(
+            DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
+        SyncFileFolderClashes::leaveOut(plan, clashes);
+    }
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {

@@ -66,8 +66,9 @@ private:
     // Deletes each candidate that is still the file the scans saw.
     void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,
         const SyncFileMap& localScan, const SyncFileMap& deviceScan) const;
+    // Leaves out the paths that are a file on one side and a folder on the other.
     SyncPlan planTransfers(
-        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared) const;
+        SyncDeviceBackend& backend, const FullContentComparison& comparison, const Prepared& prepared);
     // Completion: this computer's new entry in both copies of the manifest.
     void recordInManifests(
         SyncDeviceBackend& backend, SyncManifest manifest, const SyncFileMap& newBaseEntries) const;
@@ -77,4 +78,5 @@ private:
     QString m_localRoot;
     QString m_remoteRoot; // the device folder that a listing of the pair's really shows
     qint64 m_unconfirmedMoves = 0;
+    QString m_fileFolderClashes; // their description; empty when there were none
 };

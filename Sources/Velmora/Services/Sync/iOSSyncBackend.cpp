@@ -1,6 +1,7 @@
 #include "iOSSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Services/iOS/AFCClient.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
@@ -9,7 +10,6 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
-#include "Services/iOS/AFCClient.h"
 
 #include <utility>
 

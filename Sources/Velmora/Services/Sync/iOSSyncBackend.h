@@ -1,9 +1,9 @@
 #pragma once
 
-#include "Bridge/AFCFileInfo.h"
 #include "Models/Files/FileItem.h"
 #include "Services/Sync/RemoteLinkGuard.h"
 #include "Services/Sync/SyncDeviceBackend.h"
+#include "Bridge/AFCFileInfo.h"
 
 #include <QList>
 #include <QStringList>

@@ -1,7 +1,6 @@
 #include "AFCClient.h"
 
 #include "Bridge/VelmoraError.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
@@ -9,6 +8,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/ReplacingFile.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Services/iOS/LockdownSession.h"
 
 #include <QDateTime>

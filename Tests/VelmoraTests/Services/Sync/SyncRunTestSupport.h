@@ -5,10 +5,10 @@
 #include "Fixtures/SyncPrinting.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/AppNotifications.h"
+#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/iOSSyncBackend.h"
-#include "Services/iOS/AFCClient.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDirIterator>

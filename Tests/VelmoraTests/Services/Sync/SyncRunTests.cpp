@@ -4,7 +4,6 @@
 #include "Services/Sync/LocalManifestFile.h"
 
 #include <QDir>
-
 #include <cstdio>
 
 using namespace SyncRunTesting;
@@ -1067,6 +1066,49 @@ TEST_P(SyncRunSafetyTest, AFolderThatAMoveEmptiedIsKeptWithWhatThePhoneSavedInIt
     EXPECT_EQ(readLocal("DCIM/a.jpg"), "moved");
     EXPECT_EQ(m_side->visibleFiles(), QStringList { "DCIM/new.jpg" });
     EXPECT_EQ(m_side->read("DCIM/new.jpg"), "taken meanwhile");
+}
+
+TEST_P(SyncRunSafetyTest, AFileOnOneSideAndAFolderOfItsNameOnTheOtherAreNamedAndTheRestSyncs)
+{
+    configure([](SyncPair& pair) { pair.deleteSyncEnabled = false; });
+    writeLocal("Docs", "a file on the computer");
+    m_side->write("Docs/a.txt", "in a folder on the phone", past());
+    writeLocal("Music/b.mp3", "in a folder on the computer");
+    m_side->write("Music", "a file on the phone", past());
+    writeLocal("up.txt", "from the computer");
+    m_side->write("down.txt", "from the phone", past());
+    const QString device = GetParam() == Peer::iOS ? "iPhone" : "Android";
+    const SyncStatus clash = SyncStatus::error("Docs is a file on Computer and a folder on " + device
+        + "; Music is a folder on Computer and a file on " + device + ": not synced");
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        sync();
+        EXPECT_EQ(current().status, clash);
+        EXPECT_EQ(localFiles(), (QStringList { "Docs", "Music/b.mp3", "down.txt", "up.txt" }));
+        EXPECT_EQ(m_side->visibleFiles(), (QStringList { "Docs/a.txt", "Music", "down.txt", "up.txt" }));
+        EXPECT_EQ(readLocal("Docs"), "a file on the computer");
+        EXPECT_EQ(m_side->read("Music"), "a file on the phone");
+        EXPECT_EQ(m_side->read("up.txt"), "from the computer");
+        EXPECT_EQ(readLocal("down.txt"), "from the phone");
+    }
+}
+
+TEST_P(SyncRunSafetyTest, AFileThePhoneReplacedByAFolderOfItsNameIsNamedWhenTheDeletionIsRefused)
+{
+    writeLocal("Docs", "a file on both sides");
+    sync();
+    m_side->remove("Docs");
+    m_side->write("Docs/a.txt", "in a folder on the phone", past());
+    writeLocal("up.txt", "from the computer");
+    sync(Answer::no);
+
+    const QString device = GetParam() == Peer::iOS ? "iPhone" : "Android";
+    EXPECT_EQ(current().status,
+        SyncStatus::error("Docs is a file on Computer and a folder on " + device + ": not synced"));
+    EXPECT_EQ(readLocal("Docs"), "a file on both sides");
+    EXPECT_EQ(m_side->read("Docs/a.txt"), "in a folder on the phone");
+    EXPECT_EQ(m_side->read("up.txt"), "from the computer");
 }
 
 TEST_P(SyncRunSafetyTest, FilesMovedToTheComputerAreNotOfferedForDeletionInALaterTwoWayRun)
