@@ -7,12 +7,9 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncPath.h"
-#include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRunReporter.h"
 
 #include <QFile>
-
-#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -91,10 +88,11 @@ void SyncTransfers::countCopy(const SyncPlannedAction& action)
     });
 }
 
-void SyncTransfers::record(const QString& relPath, const std::optional<SyncFileEntry>& entry)
+void SyncTransfers::record(const QString& relPath, const std::optional<SyncFileEntry>& entry,
+    const std::optional<QDateTime>& deviceDate)
 {
     if (entry)
-        m_newBaseEntries.insert(relPath, *entry);
+        m_newBaseEntries.insert(relPath, deviceDate ? entry->withDeviceDate(*deviceDate) : *entry);
 }
 
 void SyncTransfers::upload(const SyncPlannedAction& action)
@@ -129,12 +127,12 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
             return;
         }
     }
-    dateLikeItsSource(localPath, action.remotePath);
+    const std::optional<QDateTime> deviceDate = dateLikeItsSource(localPath, action.remotePath);
     countCopy(action);
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
-        record(action.relPath, written);
+        record(action.relPath, written, deviceDate);
     else
-        record(action.relPath, action.localEntry);
+        record(action.relPath, action.localEntry, deviceDate);
 }
 
 void SyncTransfers::download(const SyncPlannedAction& action)
@@ -148,7 +146,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
     }
     m_setup.backend.downloadFile(
         action.remotePath, localPath, action.size, m_setup.reporter.transferProgressHandler());
-    // The copy takes the date of the device file, so that neither side looks changed on the next run.
+    // The run wrote this file: it takes the date of the device file, as a copy on the computer would.
     if (!ModificationTime::set(localPath, action.deviceEntry->modifiedDate))
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
 
@@ -166,7 +164,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
     if (!onBothSides)
         return;
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
-        record(action.relPath, written);
+        record(action.relPath, written, action.deviceEntry->modifiedDate);
     else
         record(action.relPath, action.deviceEntry);
 }
@@ -196,49 +194,22 @@ bool SyncTransfers::deviceStillAsPlanned(
 
 void SyncTransfers::keepInSync(const SyncPlannedAction& action)
 {
-    if (!withinTolerance(action.localEntry->modifiedDate, action.deviceEntry->modifiedDate)) {
-        try {
-            const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
-            if (m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate))
-                confirmDeviceDate(localPath, action.remotePath);
-            else
-                ModificationTime::set(localPath, action.deviceEntry->modifiedDate);
-            if (const std::optional<SyncFileEntry> entry = SyncManager::getLocalFileEntry(localPath)) {
-                record(action.relPath, entry);
-                return;
-            }
-        } catch (const std::exception& error) {
-            qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s alike: %s",
-                qUtf8Printable(action.localRelativePath), error.what());
-        }
-    }
-    record(action.relPath, action.localEntry);
+    // Neither copy is re-dated: the run wrote neither, and their dates are their owners'. The entry
+    // holds the date of each, so that the next run sees neither changed.
+    record(action.relPath, action.localEntry,
+        action.deviceEntry ? std::optional<QDateTime>(action.deviceEntry->modifiedDate) : std::nullopt);
 }
 
-bool SyncTransfers::withinTolerance(const QDateTime& first, const QDateTime& second)
+std::optional<QDateTime> SyncTransfers::dateLikeItsSource(const QString& localPath, const QString& remotePath)
 {
-    return std::abs(first.msecsTo(second)) <= SyncPlanner::dateTolerance.count();
-}
-
-void SyncTransfers::dateLikeItsSource(const QString& localPath, const QString& remotePath)
-{
-    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
-    if (!local)
-        return;
-    m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
-    confirmDeviceDate(localPath, remotePath);
-}
-
-void SyncTransfers::confirmDeviceDate(const QString& localPath, const QString& remotePath)
-{
-    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
+    if (const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath))
+        m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
+    // Where the device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
+    // whole minutes), the computer file still keeps its date: it is the user's, and the run only read it.
     const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(remotePath);
-    if (!local || !held || withinTolerance(local->modifiedDate, held->modifiedDate))
-        return;
-    // The device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
-    // whole minutes): the computer file takes it, as one base entry has to hold for both copies.
-    if (!ModificationTime::set(localPath, held->modifiedDate))
-        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
+    if (!held)
+        return std::nullopt;
+    return held->modifiedDate;
 }
 
 void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
@@ -253,7 +224,7 @@ void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
             qUtf8Printable(action.localRelativePath), error.what());
     }
     if (!removed)
-        record(action.relPath, action.deviceEntry);
+        record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
 void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
@@ -261,7 +232,7 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
     announceRemoval(action,
         m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
     if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action.remotePath))
-        record(action.relPath, action.localEntry);
+        record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
 bool SyncTransfers::removeLocalFile(const QString& localPath) const

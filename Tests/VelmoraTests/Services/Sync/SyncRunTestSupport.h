@@ -89,6 +89,8 @@ public:
     virtual void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) = 0;
     virtual void remove(const QString& relativePath) = 0;
     virtual std::optional<QByteArray> read(const QString& relativePath) const = 0;
+    // The modification date the phone itself keeps for the file.
+    virtual QDateTime modified(const QString& relativePath) const = 0;
     virtual QStringList visibleFiles() const = 0;
     // The peer cuts the next upload short.
     virtual void failNextUpload() = 0;
@@ -137,6 +139,10 @@ public:
     std::optional<QByteArray> read(const QString& relativePath) const override
     {
         return readFile(path(relativePath));
+    }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        return QFileInfo(path(relativePath)).lastModified().toUTC();
     }
     QStringList visibleFiles() const override
     {
@@ -204,6 +210,10 @@ public:
     {
         return readFile(m_fake.storageFilePath("Pair/" + relativePath));
     }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        return QFileInfo(m_fake.storageFilePath("Pair/" + relativePath)).lastModified().toUTC();
+    }
     QStringList visibleFiles() const override { return visibleFilesBelow(m_fake.storageFilePath("Pair")); }
     void failNextUpload() override { m_fake.setTransferInterruption(1000, 0, 1); }
     void clearFaults() override { m_fake.setTransferInterruption(std::nullopt); }
@@ -267,6 +277,16 @@ public:
             return std::nullopt;
         return QByteArray(
             reinterpret_cast<const char*>(object->content.data()), qsizetype(object->content.size()));
+    }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        const auto handle = handleOf(relativePath);
+        const auto date = handle ? m_phone.object(*handle)->dateModified : std::nullopt;
+        if (!date)
+            return {};
+        using std::chrono::milliseconds;
+        return QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<milliseconds>(date->time_since_epoch()).count(), Qt::UTC);
     }
     QStringList visibleFiles() const override
     {
