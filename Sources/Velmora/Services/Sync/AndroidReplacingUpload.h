@@ -6,6 +6,7 @@
 #include <QString>
 
 class DeviceFileService;
+class SyncTemporaryRecord;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
 // the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and
@@ -25,16 +26,20 @@ public:
     // Sends localPath to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
     // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
-    // temporary name can be given to the local file.
-    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName);
+    // temporary name can be given to the local file. record, when given, notes each hidden file on the
+    // phone before it is made and forgets it once it is gone (SyncTemporaryRecord).
+    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName,
+        SyncTemporaryRecord* record = nullptr);
 
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);
 
 private:
     // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first.
-    void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName);
-    void removeQuietly(const QString& path);
+    void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName,
+        SyncTemporaryRecord* record);
+    // True when the file is gone.
+    bool removeQuietly(const QString& path);
 
     DeviceFileService& m_service;
     const DeviceInfo m_device;

@@ -74,4 +74,5 @@ private:
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QString m_scannedRoot;
 };

@@ -43,9 +43,12 @@ public:
 private:
     // The entries of a folder without its links, which are noted.
     QList<FileItem> listFolder(const QString& path);
+    // The client's upload, its temporary file noted in the record until the upload has ended well.
+    void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress);
 
     const std::shared_ptr<AFCClient> m_afc;
     const QString m_privateRoot;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QString m_scannedRoot;
 };

@@ -158,6 +158,26 @@ public:
     {
         m_device.container->changeFaults([](SimulatedAFCFaults& faults) { faults = SimulatedAFCFaults(); });
     }
+    // The phone is unplugged once this many bytes of file data have gone through.
+    void detachAfterBytes(qint64 bytes)
+    {
+        m_device.container->changeFaults(
+            [bytes](SimulatedAFCFaults& faults) { faults.vanishAfterBytes = bytes; });
+    }
+    // The phone unplugged by detachAfterBytes() is plugged in again.
+    void plugInAgain()
+    {
+        clearFaults();
+        if (!m_device.simulator.isAttached(SimulatedAppDevice::udid))
+            m_device.simulator.attach(SimulatedDeviceProfile::withUdid(SimulatedAppDevice::udid));
+    }
+    // The names of the hidden files directly in the pair's folder, sorted.
+    QStringList hiddenFiles() const
+    {
+        QStringList names = QDir(path(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeIf([](const QString& name) { return !name.startsWith('.'); });
+        return names;
+    }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -351,6 +371,10 @@ public:
         return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
     }
     void removeLeftoverTemporaries() override { m_real->removeLeftoverTemporaries(); }
+    void useTemporaryRecord(std::shared_ptr<SyncTemporaryRecord> record) override
+    {
+        m_real->useTemporaryRecord(std::move(record));
+    }
     bool takesContentSamples() override { return m_real->takesContentSamples(); }
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override

@@ -2,6 +2,7 @@
 #include "SyncRunTestSupport.h"
 
 #include "Services/Sync/LocalManifestFile.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 
 #include <QDir>
 
@@ -708,6 +709,14 @@ TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
 // Sequences that once lost or overwrote a user's file.
 class SyncRunSafetyTest : public SyncRunTest {
 protected:
+    // The record that the runs of the pair use.
+    SyncTemporaryRecord temporaryRecord() const
+    {
+        const std::unique_ptr<QSettings> settings = m_settings.open();
+        return SyncTemporaryRecord(
+            settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
+    }
+
     void switchToTwoWay()
     {
         configure([](SyncPair& pair) {
@@ -934,18 +943,49 @@ TEST_P(SyncRunSafetyTest, APairAtTheRootOfAContainerThatShowsOnlyItsDocumentsSyn
 TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHiddenFilesKept)
 {
     m_side->write("a.txt", "a", past());
+    // Left by this pair's uploads when the application ended during them: their names were noted.
     m_side->write(".velmora-AbCd1234", "cut short", past());
     m_side->write("Sub/.velmora-Zz99yY00", "cut short too", past());
+    temporaryRecord().note(m_side->remoteRoot() + "/.velmora-AbCd1234");
+    temporaryRecord().note(m_side->remoteRoot() + "/Sub/.velmora-Zz99yY00");
+    // Hidden files of the user's own, one of them of the same shape.
+    m_side->write(".velmora-Us3rF1le", "the user's own", past());
     m_side->write(".velmora-notours", "someone else's", past());
     m_side->write(".nomedia", "", past());
+    writeLocal("b.txt", "b");
     sync();
 
     expectCompleted();
     EXPECT_FALSE(m_side->read(".velmora-AbCd1234"));
     EXPECT_FALSE(m_side->read("Sub/.velmora-Zz99yY00"));
+    EXPECT_EQ(m_side->read(".velmora-Us3rF1le"), "the user's own");
     EXPECT_EQ(m_side->read(".velmora-notours"), "someone else's");
     EXPECT_EQ(m_side->read(".nomedia"), "");
-    expectBothSidesHold({ "a.txt" });
+    expectBothSidesHold({ "a.txt", "b.txt" });
+    // Every upload of the run ended: nothing stays noted.
+    EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
+}
+
+TEST_P(SyncRunSafetyTest, AnUploadCutShortByADetachedPhoneLeavesATemporaryThatTheNextRunRemoves)
+{
+    if (GetParam() != Peer::iOS)
+        GTEST_SKIP() << "only the simulated iPhone can be detached midway";
+    writeLocal("big.bin", pattern(1'500'000));
+    static_cast<iOSSide&>(*m_side).detachAfterBytes(100'000);
+    sync();
+    EXPECT_EQ(current().status.kind(), SyncStatus::Kind::error);
+    const QStringList hidden = static_cast<iOSSide&>(*m_side).hiddenFiles();
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(hidden[0].startsWith(".velmora-"));
+    EXPECT_TRUE(m_settings.open()->contains(SyncTemporaryRecord::key));
+
+    static_cast<iOSSide&>(*m_side).plugInAgain();
+    sync();
+    expectCompleted();
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "big.bin" });
+    EXPECT_TRUE(m_side->read("big.bin") == readLocal("big.bin"));
+    EXPECT_EQ(static_cast<iOSSide&>(*m_side).hiddenFiles(), QStringList { SyncManifest::fileName });
+    EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
 }
 
 // A copy edited since the last run is never offered for deletion: the edit wins over the deletion on
