@@ -14,7 +14,7 @@ constexpr QLatin1StringView sizeKey("size");
 SyncFileEntry SyncFileEntry::withDeviceDate(const QDateTime& deviceCopyDate) const
 {
     SyncFileEntry entry = *this;
-    entry.deviceModifiedDate.reset();
+    entry.deviceModifiedDate = QDateTime();
     const auto computerText = formatInternetDateTime(modifiedDate);
     const auto deviceText = formatInternetDateTime(deviceCopyDate);
     if (deviceText && computerText != deviceText)
@@ -28,8 +28,8 @@ std::optional<QJsonObject> SyncFileEntry::toJson() const
     if (!date)
         return std::nullopt;
     QJsonObject json { { modifiedDateKey, *date }, { sizeKey, size } };
-    if (deviceModifiedDate) {
-        const auto deviceDateText = formatInternetDateTime(*deviceModifiedDate);
+    if (deviceModifiedDate.isValid()) {
+        const auto deviceDateText = formatInternetDateTime(deviceModifiedDate);
         if (!deviceDateText)
             return std::nullopt;
         json.insert(deviceModifiedDateKey, *deviceDateText);

@@ -17,11 +17,14 @@ struct SyncFileEntry {
     // In a host entry only: the date of the device's copy, where the device keeps a date of its own
     // (an adb listing shows whole minutes, MTP dates a file by its arrival). Absent when the device's
     // copy bears modifiedDate. A run never re-dates a copy it did not write, so each side is compared
-    // with its own date.
-    std::optional<QDateTime> deviceModifiedDate;
+    // with its own date. Invalid when absent (the entry stays as small as the many scans need it).
+    QDateTime deviceModifiedDate;
 
     // The date the device's copy bore when the entry was recorded.
-    QDateTime deviceDate() const { return deviceModifiedDate.value_or(modifiedDate); }
+    const QDateTime& deviceDate() const
+    {
+        return deviceModifiedDate.isValid() ? deviceModifiedDate : modifiedDate;
+    }
     // This entry (the computer's copy) with the device copy's date beside it, kept only where the
     // manifest would write the two dates differently.
     SyncFileEntry withDeviceDate(const QDateTime& deviceCopyDate) const;

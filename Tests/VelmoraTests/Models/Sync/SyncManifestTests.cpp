@@ -181,7 +181,7 @@ TEST(SyncManifestTests, theDeviceCopysOwnDateIsWrittenOnlyWhereItDiffers)
     entry.files.insert(QStringLiteral("same.jpg"),
         SyncFileEntry { 6, computer }.withDeviceDate(utc(2025, 3, 1, 10, 15, 37, 900)));
     entry.files.insert(QStringLiteral("plain.jpg"), SyncFileEntry { 7, computer });
-    EXPECT_EQ(entry.files.value(QStringLiteral("same.jpg")).deviceModifiedDate, std::nullopt);
+    EXPECT_FALSE(entry.files.value(QStringLiteral("same.jpg")).deviceModifiedDate.isValid());
     SyncManifest manifest;
     manifest.hosts.insert(QStringLiteral("H"), entry);
 

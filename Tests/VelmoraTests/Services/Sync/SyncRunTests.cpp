@@ -1055,7 +1055,7 @@ TEST_P(SyncRunSafetyTest, ARunLeavesTheDatesOfFilesItDidNotWrite)
     EXPECT_EQ(photo.modifiedDate, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 37), Qt::UTC));
     // The simulated iPhone takes the date given to an upload; the tool lists whole minutes, and MTP
     // dates a file by its arrival.
-    EXPECT_EQ(photo.deviceModifiedDate.has_value(), GetParam() != Peer::iOS);
+    EXPECT_EQ(photo.deviceModifiedDate.isValid(), GetParam() != Peer::iOS);
     EXPECT_EQ(
         photo.deviceDate().toSecsSinceEpoch() / 60, m_side->modified("photo.jpg").toSecsSinceEpoch() / 60);
 
