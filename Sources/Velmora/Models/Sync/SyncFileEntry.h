@@ -17,7 +17,7 @@ struct SyncFileEntry {
     // In a host entry only: the date of the device's copy, where the device keeps a date of its own
     // (an adb listing shows whole minutes, MTP dates a file by its arrival). Absent when the device's
     // copy bears modifiedDate. A run never re-dates a copy it did not write, so each side is compared
-    // with its own date. Invalid when absent (the entry stays as small as the many scans need it).
+    // with its own date. An invalid date stands for absent, which keeps the entries of large scans small.
     QDateTime deviceModifiedDate;
 
     // The date the device's copy bore when the entry was recorded.

@@ -21,9 +21,9 @@ class SyncRunReporter;
 // only the copies it writes: a download takes the device file's date, an upload gives the device copy
 // the computer file's date where the device allows it. Copies it did not write keep their dates, and
 // a new base entry holds the device copy's date beside the computer's where the two differ, so the
-// next run sees neither changed. Nothing is written on the computer once the pair's folder has gone. Removing
-// a source, cleaning up emptied folders and recording entries never fail the run. Runs on the run's own
-// thread.
+// next run sees neither changed. Nothing is written on the computer once the pair's folder has gone.
+// Removing a source, cleaning up emptied folders and recording entries never fail the run. Runs on the
+// run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
