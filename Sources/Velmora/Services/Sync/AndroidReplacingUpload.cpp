@@ -6,6 +6,7 @@
 #include "Services/Android/DeviceFileService.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -86,7 +87,7 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
 }
 
 void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder,
-    const QString& remoteName, const std::function<void()>& beforeReplacing)
+    const QString& remoteName, SyncTemporaryRecord* record, const std::function<void()>& beforeReplacing)
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = HiddenTemporaryName::make();
@@ -94,19 +95,24 @@ void AndroidReplacingUpload::run(const QString& localPath, const QString& remote
     if (local.path().isEmpty())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(localPath));
     const QString temporaryPath = SyncPath::join(folder, temporaryName);
+    if (record)
+        record->note(temporaryPath);
     try {
         m_service.uploadFile(local.path(), folder, m_device);
         if (beforeReplacing)
             beforeReplacing();
-        placeOver(temporaryPath, folder, remoteName);
+        placeOver(temporaryPath, folder, remoteName, record);
     } catch (...) {
-        removeQuietly(temporaryPath);
+        if (removeQuietly(temporaryPath) && record)
+            record->forget(temporaryPath);
         throw;
     }
+    if (record)
+        record->forget(temporaryPath);
 }
 
-void AndroidReplacingUpload::placeOver(
-    const QString& temporaryPath, const QString& folder, const QString& remoteName)
+void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QString& folder,
+    const QString& remoteName, SyncTemporaryRecord* record)
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
     std::optional<FileItem> existing;
@@ -135,16 +141,23 @@ void AndroidReplacingUpload::placeOver(
         }
         throw;
     }
-    removeQuietly(asidePath);
+    // The file aside is noted only now that the new one holds its name: until then it may be the only
+    // copy of the phone's file, which no clean-up may remove.
+    if (record)
+        record->note(asidePath);
+    if (removeQuietly(asidePath) && record)
+        record->forget(asidePath);
 }
 
-void AndroidReplacingUpload::removeQuietly(const QString& path)
+bool AndroidReplacingUpload::removeQuietly(const QString& path)
 {
     try {
         m_service.deleteFile(itemAt(path), m_device);
+        return true;
     } catch (const std::exception& error) {
         // Hidden: no sync takes it for a file.
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not remove %s from the phone: %s",
             qUtf8Printable(path), error.what());
+        return false;
     }
 }

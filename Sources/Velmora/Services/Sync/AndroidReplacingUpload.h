@@ -7,6 +7,7 @@
 #include <functional>
 
 class DeviceFileService;
+class SyncTemporaryRecord;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
 // the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and
@@ -26,19 +27,22 @@ public:
     // Sends localPath to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
     // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
-    // temporary name can be given to the local file.
+    // temporary name can be given to the local file. record, when given, notes each hidden file on the
+    // phone before it is made and forgets it once it is gone (SyncTemporaryRecord).
     // beforeReplacing, when given, is called once the file is on the phone under its temporary name, just
     // before it takes remoteName; throwing keeps what has that name, and the temporary file is removed.
     void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName,
-        const std::function<void()>& beforeReplacing = {});
+        SyncTemporaryRecord* record = nullptr, const std::function<void()>& beforeReplacing = {});
 
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);
 
 private:
     // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first.
-    void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName);
-    void removeQuietly(const QString& path);
+    void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName,
+        SyncTemporaryRecord* record);
+    // True when the file is gone.
+    bool removeQuietly(const QString& path);
 
     DeviceFileService& m_service;
     const DeviceInfo m_device;

@@ -13,6 +13,7 @@
 #include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
 #include <QFileInfo>
@@ -71,22 +72,17 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
         remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
 }
 
 void AndroidSyncBackend::removeLeftoverTemporaries()
 {
-    for (const QString& path : std::exchange(m_leftovers, {})) {
-        try {
-            deleteRemoteFile(path);
-            qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
-                qUtf8Printable(path));
-        } catch (const std::exception& error) {
-            qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s", qUtf8Printable(path),
-                error.what());
-        }
-    }
+    const QStringList met = std::exchange(m_leftovers, {});
+    if (m_temporaries)
+        m_temporaries->removeLeftBehind(
+            m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); });
 }
 
 bool AndroidSyncBackend::areFilesMatching(
@@ -195,7 +191,7 @@ void AndroidSyncBackend::upload(const QString& localPath, const QString& remoteP
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
-    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath), beforeReplacing);
+    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing);
     if (progress) {
         const QFileInfo info(localPath);
         const qint64 size = info.exists() ? info.size() : 0;
@@ -313,7 +309,7 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     if (!copy.write(manifest))
         return;
     try {
-        m_upload.run(copy.path(), remoteRoot, SyncManifest::fileName);
+        m_upload.run(copy.path(), remoteRoot, SyncManifest::fileName, m_temporaries.get());
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());

@@ -79,4 +79,5 @@ private:
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QString m_scannedRoot;
 };

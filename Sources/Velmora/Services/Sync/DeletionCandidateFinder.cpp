@@ -1,6 +1,7 @@
 #include "DeletionCandidateFinder.h"
 
 #include "Services/Sync/SyncPathIndex.h"
+#include "Services/Sync/SyncPlanner.h"
 
 #include <algorithm>
 
@@ -15,12 +16,9 @@ QList<DeletionCandidate> DeletionCandidateFinder::find(const SyncFileMap& baseEn
 
     const SyncPathIndex localIndex(localScan);
     const SyncPathIndex deviceIndex(deviceScan);
-    QStringList tracked;
-    tracked.reserve(baseEntries.size());
-    for (auto entry = baseEntries.keyBegin(); entry != baseEntries.keyEnd(); ++entry)
-        tracked.append(SyncPathIndex::canonical(*entry));
+    const SyncPathIndex baseIndex(baseEntries);
+    QStringList tracked = baseIndex.canonicalPaths();
     std::sort(tracked.begin(), tracked.end());
-    tracked.erase(std::unique(tracked.begin(), tracked.end()), tracked.end());
 
     const auto deviceSide = platform == DevicePlatform::android
         ? DeletionCandidate::DeletionLocation::remoteAndroid
@@ -31,11 +29,16 @@ QList<DeletionCandidate> DeletionCandidateFinder::find(const SyncFileMap& baseEn
         const bool onDevice = deviceIndex.contains(path);
         if (onComputer == onDevice)
             continue;
-        if (onDevice)
-            candidates.append({ QUuid::createUuid(), deviceIndex.spelling(path), deviceSide });
-        else
+        // The copy left was edited since the last run: the edit wins over the deletion, and planning
+        // copies it back to the side that lost it.
+        const std::optional<SyncFileEntry> base = *baseIndex.entry(path);
+        if (onDevice) {
+            if (!SyncPlanner::deviceCopyHasChanged(*deviceIndex.entry(path), base))
+                candidates.append({ QUuid::createUuid(), deviceIndex.spelling(path), deviceSide });
+        } else if (!SyncPlanner::hasChanged(*localIndex.entry(path), base)) {
             candidates.append({ QUuid::createUuid(), localIndex.spelling(path),
                 DeletionCandidate::DeletionLocation::localMac });
+        }
     }
     return candidates;
 }

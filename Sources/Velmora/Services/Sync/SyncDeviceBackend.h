@@ -7,7 +7,10 @@
 #include <QString>
 
 #include <functional>
+#include <memory>
 #include <optional>
+
+class SyncTemporaryRecord;
 
 // The device side of one sync run: everything a run does on the device goes through one backend, made
 // when the run has found the pair's device and dropped when the run ends. The run does not know which
@@ -36,9 +39,15 @@ public:
     // cannot be read, anywhere in the tree; a partial map is never returned. Symbolic links are not
     // followed.
     virtual SyncFileMap scanDirectory(const QString& remoteRoot) = 0;
-    // Deletes the hidden temporary files of copies cut short (a phone detached midway) that the last
-    // scan met below its root; nothing else is touched. Never throws: failures are logged.
+    // Deletes the hidden temporary files of copies cut short (a phone detached midway, the application
+    // ended) that the last scan met below its root and the temporary record holds; nothing else is
+    // touched, and nothing without a record. Never throws: failures are logged.
     virtual void removeLeftoverTemporaries() = 0;
+    // Where the run's uploads note their hidden temporaries before they start (SyncTemporaryRecord).
+    virtual void useTemporaryRecord(std::shared_ptr<SyncTemporaryRecord> record)
+    {
+        m_temporaries = std::move(record);
+    }
     // True when the two files count as the same content: equal sizes, and both empty or the first 4096
     // bytes of each equal. Never throws: whatever cannot be read gives false.
     virtual bool areFilesMatching(
@@ -78,4 +87,7 @@ public:
     virtual std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) = 0;
     // Replaces the device copy of the manifest in remoteRoot. Never throws: failures are logged.
     virtual void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) = 0;
+
+protected:
+    std::shared_ptr<SyncTemporaryRecord> m_temporaries; // none: nothing is noted or removed
 };

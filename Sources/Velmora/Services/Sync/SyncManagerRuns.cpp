@@ -11,6 +11,7 @@
 #include "Services/iOS/LockdownSession.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncRunReporter.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/iOSSyncBackend.h"
 
 #include <QCoreApplication>
@@ -156,7 +157,9 @@ QFuture<void> SyncManager::syncPair(
         };
     }
     SyncRun::Setup setup { pair, *device, macHostID(), computerName(), std::move(openBackend),
-        confirmationThrough(this, std::move(onDeleteConfirm)), privateRoot };
+        confirmationThrough(this, std::move(onDeleteConfirm)), privateRoot,
+        std::make_shared<SyncTemporaryRecord>(
+            m_settings.fileName(), m_settings.format(), pair.id.toString(QUuid::WithoutBraces)) };
 
     auto reporter = std::make_shared<SyncRunReporter>(*this, pair.id, pairGone);
     auto promise = std::make_shared<QPromise<void>>();

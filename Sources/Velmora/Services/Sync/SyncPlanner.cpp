@@ -39,7 +39,7 @@ Kind decideWithoutMove(const std::optional<SyncFileEntry>& local, const std::opt
     if (!local)
         return Kind::download;
     const bool localChanged = SyncPlanner::hasChanged(*local, base);
-    const bool deviceChanged = SyncPlanner::hasChanged(*device, base);
+    const bool deviceChanged = SyncPlanner::deviceCopyHasChanged(*device, base);
     if (localChanged != deviceChanged)
         return localChanged ? Kind::upload : Kind::download;
     return newerCopy(*local, *device);
@@ -85,7 +85,7 @@ Comparison compare(
         return {};
     const qint64 size = action.localEntry->size;
     const bool unchangedSinceBase = !SyncPlanner::hasChanged(*action.localEntry, base)
-        && !SyncPlanner::hasChanged(*action.deviceEntry, base);
+        && !SyncPlanner::deviceCopyHasChanged(*action.deviceEntry, base);
     if (!check.takesSamples())
         return { unchangedSinceBase, false };
     if (!check.matches(action.localRelativePath, action.remotePath, size, size))
@@ -96,14 +96,24 @@ Comparison compare(
     return { same, same };
 }
 
+// Both copies of a base entry have its size; each has its own date.
+bool changedSince(const SyncFileEntry& copy, qint64 size, const QDateTime& date)
+{
+    if (copy.size != size)
+        return true;
+    return std::abs(date.msecsTo(copy.modifiedDate)) > SyncPlanner::dateTolerance.count();
+}
+
 } // namespace
 
 bool SyncPlanner::hasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base)
 {
-    if (!base || copy.size != base->size)
-        return true;
-    const qint64 apart = base->modifiedDate.msecsTo(copy.modifiedDate);
-    return std::abs(apart) > dateTolerance.count();
+    return !base || changedSince(copy, base->size, base->modifiedDate);
+}
+
+bool SyncPlanner::deviceCopyHasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base)
+{
+    return !base || changedSince(copy, base->size, base->deviceDate());
 }
 
 SyncPlannedAction::Kind SyncPlanner::decide(const std::optional<SyncFileEntry>& local,

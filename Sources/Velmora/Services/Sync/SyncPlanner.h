@@ -42,7 +42,9 @@ public:
         const std::optional<SyncFileEntry>& device, const std::optional<SyncFileEntry>& base, bool matching,
         SyncMode mode, bool moveFilesEnabled);
 
-    // A copy changed since the last run: no base entry, another size, or a date more than the tolerance
-    // away from the base entry's.
+    // The computer's copy changed since the last run: no base entry, another size, or a date more than
+    // the tolerance away from the base entry's.
     static bool hasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base);
+    // The same test for the device's copy, against the date the base entry holds for that copy.
+    static bool deviceCopyHasChanged(const SyncFileEntry& copy, const std::optional<SyncFileEntry>& base);
 };

@@ -168,6 +168,7 @@ void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCa
 void SyncRun::runPhases()
 {
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
+    backend->useTemporaryRecord(m_setup.temporaries);
     m_reporter.requirePair();
     // Scan, copies and manifest all use the folder that the device really lists for the pair's.
     m_remoteRoot = backend->listedRoot(m_setup.pair.remoteFolderPath);

@@ -16,6 +16,7 @@
 class FullContentComparison;
 class SyncDeviceBackend;
 class SyncRunReporter;
+class SyncTemporaryRecord;
 
 // One sync run of one pair, on a thread of its own, from the moment its pair and device were found:
 // preparation (backend, computer folder, scans, manifests, base entries, deletions), planning
@@ -40,6 +41,8 @@ public:
         BackendFactory openBackend;
         ConfirmDeletions confirmDeletions;
         QString privateRoot; // the per-user private folder; empty for the usual one
+        // Where the pair's uploads note their hidden temporaries; none: no leftover is ever removed.
+        std::shared_ptr<SyncTemporaryRecord> temporaries;
     };
 
     SyncRun(Setup setup, const SyncRunReporter& reporter);

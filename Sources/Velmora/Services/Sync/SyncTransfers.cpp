@@ -9,12 +9,9 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncPath.h"
-#include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRunReporter.h"
 
 #include <QFile>
-
-#include <cstdlib>
 
 #include <sys/stat.h>
 
@@ -93,10 +90,11 @@ void SyncTransfers::countCopy(const SyncPlannedAction& action)
     });
 }
 
-void SyncTransfers::record(const QString& relPath, const std::optional<SyncFileEntry>& entry)
+void SyncTransfers::record(const QString& relPath, const std::optional<SyncFileEntry>& entry,
+    const std::optional<QDateTime>& deviceDate)
 {
     if (entry)
-        m_newBaseEntries.insert(relPath, *entry);
+        m_newBaseEntries.insert(relPath, deviceDate ? entry->withDeviceDate(*deviceDate) : *entry);
 }
 
 void SyncTransfers::upload(const SyncPlannedAction& action)
@@ -147,12 +145,10 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
-    dateLikeItsSource(localPath, action.remotePath);
+    const std::optional<QDateTime> deviceDate = dateLikeItsSource(localPath, action.remotePath);
     countCopy(action);
-    if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
-        record(action.relPath, written);
-    else
-        record(action.relPath, action.localEntry);
+    // The version the copy read, never one saved after the check above.
+    record(action.relPath, read ? read : action.localEntry, deviceDate);
 }
 
 void SyncTransfers::recordOutdatedCopy(const SyncPlannedAction& action, const SyncFileEntry& read)
@@ -160,12 +156,13 @@ void SyncTransfers::recordOutdatedCopy(const SyncPlannedAction& action, const Sy
     qCWarning(DiagnosticsLogger::shared().transfer,
         "%s was saved again while it was copied: the next run copies the new version",
         qUtf8Printable(action.localRelativePath));
-    // The base entry describes the device's copy, the version read, so that the next run finds the
-    // computer's file changed and the device's not. The computer's file is not touched.
+    // The device's copy holds the version read: the base entry records that version for the computer's
+    // side, so that the next run finds the computer's file changed and the device's not. The computer's
+    // file is not touched.
     m_setup.backend.setModifiedDate(action.remotePath, read.modifiedDate);
     const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(action.remotePath);
     if (held && held->size == read.size)
-        record(action.relPath, held);
+        record(action.relPath, read, held->modifiedDate);
 }
 
 void SyncTransfers::download(const SyncPlannedAction& action)
@@ -186,7 +183,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
-    // The copy takes the date of the device file, so that neither side looks changed on the next run.
+    // The run wrote this file: it takes the date of the device file, as a copy on the computer would.
     if (!ModificationTime::set(localPath, action.deviceEntry->modifiedDate))
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
 
@@ -204,7 +201,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
     if (!onBothSides)
         return;
     if (const std::optional<SyncFileEntry> written = SyncManager::getLocalFileEntry(localPath))
-        record(action.relPath, written);
+        record(action.relPath, written, action.deviceEntry->modifiedDate);
     else
         record(action.relPath, action.deviceEntry);
 }
@@ -234,49 +231,22 @@ bool SyncTransfers::deviceStillAsPlanned(
 
 void SyncTransfers::keepInSync(const SyncPlannedAction& action)
 {
-    if (!withinTolerance(action.localEntry->modifiedDate, action.deviceEntry->modifiedDate)) {
-        try {
-            const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
-            if (m_setup.backend.setModifiedDate(action.remotePath, action.localEntry->modifiedDate))
-                confirmDeviceDate(localPath, action.remotePath);
-            else
-                ModificationTime::set(localPath, action.deviceEntry->modifiedDate);
-            if (const std::optional<SyncFileEntry> entry = SyncManager::getLocalFileEntry(localPath)) {
-                record(action.relPath, entry);
-                return;
-            }
-        } catch (const std::exception& error) {
-            qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s alike: %s",
-                qUtf8Printable(action.localRelativePath), error.what());
-        }
-    }
-    record(action.relPath, action.localEntry);
+    // Neither copy is re-dated: the run wrote neither, and their dates are their owners'. The entry
+    // holds the date of each, so that the next run sees neither changed.
+    record(action.relPath, action.localEntry,
+        action.deviceEntry ? std::optional<QDateTime>(action.deviceEntry->modifiedDate) : std::nullopt);
 }
 
-bool SyncTransfers::withinTolerance(const QDateTime& first, const QDateTime& second)
+std::optional<QDateTime> SyncTransfers::dateLikeItsSource(const QString& localPath, const QString& remotePath)
 {
-    return std::abs(first.msecsTo(second)) <= SyncPlanner::dateTolerance.count();
-}
-
-void SyncTransfers::dateLikeItsSource(const QString& localPath, const QString& remotePath)
-{
-    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
-    if (!local)
-        return;
-    m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
-    confirmDeviceDate(localPath, remotePath);
-}
-
-void SyncTransfers::confirmDeviceDate(const QString& localPath, const QString& remotePath)
-{
-    const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath);
+    if (const std::optional<SyncFileEntry> local = SyncManager::getLocalFileEntry(localPath))
+        m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
+    // Where the device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
+    // whole minutes), the computer file still keeps its date: it is the user's, and the run only read it.
     const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(remotePath);
-    if (!local || !held || withinTolerance(local->modifiedDate, held->modifiedDate))
-        return;
-    // The device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
-    // whole minutes): the computer file takes it, as one base entry has to hold for both copies.
-    if (!ModificationTime::set(localPath, held->modifiedDate))
-        qCInfo(DiagnosticsLogger::shared().transfer, "Could not date %s", qUtf8Printable(localPath));
+    if (!held)
+        return std::nullopt;
+    return held->modifiedDate;
 }
 
 void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
@@ -291,7 +261,7 @@ void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
             qUtf8Printable(action.localRelativePath), error.what());
     }
     if (!removed)
-        record(action.relPath, action.deviceEntry);
+        record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
 void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
@@ -299,7 +269,7 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
     announceRemoval(action,
         m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
     if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action.remotePath))
-        record(action.relPath, action.localEntry);
+        record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
 bool SyncTransfers::removeLocalFile(const QString& localPath) const

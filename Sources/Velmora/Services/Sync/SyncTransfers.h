@@ -17,10 +17,13 @@ class SyncRunReporter;
 //
 // A move removes its source only once the destination has been read back and holds every byte of it;
 // when it does not, the source stays (and counts as a copy that stayed). A file is replaced, removed or
-// deleted only while it is still what planning saw; otherwise it is left to the next run. After every
-// copy both sides carry one date, the one recorded, so the next run sees neither changed. Nothing is
-// written on the computer once the pair's folder has gone. Removing a source, cleaning up emptied
-// folders and recording entries never fail the run. Runs on the run's own thread.
+// deleted only while it is still what planning saw; otherwise it is left to the next run. A run dates
+// only the copies it writes: a download takes the device file's date, an upload gives the device copy
+// the computer file's date where the device allows it. Copies it did not write keep their dates, and
+// a new base entry holds the device copy's date beside the computer's where the two differ, so the
+// next run sees neither changed. Nothing is written on the computer once the pair's folder has gone.
+// Removing a source, cleaning up emptied folders and recording entries never fail the run. Runs on the
+// run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
@@ -47,25 +50,25 @@ private:
     void upload(const SyncPlannedAction& action);
     void download(const SyncPlannedAction& action);
     void removeComputerSource(const SyncPlannedAction& action);
-    // Copies found alike keep one date between them, so that the next run sees neither changed.
+    // Copies found alike: recorded with the dates they bear.
     void keepInSync(const SyncPlannedAction& action);
     // After an upload whose source was saved again meanwhile (read: the source as the copy began).
     void recordOutdatedCopy(const SyncPlannedAction& action, const SyncFileEntry& read);
-    // After an upload: the device copy takes the computer file's date where the device allows it.
-    void dateLikeItsSource(const QString& localPath, const QString& remotePath);
-    // The computer file takes the date the device copy holds, when that is another.
-    void confirmDeviceDate(const QString& localPath, const QString& remotePath);
+    // After an upload: the device copy takes the computer file's date where the device allows it. Gives
+    // the date the device copy then bears; nothing when it cannot be read.
+    std::optional<QDateTime> dateLikeItsSource(const QString& localPath, const QString& remotePath);
     // The file is still what planning saw (the same size and date, still a file; still nothing where
     // planning saw nothing); when it is not, that is logged and the action is left to the next run.
     bool localStillAsPlanned(const QString& localPath, const std::optional<SyncFileEntry>& planned) const;
     bool deviceStillAsPlanned(const QString& remotePath, const std::optional<SyncFileEntry>& planned) const;
-    static bool withinTolerance(const QDateTime& first, const QDateTime& second);
     void removeDeviceSource(const SyncPlannedAction& action);
 
     void announceCopy(const SyncPlannedAction& action, const QString& stage) const;
     void announceRemoval(const SyncPlannedAction& action, const QString& side) const;
     void countCopy(const SyncPlannedAction& action);
-    void record(const QString& relPath, const std::optional<SyncFileEntry>& entry);
+    // entry describes the computer's copy; deviceDate, when given, the date the device's copy bears.
+    void record(const QString& relPath, const std::optional<SyncFileEntry>& entry,
+        const std::optional<QDateTime>& deviceDate = std::nullopt);
     // Removes a file of the pair's folder and the folders it leaves empty; failures are logged. True
     // when the file is gone.
     bool removeLocalFile(const QString& localPath) const;

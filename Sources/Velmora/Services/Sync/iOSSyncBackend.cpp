@@ -3,12 +3,14 @@
 #include "Bridge/VelmoraError.h"
 #include "Services/iOS/AFCClient.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Platform/HiddenTemporaryName.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
 #include "Services/Sync/RemoteTreeScanner.h"
 #include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
 #include <utility>
@@ -45,22 +47,31 @@ QString iOSSyncBackend::listedRoot(const QString& remoteRoot)
 SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
         remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
 }
 
 void iOSSyncBackend::removeLeftoverTemporaries()
 {
-    for (const QString& path : std::exchange(m_leftovers, {})) {
-        try {
-            deleteRemoteFile(path);
-            qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
-                qUtf8Printable(path));
-        } catch (const std::exception& error) {
-            qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s", qUtf8Printable(path),
-                error.what());
-        }
-    }
+    const QStringList met = std::exchange(m_leftovers, {});
+    if (m_temporaries)
+        m_temporaries->removeLeftBehind(
+            m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); });
+}
+
+void iOSSyncBackend::upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+    const std::function<void(const std::optional<AFCFileInfo>&)>& beforeReplacing)
+{
+    const QString temporaryName = HiddenTemporaryName::make();
+    const QString temporaryPath = SyncPath::join(SyncPath::parent(remotePath), temporaryName);
+    if (m_temporaries)
+        m_temporaries->note(temporaryPath);
+    // A failed upload removes its temporary file when the device is still there; should it not be, the
+    // name stays noted for the next run, which forgets it when the file is gone.
+    m_afc->uploadFile(localPath, remotePath, progress, {}, beforeReplacing, temporaryName);
+    if (m_temporaries)
+        m_temporaries->forget(temporaryPath);
 }
 
 bool iOSSyncBackend::areFilesMatching(
@@ -94,14 +105,14 @@ void iOSSyncBackend::uploadFile(
     prepareUpload(remotePath);
     // The client writes into a hidden temporary file in the same folder and renames it over remotePath
     // only once every byte is there.
-    m_afc->uploadFile(localPath, remotePath, progress);
+    upload(localPath, remotePath, progress);
 }
 
 void iOSSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
     prepareUpload(remotePath);
-    m_afc->uploadFile(localPath, remotePath, progress, {}, [&](const std::optional<AFCFileInfo>& target) {
+    upload(localPath, remotePath, progress, [&](const std::optional<AFCFileInfo>& target) {
         if (entryOf(target) != expected)
             throw SyncDestinationChanged(remotePath);
     });
@@ -212,7 +223,7 @@ void iOSSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const QStr
         return;
     const QString location = SyncPath::manifestLocation(remoteRoot);
     try {
-        m_afc->uploadFile(copy.path(), location, {});
+        upload(copy.path(), location, {});
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest %s: %s",
             qUtf8Printable(location), error.what());

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 
 class AFCClient;
@@ -50,9 +51,14 @@ private:
     static std::optional<SyncFileEntry> entryOf(const std::optional<AFCFileInfo>& info);
     // The entries of a folder without its links, which are noted.
     QList<FileItem> listFolder(const QString& path);
+    // The client's upload, its temporary file noted in the record until the upload has ended well;
+    // beforeReplacing as AFCClient::uploadFile takes it.
+    void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+        const std::function<void(const std::optional<AFCFileInfo>&)>& beforeReplacing = {});
 
     const std::shared_ptr<AFCClient> m_afc;
     const QString m_privateRoot;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QString m_scannedRoot;
 };

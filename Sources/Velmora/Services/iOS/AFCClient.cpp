@@ -417,7 +417,7 @@ bool AFCClient::isNameTaken(afc_client_t afc, const QString& from, const QString
 }
 
 void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
-    std::stop_token stopToken, const ReplaceCheck& beforeReplacing)
+    std::stop_token stopToken, const ReplaceCheck& beforeReplacing, const QString& temporaryName)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     const qint64 expectedSize = QFileInfo(localPath).size();
@@ -433,7 +433,8 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
         // Written under a hidden name in the target's folder and renamed over the target only when every
         // byte is there: a device that goes away on the way can leave the hidden file behind, never a
         // short file under the target's name that would pass for the whole one.
-        const QString temporaryPath = folderPart(remotePath) + HiddenTemporaryName::make();
+        const QString temporaryPath = folderPart(remotePath)
+            + (temporaryName.isEmpty() ? HiddenTemporaryName::make() : temporaryName);
         OpenRemoteFile remote = openRemoteFile(afc, temporaryPath, AFC_FOPEN_WR);
         try {
             QByteArray chunk(chunkSize, Qt::Uninitialized);

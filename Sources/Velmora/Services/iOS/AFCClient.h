@@ -105,8 +105,11 @@ public:
     // A failed or cancelled upload removes the temporary file (when the device is still there to do it)
     // and leaves remotePath as it was. A local file that cannot be opened throws
     // VelmoraError::fileIOError "Cannot open local file for reading: <path> (<the system's reason>)".
+    // temporaryName: the temporary file's name (HiddenTemporaryName), for a caller that notes it before
+    // the upload starts; empty for a new one.
     void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress = {},
-        std::stop_token stopToken = {}, const ReplaceCheck& beforeReplacing = {});
+        std::stop_token stopToken = {}, const ReplaceCheck& beforeReplacing = {},
+        const QString& temporaryName = {});
     // Copies remotePath to localPath (folders on the way created), reporting (received, the larger of
     // fileSize and received) after each chunk. The bytes go to a temporary file beside localPath that
     // replaces it only once the whole file has arrived: a failed or cancelled download leaves no

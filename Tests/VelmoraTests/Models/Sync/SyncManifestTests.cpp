@@ -169,6 +169,40 @@ TEST(SyncManifestTests, aDateOutsideTheFormCannotBeEncoded)
     }
 }
 
+// Where a device keeps dates of its own, a host entry holds the device copy's date beside the
+// computer's; the date member stays the computer copy's, and a reader that does not know the other
+// member ignores it (see "unknown members at every level").
+TEST(SyncManifestTests, theDeviceCopysOwnDateIsWrittenOnlyWhereItDiffers)
+{
+    const QDateTime computer = utc(2025, 3, 1, 10, 15, 37, 400);
+    SyncHostEntry entry = hostEntry(QStringLiteral("desk"));
+    entry.files.insert(
+        QStringLiteral("cut.jpg"), SyncFileEntry { 5, computer }.withDeviceDate(utc(2025, 3, 1, 10, 15, 0)));
+    entry.files.insert(QStringLiteral("same.jpg"),
+        SyncFileEntry { 6, computer }.withDeviceDate(utc(2025, 3, 1, 10, 15, 37, 900)));
+    entry.files.insert(QStringLiteral("plain.jpg"), SyncFileEntry { 7, computer });
+    EXPECT_FALSE(entry.files.value(QStringLiteral("same.jpg")).deviceModifiedDate.isValid());
+    SyncManifest manifest;
+    manifest.hosts.insert(QStringLiteral("H"), entry);
+
+    const QByteArray bytes = *manifest.encode();
+    const QJsonObject files = QJsonDocument::fromJson(bytes)["hosts"]["H"]["files"].toObject();
+    EXPECT_EQ(files["cut.jpg"].toObject(),
+        (QJsonObject { { "deviceModifiedDate", "2025-03-01T10:15:00Z" },
+            { "modifiedDate", "2025-03-01T10:15:37Z" }, { "size", 5 } }));
+    EXPECT_EQ(files["same.jpg"].toObject(),
+        (QJsonObject { { "modifiedDate", "2025-03-01T10:15:37Z" }, { "size", 6 } }));
+    EXPECT_EQ(files["plain.jpg"].toObject(),
+        (QJsonObject { { "modifiedDate", "2025-03-01T10:15:37Z" }, { "size", 7 } }));
+
+    const SyncFileMap read = SyncManifest::decode(bytes).hosts.value(QStringLiteral("H")).files;
+    EXPECT_EQ(read.value(QStringLiteral("cut.jpg")),
+        (SyncFileEntry { 5, utc(2025, 3, 1, 10, 15, 37), utc(2025, 3, 1, 10, 15, 0) }));
+    EXPECT_EQ(read.value(QStringLiteral("cut.jpg")).deviceDate(), utc(2025, 3, 1, 10, 15, 0));
+    EXPECT_EQ(read.value(QStringLiteral("plain.jpg")).deviceDate(), utc(2025, 3, 1, 10, 15, 37));
+    EXPECT_EQ(SyncManifest::decode(bytes).encode(), bytes);
+}
+
 TEST(SyncManifestTests, readingTable)
 {
     const struct {
@@ -195,6 +229,24 @@ TEST(SyncManifestTests, readingTable)
                     SyncHostEntry { "m", "D", "/r", "/l", utc(2024, 3, 5, 12, 30, 15), {} });
             } },
         { "a higher version", R"({"hosts":{},"version":3})", [](SyncManifest& manifest) { manifest.version = 3; } },
+        { "a device copy's own date",
+            manifestWithHost(hostWithFile(
+                R"({"deviceModifiedDate":"2024-03-05T12:30:00Z","modifiedDate":"2024-03-05T12:30:15Z","size":5})")),
+            [](SyncManifest& manifest) {
+                manifest.hosts.insert(QStringLiteral("H"),
+                    SyncHostEntry { "m", "D", "/r", "/l", utc(2024, 3, 5, 12, 30, 15),
+                        { { "a.txt",
+                            SyncFileEntry {
+                                5, utc(2024, 3, 5, 12, 30, 15), utc(2024, 3, 5, 12, 30, 0) } } } });
+            } },
+        { "a null device date",
+            manifestWithHost(hostWithFile(
+                R"({"deviceModifiedDate":null,"modifiedDate":"2024-03-05T12:30:15Z","size":5})")),
+            [](SyncManifest& manifest) {
+                manifest.hosts.insert(QStringLiteral("H"),
+                    SyncHostEntry { "m", "D", "/r", "/l", utc(2024, 3, 5, 12, 30, 15),
+                        { { "a.txt", SyncFileEntry { 5, utc(2024, 3, 5, 12, 30, 15) } } } });
+            } },
         { "a size written as a whole float", manifestWithHost(hostWithFile(R"({"modifiedDate":"2024-03-05T12:30:15Z","size":5.0})")),
             [](SyncManifest& manifest) {
                 manifest.hosts.insert(QStringLiteral("H"),
@@ -250,6 +302,12 @@ TEST(SyncManifestTests, anyReadingFailureTable)
         { "a file date with fraction",
             manifestWithHost(hostWithFile(replaced(goodFile, "15Z", "15.5Z"))) },
         { "a file that is no object", manifestWithHost(hostWithFile("5")) },
+        { "a device date with fraction",
+            manifestWithHost(hostWithFile(
+                R"({"deviceModifiedDate":"2024-03-05T12:30:00.5Z","modifiedDate":"2024-03-05T12:30:15Z","size":5})")) },
+        { "a device date in seconds",
+            manifestWithHost(hostWithFile(
+                R"({"deviceModifiedDate":731334600,"modifiedDate":"2024-03-05T12:30:15Z","size":5})")) },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

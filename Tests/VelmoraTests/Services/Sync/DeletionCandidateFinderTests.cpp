@@ -25,13 +25,30 @@ QList<QPair<QString, Location>> found(const SyncFileMap& base, const SyncFileMap
 TEST(DeletionCandidateFinderTest, AFileGoneFromOneSideIsOfferedOnTheOther)
 {
     const SyncFileMap base { { "a", file }, { "b", file }, { "c", file }, { "d", file } };
-    const SyncFileMap local { { "a", SyncFileEntry { 99, {} } }, { "c", file }, { "x", file } };
+    const SyncFileMap local { { "a", file }, { "c", file }, { "x", file } };
     const SyncFileMap device { { "b", file }, { "c", file }, { "y", file } };
     // a: gone from the device; b: gone from the computer; c: on both; d: gone from both.
     EXPECT_EQ(found(base, local, device),
         (QList<QPair<QString, Location>> { { "a", Location::localMac }, { "b", Location::remoteiPhone } }));
     EXPECT_EQ(found(base, local, device, SyncMode::biDirectional, true, DevicePlatform::android),
         (QList<QPair<QString, Location>> { { "a", Location::localMac }, { "b", Location::remoteAndroid } }));
+}
+
+// The edit wins over the deletion: planning copies the edited copy back to the side that lost it.
+TEST(DeletionCandidateFinderTest, ACopyChangedSinceItsBaseEntryIsNeverOffered)
+{
+    const QDateTime date = file.modifiedDate;
+    const SyncFileEntry deviceDated = file.withDeviceDate(date.addSecs(-40));
+    const SyncFileMap base { { "edited-here", file }, { "edited-there", file }, { "resized", file },
+        { "device-dated", deviceDated }, { "device-dated-edited", deviceDated }, { "kept", file } };
+    const SyncFileMap local { { "edited-here", SyncFileEntry { 3, date.addSecs(3600) } },
+        { "resized", SyncFileEntry { 4, date } }, { "kept", file } };
+    const SyncFileMap device { { "edited-there", SyncFileEntry { 3, date.addSecs(3600) } },
+        { "device-dated", SyncFileEntry { 3, date.addSecs(-40) } },
+        { "device-dated-edited", SyncFileEntry { 3, date } }, { "kept", file } };
+    // Within the tolerance of the date recorded for its own side, a copy is unchanged and offered.
+    EXPECT_EQ(found(base, local, device),
+        (QList<QPair<QString, Location>> { { "device-dated", Location::remoteiPhone } }));
 }
 
 TEST(DeletionCandidateFinderTest, OnlyBiDirectionalPairsWithDeletionSyncOfferAny)

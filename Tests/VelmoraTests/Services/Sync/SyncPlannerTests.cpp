@@ -343,6 +343,28 @@ TEST(SyncPlannerTest, WithoutASampleCopiesThatNeitherChangedSinceTheLastRunAreIn
     EXPECT_TRUE(check.sampleAsked.isEmpty());
 }
 
+// A base entry may hold the device copy's own date beside the computer's: each copy is compared with
+// the date recorded for it, so that a device that keeps dates of its own shows no change.
+TEST(SyncPlannerTest, EachCopyIsComparedWithTheDateRecordedForIt)
+{
+    const SyncFileEntry twoDates = entry(5).withDeviceDate(base.addSecs(-37));
+    EXPECT_FALSE(SyncPlanner::hasChanged(entry(5), twoDates));
+    EXPECT_FALSE(SyncPlanner::deviceCopyHasChanged(entry(5, -37), twoDates));
+    EXPECT_TRUE(SyncPlanner::deviceCopyHasChanged(entry(5), twoDates));
+    EXPECT_TRUE(SyncPlanner::hasChanged(entry(5, -37), twoDates));
+    // Without a date of its own, the device copy is compared with the computer's.
+    EXPECT_FALSE(SyncPlanner::deviceCopyHasChanged(entry(5, 2), entry(5)));
+    EXPECT_TRUE(SyncPlanner::deviceCopyHasChanged(entry(6), twoDates));
+
+    ScriptedCheck check;
+    check.samples = false;
+    const SyncFileMap baseEntries { { "kept.jpg", twoDates }, { "edited.jpg", twoDates } };
+    const SyncPlan plan = planOf({ { "kept.jpg", entry(5) }, { "edited.jpg", entry(5) } },
+        { { "kept.jpg", entry(5, -37) }, { "edited.jpg", entry(5, 600) } }, baseEntries, check);
+    EXPECT_EQ(kindsOf(plan),
+        (std::map<QString, Kind> { { "edited.jpg", Kind::download }, { "kept.jpg", Kind::alreadyInSync } }));
+}
+
 TEST(SyncPlannerTest, MoveOnlyRemovalsAndInSyncFilesCountNothing)
 {
     ScriptedCheck check;

@@ -89,6 +89,8 @@ public:
     virtual void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) = 0;
     virtual void remove(const QString& relativePath) = 0;
     virtual std::optional<QByteArray> read(const QString& relativePath) const = 0;
+    // The modification date the phone itself keeps for the file.
+    virtual QDateTime modified(const QString& relativePath) const = 0;
     virtual QStringList visibleFiles() const = 0;
     // The peer cuts the next upload short.
     virtual void failNextUpload() = 0;
@@ -148,6 +150,10 @@ public:
     {
         return readFile(path(relativePath));
     }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        return QFileInfo(path(relativePath)).lastModified().toUTC();
+    }
     QStringList visibleFiles() const override
     {
         return visibleFilesBelow(m_device.container->localPath("/Documents"));
@@ -177,6 +183,26 @@ public:
     {
         return QDir(m_device.container->localPath("/Documents"))
             .entryList({ ".velmora-*" }, QDir::Files | QDir::Hidden);
+    }
+    // The phone is unplugged once this many bytes of file data have gone through.
+    void detachAfterBytes(qint64 bytes)
+    {
+        m_device.container->changeFaults(
+            [bytes](SimulatedAFCFaults& faults) { faults.vanishAfterBytes = bytes; });
+    }
+    // The phone unplugged by detachAfterBytes() is plugged in again.
+    void plugInAgain()
+    {
+        clearFaults();
+        if (!m_device.simulator.isAttached(SimulatedAppDevice::udid))
+            m_device.simulator.attach(SimulatedDeviceProfile::withUdid(SimulatedAppDevice::udid));
+    }
+    // The names of the hidden files directly in the pair's folder, sorted.
+    QStringList hiddenFiles() const
+    {
+        QStringList names = QDir(path(QString())).entryList(QDir::Files | QDir::Hidden | QDir::System);
+        names.removeIf([](const QString& name) { return !name.startsWith('.'); });
+        return names;
     }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
@@ -229,6 +255,10 @@ public:
     std::optional<QByteArray> read(const QString& relativePath) const override
     {
         return readFile(m_fake.storageFilePath("Pair/" + relativePath));
+    }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        return QFileInfo(m_fake.storageFilePath("Pair/" + relativePath)).lastModified().toUTC();
     }
     QStringList visibleFiles() const override { return visibleFilesBelow(m_fake.storageFilePath("Pair")); }
     void failNextUpload() override { m_fake.setTransferInterruption(1000, 0, 1); }
@@ -308,6 +338,16 @@ public:
             return std::nullopt;
         return QByteArray(
             reinterpret_cast<const char*>(object->content.data()), qsizetype(object->content.size()));
+    }
+    QDateTime modified(const QString& relativePath) const override
+    {
+        const auto handle = handleOf(relativePath);
+        const auto date = handle ? m_phone.object(*handle)->dateModified : std::nullopt;
+        if (!date)
+            return {};
+        using std::chrono::milliseconds;
+        return QDateTime::fromMSecsSinceEpoch(
+            std::chrono::duration_cast<milliseconds>(date->time_since_epoch()).count(), Qt::UTC);
     }
     QStringList visibleFiles() const override
     {
@@ -416,6 +456,10 @@ public:
         return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
     }
     void removeLeftoverTemporaries() override { m_real->removeLeftoverTemporaries(); }
+    void useTemporaryRecord(std::shared_ptr<SyncTemporaryRecord> record) override
+    {
+        m_real->useTemporaryRecord(std::move(record));
+    }
     bool takesContentSamples() override { return m_real->takesContentSamples(); }
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override

@@ -2,6 +2,7 @@
 #include "SyncRunTestSupport.h"
 
 #include "Services/Sync/LocalManifestFile.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 
 #include <QDir>
 #include <cstdio>
@@ -259,7 +260,11 @@ TEST_P(SyncRunTest, AFirstTwoWayRunMergesBothSidesAndWritesBothManifests)
     EXPECT_EQ(entry.deviceUDID, pair.deviceUDID);
     EXPECT_EQ(entry.remoteFolderPath, pair.remoteFolderPath);
     EXPECT_EQ(entry.localFolderPath, pair.localFolderPath);
-    EXPECT_EQ(entry.files.value("a.txt"), SyncManager::getLocalFileEntry(localPath("a.txt")));
+    // The computer copy's size and date; the device copy's own date may be held beside it.
+    const std::optional<SyncFileEntry> localA = SyncManager::getLocalFileEntry(localPath("a.txt"));
+    ASSERT_TRUE(localA);
+    EXPECT_EQ(entry.files.value("a.txt").size, localA->size);
+    EXPECT_EQ(entry.files.value("a.txt").modifiedDate, localA->modifiedDate);
 }
 
 TEST_P(SyncRunTest, EditsOnEachSideReachTheOther)
@@ -732,6 +737,14 @@ TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
 // Sequences that once lost or overwrote a user's file.
 class SyncRunSafetyTest : public SyncRunTest {
 protected:
+    // The record that the runs of the pair use.
+    SyncTemporaryRecord temporaryRecord() const
+    {
+        const std::unique_ptr<QSettings> settings = m_settings.open();
+        return SyncTemporaryRecord(
+            settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
+    }
+
     void switchToTwoWay()
     {
         configure([](SyncPair& pair) {
@@ -975,18 +988,163 @@ TEST_P(SyncRunSafetyTest, APairAtTheRootOfAContainerThatShowsOnlyItsDocumentsSyn
 TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHiddenFilesKept)
 {
     m_side->write("a.txt", "a", past());
+    // Left by this pair's uploads when the application ended during them: their names were noted.
     m_side->write(".velmora-AbCd1234", "cut short", past());
     m_side->write("Sub/.velmora-Zz99yY00", "cut short too", past());
+    temporaryRecord().note(m_side->remoteRoot() + "/.velmora-AbCd1234");
+    temporaryRecord().note(m_side->remoteRoot() + "/Sub/.velmora-Zz99yY00");
+    // Hidden files of the user's own, one of them of the same shape.
+    m_side->write(".velmora-Us3rF1le", "the user's own", past());
     m_side->write(".velmora-notours", "someone else's", past());
     m_side->write(".nomedia", "", past());
+    writeLocal("b.txt", "b");
     sync();
 
     expectCompleted();
     EXPECT_FALSE(m_side->read(".velmora-AbCd1234"));
     EXPECT_FALSE(m_side->read("Sub/.velmora-Zz99yY00"));
+    EXPECT_EQ(m_side->read(".velmora-Us3rF1le"), "the user's own");
     EXPECT_EQ(m_side->read(".velmora-notours"), "someone else's");
     EXPECT_EQ(m_side->read(".nomedia"), "");
+    expectBothSidesHold({ "a.txt", "b.txt" });
+    // Every upload of the run ended: nothing stays noted.
+    EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
+}
+
+TEST_P(SyncRunSafetyTest, AnUploadCutShortByADetachedPhoneLeavesATemporaryThatTheNextRunRemoves)
+{
+    if (GetParam() != Peer::iOS)
+        GTEST_SKIP() << "only the simulated iPhone can be detached midway";
+    writeLocal("big.bin", pattern(1'500'000));
+    static_cast<iOSSide&>(*m_side).detachAfterBytes(100'000);
+    sync();
+    EXPECT_EQ(current().status.kind(), SyncStatus::Kind::error);
+    const QStringList hidden = static_cast<iOSSide&>(*m_side).hiddenFiles();
+    ASSERT_EQ(hidden.size(), 1);
+    EXPECT_TRUE(hidden[0].startsWith(".velmora-"));
+    EXPECT_TRUE(m_settings.open()->contains(SyncTemporaryRecord::key));
+
+    static_cast<iOSSide&>(*m_side).plugInAgain();
+    sync();
+    expectCompleted();
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "big.bin" });
+    EXPECT_TRUE(m_side->read("big.bin") == readLocal("big.bin"));
+    EXPECT_EQ(static_cast<iOSSide&>(*m_side).hiddenFiles(), QStringList { SyncManifest::fileName });
+    EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
+}
+
+// A copy edited since the last run is never offered for deletion: the edit wins over the deletion on
+// the other side and is copied back there. An untouched copy is still offered.
+TEST_P(SyncRunSafetyTest, AnEditThatMeetsADeletionWinsAndIsCopiedToTheSideThatLostIt)
+{
+    writeLocal("docs/a.txt", "notes");
+    writeLocal("plan.txt", "plan");
+    writeLocal("old.txt", "old");
+    sync();
+    expectCompleted();
+
+    // The phone renames docs to docs2 while the computer's copy holds an edit not yet synced.
+    writeLocal("docs/a.txt", "notes, edited on the computer", later(60));
+    m_side->write("docs2/a.txt", "notes", past());
+    m_side->remove("docs/a.txt");
+    // The computer deletes plan.txt while the phone edits its copy.
+    ASSERT_TRUE(QFile::remove(localPath("plan.txt")));
+    m_side->write("plan.txt", "plan, edited on the phone", later(60));
+    ASSERT_TRUE(QFile::remove(localPath("old.txt")));
+    sync(Answer::yes);
+
+    expectCompleted();
+    ASSERT_EQ(m_asked.size(), 1);
+    EXPECT_EQ(m_asked[0].relativePath, "old.txt");
+    EXPECT_NE(m_asked[0].targetLocation, DeletionCandidate::DeletionLocation::localMac);
+    expectBothSidesHold({ "docs/a.txt", "docs2/a.txt", "plan.txt" });
+    EXPECT_EQ(readLocal("docs/a.txt"), "notes, edited on the computer");
+    EXPECT_EQ(readLocal("plan.txt"), "plan, edited on the phone");
+}
+
+// A run changes the date of a computer file only when it wrote that file (a download): after an upload,
+// also in a one-way pair to the device, and for copies found alike, the computer file keeps its own
+// date, and a device file that the run did not write keeps its own. The base entry holds the device
+// copy's date beside the computer's where the device keeps another, so that the next run copies
+// nothing and offers nothing.
+TEST_P(SyncRunSafetyTest, ARunLeavesTheDatesOfFilesItDidNotWrite)
+{
+    const QDateTime photoDate(QDate(2025, 3, 1), QTime(10, 15, 37, 250), Qt::UTC);
+    const QDateTime notesDate(QDate(2025, 3, 2), QTime(9, 41, 12, 500), Qt::UTC);
+    const QDateTime sameDate(QDate(2025, 3, 3), QTime(18, 5, 9), Qt::UTC);
+    const QDateTime samePhoneDate(QDate(2025, 3, 4), QTime(7, 30, 0), Qt::UTC);
+    configure([](SyncPair& pair) { pair.syncMode = SyncMode::toiPhone; });
+    writeLocal("photo.jpg", pattern(6000), photoDate);
+    sync();
+    expectCompleted();
+    EXPECT_EQ(QFileInfo(localPath("photo.jpg")).lastModified().toUTC(), photoDate);
+
+    switchToTwoWay();
+    writeLocal("notes.txt", "notes", notesDate);
+    writeLocal("same.txt", "same bytes", sameDate);
+    m_side->write("same.txt", "same bytes", samePhoneDate);
+    sync();
+    expectCompleted();
+    EXPECT_EQ(QFileInfo(localPath("photo.jpg")).lastModified().toUTC(), photoDate);
+    EXPECT_EQ(QFileInfo(localPath("notes.txt")).lastModified().toUTC(), notesDate);
+    if (comparesSamples()) {
+        // Found alike: neither copy is re-dated. (Without a sample, the newer copy is downloaded.)
+        EXPECT_EQ(QFileInfo(localPath("same.txt")).lastModified().toUTC(), sameDate);
+        EXPECT_EQ(m_side->modified("same.txt"), samePhoneDate);
+    }
+
+    const SyncFileEntry photo = LocalManifestFile(localFolder())
+                                    .read()
+                                    ->hosts.value(m_manager->macHostID())
+                                    .files.value("photo.jpg");
+    EXPECT_EQ(photo.modifiedDate, QDateTime(QDate(2025, 3, 1), QTime(10, 15, 37), Qt::UTC));
+    // The simulated iPhone takes the date given to an upload; the tool lists whole minutes, and MTP
+    // dates a file by its arrival.
+    EXPECT_EQ(photo.deviceModifiedDate.isValid(), GetParam() != Peer::iOS);
+    EXPECT_EQ(
+        photo.deviceDate().toSecsSinceEpoch() / 60, m_side->modified("photo.jpg").toSecsSinceEpoch() / 60);
+
+    sync(Answer::yes);
+    expectCompleted();
+    EXPECT_EQ(current().progress.totalFiles, 0);
+    EXPECT_EQ(m_questions, 0);
+    expectBothSidesHold({ "notes.txt", "photo.jpg", "same.txt" });
+    EXPECT_EQ(QFileInfo(localPath("photo.jpg")).lastModified().toUTC(), photoDate);
+}
+
+// Two computers, one phone folder: the second computer's first run finds its identical copy alike and
+// must not give the phone's file its own date, or the first computer would later take the phone's
+// copy for the newer one and replace its user's edit with the old bytes.
+TEST_P(SyncRunSafetyTest, AnotherComputersRunDoesNotRedateTheDeviceFileOverAnEdit)
+{
+    writeLocal("a.txt", "the shared text", past());
+    sync();
+    expectCompleted();
+    writeLocal("a.txt", "the shared text, edited on the studio computer", later(60));
+
+    TemporarySettings workshopSettings;
+    QTemporaryDir workshopFolder;
+    const std::unique_ptr<SyncManager> workshop = makeManager(workshopSettings, "Workshop");
+    const QUuid workshopPair = addPair(*workshop, workshopFolder.filePath("Pair"));
+    QDir().mkpath(workshopFolder.filePath("Pair"));
+    const QString workshopFile = workshopFolder.filePath("Pair/a.txt");
+    QFile file(workshopFile);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("the shared text");
+    file.close();
+    const QDateTime workshopDate = later(120);
+    setModified(workshopFile, workshopDate);
+    const QDateTime phoneDate = m_side->modified("a.txt");
+    waitFor(start(*workshop, workshopPair, Answer::yes));
+    EXPECT_EQ(current(workshop.get(), workshopPair).status, SyncStatus::completed());
+    EXPECT_EQ(QFileInfo(workshopFile).lastModified().toUTC(), workshopDate);
+    if (comparesSamples())
+        EXPECT_EQ(m_side->modified("a.txt"), phoneDate);
+
+    sync();
+    expectCompleted();
     expectBothSidesHold({ "a.txt" });
+    EXPECT_EQ(readLocal("a.txt"), "the shared text, edited on the studio computer");
 }
 
 TEST_P(SyncRunSafetyTest, AComputerFileSavedAgainDuringItsUploadReachesTheDeviceInTheNextRun)
