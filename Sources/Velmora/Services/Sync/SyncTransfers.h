@@ -17,7 +17,9 @@ class SyncRunReporter;
 //
 // A move removes its source only once the destination has been read back and holds every byte of it;
 // when it does not, the source stays (and counts as a copy that stayed). A file is replaced, removed or
-// deleted only while it is still what planning saw; otherwise it is left to the next run. After every
+// deleted only while it is still what planning saw, looked at again just before a copy takes its
+// destination's name; otherwise it is left to the next run. A copy whose source was saved again while it
+// ran records the device copy as the version it read, so the next run copies the new one. After every
 // copy both sides carry one date, the one recorded, so the next run sees neither changed. Nothing is
 // written on the computer once the pair's folder has gone. Removing a source, cleaning up emptied
 // folders and recording entries never fail the run. Runs on the run's own thread.
