@@ -17,13 +17,14 @@ class SyncRunReporter;
 //
 // A move removes its source only once the destination has been read back and holds every byte of it;
 // when it does not, the source stays (and counts as a copy that stayed). A file is replaced, removed or
-// deleted only while it is still what planning saw; otherwise it is left to the next run. A run dates
-// only the copies it writes: a download takes the device file's date, an upload gives the device copy
-// the computer file's date where the device allows it. Copies it did not write keep their dates, and
-// a new base entry holds the device copy's date beside the computer's where the two differ, so the
-// next run sees neither changed. Nothing is written on the computer once the pair's folder has gone.
-// Removing a source, cleaning up emptied folders and recording entries never fail the run. Runs on the
-// run's own thread.
+// deleted only while it is still what planning saw, looked at again just before a copy takes its
+// destination's name; otherwise it is left to the next run. A copy whose source was saved again while it
+// ran records the version it read, so the next run copies the new one. A run dates only the copies it
+// writes: a download takes the device file's date, an upload gives the device copy the computer file's
+// date where the device allows it. Copies it did not write keep their dates, and a new base entry holds
+// the device copy's date beside the computer's where the two differ, so the next run sees neither
+// changed. Nothing is written on the computer once the pair's folder has gone. Removing a source,
+// cleaning up emptied folders and recording entries never fail the run. Runs on the run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
