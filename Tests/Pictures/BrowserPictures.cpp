@@ -227,6 +227,23 @@ PictureScene iosOperationFailed(PictureStudio& studio)
     });
 }
 
+// A new folder asked for in a folder deleted from the device meanwhile: the failure above the missing
+// folder's state.
+PictureScene iosNewFolderInAFolderGone(PictureStudio& studio)
+{
+    auto started = std::make_shared<bool>(false);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents/Empty"), [started](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        if (!*started) {
+            *started = true;
+            QDir(scene.container->localPath(QStringLiteral("/Documents/Empty"))).removeRecursively();
+            model.createFolder(QStringLiteral("Scans"));
+            return false;
+        }
+        return !model.operationFailures().isEmpty() && !model.isLoading();
+    });
+}
+
 // A listing with the transfers panel: one download running (held at its first read), one waiting,
 // one done and one failed.
 PictureScene iosTransfer(PictureStudio& studio)
@@ -422,6 +439,7 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-operation-failed"), { 1000, 640 }, iosOperationFailed },
         { QStringLiteral("browser-ios-operation-failed-dark"), { 1000, 640 }, iosOperationFailed,
             Picture::Theme::dark },
+        { QStringLiteral("browser-ios-new-folder-in-folder-gone"), { 1000, 640 }, iosNewFolderInAFolderGone },
         { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
         { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
             Picture::Theme::dark },

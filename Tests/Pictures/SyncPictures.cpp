@@ -1,6 +1,6 @@
 // Folder sync on its own: the sync menu's popup empty and with pairs in each state, its button's
-// badges, the progress banner determinate and waiting, the settings sheet of an iPhone app pair and of
-// an Android pair, and the deletion alert for three and for five files.
+// badges, the progress banner determinate, waiting and awaiting a deletion answer, the settings sheet of an
+// iPhone app pair and of an Android pair, and the deletion alert for three and for five files.
 
 #include "PictureRegistry.h"
 
@@ -236,6 +236,17 @@ SyncPair runningCopy()
     return pairsInEveryState()[1];
 }
 
+// A run that waits for the answer to its deletion question, its pair still holding the figures of the
+// run before it.
+SyncPair awaitingDeletionAnswer()
+{
+    SyncPair pair = journalPair(QStringLiteral("/Documents"), QStringLiteral("/home/anna/Journal"));
+    pair.status = SyncStatus::awaitingDeletionConfirmation();
+    pair.progress
+        = { 8, 8, 8'000'000, 8'000'000, 0, QStringLiteral("Notes.txt"), QStringLiteral("Completed") };
+    return pair;
+}
+
 const PictureGroup group(QStringLiteral("sync"),
     {
         { QStringLiteral("sync-menu-empty"), { 380, 200 }, [](PictureStudio&) { return popover({}); } },
@@ -269,11 +280,14 @@ const PictureGroup group(QStringLiteral("sync"),
         { QStringLiteral("sync-browser-banner"), { 900, 400 },
             [](PictureStudio& studio) { return syncingBrowser(studio); } },
         { QStringLiteral("sync-menu-buttons"), { 160, 40 }, [](PictureStudio&) { return buttons(); } },
-        { QStringLiteral("sync-banner-progress"), { 900, 60 }, [](PictureStudio&) { return banner(runningCopy()); } },
+        { QStringLiteral("sync-banner-progress"), { 900, 60 },
+            [](PictureStudio&) { return banner(runningCopy()); } },
         { QStringLiteral("sync-banner-progress-dark"), { 900, 60 },
             [](PictureStudio&) { return banner(runningCopy()); }, Picture::Theme::dark },
         { QStringLiteral("sync-banner-waiting"), { 900, 60 },
             [](PictureStudio&) { return banner(pairsInEveryState()[2]); } },
+        { QStringLiteral("sync-banner-awaiting-deletion-answer"), { 900, 60 },
+            [](PictureStudio&) { return banner(awaitingDeletionAnswer()); } },
         { QStringLiteral("sync-settings-sheet"), { 480, 440 },
             [](PictureStudio&) {
                 return sheet(journalPair(QStringLiteral("/Documents/Trips"), QStringLiteral("/home/anna/Trips")));

@@ -229,14 +229,14 @@ public:
     // the renamed entry's own name (a rename that changes nothing).
     std::optional<QString> newNameProblem(
         const QString& name, const std::optional<FileItem>& renamed = std::nullopt) const;
-    // Makes a folder in the folder on screen and lists it again; a failure gives the error's text alone
-    // and lists nothing.
+    // Makes a folder in the folder on screen and lists it again; a failure gives the error's text alone,
+    // over the folder listed again.
     QFuture<void> createFolder(const QString& name);
     // Deletes the shown entries (filteredItems) whose identities are given, never those the filter
     // hides; lists the folder again, then runs onItemDeleted. Gives the entries that were deleted.
     QFuture<QList<FileItem>> deleteItems(const QSet<QString>& identities);
     // Renames the entry inside its own folder and lists it again. A name equal to the entry's changes
-    // nothing; a failure gives "Failed to rename <name>: <why>" and lists nothing.
+    // nothing; a failure gives "Failed to rename <name>: <why>", over the folder listed again.
     QFuture<void> renameItem(const FileItem& item, const QString& newName);
     // Moves the selected shown entries into a folder entry (a drop onto a folder row or tile). Nothing
     // happens for a file, or when the folder is among the moved entries.
@@ -312,8 +312,8 @@ private:
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
     QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
-    // Once change has run: on success the folder on screen is listed again; a failure becomes the
-    // operation's failure, failurePrefix followed by the error's description, and nothing is listed.
+    // Once change has run, the folder on screen is listed again; a failure becomes the operation's
+    // failure, failurePrefix followed by the error's description, shown over that listing.
     QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
     // Lists the folder on screen again without a history entry; then the failures, when there are any,
     // become the operation's failures.

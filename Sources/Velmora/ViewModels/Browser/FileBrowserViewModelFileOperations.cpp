@@ -117,15 +117,15 @@ QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, con
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     continueOnThreadOf(this, change, [this, done, failurePrefix](const QFuture<void>& result) {
+        QStringList failures;
         try {
             QFuture<void>(result).waitForFinished();
         } catch (...) {
-            // The selection and the entries stay as they were.
-            setOperationFailures({ failurePrefix + describeChangeError(std::current_exception()) });
-            done->finish();
-            return;
+            failures.append(failurePrefix + describeChangeError(std::current_exception()));
         }
-        navigateTo(m_currentPath, false).then(QtFuture::Launch::Sync, [done] { done->finish(); });
+        // Listed again after a failure too, as after a failed delete: what the change ran into (an entry
+        // of that name made elsewhere, the folder itself gone) shows under the failure.
+        relistShowing(failures).then(QtFuture::Launch::Sync, [done] { done->finish(); });
     });
     return done->future();
 }

@@ -1,6 +1,7 @@
 #include "SyncMenuModel.h"
 
 #include "Services/Sync/DeletionConfirmationQueue.h"
+#include "ViewModels/Sync/SyncProgressPresentation.h"
 
 #include <QDir>
 #include <QLocale>
@@ -104,12 +105,9 @@ QString SyncMenuModel::buttonHelpText() const
     const auto running = std::find_if(listed.cbegin(), listed.cend(), isRunning);
     if (running == listed.cend())
         return title;
-    const SyncProgress& progress = running->progress;
-    if (progress.totalBytes >= 1) {
-        return QStringLiteral("Syncing: ") + progress.bytesDescription() + QStringLiteral(" (")
-            + progress.progressPercentDescription() + QStringLiteral(")");
-    }
-    return QStringLiteral("Syncing: ") + running->status.label();
+    // As the banner and the row show the run: a run awaiting its deletion answer says so.
+    const SyncProgressPresentation shown = SyncProgressPresentation::of(*running);
+    return QStringLiteral("Syncing: ") + (shown.isDeterminate ? shown.bytesText : shown.statusLabel);
 }
 
 bool SyncMenuModel::canSyncAll() const

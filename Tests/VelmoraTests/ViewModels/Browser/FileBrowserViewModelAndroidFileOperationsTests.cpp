@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTest>
+#include <utility>
 
 using namespace DeviceFileServiceTesting;
 
@@ -111,6 +112,8 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, ARenameOntoATakenNameIsRef
             { "Failed to rename notes.txt: File I/O error: An item named \"song.mp3\" already exists" }));
     EXPECT_TRUE(phone.find(storage, "Music/notes.txt"));
     EXPECT_EQ(phone.object(*phone.find(storage, "Music/song.mp3"))->content.size(), 4u);
+    // Listed again, the folder shows the entry the rename ran into.
+    EXPECT_TRUE(namesOf(viewModel->items()).contains("song.mp3"));
 }
 
 TEST_F(FileBrowserViewModelAndroidFileOperationsTest, MovesIntoAFolderAndOntoACrumbOverMTP)
@@ -204,7 +207,9 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, ANewFolderIsMadeOnlyInAFol
     EXPECT_FALSE(QFileInfo::exists(fake.storageFilePath("Trips")));
     EXPECT_EQ(viewModel->operationFailures(),
         QStringList({ L10n::text("browser.parentFolderMissing") + ": /sdcard/Trips/Rome" }));
-    EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
+    // Listed again, the folder shows as missing, not as empty.
+    EXPECT_EQ(viewModel->errorMessage(), "File I/O error: Folder not found: /sdcard/Trips/Rome");
+    EXPECT_TRUE(viewModel->items().isEmpty());
 
     // Over MTP the phone refuses a parent that is gone; it is never made again.
     ASSERT_TRUE(settle(viewModel->connectAndroid(mtp, "/sdcard/Music")));
@@ -213,6 +218,12 @@ TEST_F(FileBrowserViewModelAndroidFileOperationsTest, ANewFolderIsMadeOnlyInAFol
     EXPECT_FALSE(phone.find(storage, "Music"));
     EXPECT_FALSE(phone.find(storage, "Ghost"));
     EXPECT_EQ(viewModel->operationFailures().size(), 1);
+    EXPECT_TRUE(viewModel->errorMessage());
+    // The listings' own lines, not the operations'.
+    EXPECT_EQ(printed.size(), 2);
+    for (const QString& line : std::exchange(printed, {}))
+        EXPECT_TRUE(line.startsWith("FileBrowserViewModel Android listDirectory error: "))
+            << line.toStdString();
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <utility>
+
 using FileBrowserTesting::namesOf;
 
 namespace {
@@ -126,15 +128,16 @@ TEST_F(FileBrowserViewModelFileOperationsTest, NamesAreRefusedBeforeAnythingIsSe
     EXPECT_EQ(viewModel->newNameProblem("fresh.txt", readme), std::nullopt);
 }
 
-TEST_F(FileBrowserViewModelFileOperationsTest, AFailedNewFolderShowsTheDescriptionAndListsNothing)
+TEST_F(FileBrowserViewModelFileOperationsTest, AFailedNewFolderShowsTheDescriptionOverTheFolderListedAgain)
 {
     failPath("/Photos");
     viewModel->setSelectedItems({ "/Inbox" });
     ASSERT_TRUE(settle(viewModel->createFolder("Photos")));
     EXPECT_EQ(viewModel->operationFailures(), QStringList({ "AFC Error: permDenied (code 10)" }));
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
-    EXPECT_EQ(listings(), 0);
-    EXPECT_EQ(viewModel->selectedItems(), QSet<QString>({ "/Inbox" }));
+    // As after a failed delete: listed again, which empties the selection.
+    EXPECT_EQ(listings(), 1);
+    EXPECT_TRUE(viewModel->selectedItems().isEmpty());
 }
 
 TEST_F(FileBrowserViewModelFileOperationsTest, RenameKeepsTheEntryInItsFolder)
@@ -170,16 +173,18 @@ TEST_F(FileBrowserViewModelFileOperationsTest, RenameNeverReplacesAnItemTheListi
     EXPECT_TRUE(requestPaths("RenamePath").isEmpty());
     EXPECT_EQ(device.container->readFile("/story.txt"), "keep me");
     EXPECT_EQ(device.container->readFile("/readme.txt"), "hello");
-    EXPECT_EQ(viewModel->selectedItems(), QSet<QString>({ "/readme.txt" }));
+    // Listed again, the folder shows the entry the rename ran into.
+    EXPECT_TRUE(namesOf(viewModel->items()).contains("story.txt"));
+    EXPECT_TRUE(viewModel->selectedItems().isEmpty());
 }
 
-TEST_F(FileBrowserViewModelFileOperationsTest, AFailedRenameNamesTheEntryAndListsNothing)
+TEST_F(FileBrowserViewModelFileOperationsTest, AFailedRenameNamesTheEntryOverTheFolderListedAgain)
 {
     failPath("/readme.txt");
     ASSERT_TRUE(settle(viewModel->renameItem(viewModel->items().at(3), "story.txt")));
     EXPECT_EQ(viewModel->operationFailures(),
         QStringList({ "Failed to rename readme.txt: AFC Error: permDenied (code 10)" }));
-    EXPECT_EQ(listings(), 1); // the look for a taken name, no listing after it
+    EXPECT_EQ(listings(), 2); // the look for a taken name, then the listing after the failure
 }
 
 TEST_F(FileBrowserViewModelFileOperationsTest, DeleteGoesOnPastAFailureAndShowsItAfterTheListing)
@@ -352,11 +357,18 @@ TEST_F(FileBrowserViewModelFileOperationsTest, ANewFolderIsMadeOnlyInAFolderThat
         QStringList({ L10n::text("browser.parentFolderMissing") + ": /Documents/Trips" }));
     EXPECT_EQ(viewModel->operationFailures().first(),
         "The folder no longer exists on the device: /Documents/Trips");
+    // Listed again, the folder shows as missing, not as empty; that listing prints its own line.
+    EXPECT_TRUE(viewModel->errorMessage());
+    EXPECT_EQ(viewModel->currentPath(), "/Documents/Trips");
+    EXPECT_EQ(std::exchange(printed, {}),
+        QStringList({ "FileBrowserViewModel navigateTo error: AFC Error: objectNotFound (code 8)" }));
     // A file in place of the folder is no folder either.
     device.container->writeFile("/Documents", "a file now");
     ASSERT_TRUE(settle(viewModel->createFolder("Ghost")));
     EXPECT_TRUE(requestPaths("MakeDirectory").isEmpty());
     EXPECT_EQ(device.container->readFile("/Documents"), "a file now");
+    EXPECT_TRUE(viewModel->errorMessage());
+    EXPECT_EQ(std::exchange(printed, {}).size(), 1);
 }
 
 } // namespace

@@ -91,6 +91,11 @@ TEST_F(SyncMenuModelTest, ARunningPairTurnsTheBadgeIntoASpinnerAndBlocksSyncAll)
     manager.changePair(b.id, [](SyncPair& stored) { stored.progress = { 2, 0, 2000, 1000, 500, "a", "Uploading" }; });
     const SyncProgress& progress = manager.syncPairs()[1].progress;
     EXPECT_EQ(model.buttonHelpText(), "Syncing: " + progress.bytesDescription() + " (75%)");
+
+    // A later run that waits for its deletion answer says so, not how the run before it went.
+    manager.changePair(
+        b.id, [](SyncPair& stored) { stored.status = SyncStatus::awaitingDeletionConfirmation(); });
+    EXPECT_EQ(model.buttonHelpText(), QStringLiteral("Syncing: Awaiting deletion confirmation\u2026"));
 }
 
 struct TargetCase {

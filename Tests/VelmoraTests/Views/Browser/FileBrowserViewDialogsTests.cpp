@@ -14,8 +14,9 @@
 #include "Views/Browser/NewFolderDialog.h"
 #include "Views/Browser/RenameDialog.h"
 
-#include <QLabel>
+#include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPointer>
@@ -193,6 +194,73 @@ TEST_F(FileBrowserViewDialogsTest, AFailedDeleteIsShownOverTheListingThatStays)
     QTest::mouseClick(dismiss, Qt::LeftButton);
     EXPECT_FALSE(area->isVisible());
     EXPECT_TRUE(browser->viewModel().operationFailures().isEmpty());
+}
+
+// A new folder or a rename that runs into an entry made on the device after the listing: the failure
+// shows over the folder listed again, which now shows that entry, as after a failed delete.
+struct ClashCase {
+    const char* name;
+    const char* command;
+    const char* failureStart;
+};
+
+class FileBrowserViewClashTest : public FileBrowserViewDialogsTest,
+                                 public ::testing::WithParamInterface<ClashCase> { };
+
+TEST_P(FileBrowserViewClashTest, TheFailureShowsOverTheFolderListedAgain)
+{
+    const ClashCase& test = GetParam();
+    const bool renaming = QByteArray(test.command) == "renameAction";
+    device.container->writeFile(renaming ? "/story.txt" : "/Scans", "made elsewhere");
+    auto* area = browser->findChild<QWidget*>("operationFailureArea");
+    ASSERT_NE(area, nullptr);
+    if (renaming)
+        clickRow(*browser, "readme.txt");
+    action(*browser, test.command)->trigger();
+    ItemNameDialog* dialog
+        = renaming ? static_cast<ItemNameDialog*>(openDialog<RenameDialog>()) : openDialog<NewFolderDialog>();
+    ASSERT_NE(dialog, nullptr);
+    dialog->nameField()->selectAll();
+    QTest::keyClicks(dialog->nameField(), renaming ? "story.txt" : "Scans");
+    dialog->acceptButton()->click();
+
+    ASSERT_TRUE(waitUntil([&] { return area->isVisible() && !browser->viewModel().isLoading(); }));
+    EXPECT_TRUE(area->findChild<QLabel*>("operationFailureText")->text().startsWith(test.failureStart))
+        << area->findChild<QLabel*>("operationFailureText")->text().toStdString();
+    EXPECT_EQ(browser->currentContentName(), "fileTableView");
+    EXPECT_EQ(rowNames(*browser),
+        renaming ? QStringList({ "Documents", "Inbox", "readme.txt", "story.txt" })
+                 : QStringList({ "Documents", "Inbox", "readme.txt", "Scans" }));
+    EXPECT_EQ(device.container->readFile(renaming ? "/story.txt" : "/Scans"), "made elsewhere");
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, FileBrowserViewClashTest,
+    ::testing::Values(
+        ClashCase { "NewFolder", "newFolderAction", "File I/O error: Cannot create the folder /Scans" },
+        ClashCase { "Rename", "renameAction", "Failed to rename readme.txt: " }),
+    [](const ::testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.name); });
+
+// A new folder asked for in a folder that is gone from the device: the failure shows over the
+// missing folder's state, never over an empty folder's.
+TEST_F(FileBrowserViewDialogsTest, ANewFolderInAFolderGoneFromTheDeviceShowsTheFolderMissing)
+{
+    browser->viewModel().navigateTo("/Inbox/Old", true);
+    ASSERT_TRUE(waitForContent(*browser, "emptyFolderState"));
+    ASSERT_TRUE(QDir(device.container->localPath("/Inbox")).removeRecursively());
+    action(*browser, "newFolderAction")->trigger();
+    auto* dialog = openDialog<NewFolderDialog>();
+    ASSERT_NE(dialog, nullptr);
+    QTest::keyClicks(dialog->nameField(), "Scans");
+    dialog->acceptButton()->click();
+
+    auto* area = browser->findChild<QWidget*>("operationFailureArea");
+    ASSERT_TRUE(waitUntil([&] { return area->isVisible() && !browser->viewModel().isLoading(); }));
+    EXPECT_EQ(area->findChild<QLabel*>("operationFailureText")->text(),
+        L10n::text("browser.parentFolderMissing") + ": /Inbox/Old");
+    EXPECT_EQ(browser->currentContentName(), "errorState");
+    EXPECT_TRUE(browser->viewModel().errorMessage());
+    EXPECT_FALSE(device.container->exists("/Inbox"));
+    EXPECT_EQ(browser->viewModel().currentPath(), "/Inbox/Old");
 }
 
 } // namespace

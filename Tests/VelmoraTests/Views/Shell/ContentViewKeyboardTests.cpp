@@ -169,12 +169,16 @@ TEST_F(ContentViewKeyboardTest, FromTheAppListTheArrowsAndReturnAreTheSidebarsOn
 
     ASSERT_TRUE(tabToSidebar());
     EXPECT_EQ(focusedDeviceRow(), udidA) << "Tab enters the sidebar at the selected device";
-    const std::optional<QString> highlighted = appList()->viewModel().highlightedApp()->bundleIdentifier;
+    const auto highlightedApp = [&]() -> std::optional<QString> {
+        const std::optional<AppInfo>& app = appList()->viewModel().highlightedApp();
+        return app ? std::optional(app->bundleIdentifier) : std::nullopt;
+    };
+    const std::optional<QString> highlighted = highlightedApp();
     walkTheSidebar();
     press(Qt::Key_Down);
     press(Qt::Key_Down);
     EXPECT_EQ(focusedDeviceRow(), udidB);
-    EXPECT_EQ(appList()->viewModel().highlightedApp()->bundleIdentifier, highlighted);
+    EXPECT_EQ(highlightedApp(), highlighted);
     EXPECT_FALSE(view->selection().selectedApp()) << "the list's Return opened nothing";
     EXPECT_EQ(selectedUdid(), udidA) << "moving is not choosing";
 
@@ -222,7 +226,7 @@ TEST_F(ContentViewKeyboardTest, FromAFolderTabLeavesTheListForTheSidebarWhichThe
     press(Qt::Key_Return);
     EXPECT_EQ(selectedUdid(), udidB);
     EXPECT_FALSE(view->selection().selectedApp());
-    EXPECT_TRUE(appList());
+    ASSERT_TRUE(appList());
 
     // And back the other way, from the new list.
     ASSERT_TRUE(waitUntil([&] { return appList()->currentStateName() == "list"; }));

@@ -480,6 +480,7 @@ TEST_P(SyncDeletionAlertTest, TheRunWaitsForTheAnswerAndFollowsIt)
     EXPECT_TRUE(in<QWidget>(*banner, "syncBannerSpinner")->isVisible());
     EXPECT_EQ(in<PlainLabel>(*banner, "syncBannerStatus")->fullText(),
         QStringLiteral("Awaiting deletion confirmation\u2026"));
+    EXPECT_EQ(m_menu->toolTip(), QStringLiteral("Syncing: Awaiting deletion confirmation\u2026"));
 
     QTest::mouseClick(test.deleteFiles ? alert->deleteButton() : alert->skipButton(), Qt::LeftButton);
     waitUntilNoRun();
