@@ -7,7 +7,9 @@
 QString ADBDirectoryLister::listCommandLine(const QString& folder)
 {
     const QString commandPath = folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-    return QStringLiteral("ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
+    // ls prints dates in the local time of the phone's zone, which neither side can be sure of (a phone
+    // follows the network's zone as its user travels). In UTC they mean the same wherever either side is.
+    return QStringLiteral("TZ=UTC ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
 }
 
 ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPath, const QString& path,

@@ -10,7 +10,9 @@
 #include <chrono>
 #include <optional>
 
-// Lists a folder of the phone with "adb shell ls -la". Blocking: call it from a background task.
+// Lists a folder of the phone with "adb shell ls -la", dates printed in UTC. Every listing of the phone
+// goes through here, so that every date read from a listing means the same. Blocking: call it from a
+// background task.
 class ADBDirectoryLister {
 public:
     struct Listing {
@@ -36,6 +38,6 @@ public:
     static QList<FileItem> fetchViaAdb(const QString& adbPath, const QString& path,
         std::chrono::milliseconds timeLimit = ADBCommandRunner::defaultTimeLimit);
 
-    // The shell command line that lists folder: "ls -la '/sdcard/'" for "/sdcard".
+    // The shell command line that lists folder: "TZ=UTC ls -la '/sdcard/'" for "/sdcard".
     static QString listCommandLine(const QString& folder);
 };

@@ -2,7 +2,6 @@
 
 #include "Services/Android/ADBOutputText.h"
 
-#include <QTimeZone>
 #include <QVarLengthArray>
 #include <array>
 
@@ -36,20 +35,15 @@ std::optional<int> wholeNumber(QStringView text, int maxDigits)
     return readNumber(text, position, maxDigits, 0);
 }
 
-// A date and time in this computer's time zone as it was when the first listing was read, in UTC.
-std::optional<QDateTime> localDateTime(
+// A date and time as listed, in UTC: the listing is asked for in UTC (ADBDirectoryLister), so that no
+// time zone of either side comes into it.
+std::optional<QDateTime> utcDateTime(
     int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
     if (!date.isValid() || !time.isValid()) return std::nullopt;
-    // The zone's rules are read once; converting through Qt::LocalTime asks the C library, which
-    // checks the zone file on every call and slowed large listings down markedly.
-    static const QTimeZone zone = QTimeZone::systemTimeZone();
-    const QDateTime local
-        = zone.isValid() ? QDateTime(date, time, zone) : QDateTime(date, time, Qt::LocalTime);
-    if (!local.isValid()) return std::nullopt;
-    return local.toUTC();
+    return QDateTime(date, time, Qt::UTC);
 }
 
 // "yyyy-MM-dd", and when timeText is given "HH:mm:ss" or "HH:mm" in it.
@@ -60,13 +54,13 @@ std::optional<QDateTime> parseIso(QStringView dateText, std::optional<QStringVie
     const auto month = year ? readNumber(dateText, position, 2, u'-') : std::nullopt;
     const auto day = month ? readNumber(dateText, position, 2, 0) : std::nullopt;
     if (!day) return std::nullopt;
-    if (!timeText) return localDateTime(*year, *month, *day);
+    if (!timeText) return utcDateTime(*year, *month, *day);
     position = 0;
     const auto hour = readNumber(*timeText, position, 2, u':');
     const auto minute = hour ? readNumber(*timeText, position, 2, withSeconds ? u':' : 0) : std::nullopt;
     const auto second = minute && withSeconds ? readNumber(*timeText, position, 2, 0) : std::optional<int>(0);
     if (!minute || !second) return std::nullopt;
-    return localDateTime(*year, *month, *day, *hour, *minute, *second);
+    return utcDateTime(*year, *month, *day, *hour, *minute, *second);
 }
 
 // "MMM" and "d", then "HH:mm" or "yyyy".
@@ -77,13 +71,13 @@ std::optional<QDateTime> parseBsd(QStringView monthText, QStringView dayText, QS
     if (month == 0 || !day) return std::nullopt;
     if (withYear) {
         const auto year = wholeNumber(last, 4);
-        return year ? localDateTime(*year, month, *day) : std::nullopt;
+        return year ? utcDateTime(*year, month, *day) : std::nullopt;
     }
     qsizetype position = 0;
     const auto hour = readNumber(last, position, 2, u':');
     const auto minute = hour ? readNumber(last, position, 2, 0) : std::nullopt;
     // A date parser given no year takes that of its default date, 1 January 2000.
-    return minute ? localDateTime(2000, month, *day, *hour, *minute) : std::nullopt;
+    return minute ? utcDateTime(2000, month, *day, *hour, *minute) : std::nullopt;
 }
 
 // Splits text at single spaces into exactly pieces.size() pieces.

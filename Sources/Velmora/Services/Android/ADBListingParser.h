@@ -12,7 +12,7 @@
 #include <optional>
 
 // Turns what "ls -la" prints on a phone (toybox, or the older toolbox without link counts) into
-// FileItem records. Pure, and it never fails: rows it cannot read are skipped one by one, a size that
+// FileItem records. The dates are taken as UTC, which is how ADBDirectoryLister has the phone print them. Pure, and it never fails: rows it cannot read are skipped one by one, a size that
 // does not read is 0 and a date that does not read is `now`.
 class ADBListingParser {
 public:
@@ -37,7 +37,7 @@ public:
     static Listing parseLsListing(QStringView text, const QString& parentPath,
         const std::optional<QDateTime>& now = QDateTime::currentDateTimeUtc());
 
-    // The date layouts that ls prints, read in this computer's time zone; the result is in UTC.
+    // The date layouts that ls prints, read as UTC.
     // Absent when the text does not fit the layout or names no real date and time.
     static std::optional<QDateTime> isoDateFormatter(QStringView text); // "yyyy-MM-dd HH:mm:ss"
     static std::optional<QDateTime> isoDateShortFormatter(QStringView text); // "yyyy-MM-dd HH:mm"

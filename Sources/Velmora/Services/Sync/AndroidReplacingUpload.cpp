@@ -5,6 +5,7 @@
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 
@@ -87,7 +88,8 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
 }
 
 void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder,
-    const QString& remoteName, SyncTemporaryRecord* record, const std::function<void()>& beforeReplacing)
+    const QString& remoteName, SyncTemporaryRecord* record, const std::function<void()>& beforeReplacing,
+    Target target)
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = HiddenTemporaryName::make();
@@ -101,7 +103,7 @@ void AndroidReplacingUpload::run(const QString& localPath, const QString& remote
         m_service.uploadFile(local.path(), folder, m_device);
         if (beforeReplacing)
             beforeReplacing();
-        placeOver(temporaryPath, folder, remoteName, record);
+        placeOver(temporaryPath, folder, remoteName, record, target);
     } catch (...) {
         if (removeQuietly(temporaryPath) && record)
             record->forget(temporaryPath);
@@ -112,7 +114,7 @@ void AndroidReplacingUpload::run(const QString& localPath, const QString& remote
 }
 
 void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QString& folder,
-    const QString& remoteName, SyncTemporaryRecord* record)
+    const QString& remoteName, SyncTemporaryRecord* record, Target target)
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
     std::optional<FileItem> existing;
@@ -124,6 +126,10 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
         m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
         return;
     }
+    // The caller's last look found the name free: what holds it now arrived since, and is not ours to
+    // replace.
+    if (target == Target::mustBeFree)
+        throw SyncDestinationChanged(targetPath);
     if (existing->isDirectory)
         throw VelmoraError::fileIOError(
             QStringLiteral("Cannot replace the folder %1 with a file").arg(targetPath));

@@ -21,6 +21,15 @@ class SyncTemporaryRecord;
 // a copy in the private temporary folder.
 class AndroidReplacingUpload {
 public:
+    // What the upload may do with a file that it finds under the target's name when it places the copy.
+    enum class Target {
+        // Move it aside and remove it once the copy holds the name.
+        mayBeReplaced,
+        // Nothing should be there: whatever is there was saved meanwhile by someone else and stays; the
+        // copy's temporary file is removed and SyncDestinationChanged thrown.
+        mustBeFree,
+    };
+
     // privateRoot: the per-user private folder for copies; empty for the usual one.
     AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot);
 
@@ -31,8 +40,10 @@ public:
     // phone before it is made and forgets it once it is gone (SyncTemporaryRecord).
     // beforeReplacing, when given, is called once the file is on the phone under its temporary name, just
     // before it takes remoteName; throwing keeps what has that name, and the temporary file is removed.
+    // target: whether a file found under remoteName at that moment may be replaced.
     void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName,
-        SyncTemporaryRecord* record = nullptr, const std::function<void()>& beforeReplacing = {});
+        SyncTemporaryRecord* record = nullptr, const std::function<void()>& beforeReplacing = {},
+        Target target = Target::mayBeReplaced);
 
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);
@@ -40,7 +51,7 @@ public:
 private:
     // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first.
     void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName,
-        SyncTemporaryRecord* record);
+        SyncTemporaryRecord* record, Target target);
     // True when the file is gone.
     bool removeQuietly(const QString& path);
 

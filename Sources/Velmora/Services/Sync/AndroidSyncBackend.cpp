@@ -173,25 +173,30 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 void AndroidSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
-    upload(localPath, remotePath, progress, {});
+    upload(localPath, remotePath, progress, AndroidReplacingUpload::Target::mayBeReplaced, {});
 }
 
 void AndroidSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
-    upload(localPath, remotePath, progress, [&] {
+    // Where the scan saw no file, the copy only takes a free name.
+    const auto target = expected ? AndroidReplacingUpload::Target::mayBeReplaced
+                                 : AndroidReplacingUpload::Target::mustBeFree;
+    upload(localPath, remotePath, progress, target, [&] {
         if (fileEntry(remotePath) != expected)
             throw SyncDestinationChanged(remotePath);
     });
 }
 
 void AndroidSyncBackend::upload(const QString& localPath, const QString& remotePath,
-    const ByteProgress& progress, const std::function<void()>& beforeReplacing)
+    const ByteProgress& progress, AndroidReplacingUpload::Target target,
+    const std::function<void()>& beforeReplacing)
 {
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
-    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing);
+    m_upload.run(
+        localPath, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing, target);
     if (progress) {
         const QFileInfo info(localPath);
         const qint64 size = info.exists() ? info.size() : 0;

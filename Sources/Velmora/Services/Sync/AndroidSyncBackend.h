@@ -62,7 +62,7 @@ public:
 
 private:
     void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
-        const std::function<void()>& beforeReplacing);
+        AndroidReplacingUpload::Target target, const std::function<void()>& beforeReplacing);
     // The adb tool's path when requests go through it (Turbo Mode and a tool found).
     std::optional<QString> toolPath() const;
     // The entries of a folder, read in full, links left out; throws when the folder cannot be read.
