@@ -133,6 +133,12 @@ void FakeADB::holdNext(const QString& prefix)
     writeConfig();
 }
 
+void FakeADB::setPhoneTimeZone(const QString& zone)
+{
+    m_phoneTimeZone = zone;
+    writeConfig();
+}
+
 bool FakeADB::isHolding() const
 {
     const QString folder = QFileInfo(adbPath()).path();
@@ -229,6 +235,8 @@ void FakeADB::writeConfig() const
     }
     if (m_gatePrefix)
         config += "gate " + toolText(*m_gatePrefix) + '\n';
+    if (m_phoneTimeZone)
+        config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

@@ -49,6 +49,9 @@ public:
     // "shell rmdir '/sdcard/A'") waits before it does anything, until release(); a held run goes on by
     // itself after five minutes, so a test that fails before releasing cannot hang.
     void holdNext(const QString& prefix);
+    // The phone's own time zone as a TZ value ("Asia/Tokyo", "<+09>-9"), in which its ls prints local
+    // times; until set, the phone keeps this computer's zone as the tool finds it in its environment.
+    void setPhoneTimeZone(const QString& zone);
     // True once the held run waits (and until release()).
     bool isHolding() const;
     void release();
@@ -94,4 +97,5 @@ private:
     };
     std::optional<Interruption> m_interruption;
     std::optional<QString> m_gatePrefix;
+    std::optional<QString> m_phoneTimeZone;
 };

@@ -7,12 +7,15 @@
 
 #include <algorithm>
 #include <array>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
 #include <fcntl.h>
+#include <cstdlib>
 #include <memory>
+#include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
 #include <unistd.h>
@@ -139,6 +142,49 @@ struct stat lstatOrBreak(const std::string& path)
     return facts;
 }
 
+// NAME=value, where NAME is a shell variable name.
+bool isAssignment(const std::string& word)
+{
+    const size_t equals = word.find('=');
+    if (equals == std::string::npos || equals == 0)
+        return false;
+    const auto isNameCharacter = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
+    return !std::isdigit(static_cast<unsigned char>(word[0]))
+        && std::all_of(word.begin(), word.begin() + std::ptrdiff_t(equals), isNameCharacter);
+}
+
+// The variables assigned before a command, in the process's environment while the command runs; the
+// time zone is read again on both ends, as the C library takes it from TZ only when asked to.
+class CommandEnvironment {
+public:
+    explicit CommandEnvironment(const Words& assignments)
+    {
+        for (const std::string& assignment : assignments) {
+            const size_t equals = assignment.find('=');
+            const std::string name = assignment.substr(0, equals);
+            const char* previous = std::getenv(name.c_str());
+            m_previous.emplace_back(name, previous ? std::optional<std::string>(previous) : std::nullopt);
+            ::setenv(name.c_str(), assignment.substr(equals + 1).c_str(), 1);
+        }
+        ::tzset();
+    }
+    ~CommandEnvironment()
+    {
+        for (auto entry = m_previous.rbegin(); entry != m_previous.rend(); ++entry) {
+            if (entry->second)
+                ::setenv(entry->first.c_str(), entry->second->c_str(), 1);
+            else
+                ::unsetenv(entry->first.c_str());
+        }
+        ::tzset();
+    }
+    CommandEnvironment(const CommandEnvironment&) = delete;
+    CommandEnvironment& operator=(const CommandEnvironment&) = delete;
+
+private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> m_previous;
+};
+
 std::string number(long long value, int width)
 {
     char text[32];
@@ -152,6 +198,11 @@ PhoneShell::PhoneShell(const ToolConfig& config, const PhoneStorage& storage)
     : m_config(config)
     , m_storage(storage)
 {
+    // The phone's zone is a setting of the phone, which its C library reads where TZ is not set; here
+    // it stands in TZ, which no assignment of a line outlives.
+    if (m_config.timeZone)
+        ::setenv("TZ", m_config.timeZone->c_str(), 1);
+    ::tzset();
 }
 
 int PhoneShell::run(const std::string& line)
@@ -182,12 +233,18 @@ int PhoneShell::runSimpleCommand(const std::string& text)
         words.erase(words.begin());
     if (words.empty())
         throw ToolFailure("/system/bin/sh: syntax error: a command is missing", 2);
+    const auto command = std::find_if_not(words.begin(), words.end(), isAssignment);
+    const Words assignments(words.begin(), command);
+    words.erase(words.begin(), command);
+    if (words.empty())
+        return negated ? 1 : 0; // a shell variable alone, which no command sees
     static const char* const known[]
         = { "ls", "mkdir", "rm", "rmdir", "mv", "dumpsys", "df", "stat", "head", "touch", "[", "test", "exit" };
     if (std::find(std::begin(known), std::end(known), words[0]) == std::end(known))
         throw ToolFailure("/system/bin/sh: " + words[0] + ": inaccessible or not found", 127);
     int status = 0;
     try {
+        const CommandEnvironment environment(assignments);
         status = runCommand(words);
     } catch (const ToolFailure& failure) {
         ToolOutput::err(failure.what());

@@ -12,6 +12,11 @@ namespace fakeadb {
 // rmdir, mv, dumpsys battery, df -k, stat -c %s, head -c, touch -d, the test builtin and exit, negated by "!")
 // on the storage folder. A command that fails sets the status and the line goes on; a line that cannot
 // be read, or a command the phone does not have, ends it.
+//
+// Like a phone's, the shell's environment holds no TZ: ls prints local times of the phone's own zone
+// (the configured one; this computer's when none is). Variable assignments before a command
+// ("TZ=UTC ls -la /sdcard") go into that command's environment only; an assignment alone sets a shell
+// variable that no command sees.
 class PhoneShell {
 public:
     PhoneShell(const ToolConfig& config, const PhoneStorage& storage);

@@ -45,12 +45,12 @@ TEST_F(ADBDirectoryListerTest, CommandLinesAndEntryPaths)
         QString commandLine;
         QStringList entries;
     } cases[] = {
-        { "/", "ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
-        { "", "ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
-        { "/sdcard", "ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
-        { "/sdcard/DCIM", "ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
-        { "/sdcard/DCIM/", "ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
-        { "/storage/emulated/0/DCIM", "ls -la '/storage/emulated/0/DCIM/'",
+        { "/", "TZ=UTC ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
+        { "", "TZ=UTC ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
+        { "/sdcard", "TZ=UTC ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/top.txt" } },
+        { "/sdcard/DCIM", "TZ=UTC ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
+        { "/sdcard/DCIM/", "TZ=UTC ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
+        { "/storage/emulated/0/DCIM", "TZ=UTC ls -la '/storage/emulated/0/DCIM/'",
             { "/storage/emulated/0/DCIM/photo.jpg" } },
     };
     for (const auto& row : cases) {
@@ -104,7 +104,7 @@ TEST_F(ADBDirectoryListerTest, FoldersWithQuotesAndSpacesAreQuotedAndListed)
     const QList<FileItem> items = list("/sdcard/" + folder);
 
     EXPECT_EQ(fake.invocations(),
-        QList<QStringList>({ { "shell", "ls -la '/sdcard/it'\\''s \"my\" $(folder)/'" } }));
+        QList<QStringList>({ { "shell", "TZ=UTC ls -la '/sdcard/it'\\''s \"my\" $(folder)/'" } }));
     EXPECT_EQ(
         paths(items), QStringList({ "/sdcard/" + folder + "/a b.txt", "/sdcard/" + folder + "/o'neil.txt" }));
 }
@@ -123,7 +123,7 @@ TEST_F(ADBDirectoryListerTest, NothingUsableGivesAnEmptyList)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        fake.setResponse({ "shell", "ls -la '/sdcard/X/'" }, row.output, row.exitStatus);
+        fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/X/'" }, row.output, row.exitStatus);
         EXPECT_TRUE(list("/sdcard/X").isEmpty());
     }
     EXPECT_TRUE(list("/sdcard/does not exist").isEmpty());
@@ -132,7 +132,7 @@ TEST_F(ADBDirectoryListerTest, NothingUsableGivesAnEmptyList)
 TEST_F(ADBDirectoryListerTest, ExitStatusIsNotLookedAt)
 {
     // ls reports unreadable entries on standard error and ends with 1, yet lists the rest.
-    fake.setResponse({ "shell", "ls -la '/sdcard/Android/'" },
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/Android/'" },
         "total 8\nd????????? ? ? ? ? ? data\ndrwxrwx--x 2 root root 3488 2024-03-01 09:15 media\n", 1);
 
     EXPECT_EQ(
@@ -162,7 +162,8 @@ TEST_F(ADBDirectoryListerTest, CompleteOnlyWhenTheToolEndedWellAndPrintedText)
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         if (row.canned)
-            fake.setResponse({ "shell", "ls -la '/sdcard/X/'" }, row.canned->first, row.canned->second);
+            fake.setResponse(
+                { "shell", "TZ=UTC ls -la '/sdcard/X/'" }, row.canned->first, row.canned->second);
         const ADBDirectoryLister::Listing listing
             = offMainThread([&] { return ADBDirectoryLister::listFolder(fake.adbPath(), row.path); });
         EXPECT_EQ(listing.items.size(), row.entries);
@@ -172,7 +173,7 @@ TEST_F(ADBDirectoryListerTest, CompleteOnlyWhenTheToolEndedWellAndPrintedText)
     const ADBDirectoryLister::Listing notStarted = offMainThread(
         [&] { return ADBDirectoryLister::listFolder(fake.scratchPath() + "/no-such-adb", "/sdcard"); });
     EXPECT_FALSE(notStarted.complete);
-    fake.setResponse({ "shell", "ls -la '/sdcard/'" }, "total 0\n", 0, 60);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/'" }, "total 0\n", 0, 60);
     const ADBDirectoryLister::Listing timedOut
         = offMainThread([&] { return ADBDirectoryLister::listFolder(fake.adbPath(), "/sdcard", 200ms); });
     EXPECT_FALSE(timedOut.complete);
@@ -193,8 +194,8 @@ TEST_F(ADBDirectoryListerTest, ToolThatCannotStartIsLogged)
 
 TEST_F(ADBDirectoryListerTest, ToolThatHangsGivesAnEmptyList)
 {
-    fake.setResponse(
-        { "shell", "ls -la '/sdcard/'" }, "-rw-r--r-- 1 root root 5 2024-03-01 09:15 late.txt\n", 0, 60);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/'" },
+        "-rw-r--r-- 1 root root 5 2024-03-01 09:15 late.txt\n", 0, 60);
 
     EXPECT_TRUE(list("/sdcard", 200ms).isEmpty());
 }

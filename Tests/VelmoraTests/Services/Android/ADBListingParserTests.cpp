@@ -7,9 +7,10 @@ namespace {
 
 const QDateTime now = QDateTime(QDate(2024, 6, 30), QTime(12, 0, 0), Qt::UTC);
 
-QDateTime local(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
+// The phone is asked to list its dates in UTC.
+QDateTime utc(int year, int month, int day, int hour = 0, int minute = 0, int second = 0)
 {
-    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::LocalTime).toUTC();
+    return QDateTime(QDate(year, month, day), QTime(hour, minute, second), Qt::UTC);
 }
 
 FileItem entry(const QString& path, bool isDirectory, qint64 size, const QDateTime& date)
@@ -54,10 +55,10 @@ const QByteArray toyboxSdcard
       "lrwxrwxrwx  1 root    root          21 2024-03-01 09:15 link -> /storage/self/primary\n";
 
 const QList<FileItem> toyboxSdcardItems {
-    folder("/sdcard/Alarms", local(2023, 12, 24, 18, 30)),
-    folder("/sdcard/DCIM", local(2024, 3, 1, 9, 15)),
-    file("/sdcard/my  photo.jpg", 1048576, local(2024, 3, 1, 9, 15, 42)),
-    folder("/sdcard/link", local(2024, 3, 1, 9, 15)),
+    folder("/sdcard/Alarms", utc(2023, 12, 24, 18, 30)),
+    folder("/sdcard/DCIM", utc(2024, 3, 1, 9, 15)),
+    file("/sdcard/my  photo.jpg", 1048576, utc(2024, 3, 1, 9, 15, 42)),
+    folder("/sdcard/link", utc(2024, 3, 1, 9, 15)),
 };
 
 QByteArray withCRLF(QByteArray text)
@@ -75,9 +76,9 @@ const ListingCase listingCases[] = {
         "lrwxrwxrwx root     root               2013-10-04 15:51 sdcard -> /storage/emulated/legacy\n",
         "/mnt",
         {
-            folder("/mnt/Alarms", local(2013, 10, 4, 15, 51)),
-            file("/mnt/song.mp3", 123456, local(2013, 10, 4, 15, 51)),
-            folder("/mnt/sdcard", local(2013, 10, 4, 15, 51)),
+            folder("/mnt/Alarms", utc(2013, 10, 4, 15, 51)),
+            file("/mnt/song.mp3", 123456, utc(2013, 10, 4, 15, 51)),
+            folder("/mnt/sdcard", utc(2013, 10, 4, 15, 51)),
         } },
     { "SELinuxRowsWithQuestionMarks",
         "total 8\n"
@@ -89,7 +90,7 @@ const ListingCase listingCases[] = {
         "crw-rw-rw-  1 root   root     1,   3 2024-03-01 09:15 null\n"
         "brw-------  1 root   root   259,   0 2024-03-01 09:15 sda\n",
         "/dev",
-        { file("/dev/null", 3, local(2024, 3, 1, 9, 15)), file("/dev/sda", 0, local(2024, 3, 1, 9, 15)) } },
+        { file("/dev/null", 3, utc(2024, 3, 1, 9, 15)), file("/dev/sda", 0, utc(2024, 3, 1, 9, 15)) } },
     { "NamesWithSpacesQuotesAndNonASCII",
         "-rw-rw---- 1 u0_a1 media_rw 10 2024-03-01 09:15 it's here.txt\n"
         "-rw-rw---- 1 u0_a1 media_rw 11 2024-03-01 09:15 say \"hi\"\n"
@@ -99,29 +100,29 @@ const ListingCase listingCases[] = {
         "-rw-rw---- 1 u0_a1 media_rw 14 2024-03-01 09:15 $(rm -rf x);`y`\n",
         "/sdcard",
         {
-            file("/sdcard/it's here.txt", 10, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/say \"hi\"", 11, local(2024, 3, 1, 9, 15)),
-            folder(QString::fromUtf8("/sdcard/Fotos f\xc3\xbcr Oma"), local(2024, 3, 1, 9, 15)),
+            file("/sdcard/it's here.txt", 10, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/say \"hi\"", 11, utc(2024, 3, 1, 9, 15)),
+            folder(QString::fromUtf8("/sdcard/Fotos f\xc3\xbcr Oma"), utc(2024, 3, 1, 9, 15)),
             file(QString::fromUtf8("/sdcard/\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e.txt"), 12,
-                local(2024, 3, 1, 9, 15)),
-            file(QString::fromUtf8("/sdcard/\xf0\x9f\x98\x80  smile   .png"), 13, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/$(rm -rf x);`y`", 14, local(2024, 3, 1, 9, 15)),
+                utc(2024, 3, 1, 9, 15)),
+            file(QString::fromUtf8("/sdcard/\xf0\x9f\x98\x80  smile   .png"), 13, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/$(rm -rf x);`y`", 14, utc(2024, 3, 1, 9, 15)),
         } },
     { "LinksAreFoldersWithoutTargets",
         "lrwxrwxrwx 1 root root  7 2024-03-01 09:15 latest.jpg -> a.jpg\n"
         "lrwxrwxrwx 1 root root 21 2024-03-01 09:15 two words -> /storage/a -> b\n",
         "/sdcard",
-        { folder("/sdcard/latest.jpg", local(2024, 3, 1, 9, 15)),
-            folder("/sdcard/two words", local(2024, 3, 1, 9, 15)) } },
+        { folder("/sdcard/latest.jpg", utc(2024, 3, 1, 9, 15)),
+            folder("/sdcard/two words", utc(2024, 3, 1, 9, 15)) } },
     { "NamesKeptExactlyAsListed",
         "-rw-rw---- 1 u0_a1 media_rw 3 2024-03-01 09:15 two  blanks   inside.txt\n"
         "-rw-rw---- 1 u0_a1 media_rw 4 2024-03-01 09:15 a -> b.txt\n"
         "drwxrwx--x 2 u0_a1 media_rw 3452 2024-03-01 09:15 from -> to\n",
         "/sdcard",
         {
-            file("/sdcard/two  blanks   inside.txt", 3, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/a -> b.txt", 4, local(2024, 3, 1, 9, 15)),
-            folder("/sdcard/from -> to", local(2024, 3, 1, 9, 15)),
+            file("/sdcard/two  blanks   inside.txt", 3, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/a -> b.txt", 4, utc(2024, 3, 1, 9, 15)),
+            folder("/sdcard/from -> to", utc(2024, 3, 1, 9, 15)),
         } },
     { "MonthNameDates",
         "-rw-r--r-- 1 root root 1234 Mar 1 09:15 notes.txt\n"
@@ -129,14 +130,14 @@ const ListingCase listingCases[] = {
         "-rw-r--r-- 1 root root 5 Feb 29 10:00 leap.txt\n",
         "/sdcard",
         {
-            file("/sdcard/notes.txt", 1234, local(2000, 3, 1, 9, 15)),
-            file("/sdcard/old notes.txt", 1234, local(2023, 3, 1)),
-            file("/sdcard/leap.txt", 5, local(2000, 2, 29, 10, 0)),
+            file("/sdcard/notes.txt", 1234, utc(2000, 3, 1, 9, 15)),
+            file("/sdcard/old notes.txt", 1234, utc(2023, 3, 1)),
+            file("/sdcard/leap.txt", 5, utc(2000, 2, 29, 10, 0)),
         } },
     { "DateOnlyLayoutTakesTheNextField", "-rw-r--r-- 1 root root 1234 2024-03-01 dated.txt\n", "/sdcard",
-        { file("/sdcard/dated.txt", 1234, local(2024, 3, 1)) } },
+        { file("/sdcard/dated.txt", 1234, utc(2024, 3, 1)) } },
     { "PathNamesKeepTheirLastComponent", "-rw-r--r-- 1 root root 5 2024-03-01 09:15 /sdcard/Download/a.txt\n",
-        "/sdcard/Download", { file("/sdcard/Download/a.txt", 5, local(2024, 3, 1, 9, 15)) } },
+        "/sdcard/Download", { file("/sdcard/Download/a.txt", 5, utc(2024, 3, 1, 9, 15)) } },
     { "LinesWithoutADateTakeTheLastField", "-rw-r--r-- 1 root root 77 somefile\n", "/sdcard",
         { file("/sdcard/somefile", 0, now) } },
     { "UnreadableDatesAndSizes",
@@ -150,9 +151,9 @@ const ListingCase listingCases[] = {
         {
             file("/sdcard/bad-date.txt", 10, now),
             file("/sdcard/bad-time.txt", 10, now),
-            file("/sdcard/human.txt", 0, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/huge.txt", 0, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/negative.txt", -5, local(2024, 3, 1, 9, 15)),
+            file("/sdcard/human.txt", 0, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/huge.txt", 0, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/negative.txt", -5, utc(2024, 3, 1, 9, 15)),
             file("/sdcard/no-such-day.txt", 1234, now),
         } },
     { "RowsThatCannotBeReadAreSkipped",
@@ -165,7 +166,7 @@ const ListingCase listingCases[] = {
         "drwxrwx--x 4 root root 3488 2024-03-01 09:15 ..\n"
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 /\n"
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 kept.txt\n",
-        "/sdcard", { file("/sdcard/kept.txt", 5, local(2024, 3, 1, 9, 15)) } },
+        "/sdcard", { file("/sdcard/kept.txt", 5, utc(2024, 3, 1, 9, 15)) } },
     { "OtherLineBreaksAndBlanks",
         "\xc2\xa0-rw-r--r-- 1 root root 1 2024-03-01 09:15 a.txt\xc2\xa0\t\r"
         "-rw-r--r-- 1 root root 2 2024-03-01 09:15 b\tc.txt\xe2\x80\xa8"
@@ -173,13 +174,13 @@ const ListingCase listingCases[] = {
         "-rw-r--r-- 1 root root 4 2024-03-01 09:15 e.txt",
         "/sdcard",
         {
-            file("/sdcard/a.txt", 1, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/b\tc.txt", 2, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/d.txt", 3, local(2024, 3, 1, 9, 15)),
-            file("/sdcard/e.txt", 4, local(2024, 3, 1, 9, 15)),
+            file("/sdcard/a.txt", 1, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/b\tc.txt", 2, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/d.txt", 3, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/e.txt", 4, utc(2024, 3, 1, 9, 15)),
         } },
     { "RootParent", "-rw-r--r-- 1 root root 5 2024-03-01 09:15 init\n", "/",
-        { file("/init", 5, local(2024, 3, 1, 9, 15)) } },
+        { file("/init", 5, utc(2024, 3, 1, 9, 15)) } },
     { "NotUTF8GivesNothing",
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 good.txt\n"
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 caf\xe9.txt\n",
@@ -260,20 +261,20 @@ struct DateCase {
 TEST(ADBListingParser, DateFormatters)
 {
     const DateCase cases[] = {
-        { ADBListingParser::isoDateFormatter, u"2024-03-01 09:15:42", local(2024, 3, 1, 9, 15, 42) },
+        { ADBListingParser::isoDateFormatter, u"2024-03-01 09:15:42", utc(2024, 3, 1, 9, 15, 42) },
         { ADBListingParser::isoDateFormatter, u"2024-03-01 09:15", std::nullopt },
         { ADBListingParser::isoDateFormatter, u"2024-03-01 09:15:42.5", std::nullopt },
-        { ADBListingParser::isoDateShortFormatter, u"2024-03-01 09:15", local(2024, 3, 1, 9, 15) },
+        { ADBListingParser::isoDateShortFormatter, u"2024-03-01 09:15", utc(2024, 3, 1, 9, 15) },
         { ADBListingParser::isoDateShortFormatter, u"2024-03-01 09:15:42", std::nullopt },
         { ADBListingParser::isoDateShortFormatter, u"2024-02-30 09:15", std::nullopt },
         { ADBListingParser::isoDateShortFormatter, u"2024-03-01 24:00", std::nullopt },
-        { ADBListingParser::isoDateOnlyFormatter, u"2023-12-31", local(2023, 12, 31) },
+        { ADBListingParser::isoDateOnlyFormatter, u"2023-12-31", utc(2023, 12, 31) },
         { ADBListingParser::isoDateOnlyFormatter, u"2023-12-31x", std::nullopt },
         { ADBListingParser::isoDateOnlyFormatter, u"+202-12-31", std::nullopt },
-        { ADBListingParser::bsdDateFormatter, u"Dec 24 18:30", local(2000, 12, 24, 18, 30) },
+        { ADBListingParser::bsdDateFormatter, u"Dec 24 18:30", utc(2000, 12, 24, 18, 30) },
         { ADBListingParser::bsdDateFormatter, u"dec 24 18:30", std::nullopt },
         { ADBListingParser::bsdDateFormatter, u"Dec 24 2023", std::nullopt },
-        { ADBListingParser::bsdYearFormatter, u"Dec 24 2023", local(2023, 12, 24) },
+        { ADBListingParser::bsdYearFormatter, u"Dec 24 2023", utc(2023, 12, 24) },
         { ADBListingParser::bsdYearFormatter, u"Dec 24 18:30", std::nullopt },
         { ADBListingParser::bsdYearFormatter, u"Jun 31 2023", std::nullopt },
     };

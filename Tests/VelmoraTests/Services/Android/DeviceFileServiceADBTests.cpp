@@ -81,9 +81,9 @@ TEST_F(DeviceFileServiceADBTest, ListingGoesThroughTheToolAndNotMTP)
         QString commandLine;
         QStringList entries;
     } cases[] = {
-        { "/", "ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/it's here" } },
-        { "/sdcard/DCIM", "ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
-        { "/sdcard/it's here", "ls -la '/sdcard/it'\\''s here/'", { "/sdcard/it's here/x.txt" } },
+        { "/", "TZ=UTC ls -la '/sdcard/'", { "/sdcard/DCIM", "/sdcard/it's here" } },
+        { "/sdcard/DCIM", "TZ=UTC ls -la '/sdcard/DCIM/'", { "/sdcard/DCIM/photo.jpg" } },
+        { "/sdcard/it's here", "TZ=UTC ls -la '/sdcard/it'\\''s here/'", { "/sdcard/it's here/x.txt" } },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.path.toStdString());
@@ -105,7 +105,7 @@ TEST_F(DeviceFileServiceADBTest, EmptyToolListingIsListedOverMTPInTheSameCall)
     EXPECT_EQ(pathsOf(items), QStringList({ "/sdcard/DCIM/IMG_1.jpg" }));
     ASSERT_EQ(items.size(), 1);
     EXPECT_TRUE(items[0].handle);
-    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", "ls -la '/sdcard/DCIM/'" } }));
+    EXPECT_EQ(fake.invocations(), Invocations({ { "shell", "TZ=UTC ls -la '/sdcard/DCIM/'" } }));
     EXPECT_EQ(transportsMade, 1);
 }
 
@@ -136,7 +136,7 @@ TEST_F(DeviceFileServiceADBTest, FailedToolListingWithMTPFailingIsAnError)
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, row.output, row.exitStatus);
+        fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/DCIM/'" }, row.output, row.exitStatus);
         phone.injectFault(MTPOperationCode::getStorageIDs, Fault::errorResponse);
         EXPECT_EQ(descriptionOf(failureOf([&] { service.listDirectory("/sdcard/DCIM", turbo); })),
             "File I/O error: Could not read the folder /sdcard/DCIM: MTP Transport error: Expected data "
@@ -151,7 +151,7 @@ TEST_F(DeviceFileServiceADBTest, ToolEntriesWithUnusableNamesAreLeftOut)
 {
     static const char output[] = "total 8\n-rw-r--r-- 1 root root 5 2024-03-01 09:15 a\0b\n"
                                  "-rw-r--r-- 1 root root 5 2024-03-01 09:15 ok.txt\n";
-    fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, QByteArray(output, sizeof(output) - 1), 0);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/DCIM/'" }, QByteArray(output, sizeof(output) - 1), 0);
     MessageCapture capture;
     EXPECT_EQ(pathsOf(off([&] { return service.listDirectory("/sdcard/DCIM", turbo); })),
         QStringList({ "/sdcard/DCIM/ok.txt" }));
@@ -164,10 +164,10 @@ TEST_F(DeviceFileServiceADBTest, ToolEntriesWithUnusableNamesAreLeftOut)
 TEST_F(DeviceFileServiceADBTest, FailingToolListingIsListedOverMTP)
 {
     phone.addFile(storage, dcim, "IMG_1.jpg", bytes(10));
-    fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, "\xff\xfe not text", 0);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/DCIM/'" }, "\xff\xfe not text", 0);
     EXPECT_EQ(pathsOf(off([&] { return service.listDirectory("/sdcard/DCIM", turbo); })),
         QStringList({ "/sdcard/DCIM/IMG_1.jpg" }));
-    fake.setResponse({ "shell", "ls -la '/sdcard/DCIM/'" }, {}, 1);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/DCIM/'" }, {}, 1);
     EXPECT_EQ(pathsOf(off([&] { return service.listDirectory("/sdcard/DCIM", turbo); })),
         QStringList({ "/sdcard/DCIM/IMG_1.jpg" }));
 }

@@ -508,10 +508,10 @@ TEST_F(DeviceFileServiceFolderPullTest, FailedPullGoesItemByItemThroughTheTool)
     EXPECT_EQ(commands(),
         Invocations({
             { "pull", "/sdcard/DCIM/Album/.", "<private>" },
-            { "shell", "ls -la '/sdcard/DCIM/Album/'" },
+            { "shell", "TZ=UTC ls -la '/sdcard/DCIM/Album/'" },
             { "pull", "/sdcard/DCIM/Album/a.jpg", "<private>" },
             { "pull", "/sdcard/DCIM/Album/sub/.", "<private>" },
-            { "shell", "ls -la '/sdcard/DCIM/Album/sub/'" },
+            { "shell", "TZ=UTC ls -la '/sdcard/DCIM/Album/sub/'" },
             { "pull", "/sdcard/DCIM/Album/sub/b.jpg", "<private>" },
             { "pull", "/sdcard/DCIM/Album/sub/c.jpg", "<private>" },
         }));

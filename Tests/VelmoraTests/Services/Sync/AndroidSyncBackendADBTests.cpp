@@ -86,12 +86,12 @@ TEST_F(AndroidSyncBackendADBTest, AFolderThatCannotBeReadFailsTheScan)
         { "a missing root", [] {}, "/sdcard/Missing" },
         { "a partial listing",
             [&] {
-                fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, partial, 1);
+                fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/Pair/Music/'" }, partial, 1);
             },
             "/sdcard/Pair" },
         { "a tool that fails",
             [&] {
-                fake.setResponse({ "shell", "ls -la '/sdcard/Pair/Music/'" }, "", 255);
+                fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/Pair/Music/'" }, "", 255);
             },
             "/sdcard/Pair" },
     };
@@ -334,7 +334,7 @@ TEST_F(AndroidSyncBackendADBTest, AFileTakesTheDateItIsGivenAndItsEntryShowsIt)
 
 TEST_F(AndroidSyncBackendADBTest, ARowWhoseDateCannotBeReadIsDatedAtTheStartOf1970)
 {
-    fake.setResponse({ "shell", "ls -la '/sdcard/Pair/'" },
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/Pair/'" },
         "total 8\n"
         "drwxrwx--x 2 root everybody 4096 2024-05-01 08:00 .\n"
         "drwxrwx--x 4 root everybody 4096 2024-05-01 08:00 ..\n"
@@ -361,7 +361,7 @@ TEST_F(AndroidSyncBackendADBTest, CleanupRemovesOnlyEmptyFoldersUpToTheRoot)
 TEST_F(AndroidSyncBackendADBTest, CleanupNeverRemovesAFolderThatCouldNotBeRead)
 {
     ASSERT_TRUE(fake.writeFile("Pair/A/photo.jpg", "p"));
-    fake.setResponse({ "shell", "ls -la '/sdcard/Pair/A/'" }, "", 1);
+    fake.setResponse({ "shell", "TZ=UTC ls -la '/sdcard/Pair/A/'" }, "", 1);
     off([&] { backend.cleanupEmptyRemoteDirectories("/sdcard/Pair/A", "/sdcard/Pair"); });
     EXPECT_TRUE(onPhone("Pair/A/photo.jpg"));
     EXPECT_TRUE(shellCommands().filter(QStringLiteral("rm")).isEmpty());

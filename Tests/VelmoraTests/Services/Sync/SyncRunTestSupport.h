@@ -278,6 +278,8 @@ public:
     {
         return QDir(m_fake.storageFilePath("Pair")).entryList({ ".velmora-*" }, QDir::Files | QDir::Hidden);
     }
+    // The zone in which the phone's ls prints local times (FakeADB::setPhoneTimeZone()).
+    void setPhoneTimeZone(const QString& zone) { m_fake.setPhoneTimeZone(zone); }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made
@@ -390,6 +392,24 @@ public:
                 return command.code == rawValue(MTPOperationCode::getObjectHandles)
                     && command.parameters.size() >= 3 && command.parameters[2] == folder
                     && m_phone.children(m_storage, folder).empty();
+            },
+            SimulatedMTPResponder::HoldPoint::afterAnswer);
+    }
+    // Once an upload's bytes are on the phone: the phone's answer to the next listing of the folder
+    // relativeFolder ("" for the pair's) is on its way, and the client reads it after release().
+    void holdListingAfterNextUpload(const QString& relativeFolder)
+    {
+        const std::string folder
+            = (relativeFolder.isEmpty() ? QStringLiteral("Pair") : "Pair/" + relativeFolder).toStdString();
+        m_phone.holdCommand(
+            [this, folder, uploaded = false](const SimulatedMTPResponder::Command& command) mutable {
+                if (command.code == rawValue(MTPOperationCode::sendObject))
+                    uploaded = true;
+                if (!uploaded || command.code != rawValue(MTPOperationCode::getObjectHandles)
+                    || command.parameters.size() < 3)
+                    return false;
+                const auto handle = m_phone.find(m_storage, folder);
+                return handle && command.parameters[2] == *handle;
             },
             SimulatedMTPResponder::HoldPoint::afterAnswer);
     }
