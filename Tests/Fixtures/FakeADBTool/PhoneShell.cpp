@@ -11,9 +11,9 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fcntl.h>
-#include <cstdlib>
 #include <memory>
 #include <optional>
 #include <sys/stat.h>
@@ -148,7 +148,8 @@ bool isAssignment(const std::string& word)
     const size_t equals = word.find('=');
     if (equals == std::string::npos || equals == 0)
         return false;
-    const auto isNameCharacter = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
+    const auto isNameCharacter
+        = [](char c) { return c == '_' || std::isalnum(static_cast<unsigned char>(c)); };
     return !std::isdigit(static_cast<unsigned char>(word[0]))
         && std::all_of(word.begin(), word.begin() + std::ptrdiff_t(equals), isNameCharacter);
 }

@@ -29,8 +29,8 @@ protected:
         const ADBCommandRunner::Result result
             = ADBCommandRunner(fake.adbPath()).runShell(commandLine, ADBCommandRunner::Output::captured);
         EXPECT_EQ(result.exitStatus, 0);
-        static const QRegularExpression row(" (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d) a\\.txt$",
-            QRegularExpression::MultilineOption);
+        static const QRegularExpression row(
+            " (\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d) a\\.txt$", QRegularExpression::MultilineOption);
         return row.match(QString::fromUtf8(result.standardOutput)).captured(1);
     }
 
@@ -45,9 +45,7 @@ TEST_F(FakeADBTimeZoneTest, LsPrintsTheLocalTimeOfThePhonesZoneWhateverThisCompu
         const char* phoneZone;
         const char* shown;
     } cases[] = {
-        { "UTC0", "2024-07-01 08:30" },
-        { "<+09>-9", "2024-07-01 17:30" },
-        { "<-03>3", "2024-07-01 05:30" },
+        { "UTC0", "2024-07-01 08:30" }, { "<+09>-9", "2024-07-01 17:30" }, { "<-03>3", "2024-07-01 05:30" },
         { "CET-1CEST,M3.5.0,M10.5.0/3", "2024-07-01 10:30" }, // summer time
     };
     for (const auto& row : cases) {

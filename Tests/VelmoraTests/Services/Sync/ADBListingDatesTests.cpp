@@ -33,32 +33,39 @@ protected:
         ASSERT_TRUE(file.setFileTime(modified, QFileDevice::FileModificationTime));
     }
 
-    // The date of each file as the place reads it, by name.
-    QMap<QString, QDateTime> browserDates()
+    // "<name> <date in UTC>" for each file as the place reads it, sorted.
+    static QString dated(const QString& name, const std::optional<QDateTime>& date)
     {
-        QMap<QString, QDateTime> dates;
+        return name + ' ' + (date ? date->toUTC().toString(Qt::ISODate) : QStringLiteral("(none)"));
+    }
+    QStringList browserDates()
+    {
+        QStringList dates;
         for (const FileItem& item : off([&] { return service.listDirectory("/sdcard/Pair", turbo); }))
-            dates.insert(item.name, item.modifiedDate.value_or(QDateTime()));
+            dates.append(dated(item.name, item.modifiedDate));
+        dates.sort();
         return dates;
     }
-    QMap<QString, QDateTime> scanDates()
+    QStringList scanDates()
     {
-        QMap<QString, QDateTime> dates;
+        QStringList dates;
         const SyncFileMap files = off([&] { return backend.scanDirectory("/sdcard/Pair"); });
         for (auto file = files.cbegin(); file != files.cend(); ++file)
-            dates.insert(file.key(), file.value().modifiedDate);
+            dates.append(dated(file.key(), file.value().modifiedDate));
+        dates.sort();
         return dates;
     }
-    QMap<QString, QDateTime> fileEntryDates()
+    QStringList fileEntryDates()
     {
-        QMap<QString, QDateTime> dates;
+        QStringList dates;
         for (const QString name : { "summer.txt", "winter.txt" }) {
             const std::optional<SyncFileEntry> entry
                 = off([&] { return backend.fileEntry("/sdcard/Pair/" + name); });
-            dates.insert(name, entry ? entry->modifiedDate : QDateTime());
+            dates.append(dated(name, entry ? std::optional(entry->modifiedDate) : std::nullopt));
         }
         return dates;
     }
+    QStringList expected() const { return { dated("summer.txt", summer), dated("winter.txt", winter) }; }
 
     // On whole minutes, as ls prints them; one in summer time, one in winter time.
     const QDateTime summer = QDateTime(QDate(2024, 7, 1), QTime(8, 30), Qt::UTC);
@@ -83,31 +90,29 @@ TEST_F(ADBListingDatesTest, EveryListingReadsThePhonesDatesWhateverEitherSidesZo
         { "the phone with summer time", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0" },
         { "the computer with summer time", "UTC0", "EST5EDT,M3.2.0,M11.1.0" },
     };
-    const QMap<QString, QDateTime> expected { { "summer.txt", summer }, { "winter.txt", winter } };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
         fake.setPhoneTimeZone(row.phoneZone);
         const ComputerTimeZone computer(row.computerZone);
-        EXPECT_EQ(browserDates(), expected);
-        EXPECT_EQ(scanDates(), expected);
-        EXPECT_EQ(fileEntryDates(), expected);
+        EXPECT_EQ(browserDates(), expected());
+        EXPECT_EQ(scanDates(), expected());
+        EXPECT_EQ(fileEntryDates(), expected());
     }
 }
 
 TEST_F(ADBListingDatesTest, ListingsReadTheSameAfterEitherSideChangesZone)
 {
-    const QMap<QString, QDateTime> expected { { "summer.txt", summer }, { "winter.txt", winter } };
     fake.setPhoneTimeZone("<+01>-1");
     ComputerTimeZone computer("<+01>-1");
-    EXPECT_EQ(scanDates(), expected);
+    EXPECT_EQ(scanDates(), expected());
 
     fake.setPhoneTimeZone("<+09>-9"); // the phone follows the network's zone
-    EXPECT_EQ(scanDates(), expected);
-    EXPECT_EQ(fileEntryDates(), expected);
+    EXPECT_EQ(scanDates(), expected());
+    EXPECT_EQ(fileEntryDates(), expected());
 
     computer.change("<+09>-9"); // and so does this computer, while the application runs
-    EXPECT_EQ(scanDates(), expected);
-    EXPECT_EQ(browserDates(), expected);
+    EXPECT_EQ(scanDates(), expected());
+    EXPECT_EQ(browserDates(), expected());
 }
 
 } // namespace

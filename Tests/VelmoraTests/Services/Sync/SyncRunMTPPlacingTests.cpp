@@ -16,6 +16,11 @@ struct PlacingCase {
     QString listedFolder; // the folder that the last look lists, below the pair's
 };
 
+void PrintTo(const PlacingCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 const PlacingCase placingCases[] = {
     { "AFileInThePairsFolder", "z.txt", "z.txt", "" },
     { "AFileInAFolderTheRunMakes", "Notes/z.txt", "Notes/z.txt", "Notes" },

@@ -58,7 +58,10 @@ protected:
             });
     }
 
-    static void waitFor(const QFuture<void>& run) { ASSERT_TRUE(waitUntil([&] { return run.isFinished(); })); }
+    static void waitFor(const QFuture<void>& run)
+    {
+        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
+    }
 
     void sync() { waitFor(start()); }
 

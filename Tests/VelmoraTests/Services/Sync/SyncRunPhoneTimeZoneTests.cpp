@@ -21,6 +21,11 @@ struct ZoneCase {
     const char* computerAfter;
 };
 
+void PrintTo(const ZoneCase& row, std::ostream* out)
+{
+    *out << row.name;
+}
+
 // POSIX zone texts, which need no time zone data: "<+09>-9" is nine hours east of UTC.
 const ZoneCase zoneCases[] = {
     { "InStep", "<+01>-1", "<+01>-1", "<+01>-1", "<+01>-1" },
@@ -28,8 +33,7 @@ const ZoneCase zoneCases[] = {
     { "BothTravelWhileTheApplicationRuns", "<-05>5", "<+09>-9", "<-05>5", "<+09>-9" },
     { "ThePhoneKeepsAnotherZone", "<+09>-9", "<+09>-9", "<-05>5", "<-05>5" },
     { "TheComputerTravelsAlone", "<+09>-9", "<+09>-9", "<+09>-9", "<-05>5" },
-    { "ThePhoneKeepsSummerTime", "CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0",
-        "UTC0" },
+    { "ThePhoneKeepsSummerTime", "CET-1CEST,M3.5.0,M10.5.0/3", "CET-1CEST,M3.5.0,M10.5.0/3", "UTC0", "UTC0" },
 };
 
 class SyncRunPhoneTimeZoneTest : public SyncRunPairFixture {
