@@ -49,7 +49,8 @@ public:
     static FileItem itemAt(const QString& path, qint64 size = 0);
 
 private:
-    // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first.
+    // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first where
+    // target lets it be replaced.
     void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName,
         SyncTemporaryRecord* record, Target target);
     // True when the file is gone.
