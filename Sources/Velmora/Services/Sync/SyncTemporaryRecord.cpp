@@ -136,10 +136,13 @@ bool SyncTemporaryRecord::addBatch()
 {
     QStringList names;
     names.reserve(m_nextBatch);
+    QSet<QString> drawn;
     while (names.size() < m_nextBatch) {
         const QString name = HiddenTemporaryName::make();
-        if (!m_handedOut.contains(name) && !names.contains(name))
+        if (!m_handedOut.contains(name) && !drawn.contains(name)) {
+            drawn.insert(name);
             names.append(name);
+        }
     }
     if (m_file ? !m_file->append(names) : !(m_file = makeFile(names)))
         return false;

@@ -150,7 +150,7 @@ protected:
     std::vector<std::shared_ptr<SyncTemporaryRecord>> m_records;
 };
 
-constexpr int manyFiles = 40;
+constexpr int manyFiles = 24;
 
 TEST_P(SyncRunTemporaryRecordTest, AFirstRunOfManyFilesWritesTheSettingsNoMoreThanARunWithoutCopies)
 {

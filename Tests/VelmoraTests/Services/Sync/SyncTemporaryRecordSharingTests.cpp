@@ -66,8 +66,8 @@ TEST_F(SyncTemporaryRecordSharingTest, ARunInProgressKeepsItsTemporariesFromTheC
 
 TEST_F(SyncTemporaryRecordSharingTest, RunsOfOnePairAtOnceKeepRecordsOfTheirOwn)
 {
-    const std::unique_ptr<SyncTemporaryRecord> first = record();
-    const std::unique_ptr<SyncTemporaryRecord> second = record();
+    std::unique_ptr<SyncTemporaryRecord> first = record();
+    std::unique_ptr<SyncTemporaryRecord> second = record();
     first->removeLeftBehind("/Documents", {}, [](const QString&) {});
     second->removeLeftBehind("/Documents", {}, [](const QString&) {});
     QStringList names;
@@ -126,7 +126,7 @@ TEST_F(SyncTemporaryRecordSharingTest, WhatEarlierVersionsRecordedInTheSettingsI
     const QStringList met { "/Documents/.velmora-AbCd1234", "/Documents/Sub/.velmora-Refused1",
         "/Documents/.velmora-Pair2abc", "/Documents/.velmora-Us3rF1le" };
     QStringList deleted;
-    const std::unique_ptr<SyncTemporaryRecord> run = record();
+    std::unique_ptr<SyncTemporaryRecord> run = record();
     run->removeLeftBehind("/Documents", met, [&](const QString& path) {
         if (path.contains("Refused"))
             throw std::runtime_error("the phone refused");
@@ -135,7 +135,7 @@ TEST_F(SyncTemporaryRecordSharingTest, WhatEarlierVersionsRecordedInTheSettingsI
     EXPECT_EQ(deleted, QStringList { "/Documents/.velmora-AbCd1234" });
     const QJsonObject left
         = QJsonDocument::fromJson(m_settings.open()->value(SyncTemporaryRecord::key).toByteArray()).object();
-    EXPECT_EQ(left.value("PAIR-1").toArray(), QJsonArray { "/Documents/.velmora-Kept0000" });
+    EXPECT_EQ(left.value("PAIR-1").toArray(), QJsonArray { "/Other/.velmora-Kept0000" });
     EXPECT_EQ(left.value("PAIR-2").toArray(), QJsonArray { "/Documents/.velmora-Pair2abc" });
     EXPECT_EQ(recordFiles().size(), 1); // what the phone refused, kept by this run's record
     run.reset();

@@ -42,8 +42,9 @@ TEST_F(SyncTemporaryRecordWritesTest, ARunOfThousandsOfUploadsWritesItsRecordAFe
 {
     for (int index = 0; index < 5000; ++index) {
         const QString name = m_record->newName();
-        if (index % 250 == 0 || index == 4999)
+        if (index % 250 == 0 || index == 4999) {
             ASSERT_TRUE(onDisk().contains(name.toUtf8() + '\n')) << index;
+        }
         m_record->forget("/sdcard/Pair/Sub/" + name);
     }
     const int writes = m_record->writes();
