@@ -1,7 +1,8 @@
 // What the record of temporaries costs a sync run: the first run of a pair of 5,000 small files, and
 // the run after it in which nothing changed, each made with the record and without it (as before the
 // record existed: the backend is never handed one), in turns within one iteration, so that both see the
-// same load on the machine. Reports each one's median time in seconds and their ratio (with / without).
+// same load on the machine. Reports each one's median time in seconds and their ratio (with / without),
+// and the same of the fastest runs.
 //
 // The pair runs over the simulated iPhone, whose container is served from a temporary folder over a
 // local socket. The settings, the private folder (where the record is kept) and the pair's computer
@@ -149,11 +150,20 @@ double median(std::vector<double> values)
     return values.empty() ? 0 : values[values.size() / 2];
 }
 
+double least(const std::vector<double>& values)
+{
+    return values.empty() ? 0 : *std::min_element(values.begin(), values.end());
+}
+
+// Medians, and the fastest runs, which the load of other work on the machine stretches least.
 void report(benchmark::State& state, const std::vector<double>& with, const std::vector<double>& without)
 {
     state.counters["with_record_s"] = median(with);
     state.counters["without_record_s"] = median(without);
     state.counters["ratio"] = median(without) > 0 ? median(with) / median(without) : 0;
+    state.counters["fastest_with_s"] = least(with);
+    state.counters["fastest_without_s"] = least(without);
+    state.counters["fastest_ratio"] = least(without) > 0 ? least(with) / least(without) : 0;
 }
 
 bool usableDisk(benchmark::State& state)
