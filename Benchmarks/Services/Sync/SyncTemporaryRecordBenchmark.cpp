@@ -10,9 +10,9 @@
 // since there a write to the disk costs nothing.
 
 #include "Fixtures/SimulatedAppDevice.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/iOSSyncBackend.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -193,8 +193,8 @@ void firstRunOfAPair(benchmark::State& state)
         // In turns, each first on every other iteration.
         for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
             local.forgetRuns();
-            PairSetting pair(
-                device, QStringLiteral("/Documents/Run%1").arg(++runs), diskFolder(), local.path(), withRecord);
+            PairSetting pair(device, QStringLiteral("/Documents/Run%1").arg(++runs), diskFolder(),
+                local.path(), withRecord);
             const double seconds = pair.run();
             if (!pair.isValid() || seconds < 0) {
                 state.SkipWithError("the run did not complete");
@@ -222,7 +222,8 @@ void runWithNoChange(benchmark::State& state)
     }
     SimulatedAppDevice device;
     PairSetting withPair(device, QStringLiteral("/Documents/With"), diskFolder(), withLocal.path(), true);
-    PairSetting withoutPair(device, QStringLiteral("/Documents/Without"), diskFolder(), withoutLocal.path(), false);
+    PairSetting withoutPair(
+        device, QStringLiteral("/Documents/Without"), diskFolder(), withoutLocal.path(), false);
     if (withPair.run() < 0 || withoutPair.run() < 0) {
         state.SkipWithError("the first run did not complete");
         return;

@@ -48,7 +48,8 @@ public:
     // A fresh hidden temporary name for a file below the run's folder, recorded before it is given.
     // Given unrecorded when the record cannot be written.
     QString newName();
-    // Records a hidden file below the run's folder that did not get its name from newName().
+    // Records a hidden file below the run's folder; one write for a name that newName() did not give,
+    // none for one it gave.
     void note(const QString& remotePath);
     // The file is gone from the device.
     void forget(const QString& remotePath);

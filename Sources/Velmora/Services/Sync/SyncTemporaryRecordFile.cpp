@@ -153,8 +153,8 @@ bool SyncTemporaryRecordFile::writeAt(qint64 offset, const QByteArray& bytes)
 {
     qsizetype done = 0;
     while (done < bytes.size()) {
-        const ssize_t written = ::pwrite(m_descriptor, bytes.constData() + done, size_t(bytes.size() - done),
-            off_t(offset + done));
+        const ssize_t written = ::pwrite(
+            m_descriptor, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0)

@@ -65,7 +65,8 @@ protected:
             m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder());
             break;
         }
-        m_settings = std::make_unique<QSettings>(m_settingsFolder.filePath("settings.counted"), countedFormat());
+        m_settings
+            = std::make_unique<QSettings>(m_settingsFolder.filePath("settings.counted"), countedFormat());
         m_manager = std::make_unique<SyncManager>(*m_settings);
         m_manager->setRunDependencies(SyncManager::RunDependencies {
             [this](const DeviceInfo&, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
@@ -127,7 +128,8 @@ protected:
     void writeLocalFiles(int count)
     {
         for (int index = 0; index < count; ++index) {
-            const QString path = m_local.filePath(QStringLiteral("Pair/Sub%1/file%2.txt").arg(index % 3).arg(index));
+            const QString path
+                = m_local.filePath(QStringLiteral("Pair/Sub%1/file%2.txt").arg(index % 3).arg(index));
             QDir().mkpath(QFileInfo(path).absolutePath());
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -183,7 +185,8 @@ TEST_P(SyncRunTemporaryRecordTest, ATemporaryThatAnEarlierVersionRecordedIsRemov
     m_side->write(".velmora-Us3rF1le", "the user's own", past());
     QJsonObject earlier;
     earlier.insert(m_pair.toString(QUuid::WithoutBraces),
-        QJsonArray { m_side->remoteRoot() + "/.velmora-AbCd1234", m_side->remoteRoot() + "/.velmora-Gone0000" });
+        QJsonArray {
+            m_side->remoteRoot() + "/.velmora-AbCd1234", m_side->remoteRoot() + "/.velmora-Gone0000" });
     m_settings->setValue(SyncTemporaryRecord::key, QJsonDocument(earlier).toJson(QJsonDocument::Compact));
     m_settings->sync();
     writeLocalFiles(2);
@@ -195,8 +198,8 @@ TEST_P(SyncRunTemporaryRecordTest, ATemporaryThatAnEarlierVersionRecordedIsRemov
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTemporaryRecordTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp),
-    [](const ::testing::TestParamInfo<Peer>& info) {
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTemporaryRecordTest,
+    ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), [](const ::testing::TestParamInfo<Peer>& info) {
         switch (info.param) {
         case Peer::iOS:
             return "iPhone";

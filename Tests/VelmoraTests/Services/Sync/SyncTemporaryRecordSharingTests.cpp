@@ -142,7 +142,8 @@ TEST_F(SyncTemporaryRecordSharingTest, WhatEarlierVersionsRecordedInTheSettingsI
 
     // Once refused, it is tried again by the next run.
     EXPECT_EQ(firstScan("/Documents", met), QStringList { "/Documents/Sub/.velmora-Refused1" });
-    EXPECT_EQ(firstScan("/Other", { "/Other/.velmora-Kept0000" }), QStringList { "/Other/.velmora-Kept0000" });
+    EXPECT_EQ(
+        firstScan("/Other", { "/Other/.velmora-Kept0000" }), QStringList { "/Other/.velmora-Kept0000" });
     EXPECT_FALSE(m_settings.open()->value(SyncTemporaryRecord::key).toByteArray().contains("PAIR-1"));
     EXPECT_TRUE(recordFiles().isEmpty());
 }

@@ -17,11 +17,13 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> record(const QString& pair = QStringLiteral("PAIR-1")) const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(privateFolder(), settings->fileName(), settings->format(), pair);
+        return std::make_unique<SyncTemporaryRecord>(
+            privateFolder(), settings->fileName(), settings->format(), pair);
     }
 
     // A run of the pair that copies into root: what its first scan met, and what it deletes of that.
-    QStringList firstScan(const QString& root, const QStringList& met, const QString& pair = QStringLiteral("PAIR-1"))
+    QStringList firstScan(
+        const QString& root, const QStringList& met, const QString& pair = QStringLiteral("PAIR-1"))
     {
         QStringList deleted;
         record(pair)->removeLeftBehind(root, met, [&](const QString& path) { deleted.append(path); });
@@ -80,7 +82,8 @@ TEST_F(SyncTemporaryRecordTest, ForgottenNamesAndNamesGoneFromTheScannedFolderAr
     // The second name is not met below /Documents: gone, so dropped; /Other was not scanned.
     EXPECT_TRUE(firstScan("/Documents", {}).isEmpty());
     EXPECT_EQ(recordFiles().size(), 1);
-    EXPECT_TRUE(firstScan("/Documents", { "/Documents/" + documents[0], "/Documents/" + documents[1] }).isEmpty());
+    EXPECT_TRUE(
+        firstScan("/Documents", { "/Documents/" + documents[0], "/Documents/" + documents[1] }).isEmpty());
     EXPECT_EQ(firstScan("/Other", { "/Other/" + other }), QStringList { "/Other/" + other });
     EXPECT_TRUE(recordFiles().isEmpty());
 }
@@ -97,7 +100,8 @@ TEST_F(SyncTemporaryRecordTest, LeftBehindNamesAreDroppedOnlyWhenTheDeletionWork
             deleted.append(path);
         });
     EXPECT_EQ(deleted, QStringList { "/Documents/" + names[0] });
-    EXPECT_EQ(firstScan("/Documents", { "/Documents/" + names[1] }), QStringList { "/Documents/" + names[1] });
+    EXPECT_EQ(
+        firstScan("/Documents", { "/Documents/" + names[1] }), QStringList { "/Documents/" + names[1] });
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
