@@ -2,7 +2,7 @@
 // the run after it in which nothing changed, each made with the record and without it (as before the
 // record existed: the backend is never handed one), in turns within one iteration, so that both see the
 // same load on the machine. Reports each one's median time in seconds and their ratio (with / without),
-// and the same of the fastest runs.
+// and the same of the fastest runs. A third benchmark times the record's own work for such a run.
 //
 // The pair runs over the simulated iPhone, whose container is served from a temporary folder over a
 // local socket. The settings, the private folder (where the record is kept) and the pair's computer
@@ -11,6 +11,7 @@
 
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Sync/SyncManager.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/iOSSyncBackend.h"
 #include "Services/iOS/AFCClient.h"
 
@@ -207,7 +208,7 @@ void firstRunOfAPair(benchmark::State& state)
     }
     report(state, with, without);
 }
-BENCHMARK(firstRunOfAPair)->Iterations(5)->UseManualTime()->Unit(benchmark::kSecond);
+BENCHMARK(firstRunOfAPair)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
 
 // The run after the first one, in which nothing changed: scans, manifests and no copy.
 void runWithNoChange(benchmark::State& state)
@@ -245,6 +246,30 @@ void runWithNoChange(benchmark::State& state)
     report(state, with, without);
 }
 BENCHMARK(runWithNoChange)->Iterations(9)->UseManualTime()->Unit(benchmark::kSecond);
+
+// The record's own share of a first run of fileCount files, without the device: the look for earlier
+// records after the scan, a name given, noted and forgotten per upload, and the end of the run.
+void recordOfAFirstRun(benchmark::State& state)
+{
+    if (!usableDisk(state))
+        return;
+    const QTemporaryDir disk(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
+    int writes = 0;
+    for (auto _ : state) {
+        SyncTemporaryRecord record(disk.filePath("private"), disk.filePath("settings.ini"),
+            QSettings::IniFormat, QStringLiteral("PAIR"));
+        record.removeLeftBehind(QStringLiteral("/Documents"), {}, [](const QString&) {});
+        for (int index = 0; index < fileCount; ++index) {
+            const QString path = QStringLiteral("/Documents/Folder%1/").arg(index % 50) + record.newName();
+            record.note(path);
+            record.forget(path);
+        }
+        record.end();
+        writes = record.writes();
+    }
+    state.counters["writes"] = writes;
+}
+BENCHMARK(recordOfAFirstRun)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
