@@ -92,7 +92,7 @@ void AndroidReplacingUpload::run(const QString& localPath, const QString& remote
     Target target)
 {
     const QString folder = deviceFolder(remoteFolder);
-    const QString temporaryName = HiddenTemporaryName::make();
+    const QString temporaryName = record ? record->newName() : HiddenTemporaryName::make();
     const LocalTemporaryName local(localPath, temporaryName, m_privateRoot);
     if (local.path().isEmpty())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(localPath));

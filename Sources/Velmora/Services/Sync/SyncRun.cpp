@@ -16,6 +16,7 @@
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRunReporter.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/SyncTransfers.h"
 
 #include <QDir>
@@ -65,6 +66,25 @@ private:
     SyncDeviceBackend& m_backend;
     const FullContentComparison& m_comparison;
     const QString m_localRoot;
+};
+
+// Ends the run's record of temporaries when it goes.
+class TemporaryRecordEnd {
+public:
+    explicit TemporaryRecordEnd(SyncTemporaryRecord* record)
+        : m_record(record)
+    {
+    }
+    ~TemporaryRecordEnd()
+    {
+        if (m_record)
+            m_record->end();
+    }
+    TemporaryRecordEnd(const TemporaryRecordEnd&) = delete;
+    TemporaryRecordEnd& operator=(const TemporaryRecordEnd&) = delete;
+
+private:
+    SyncTemporaryRecord* m_record;
 };
 
 } // namespace
@@ -167,6 +187,8 @@ void SyncRun::deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCa
 
 void SyncRun::runPhases()
 {
+    // Settled before the end of the run is told, however the run ends: the next run may start at once.
+    const TemporaryRecordEnd temporariesEnd(m_setup.temporaries.get());
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
     backend->useTemporaryRecord(m_setup.temporaries);
     m_reporter.requirePair();

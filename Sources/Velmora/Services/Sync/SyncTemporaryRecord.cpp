@@ -1,107 +1,254 @@
 #include "SyncTemporaryRecord.h"
 
+#include "Bridge/VelmoraError.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Platform/HiddenTemporaryName.h"
+#include "Platform/PrivateFolder.h"
+#include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncTemporaryRecordFile.h"
 
 #include <QDir>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
-std::mutex SyncTemporaryRecord::s_lock;
+#include <vector>
+
+std::mutex SyncTemporaryRecord::s_settingsLock;
 
 namespace {
 
-QJsonObject stored(QSettings& settings)
+// Enough for most runs in one write; a run of many files takes a few more, each four times larger.
+constexpr qsizetype firstBatch = 128;
+constexpr qsizetype batchGrowth = 4;
+
+QString usualRoot(const QString& privateRoot)
+{
+    return privateRoot.isEmpty() ? PrivateFolder::perUserTemporaryRoot() : privateRoot;
+}
+
+QJsonObject earlierVersionRecord(QSettings& settings)
 {
     return QJsonDocument::fromJson(settings.value(SyncTemporaryRecord::key).toByteArray()).object();
 }
 
 } // namespace
 
-SyncTemporaryRecord::SyncTemporaryRecord(QString settingsFile, QSettings::Format format, QString pairKey)
-    : m_settingsFile(std::move(settingsFile))
+SyncTemporaryRecord::SyncTemporaryRecord(
+    QString privateRoot, QString settingsFile, QSettings::Format format, QString pairKey)
+    : m_folder(folderIn(privateRoot))
+    , m_privateRoot(usualRoot(privateRoot))
+    , m_settingsFile(std::move(settingsFile))
     , m_format(format)
     , m_pairKey(std::move(pairKey))
+    , m_nextBatch(firstBatch)
 {
 }
 
-QStringList SyncTemporaryRecord::noted(QSettings& settings) const
+SyncTemporaryRecord::~SyncTemporaryRecord()
 {
-    QStringList paths;
-    for (const QJsonValue& path : stored(settings).value(m_pairKey).toArray())
-        paths.append(path.toString());
-    return paths;
+    end();
 }
 
-void SyncTemporaryRecord::change(const std::function<void(QStringList&)>& edit)
+void SyncTemporaryRecord::end()
 {
-    const std::lock_guard lock(s_lock);
-    QSettings settings(m_settingsFile, m_format);
-    QStringList paths = noted(settings);
-    const QStringList before = paths;
-    edit(paths);
-    if (paths == before)
+    const std::lock_guard lock(m_lock);
+    m_unwritable = true;
+    m_ready.clear();
+    if (!m_file)
         return;
-    QJsonObject all = stored(settings);
-    if (paths.isEmpty())
-        all.remove(m_pairKey);
-    else
-        all.insert(m_pairKey, QJsonArray::fromStringList(paths));
-    if (all.isEmpty())
-        settings.remove(key);
-    else
-        settings.setValue(key, QJsonDocument(all).toJson(QJsonDocument::Compact));
-    // A name is noted before its upload starts: it must be stored should the application end during it.
-    settings.sync();
+    if (m_present.isEmpty()) {
+        m_file->remove();
+    } else {
+        QStringList left(m_present.cbegin(), m_present.cend());
+        left.sort();
+        if (m_file->rewrite(m_root, left))
+            ++m_writes;
+    }
+    m_file.reset();
+}
+
+QString SyncTemporaryRecord::folderIn(const QString& privateRoot)
+{
+    return QDir(usualRoot(privateRoot)).filePath(QStringLiteral("sync-temporaries"));
+}
+
+int SyncTemporaryRecord::writes() const
+{
+    const std::lock_guard lock(m_lock);
+    return m_writes;
+}
+
+QString SyncTemporaryRecord::newName()
+{
+    const std::lock_guard lock(m_lock);
+    if (m_ready.isEmpty() && !addBatch())
+        return HiddenTemporaryName::make();
+    const QString name = m_ready.takeLast();
+    m_present.insert(name);
+    return name;
 }
 
 void SyncTemporaryRecord::note(const QString& remotePath)
 {
-    const QString path = QDir::cleanPath(remotePath);
-    change([&](QStringList& paths) {
-        if (!paths.contains(path))
-            paths.append(path);
-    });
+    const std::lock_guard lock(m_lock);
+    record(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
 }
 
 void SyncTemporaryRecord::forget(const QString& remotePath)
 {
-    const QString path = QDir::cleanPath(remotePath);
-    change([&](QStringList& paths) { paths.removeAll(path); });
+    const std::lock_guard lock(m_lock);
+    m_present.remove(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
 }
 
-QStringList SyncTemporaryRecord::leftBehind(const QString& root, const QStringList& met)
+void SyncTemporaryRecord::record(const QString& name)
 {
-    QStringList metPaths;
-    for (const QString& path : met)
-        metPaths.append(QDir::cleanPath(path));
-    const QString cleanRoot = QDir::cleanPath(root);
-    const QString below = cleanRoot.endsWith(QLatin1Char('/')) ? cleanRoot : cleanRoot + QLatin1Char('/');
-    QStringList ours;
-    change([&](QStringList& paths) {
-        paths.removeIf([&](const QString& path) {
-            if (metPaths.contains(path)) {
-                ours.append(path);
-                return false;
-            }
-            return path.startsWith(below);
-        });
-    });
-    return ours;
+    if (!m_handedOut.contains(name)) {
+        const QStringList names { name };
+        if (m_file ? !m_file->append(names) : !(m_file = makeFile(names)))
+            return; // unrecorded: a hidden file is then the only cost
+        ++m_writes;
+        m_handedOut.insert(name);
+    }
+    m_present.insert(name);
+}
+
+std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecord::makeFile(const QStringList& names)
+{
+    if (m_unwritable)
+        return nullptr;
+    try {
+        PrivateFolder::ensure(m_privateRoot);
+        PrivateFolder::ensure(m_folder);
+    } catch (const VelmoraError& error) {
+        qCWarning(DiagnosticsLogger::shared().transfer, "Sync temporaries go unrecorded: %s", error.what());
+        m_unwritable = true;
+        return nullptr;
+    }
+    std::unique_ptr<SyncTemporaryRecordFile> file
+        = SyncTemporaryRecordFile::create(m_folder, m_pairKey, m_root, names);
+    m_unwritable = !file;
+    return file;
+}
+
+bool SyncTemporaryRecord::addBatch()
+{
+    QStringList names;
+    names.reserve(m_nextBatch);
+    QSet<QString> drawn;
+    while (names.size() < m_nextBatch) {
+        const QString name = HiddenTemporaryName::make();
+        if (!m_handedOut.contains(name) && !drawn.contains(name)) {
+            drawn.insert(name);
+            names.append(name);
+        }
+    }
+    if (m_file ? !m_file->append(names) : !(m_file = makeFile(names)))
+        return false;
+    ++m_writes;
+    m_nextBatch *= batchGrowth;
+    for (const QString& name : names)
+        m_handedOut.insert(name);
+    m_ready = std::move(names);
+    return true;
+}
+
+bool SyncTemporaryRecord::isBelowRoot(const QString& path) const
+{
+    const QString below = m_root.endsWith(QLatin1Char('/')) ? m_root : m_root + QLatin1Char('/');
+    return path.startsWith(below);
+}
+
+bool SyncTemporaryRecord::covers(const QString& recordRoot) const
+{
+    if (recordRoot.isEmpty())
+        return true;
+    const QString cleaned = QDir::cleanPath(recordRoot);
+    return cleaned == m_root || isBelowRoot(cleaned);
 }
 
 void SyncTemporaryRecord::removeLeftBehind(
     const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile)
 {
-    for (const QString& path : leftBehind(root, met)) {
+    const std::lock_guard lock(m_lock);
+    m_root = QDir::cleanPath(root);
+    QStringList metPaths;
+    for (const QString& path : met)
+        metPaths.append(QDir::cleanPath(path));
+
+    // Records of the pair's earlier runs whose folder the scan went through, locked until handled.
+    std::vector<std::unique_ptr<SyncTemporaryRecordFile>> earlier;
+    QSet<QString> recorded;
+    if (QFileInfo(m_folder).isDir()) {
+        SyncTemporaryRecordFile::removeUnfinished(m_folder, m_pairKey);
+        for (const QString& path : SyncTemporaryRecordFile::filesIn(m_folder, m_pairKey)) {
+            if (m_file && path == m_file->path())
+                continue;
+            std::unique_ptr<SyncTemporaryRecordFile> file = SyncTemporaryRecordFile::takeIdle(path);
+            if (!file || !covers(file->root()))
+                continue;
+            for (const QString& name : file->names())
+                recorded.insert(name);
+            earlier.push_back(std::move(file));
+        }
+    }
+    const EarlierVersionNames earlierVersion = readEarlierVersionNames(metPaths);
+
+    for (const QString& path : metPaths) {
+        if (!recorded.contains(SyncPath::lastComponent(path)) && !earlierVersion.met.contains(path))
+            continue;
         try {
             deleteFile(path);
-            forget(path);
             qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
                 qUtf8Printable(path));
         } catch (const std::exception& error) {
             qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s", qUtf8Printable(path),
                 error.what());
+            record(SyncPath::lastComponent(path)); // for the next run
         }
     }
+
+    for (const std::unique_ptr<SyncTemporaryRecordFile>& file : earlier)
+        file->remove();
+    if (earlierVersion.changed)
+        keepEarlierVersionNames(earlierVersion.kept);
+}
+
+SyncTemporaryRecord::EarlierVersionNames SyncTemporaryRecord::readEarlierVersionNames(
+    const QStringList& metPaths) const
+{
+    EarlierVersionNames names;
+    const std::lock_guard lock(s_settingsLock);
+    QSettings settings(m_settingsFile, m_format);
+    if (!settings.contains(key))
+        return names;
+    for (const QJsonValue& value : earlierVersionRecord(settings).value(m_pairKey).toArray()) {
+        const QString path = QDir::cleanPath(value.toString());
+        if (!isBelowRoot(path))
+            names.kept.append(path); // a folder this scan did not go through
+        else if (metPaths.contains(path))
+            names.met.insert(path);
+        else
+            names.changed = true; // gone
+    }
+    names.changed = names.changed || !names.met.isEmpty();
+    return names;
+}
+
+void SyncTemporaryRecord::keepEarlierVersionNames(const QStringList& kept)
+{
+    const std::lock_guard lock(s_settingsLock);
+    QSettings settings(m_settingsFile, m_format);
+    QJsonObject all = earlierVersionRecord(settings);
+    if (kept.isEmpty())
+        all.remove(m_pairKey);
+    else
+        all.insert(m_pairKey, QJsonArray::fromStringList(kept));
+    if (all.isEmpty())
+        settings.remove(key);
+    else
+        settings.setValue(key, QJsonDocument(all).toJson(QJsonDocument::Compact));
+    settings.sync();
+    ++m_writes;
 }

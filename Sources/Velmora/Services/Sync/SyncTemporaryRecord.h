@@ -1,44 +1,105 @@
 #pragma once
 
+#include <QSet>
 #include <QSettings>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <mutex>
 
-// The hidden temporary files (HiddenTemporaryName) that this computer's runs of one sync pair put on
-// its device, kept in the settings so that the record outlives a quit. A name is noted before its
-// upload starts and forgotten once the upload has ended without leaving the file, so what stays noted
-// may be what a copy cut short left behind. Only such files are ever removed as leftovers: a user's
-// own hidden file may have the same shape, and a run of another pair may be writing its own.
+class SyncTemporaryRecordFile;
+
+// The hidden temporary files (HiddenTemporaryName) that one sync run of a pair puts on its device,
+// recorded where they outlive the application, so that what a copy cut short left behind can later be
+// told from a user's own hidden file of the same shape, or from another computer's copy in progress.
+// Only recorded files are ever removed as leftovers.
 //
-// Runs of several pairs may use records at once, each on its own thread: every change is one read and
-// write of the settings, through a handle of its own, under a lock that all records share.
+// Each run has a file of its own in the private folder (SyncTemporaryRecordFile), so that runs never
+// write over each other's records. The names of its uploads are drawn at random and written there in
+// batches before they are handed out: a few writes per run, not one per file, and nothing flushed to
+// the disk. A power cut may lose the record; a hidden file left on the phone is then the only cost. A
+// name given by something other than newName() (a file renamed aside) is added on its own. When the
+// run ends, its file goes, or keeps only the names of files that may still be on the device.
+//
+// After its first scan, a run removes what the records of the pair's earlier runs hold and the scan
+// met, and drops those records. Earlier versions kept the names in the settings under `key`: these
+// are still removed, and the key is dropped once they are.
+//
+// A record serves one run at a time; records of several runs may be used at once.
 class SyncTemporaryRecord {
 public:
-    // Device paths by pair, as a JSON object.
+    // Device paths by pair, as a JSON object, in the settings of earlier versions.
     static inline const QString key = QStringLiteral("Velmora_SyncTemporaries");
 
-    // settingsFile, format: the settings store's location; pairKey: the pair's id.
-    SyncTemporaryRecord(QString settingsFile, QSettings::Format format, QString pairKey);
+    // privateRoot: the per-user private folder (empty for the usual one); settingsFile, format: the
+    // settings store, read for what earlier versions recorded; pairKey: the pair's id.
+    SyncTemporaryRecord(QString privateRoot, QString settingsFile, QSettings::Format format, QString pairKey);
+    // Ends the record unless end() did.
+    ~SyncTemporaryRecord();
 
+    SyncTemporaryRecord(const SyncTemporaryRecord&) = delete;
+    SyncTemporaryRecord& operator=(const SyncTemporaryRecord&) = delete;
+
+    // The folder of the records in a private folder (empty: the usual one).
+    static QString folderIn(const QString& privateRoot);
+
+    // A fresh hidden temporary name for a file below the run's folder, recorded before it is given.
+    // Given unrecorded when the record cannot be written.
+    QString newName();
+    // Records a hidden file below the run's folder; one write for a name that newName() did not give,
+    // none for one it gave.
     void note(const QString& remotePath);
+    // The file is gone from the device.
     void forget(const QString& remotePath);
-    // Of the hidden temporaries that a scan of root met, those this pair's runs left; names noted
-    // below root that the scan did not meet are gone and are forgotten.
-    QStringList leftBehind(const QString& root, const QStringList& met);
-    // Deletes each of those through deleteFile (which throws when it cannot) and forgets the ones
-    // deleted; failures are logged.
+    // After the first scan of root (the folder the run copies into), which met the hidden temporaries
+    // `met`: deletes, through deleteFile (which throws when it cannot), those that the pair's earlier
+    // runs recorded, and drops their records. What cannot be deleted is kept in this run's record; what
+    // the scan did not meet below root is gone. Records of runs still going on, and records of other
+    // folders, are left alone. Failures are logged.
     void removeLeftBehind(
         const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile);
 
-private:
-    QStringList noted(QSettings& settings) const;
-    void change(const std::function<void(QStringList&)>& edit);
+    // The run has ended: its file goes, or keeps only the names that were not forgotten, and is let go.
+    // Names given later are not recorded.
+    void end();
 
+    // Writes so far to the record's file and to the settings.
+    int writes() const;
+
+private:
+    // What earlier versions recorded for the pair in the settings, as a scan of the run's folder finds it.
+    struct EarlierVersionNames {
+        QSet<QString> met; // below the folder, met by the scan
+        QStringList kept; // outside the folder: stays recorded
+        bool changed = false; // the settings lose some names
+    };
+    EarlierVersionNames readEarlierVersionNames(const QStringList& metPaths) const;
+    void keepEarlierVersionNames(const QStringList& kept);
+    // Writes the next batch of names, making the run's file when there is none; false when it cannot.
+    bool addBatch();
+    std::unique_ptr<SyncTemporaryRecordFile> makeFile(const QStringList& names);
+    // Writes name to the run's file unless it is there, and counts it as present.
+    void record(const QString& name);
+    bool isBelowRoot(const QString& path) const;
+    bool covers(const QString& recordRoot) const;
+
+    const QString m_folder;
+    const QString m_privateRoot;
     const QString m_settingsFile;
     const QSettings::Format m_format;
     const QString m_pairKey;
-    static std::mutex s_lock;
+
+    mutable std::mutex m_lock;
+    QString m_root; // cleaned; empty until the first scan has been told
+    std::unique_ptr<SyncTemporaryRecordFile> m_file;
+    bool m_unwritable = false; // also once ended
+    QStringList m_ready; // recorded, not handed out yet
+    qsizetype m_nextBatch;
+    QSet<QString> m_handedOut; // names recorded in the file
+    QSet<QString> m_present; // names that may be on the device
+    int m_writes = 0;
+
+    static std::mutex s_settingsLock;
 };

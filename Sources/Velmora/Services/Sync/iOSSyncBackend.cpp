@@ -63,7 +63,7 @@ void iOSSyncBackend::removeLeftoverTemporaries()
 void iOSSyncBackend::upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
     const std::function<void(const std::optional<AFCFileInfo>&)>& beforeReplacing)
 {
-    const QString temporaryName = HiddenTemporaryName::make();
+    const QString temporaryName = m_temporaries ? m_temporaries->newName() : HiddenTemporaryName::make();
     const QString temporaryPath = SyncPath::join(SyncPath::parent(remotePath), temporaryName);
     if (m_temporaries)
         m_temporaries->note(temporaryPath);

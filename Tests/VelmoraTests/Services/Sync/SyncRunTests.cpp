@@ -737,12 +737,17 @@ TEST_P(SyncRunTest, TheHostEntryOfAnotherPairMakesAFirstSync)
 // Sequences that once lost or overwrote a user's file.
 class SyncRunSafetyTest : public SyncRunTest {
 protected:
-    // The record that the runs of the pair use.
-    SyncTemporaryRecord temporaryRecord() const
+    // A record as a run of the pair keeps it; what it holds when it goes stays for the next run.
+    std::unique_ptr<SyncTemporaryRecord> temporaryRecord() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return SyncTemporaryRecord(
-            settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
+        return std::make_unique<SyncTemporaryRecord>(privateRoot.filePath("sync"), settings->fileName(),
+            settings->format(), m_pair.toString(QUuid::WithoutBraces));
+    }
+    // The records of temporaries that runs left in the private folder.
+    QStringList temporaryRecordFiles() const
+    {
+        return QDir(SyncTemporaryRecord::folderIn(privateRoot.filePath("sync"))).entryList(QDir::Files);
     }
 
     void switchToTwoWay()
@@ -991,8 +996,8 @@ TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHidden
     // Left by this pair's uploads when the application ended during them: their names were noted.
     m_side->write(".velmora-AbCd1234", "cut short", past());
     m_side->write("Sub/.velmora-Zz99yY00", "cut short too", past());
-    temporaryRecord().note(m_side->remoteRoot() + "/.velmora-AbCd1234");
-    temporaryRecord().note(m_side->remoteRoot() + "/Sub/.velmora-Zz99yY00");
+    temporaryRecord()->note(m_side->remoteRoot() + "/.velmora-AbCd1234");
+    temporaryRecord()->note(m_side->remoteRoot() + "/Sub/.velmora-Zz99yY00");
     // Hidden files of the user's own, one of them of the same shape.
     m_side->write(".velmora-Us3rF1le", "the user's own", past());
     m_side->write(".velmora-notours", "someone else's", past());
@@ -1009,6 +1014,7 @@ TEST_P(SyncRunSafetyTest, TemporaryFilesOfCopiesCutShortAreRemovedAndOtherHidden
     expectBothSidesHold({ "a.txt", "b.txt" });
     // Every upload of the run ended: nothing stays noted.
     EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
+    EXPECT_EQ(temporaryRecordFiles(), QStringList());
 }
 
 TEST_P(SyncRunSafetyTest, AnUploadCutShortByADetachedPhoneLeavesATemporaryThatTheNextRunRemoves)
@@ -1022,7 +1028,7 @@ TEST_P(SyncRunSafetyTest, AnUploadCutShortByADetachedPhoneLeavesATemporaryThatTh
     const QStringList hidden = static_cast<iOSSide&>(*m_side).hiddenFiles();
     ASSERT_EQ(hidden.size(), 1);
     EXPECT_TRUE(hidden[0].startsWith(".velmora-"));
-    EXPECT_TRUE(m_settings.open()->contains(SyncTemporaryRecord::key));
+    EXPECT_EQ(temporaryRecordFiles().size(), 1);
 
     static_cast<iOSSide&>(*m_side).plugInAgain();
     sync();
@@ -1030,7 +1036,7 @@ TEST_P(SyncRunSafetyTest, AnUploadCutShortByADetachedPhoneLeavesATemporaryThatTh
     EXPECT_EQ(m_side->visibleFiles(), QStringList { "big.bin" });
     EXPECT_TRUE(m_side->read("big.bin") == readLocal("big.bin"));
     EXPECT_EQ(static_cast<iOSSide&>(*m_side).hiddenFiles(), QStringList { SyncManifest::fileName });
-    EXPECT_FALSE(m_settings.open()->contains(SyncTemporaryRecord::key));
+    EXPECT_EQ(temporaryRecordFiles(), QStringList());
 }
 
 // A copy edited since the last run is never offered for deletion: the edit wins over the deletion on

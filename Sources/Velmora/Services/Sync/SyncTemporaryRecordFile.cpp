@@ -1,0 +1,199 @@
+#include "SyncTemporaryRecordFile.h"
+
+#include "Platform/DiagnosticsLogger.h"
+#include "Platform/HiddenTemporaryName.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+const QString unfinishedSuffix = QStringLiteral(".new");
+
+QString unfinishedPattern(const QString& stem)
+{
+    return QLatin1Char('.') + stem + QStringLiteral("-*") + unfinishedSuffix;
+}
+
+int openLocked(const QString& path, int flags, bool wait)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return -1;
+    int status;
+    do
+        status = ::flock(descriptor, LOCK_EX | (wait ? 0 : LOCK_NB));
+    while (status != 0 && errno == EINTR);
+    if (status != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+void warn(const char* what, const QString& path)
+{
+    qCWarning(DiagnosticsLogger::shared().transfer, "Could not %s the record of sync temporaries %s: %s",
+        what, qUtf8Printable(path), std::strerror(errno));
+}
+
+} // namespace
+
+SyncTemporaryRecordFile::SyncTemporaryRecordFile(int descriptor, QString path)
+    : m_descriptor(descriptor)
+    , m_path(std::move(path))
+{
+}
+
+SyncTemporaryRecordFile::~SyncTemporaryRecordFile()
+{
+    ::close(m_descriptor);
+}
+
+std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecordFile::create(
+    const QString& folder, const QString& stem, const QString& root, const QStringList& names)
+{
+    const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString unfinished
+        = QDir(folder).filePath(QLatin1Char('.') + stem + QLatin1Char('-') + run + unfinishedSuffix);
+    const QString path = QDir(folder).filePath(stem + QLatin1Char('-') + run + QLatin1String(suffix));
+    const int descriptor = openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL, false);
+    if (descriptor < 0) {
+        warn("make", unfinished);
+        return nullptr;
+    }
+    std::unique_ptr<SyncTemporaryRecordFile> file(new SyncTemporaryRecordFile(descriptor, unfinished));
+    // The lock stays with the file under its new name.
+    if (!file->rewrite(root, names)
+        || ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(path).constData()) != 0) {
+        warn("write", unfinished);
+        file->remove();
+        return nullptr;
+    }
+    file->m_path = path;
+    return file;
+}
+
+std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecordFile::takeIdle(const QString& path)
+{
+    const int descriptor = openLocked(path, O_RDWR, false);
+    if (descriptor < 0)
+        return nullptr; // a run holds it, or it has just gone
+    std::unique_ptr<SyncTemporaryRecordFile> file(new SyncTemporaryRecordFile(descriptor, path));
+    if (!file->read()) {
+        warn("read", path);
+        return nullptr;
+    }
+    return file;
+}
+
+QStringList SyncTemporaryRecordFile::filesIn(const QString& folder, const QString& stem)
+{
+    QStringList paths;
+    const QDir directory(folder);
+    for (const QString& name :
+        directory.entryList({ stem + QStringLiteral("-*") + QLatin1String(suffix) }, QDir::Files, QDir::Name))
+        paths.append(directory.filePath(name));
+    return paths;
+}
+
+void SyncTemporaryRecordFile::removeUnfinished(const QString& folder, const QString& stem)
+{
+    const QDir directory(folder);
+    for (const QString& name : directory.entryList({ unfinishedPattern(stem) }, QDir::Files | QDir::Hidden)) {
+        const QString path = directory.filePath(name);
+        const int descriptor = openLocked(path, O_RDWR, false);
+        if (descriptor < 0)
+            continue;
+        // Its run never handed out a name: it holds nothing to look for.
+        ::unlink(QFile::encodeName(path).constData());
+        ::close(descriptor);
+    }
+}
+
+bool SyncTemporaryRecordFile::append(const QStringList& names)
+{
+    const off_t end = ::lseek(m_descriptor, 0, SEEK_END);
+    if (end < 0 || !writeAt(end, names.join(QLatin1Char('\n')).toUtf8() + '\n')) {
+        warn("add to", m_path);
+        return false;
+    }
+    m_names.append(names);
+    return true;
+}
+
+bool SyncTemporaryRecordFile::rewrite(const QString& root, const QStringList& names)
+{
+    if (::ftruncate(m_descriptor, 0) != 0 || !writeAt(0, contents(root, names))) {
+        warn("write", m_path);
+        return false;
+    }
+    m_root = root;
+    m_names = names;
+    return true;
+}
+
+void SyncTemporaryRecordFile::remove()
+{
+    if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
+        warn("remove", m_path);
+}
+
+bool SyncTemporaryRecordFile::writeAt(qint64 offset, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::pwrite(
+            m_descriptor, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+bool SyncTemporaryRecordFile::read()
+{
+    QByteArray bytes;
+    char buffer[65536];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(m_descriptor, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return false;
+        if (count == 0)
+            break;
+        bytes.append(buffer, count);
+        offset += count;
+    }
+    const QList<QByteArray> lines = bytes.split('\n');
+    m_root = QJsonDocument::fromJson(lines.value(0)).array().at(0).toString();
+    // A line cut short by a power cut is no name.
+    for (qsizetype index = 1; index < lines.size(); ++index) {
+        const QString name = QString::fromUtf8(lines[index]);
+        if (HiddenTemporaryName::isOne(name))
+            m_names.append(name);
+    }
+    return true;
+}
+
+QByteArray SyncTemporaryRecordFile::contents(const QString& root, const QStringList& names)
+{
+    QByteArray bytes = QJsonDocument(QJsonArray { root }).toJson(QJsonDocument::Compact) + '\n';
+    for (const QString& name : names)
+        bytes += name.toUtf8() + '\n';
+    return bytes;
+}

@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <optional>
+
+// One sync run's list of hidden temporary names on disk: the device folder that the run copies into on the
+// first line (as a JSON array of one string, so that any path fits on a line), then one name per line.
+// The file is locked (flock) for as long as its run holds it open, and only then; a file that is not
+// locked belongs to a run that has ended, or was killed.
+//
+// Nothing is flushed to the disk: a write reaches the system at once, so the list outlives the
+// application being killed, and only a power cut may lose it.
+class SyncTemporaryRecordFile {
+public:
+    // A new file named `<stem>-<random>.names` in folder (which must exist), locked, holding root and
+    // names, made with one write. It takes its name only once it holds them, so that no other run ever
+    // reads it half made. Nothing when it cannot be made.
+    static std::unique_ptr<SyncTemporaryRecordFile> create(
+        const QString& folder, const QString& stem, const QString& root, const QStringList& names);
+    // The file at path, locked and read, unless a run holds it (or it cannot be read): nothing then.
+    static std::unique_ptr<SyncTemporaryRecordFile> takeIdle(const QString& path);
+    // The record files of runs whose names begin with stem in folder, whoever holds them.
+    static QStringList filesIn(const QString& folder, const QString& stem);
+    // Removes the files of runs killed before their first names were written, unless a run holds them.
+    static void removeUnfinished(const QString& folder, const QString& stem);
+
+    ~SyncTemporaryRecordFile(); // unlocks
+
+    SyncTemporaryRecordFile(const SyncTemporaryRecordFile&) = delete;
+    SyncTemporaryRecordFile& operator=(const SyncTemporaryRecordFile&) = delete;
+
+    const QString& path() const { return m_path; }
+    // As read by takeIdle(), or given to create(); an empty root stands for any folder.
+    const QString& root() const { return m_root; }
+    const QStringList& names() const { return m_names; }
+
+    // Adds names at the end with one write; false when the write fails.
+    bool append(const QStringList& names);
+    // Replaces what the file holds with root and names, with one write; false when that fails.
+    bool rewrite(const QString& root, const QStringList& names);
+    // Removes the file (still locked until this object goes).
+    void remove();
+
+    static constexpr const char* suffix = ".names";
+
+private:
+    SyncTemporaryRecordFile(int descriptor, QString path);
+    bool read();
+    bool writeAt(qint64 offset, const QByteArray& bytes);
+    static QByteArray contents(const QString& root, const QStringList& names);
+
+    const int m_descriptor;
+    QString m_path;
+    QString m_root;
+    QStringList m_names;
+};
