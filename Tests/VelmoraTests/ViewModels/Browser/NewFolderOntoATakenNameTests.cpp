@@ -150,7 +150,7 @@ TEST_F(NewFolderOntoATakenNameAndroidTest, ANameThePhoneTookAfterTheListingIsRef
 {
     ASSERT_TRUE(settle(
         viewModel->connectAndroid(DeviceFileServiceTesting::androidDevice(ProtocolMode::mtp), "/sdcard")));
-    ASSERT_EQ(namesOf(viewModel->items()), QStringList({ "readme.txt" }));
+    ASSERT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "readme.txt" }));
     const std::uint32_t photos = phone.addFolder(storage, DeviceFileServiceTesting::root, taken.toStdString());
     phone.addFile(storage, photos, "beach.jpg", { 's' });
 
@@ -158,7 +158,7 @@ TEST_F(NewFolderOntoATakenNameAndroidTest, ANameThePhoneTookAfterTheListingIsRef
     EXPECT_EQ(viewModel->operationFailures(), QStringList({ refusal }));
     EXPECT_EQ(namesOnThePhone(), QStringList({ taken, "readme.txt" }));
     EXPECT_EQ(phone.children(storage, photos).size(), 1u);
-    EXPECT_EQ(namesOf(viewModel->items()), QStringList({ taken + "/", "readme.txt" }));
+    EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ taken + "/", "readme.txt" }));
     EXPECT_EQ(viewModel->errorMessage(), std::nullopt);
 }
 
@@ -171,7 +171,7 @@ TEST_F(NewFolderOntoATakenNameAndroidTest, ANameThePhoneTookAfterTheListingIsRef
 
     ASSERT_TRUE(settle(viewModel->createFolder(taken)));
     EXPECT_EQ(viewModel->operationFailures(), QStringList({ refusal }));
-    EXPECT_EQ(namesOf(viewModel->items()), QStringList({ taken + "/", "readme.txt" }));
+    EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ taken + "/", "readme.txt" }));
     QFile beach(fake.storageFilePath("Photos 2025/beach.jpg"));
     ASSERT_TRUE(beach.open(QIODevice::ReadOnly));
     EXPECT_EQ(beach.readAll(), "sand");

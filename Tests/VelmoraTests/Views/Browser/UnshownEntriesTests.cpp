@@ -44,6 +44,8 @@ public:
 
     bool activate() const
     {
+        // As the window system gives the window back its keyboard once a dialog over it has gone.
+        m_browser->activateWindow();
         QApplication::setActiveWindow(m_browser.get());
         return QTest::qWaitForWindowActive(m_browser.get());
     }
@@ -225,6 +227,7 @@ TEST_F(UnshownEntriesTest, AFailedNewFolderInAFolderRemovedOnThePhoneLeavesNothi
     }));
     QTest::keyClicks(dialog->nameField(), "Plans");
     QTest::mouseClick(dialog->acceptButton(), Qt::LeftButton);
+    ASSERT_TRUE(waitUntil([&] { return !dialog->isVisible(); }));
     ASSERT_TRUE(waitForContent(*browser, "errorState"));
     ASSERT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
 
@@ -262,8 +265,10 @@ TEST_F(UnshownEntriesTest, ASelectedEntryTheFilterHidesIsNotActedOn)
     EXPECT_EQ(asked.count(), 0);
 
     // Shown again, the entry is still selected and the commands are its own again.
-    field->clear();
-    ASSERT_EQ(rowNames(*browser).size(), 5);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(field, Qt::Key_Backspace);
+    ASSERT_EQ(rowNames(*browser).size(), 4);
     EXPECT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/file2.txt" }));
     EXPECT_EQ(pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
 }
@@ -294,8 +299,8 @@ protected:
 
 TEST_F(UnshownAndroidEntriesTest, TheGuideOfALockedPhoneLeavesItsEntriesOutOfReach)
 {
-    phone.addFile(storage, root, "notes.txt", { 'n' });
-    DeviceInfo locked = androidDevice(ProtocolMode::mtp);
+    phone.addFile(storage, DeviceFileServiceTesting::root, "notes.txt", { 'n' });
+    DeviceInfo locked = DeviceFileServiceTesting::androidDevice(ProtocolMode::mtp);
     locked.isLocked = true;
     locked.volumes = { { "65537", "Internal shared storage", 64'000'000'000, 32'000'000'000, false } };
     FileBrowserController::Inputs inputs;
