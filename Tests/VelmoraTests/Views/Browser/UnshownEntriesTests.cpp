@@ -67,8 +67,10 @@ public:
         press(Qt::Key_Backspace, Qt::ControlModifier);
         attempt.deleteConfirmations = asked.count();
         if (auto* box = m_browser->findChild<DeleteConfirmationBox*>(); box && box->isVisible()) {
+            // A deletion ends by listing the folder again: loading, then not.
+            QSignalSpy loading(&m_browser->viewModel(), &FileBrowserViewModel::isLoadingChanged);
             box->deleteButton()->click();
-            waitUntil([&] { return !m_browser->viewModel().isLoading(); });
+            waitUntil([&] { return loading.count() >= 2; });
         }
         return attempt;
     }
