@@ -468,7 +468,8 @@ void DeviceFileService::makeFolder(
         const QString fullPath
             = atRoot ? QStringLiteral("/sdcard/") + name : parentPath + QLatin1Char('/') + name;
         const ADBCommandRunner::Result result = runShellCommand(*adbPath,
-            onlyNew ? createNewFolderCommandLine(folder, fullPath) : createFolderCommandLine(folder, fullPath));
+            onlyNew ? createNewFolderCommandLine(folder, fullPath)
+                    : createFolderCommandLine(folder, fullPath));
         if (result.succeeded())
             return;
         if (result.exitStatus == missingFolderStatus)

@@ -132,7 +132,8 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     // The single selected entry is looked up among the entries shown, and none is while the content
     // shows anything but them.
     connect(&model, &FileBrowserViewModel::filteredItemsChanged, this, &FileBrowserView::updateCommands);
-    connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateCommands);
+    connect(
+        m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateCommands);
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,

@@ -151,7 +151,8 @@ TEST_F(NewFolderOntoATakenNameAndroidTest, ANameThePhoneTookAfterTheListingIsRef
     ASSERT_TRUE(settle(
         viewModel->connectAndroid(DeviceFileServiceTesting::androidDevice(ProtocolMode::mtp), "/sdcard")));
     ASSERT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "readme.txt" }));
-    const std::uint32_t photos = phone.addFolder(storage, DeviceFileServiceTesting::root, taken.toStdString());
+    const std::uint32_t photos
+        = phone.addFolder(storage, DeviceFileServiceTesting::root, taken.toStdString());
     phone.addFile(storage, photos, "beach.jpg", { 's' });
 
     ASSERT_TRUE(settle(viewModel->createFolder(taken)));

@@ -244,7 +244,8 @@ TEST_F(UnshownEntriesTest, ASelectedEntryTheFilterHidesIsNotActedOn)
 {
     clickRow(*browser, "file2.txt");
     ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/file2.txt" }));
-    ASSERT_EQ(pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
+    ASSERT_EQ(
+        pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
 
     SearchField* field = browser->breadcrumbBar()->filterField();
     ASSERT_NE(field, nullptr);
@@ -272,7 +273,8 @@ TEST_F(UnshownEntriesTest, ASelectedEntryTheFilterHidesIsNotActedOn)
     QTest::keyClick(field, Qt::Key_Backspace);
     ASSERT_EQ(rowNames(*browser).size(), 4);
     EXPECT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/file2.txt" }));
-    EXPECT_EQ(pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
+    EXPECT_EQ(
+        pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
 }
 
 // The guide of a locked phone stands where its entries would be: they cannot be reached behind it.
