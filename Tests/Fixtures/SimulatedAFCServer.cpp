@@ -209,6 +209,7 @@ private:
     bool readDirectory(quint64 number, const QString& path)
     {
         m_server.record({ QStringLiteral("ReadDirectory"), path, 0, QString() });
+        m_server.waitAtGate(QStringLiteral("ReadDirectory"), cleanPath(path));
         std::unique_lock lock(m_server.m_mutex);
         const SimulatedAFCFaults& faults = m_server.m_faults;
         const QString key = cleanPath(path);
@@ -296,8 +297,12 @@ private:
         if (const std::optional<quint64> fault = pathFault(key))
             return unlockAndSendStatus(lock, number, *fault);
         const QString local = m_server.localPath(key);
-        // Whether a folder or a file has the name: the device tells the two apart only on request.
-        if (QFileInfo::exists(local))
+        // As a device does: a folder that is there already counts as made, whatever it holds; a file of
+        // the name is refused.
+        const QFileInfo existing(local);
+        if (existing.isDir() && !existing.isSymLink())
+            return unlockAndSendStatus(lock, number, success);
+        if (existing.exists() || existing.isSymLink())
             return unlockAndSendStatus(lock, number, objectExists);
         // The device makes missing parents too.
         const bool made = QDir().mkpath(local);

@@ -69,9 +69,9 @@ public:
     void holdNextRead();
     bool waitForHeldRead(std::chrono::milliseconds limit = EventWait::backstop);
     void releaseRead();
-    // The next request of the operation ("FileRead", "FileWrite", "RemovePath") on the container path
-    // waits in the same way before it is answered. A path ending in "/" stands for every item directly
-    // in that folder; reads and writes go by the path their file was opened with.
+    // The next request of the operation ("FileRead", "FileWrite", "RemovePath", "ReadDirectory") on the
+    // container path waits in the same way before it is answered. A path ending in "/" stands for every
+    // item directly in that folder; reads and writes go by the path their file was opened with.
     void holdNext(const QString& operation, const QString& containerPath);
     // True while a request waits (for tests that handle events meanwhile).
     bool isHolding() const;

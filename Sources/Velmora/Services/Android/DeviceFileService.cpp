@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/ItemNameRule.h"
+#include "Platform/ItemNameTaken.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/PrivateFolder.h"
@@ -289,6 +290,16 @@ QString DeviceFileService::createFolderCommandLine(const QString& parentPath, co
             ADBCommandRunner::quotePhonePath(folderPath));
 }
 
+QString DeviceFileService::createNewFolderCommandLine(const QString& parentPath, const QString& folderPath)
+{
+    // Plain mkdir, not -p: it fails on anything of the name that the test did not see (a broken link,
+    // an item made in between).
+    const QString folder = ADBCommandRunner::quotePhonePath(folderPath);
+    return QStringLiteral("[ -d %1 ] || exit %2; [ -e %3 ] && exit %4; mkdir %3")
+        .arg(ADBCommandRunner::quotePhonePath(parentPath), QString::number(missingFolderStatus), folder,
+            QString::number(nameTakenStatus));
+}
+
 // ---- Paths and handles ----
 
 QString DeviceFileService::normalizePath(const QString& path)
@@ -435,20 +446,36 @@ QList<FileItem> DeviceFileService::listOverMTP(
 
 void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device)
 {
+    makeFolder(name, parentPath, device, false);
+}
+
+void DeviceFileService::createNewFolder(
+    const QString& name, const QString& parentPath, const DeviceInfo& device)
+{
+    makeFolder(name, parentPath, device, true);
+}
+
+void DeviceFileService::makeFolder(
+    const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew)
+{
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
     requireValidName(name);
     requireUsablePath(parentPath);
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         const bool atRoot = parentPath == QLatin1String("/");
+        const QString folder = atRoot ? QStringLiteral("/sdcard") : parentPath;
         const QString fullPath
             = atRoot ? QStringLiteral("/sdcard/") + name : parentPath + QLatin1Char('/') + name;
-        const ADBCommandRunner::Result result = runShellCommand(
-            *adbPath, createFolderCommandLine(atRoot ? QStringLiteral("/sdcard") : parentPath, fullPath));
+        const ADBCommandRunner::Result result = runShellCommand(*adbPath,
+            onlyNew ? createNewFolderCommandLine(folder, fullPath)
+                    : createFolderCommandLine(folder, fullPath));
         if (result.succeeded())
             return;
         if (result.exitStatus == missingFolderStatus)
             throw MissingFolder(parentPath);
+        if (onlyNew && result.exitStatus == nameTakenStatus)
+            throw ItemNameTaken(name);
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const quint32 storageID = firstStorage(*client);
@@ -459,6 +486,16 @@ void DeviceFileService::createFolder(const QString& name, const QString& parentP
         if (notFound.kind() != VelmoraError::Kind::fileIOError)
             throw;
         throw MissingFolder(parentPath);
+    }
+    if (onlyNew) {
+        // Every name is read: one the phone cannot describe may be this one.
+        const std::string wanted = name.toStdString();
+        for (const std::uint32_t child : client->getObjectHandles(storageID, parent)) {
+            if (client->getObjectInfo(child).filename == wanted) {
+                closeQuietly(*client);
+                throw ItemNameTaken(name);
+            }
+        }
     }
     client->createFolder(name.toStdString(), parent, storageID);
     closeQuietly(*client);

@@ -59,8 +59,8 @@ public:
     // dumpsys and df answer at once; the device manager waits for them on every refresh.
     static constexpr std::chrono::milliseconds detailsCommandTimeLimit { 15000 };
     static constexpr quint32 sessionID = 1;
-    // The exit status by which the rename command line says that the new name is taken (EEXIST); mv
-    // itself ends with 1 on its failures.
+    // The exit status by which the rename and new-folder command lines say that the new name is taken
+    // (EEXIST); mv and mkdir themselves end with 1 on their failures.
     static constexpr int nameTakenStatus = 17;
     // The exit status by which the new-folder command line says that the parent folder is not there
     // (ENOTDIR).
@@ -90,6 +90,11 @@ public:
     // parentPath is not there (it is never made on the way), VelmoraError for a refused device or name or
     // a phone without storage, and the MTP library's errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
+    // The same for a folder the user makes, who expects one that did not exist: refused with
+    // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
+    // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
+    // read in the session that makes the folder; a failure to read them throws and makes nothing.
+    void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
     // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
     void deleteFile(const FileItem& item, const DeviceInfo& device);
@@ -122,6 +127,8 @@ public:
     // The shell command line that makes the folder folderPath inside parentPath unless parentPath is not
     // a folder, in which case it ends with missingFolderStatus and makes nothing.
     static QString createFolderCommandLine(const QString& parentPath, const QString& folderPath);
+    // The same, ending with nameTakenStatus and making nothing when anything is at folderPath.
+    static QString createNewFolderCommandLine(const QString& parentPath, const QString& folderPath);
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
@@ -246,6 +253,8 @@ private:
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
+    // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
+    void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew);
 
     struct FolderListing {
         QList<FileItem> items;

@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/HiddenTemporaryName.h"
+#include "Platform/ItemNameTaken.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
@@ -322,6 +323,26 @@ void AFCClient::createDirectory(const QString& path)
         if (!getFileInfo(afc, path).isDirectory)
             throw VelmoraError::fileIOError(
                 QStringLiteral("Cannot create the folder %1: a file of that name exists").arg(path));
+    });
+}
+
+void AFCClient::createNewDirectory(const QString& path)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    m_queue.run([&] {
+        afc_client_t afc = connection();
+        char** rawInfo = nullptr;
+        const afc_error_t looked = afc_get_file_info(afc, path.toUtf8().constData(), &rawInfo);
+        const AFCStringListPtr info(rawInfo);
+        if (looked == AFC_E_SUCCESS)
+            throw ItemNameTaken(lastComponent(path));
+        if (looked != AFC_E_OBJECT_NOT_FOUND)
+            throw afcFailure(looked);
+        const afc_error_t made = afc_make_directory(afc, path.toUtf8().constData());
+        if (made == AFC_E_OBJECT_EXISTS)
+            throw ItemNameTaken(lastComponent(path));
+        if (made != AFC_E_SUCCESS)
+            throw afcFailure(made);
     });
 }
 

@@ -85,6 +85,11 @@ public:
     // of that name throws VelmoraError::fileIOError "Cannot create the folder <path>: a file of that name
     // exists".
     void createDirectory(const QString& path);
+    // Makes one new folder at path for the user, who expects a folder that did not exist: the device
+    // reports success for a folder that exists already, so what is at path is looked at first, and
+    // anything there (made since the folder was listed, say) is refused with ItemNameTaken. A look that
+    // fails otherwise than with "not found" tells nothing and throws its afcError, making nothing.
+    void createNewDirectory(const QString& path);
     // Whether path names an existing folder (false for nothing there, or a file). Throws afcError for
     // any other answer of the device.
     bool isFolder(const QString& path);

@@ -30,7 +30,7 @@ QString DeviceItemEditor::childPath(const QString& folder, const QString& name)
 bool DeviceItemEditor::createFolder(const QString& parentPath, const QString& name) const
 {
     if (m_android) {
-        m_android->createFolder(name, parentPath, *m_device);
+        m_android->createNewFolder(name, parentPath, *m_device);
         return true;
     }
     if (!m_client)
@@ -38,8 +38,8 @@ bool DeviceItemEditor::createFolder(const QString& parentPath, const QString& na
     // AFC makes every missing folder on the way: a parent deleted meanwhile would come back.
     if (!m_client->isFolder(parentPath))
         throw MissingFolder(parentPath);
-    // An existing folder counts as made; an existing file of the name makes AFC refuse.
-    m_client->createDirectory(childPath(parentPath, name));
+    // Never an existing folder passed off as the new one, with whatever is in it.
+    m_client->createNewDirectory(childPath(parentPath, name));
     return true;
 }
 

@@ -33,7 +33,8 @@ public:
     static QString childPath(const QString& folder, const QString& name);
 
     // Each returns whether it reached the device, and throws what the device or the service threw. A
-    // folder is made only inside a parent folder that exists (else MissingFolder).
+    // folder is made only inside a parent folder that exists (else MissingFolder), and only where
+    // nothing of its name is (else ItemNameTaken).
     bool createFolder(const QString& parentPath, const QString& name) const;
     bool remove(const FileItem& item) const;
     bool rename(const FileItem& item, const QString& newName) const;

@@ -24,6 +24,8 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
               &FileBrowserViewModel::viewModeChanged, &FileBrowserViewModel::searchTextChanged };
     for (const auto signal : contentInputs)
         connect(m_viewModel, signal, this, &FileBrowserController::contentStateChanged);
+    connect(this, &FileBrowserController::contentStateChanged, this,
+        &FileBrowserController::withholdEntriesBehindTheGuide);
     // Checked once the view model has applied the whole failed listing: the folder is entered after
     // the error is set.
     connect(m_viewModel, &FileBrowserViewModel::errorMessageChanged, this,
@@ -34,6 +36,7 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
             emit windowTitleChanged();
         });
     }
+    withholdEntriesBehindTheGuide();
 }
 
 FileBrowserController::~FileBrowserController()
@@ -90,12 +93,17 @@ QString FileBrowserController::windowTitle() const
 
 bool FileBrowserController::canRename() const
 {
-    return m_viewModel->selectedItems().size() == 1;
+    return m_viewModel->selectedSingleItem().has_value();
 }
 
 bool FileBrowserController::canDownload() const
 {
-    return !m_viewModel->selectedItems().isEmpty();
+    return !m_viewModel->shownSelection().isEmpty();
+}
+
+void FileBrowserController::withholdEntriesBehindTheGuide()
+{
+    m_viewModel->setEntriesWithheld(contentState() == ContentState::dataInaccessible);
 }
 
 QFuture<void> FileBrowserController::initializeConnection()

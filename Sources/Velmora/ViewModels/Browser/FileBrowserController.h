@@ -84,7 +84,9 @@ public:
     QString windowTitle() const;
     // The back-to-apps command exists for iOS devices only.
     bool showsBackToApps() const { return !isAndroid(); }
-    // The rename command needs exactly one selected identity, the download command at least one.
+    // The commands act on the selected entries that the pane shows, never on those the filter hides nor
+    // on any while the pane shows something else: the rename command needs exactly one, the download
+    // command at least one.
     bool canRename() const;
     bool canDownload() const;
 
@@ -127,7 +129,8 @@ public:
     QList<QUuid> download(const QSet<QString>& ids, const QString& folder);
     // The rename command: asks for the rename dialog of the one selected entry as shown.
     void renameSelected();
-    // The delete command of a menu: the given entries become the selection, then confirmation is asked.
+    // The delete command of a menu or a key: the given entries become the selection, then confirmation
+    // is asked; nothing happens when none of them is shown.
     void requestDelete(const QSet<QString>& ids);
     // The guide's "Refresh Connection": ends the applications that can hold the phone's USB interface
     // (waiting for each), rescans the devices with their storage figures, then lists the folder on
@@ -165,6 +168,8 @@ private:
     void handleDevicesChange();
     void handleSyncCompleted();
     void checkForStaleFavorite();
+    // The guide of a locked phone stands in place of the entries it has listed.
+    void withholdEntriesBehindTheGuide();
     std::optional<QString> appBundleId() const;
     AppInfo browsedApp() const;
 

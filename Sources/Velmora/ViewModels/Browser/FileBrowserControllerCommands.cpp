@@ -51,7 +51,8 @@ void FileBrowserController::openItem(const FileItem& item)
 void FileBrowserController::openOrPreviewSelection()
 {
     std::optional<FileItem> target = m_viewModel->selectedSingleItem();
-    if (!target && !m_viewModel->searchText().isEmpty() && m_viewModel->filteredItems().size() == 1)
+    if (!target && m_viewModel->showsEntries() && !m_viewModel->searchText().isEmpty()
+        && m_viewModel->filteredItems().size() == 1)
         target = m_viewModel->filteredItems().first();
     if (target)
         openItem(*target);
@@ -96,6 +97,9 @@ void FileBrowserController::renameSelected()
 
 void FileBrowserController::requestDelete(const QSet<QString>& ids)
 {
+    // The confirmation names no entries: it is asked only for entries the user can see.
+    if (m_viewModel->shownItems(ids).isEmpty())
+        return;
     m_viewModel->setSelectedItems(ids);
     emit deleteConfirmationRequested();
 }

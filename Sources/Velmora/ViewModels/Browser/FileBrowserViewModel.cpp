@@ -127,6 +127,7 @@ void FileBrowserViewModel::setIsLoading(bool isLoading)
     if (m_isLoading == isLoading)
         return;
     m_isLoading = isLoading;
+    dropSelectionUnlessEntriesShown();
     emit isLoadingChanged();
 }
 
@@ -135,7 +136,25 @@ void FileBrowserViewModel::setErrorMessage(const std::optional<QString>& errorMe
     if (m_errorMessage == errorMessage)
         return;
     m_errorMessage = errorMessage;
+    dropSelectionUnlessEntriesShown();
     emit errorMessageChanged();
+}
+
+bool FileBrowserViewModel::showsEntries() const
+{
+    return !m_isLoading && !m_errorMessage && !m_entriesWithheld;
+}
+
+void FileBrowserViewModel::setEntriesWithheld(bool withheld)
+{
+    m_entriesWithheld = withheld;
+    dropSelectionUnlessEntriesShown();
+}
+
+void FileBrowserViewModel::dropSelectionUnlessEntriesShown()
+{
+    if (!showsEntries())
+        setSelection({});
 }
 
 void FileBrowserViewModel::setOperationFailures(const QStringList& failures)

@@ -128,6 +128,7 @@ public:
     // the next change starts, when another folder is opened, and when the user has read them.
     const QStringList& operationFailures() const { return m_operationFailures; }
     void dismissOperationFailures();
+    // May hold entries that the filter hides; emptied whenever the pane stops showing its entries.
     const QSet<QString>& selectedItems() const { return m_selection.selected; }
     void setSelectedItems(const QSet<QString>& selectedItems);
     const std::optional<QString>& lastSelectedItemID() const { return m_selection.anchor; }
@@ -173,7 +174,7 @@ public:
 
     // Opens a folder: lists it and enters it (current path and crumbs), recording it in the history when
     // recordHistory is true (opening a folder) and not for refreshes, back and forward. A folder is
-    // entered and recorded whether its listing succeeds or fails; a failed iOS listing keeps the entries
+    // entered and recorded whether its listing succeeds or fails; a failed listing leaves no entries
     // behind the error. Opening another folder than the one on screen empties the filter text and asks
     // the views to let go of the keyboard focus. An iOS pane without an AFC client lists nothing.
     QFuture<void> navigateTo(const QString& path, bool recordHistory);
@@ -186,18 +187,31 @@ public:
     QFuture<void> navigateUp();
 
     // ---- Showing and selecting ----
+    //
+    // Only entries that the pane shows are selected or acted on. When it comes to show something else
+    // (loading, the error, the guide of a locked phone) the selection is dropped; while it does, clicks,
+    // the arrows and type-ahead select nothing, and the lookups of the selected entries below find none.
+    // Entries that the filter hides stay selected, but none of the lookups finds them either.
 
-    // The entries the pane shows: those whose names hold the trimmed filter text (ignoring case),
-    // folders first, then by the sort order, then by name; made anew when the entries, the filter or the
-    // sort order change.
+    // Whether the pane shows its entries: it is not loading, no error shows, and they are not withheld.
+    bool showsEntries() const;
+    // The pane shows something else in place of its entries for a reason that is not the view model's
+    // (the guide of a phone that is locked); withholding them drops the selection.
+    void setEntriesWithheld(bool withheld);
+
+    // The listing as the list and the grid show it: the entries whose names hold the trimmed filter text
+    // (ignoring case), folders first, then by the sort order, then by name; made anew when the entries,
+    // the filter or the sort order change.
     const QList<FileItem>& filteredItems() const;
-    // The one selected entry as shown: absent unless exactly one identity is selected and the filter
-    // shows its entry.
+    // The one selected entry as shown: absent unless exactly one identity is selected and the pane shows
+    // its entry.
     std::optional<FileItem> selectedSingleItem() const;
     // That entry when it is a file.
     std::optional<FileItem> selectedSingleFileItem() const;
     // The shown entries whose identities are in ids, in the order shown.
     QList<FileItem> shownItems(const QSet<QString>& ids) const;
+    // The selected entries among those shown, in the order shown: what the commands act on.
+    QList<FileItem> shownSelection() const { return shownItems(selectedItems()); }
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
     // A click in a view that keeps an anchor of its own for Shift ranges (the grid's, which lives as
@@ -343,6 +357,10 @@ private:
     void setHistory(const NavigationHistory& history);
     void updateBreadcrumbs(const QString& path);
     void invalidateFilteredItems();
+    // The entries that selection and lookups walk: those shown, none while the pane shows no entries.
+    const QList<FileItem>& selectableItems() const;
+    // Nothing stays selected while the pane shows no entries.
+    void dropSelectionUnlessEntriesShown();
 
     Dependencies m_dependencies;
 
@@ -363,6 +381,7 @@ private:
     QString m_appName = QString::fromLatin1(defaultAppName);
     TypeaheadSearch m_typeahead;
     std::function<void()> m_onItemDeleted;
+    bool m_entriesWithheld = false;
 
     quint64 m_latestListing = 0;
     bool m_listingUnderWay = false;

@@ -5,6 +5,7 @@
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
 #include "Platform/ItemNameRule.h"
+#include "Platform/ItemNameTaken.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Localization/LanguageManager.h"
@@ -20,7 +21,8 @@ constexpr const char* renameFailurePrefix = "Failed to rename ";
 constexpr const char* moveFailurePrefix = "Failed to move ";
 
 // What the user reads about a failed change; a folder gone from the device is named in the interface
-// language. On the GUI thread only, where the language is read.
+// language, and a name the device holds already is refused as a name the listing shows is. On the GUI
+// thread only, where the language is read.
 QString describeChangeError(const std::exception_ptr& error)
 {
     try {
@@ -28,6 +30,8 @@ QString describeChangeError(const std::exception_ptr& error)
     } catch (const MissingFolder& missing) {
         return L10n::text(QStringLiteral("browser.parentFolderMissing")) + QStringLiteral(": ")
             + missing.path();
+    } catch (const ItemNameTaken& taken) {
+        return ItemNameRefusalText::shown(ItemNameRule::Refusal::taken, taken.name());
     } catch (...) {
         return describeError(error);
     }

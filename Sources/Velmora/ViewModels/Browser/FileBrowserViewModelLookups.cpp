@@ -8,7 +8,7 @@ std::optional<FileItem> FileBrowserViewModel::selectedSingleItem() const
     if (selected.size() != 1)
         return std::nullopt;
     const QString& id = *selected.cbegin();
-    for (const FileItem& item : filteredItems()) {
+    for (const FileItem& item : selectableItems()) {
         if (item.id() == id)
             return item;
     }
@@ -28,7 +28,7 @@ QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& ids) const
     QList<FileItem> shown;
     if (ids.isEmpty())
         return shown;
-    for (const FileItem& item : filteredItems()) {
+    for (const FileItem& item : selectableItems()) {
         if (ids.contains(item.id()))
             shown.append(item);
     }

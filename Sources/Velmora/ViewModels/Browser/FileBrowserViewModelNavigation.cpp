@@ -57,11 +57,14 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
                     reportAbandonedFailure(path, failure);
                 return;
             }
-            // A failed listing keeps the previous entries behind the error.
-            if (items)
+            // A failed listing leaves no entries: those of the folder listed before are not in the folder
+            // entered, and nothing may act on them there.
+            if (items) {
                 setItems(std::move(*items));
-            else
+            } else {
                 reportFailure(navigationErrorPrefix, failure);
+                setItems({});
+            }
             applyNavigation(path, recordHistory);
             endListing();
         });

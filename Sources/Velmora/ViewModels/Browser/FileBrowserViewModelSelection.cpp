@@ -9,14 +9,24 @@ const QList<FileItem>& FileBrowserViewModel::filteredItems() const
     return *m_filteredItems;
 }
 
+const QList<FileItem>& FileBrowserViewModel::selectableItems() const
+{
+    static const QList<FileItem> none;
+    return showsEntries() ? filteredItems() : none;
+}
+
 void FileBrowserViewModel::selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers)
 {
+    if (!showsEntries())
+        return;
     setSelection(m_selection.clicked(filteredItems(), item, modifiers));
 }
 
 void FileBrowserViewModel::selectItem(
     const FileItem& item, Qt::KeyboardModifiers modifiers, std::optional<QString>& viewAnchor)
 {
+    if (!showsEntries())
+        return;
     const FileSelection::Click click
         = FileSelection { m_selection.selected, viewAnchor }.click(filteredItems(), item, modifiers);
     if (click.anchored)
@@ -26,18 +36,18 @@ void FileBrowserViewModel::selectItem(
 
 void FileBrowserViewModel::selectNextItem()
 {
-    if (std::optional<FileSelection> next = m_selection.stepped(filteredItems(), 1))
+    if (std::optional<FileSelection> next = m_selection.stepped(selectableItems(), 1))
         setSelection(std::move(*next));
 }
 
 void FileBrowserViewModel::selectPreviousItem()
 {
-    if (std::optional<FileSelection> previous = m_selection.stepped(filteredItems(), -1))
+    if (std::optional<FileSelection> previous = m_selection.stepped(selectableItems(), -1))
         setSelection(std::move(*previous));
 }
 
 void FileBrowserViewModel::handleTypeahead(const QString& character)
 {
-    if (std::optional<FileItem> item = m_typeahead.type(character, filteredItems(), m_selection.current()))
+    if (std::optional<FileItem> item = m_typeahead.type(character, selectableItems(), m_selection.current()))
         setSelection(FileSelection::single(*item));
 }

@@ -117,15 +117,8 @@ void BrowserQuickLook::handlePathChange()
 
 std::optional<FileItem> BrowserQuickLook::selectedSingleFile() const
 {
-    const QSet<QString>& selected = m_viewModel.selectedItems();
-    if (selected.size() != 1)
-        return std::nullopt;
-    const QString id = *selected.cbegin();
-    for (const FileItem& item : m_viewModel.filteredItems()) {
-        if (item.id() == id)
-            return item.isDirectory ? std::nullopt : std::optional<FileItem>(item);
-    }
-    return std::nullopt;
+    // The pane's own lookup: none while its entries are not on screen or the filter hides the file.
+    return m_viewModel.selectedSingleFileItem();
 }
 
 void BrowserQuickLook::abandonPreparation()

@@ -129,8 +129,11 @@ FileBrowserView::FileBrowserView(FileBrowserController::Inputs inputs,
     connect(m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::errorMessageChanged, this, &FileBrowserView::updateContent);
     connect(&model, &FileBrowserViewModel::selectedItemsChanged, this, &FileBrowserView::updateCommands);
-    // The single selected entry is looked up among the entries shown.
+    // The single selected entry is looked up among the entries shown, and none is while the content
+    // shows anything but them.
     connect(&model, &FileBrowserViewModel::filteredItemsChanged, this, &FileBrowserView::updateCommands);
+    connect(
+        m_controller, &FileBrowserController::contentStateChanged, this, &FileBrowserView::updateCommands);
     connect(&model, &FileBrowserViewModel::keyboardFocusReleaseRequested, this,
         &FileBrowserView::releaseKeyboardFocus);
     connect(m_controller, &FileBrowserController::backToAppsRequested, this,

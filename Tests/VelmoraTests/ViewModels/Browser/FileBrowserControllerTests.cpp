@@ -188,7 +188,8 @@ TEST_F(FileBrowserControllerTest, SelectionLookupsGiveTheOneShownEntry)
     EXPECT_EQ(model.selectedSingleFileItem().value_or(FileItem()).name, "a.txt");
     model.setSearchText("notes");
     EXPECT_EQ(model.selectedSingleItem(), std::nullopt) << "hidden by the filter";
-    EXPECT_TRUE(pane.canRename()) << "enabled, though it does nothing";
+    EXPECT_FALSE(pane.canRename()) << "what the filter hides is not renamed";
+    EXPECT_FALSE(pane.canDownload()) << "nor downloaded";
     QSignalSpy renames(&pane, &FileBrowserController::renameRequested);
     pane.renameSelected();
     EXPECT_EQ(renames.count(), 0);

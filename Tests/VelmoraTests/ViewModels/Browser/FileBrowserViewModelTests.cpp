@@ -310,17 +310,18 @@ TEST_F(FileBrowserViewModelTest, UpOpensTheParentWithinTheContainer)
     EXPECT_EQ(viewModel->history().size(), 3);
 }
 
-TEST_F(FileBrowserViewModelTest, AFailedListingEntersTheFolderWithTheOldEntriesBehindTheError)
+TEST_F(FileBrowserViewModelTest, AFailedListingEntersTheFolderWithNoEntriesBehindTheError)
 {
     ASSERT_TRUE(connectToApp());
-    const QList<FileItem> rootEntries = viewModel->items();
+    ASSERT_FALSE(viewModel->items().isEmpty());
 
     ASSERT_TRUE(settle(viewModel->navigateTo("/Missing", true)));
     ASSERT_TRUE(viewModel->errorMessage());
     EXPECT_TRUE(viewModel->errorMessage()->startsWith("AFC Error: objectNotFound"))
         << viewModel->errorMessage()->toStdString();
     EXPECT_EQ(viewModel->currentPath(), "/Missing");
-    EXPECT_EQ(viewModel->items(), rootEntries);
+    // None of the folder listed before is left to act on in the folder entered.
+    EXPECT_TRUE(viewModel->items().isEmpty());
     EXPECT_EQ(viewModel->history(), QStringList({ "/", "/Missing" }));
     EXPECT_FALSE(viewModel->isLoading());
     EXPECT_EQ(

@@ -235,8 +235,7 @@ TEST_P(FileBrowserViewClashTest, TheFailureShowsOverTheFolderListedAgain)
 }
 
 INSTANTIATE_TEST_SUITE_P(Changes, FileBrowserViewClashTest,
-    ::testing::Values(
-        ClashCase { "NewFolder", "newFolderAction", "File I/O error: Cannot create the folder /Scans" },
+    ::testing::Values(ClashCase { "NewFolder", "newFolderAction", "An item named \"Scans\" already exists" },
         ClashCase { "Rename", "renameAction", "Failed to rename readme.txt: " }),
     [](const ::testing::TestParamInfo<ClashCase>& info) { return std::string(info.param.name); });
 

@@ -323,12 +323,12 @@ TEST_F(FileBrowserViewIOSTest, DownloadTakesTheShownSelectionInDisplayOrder)
     ASSERT_TRUE(waitUntilEnded(transfers));
     EXPECT_EQ(contentOf(local.filePath("Trips/x.txt")), "x");
 
-    // Entries the filter hides are not downloaded; with only hidden ones the panel still opens.
+    // Entries the filter hides are not downloaded; with only hidden ones nothing is asked.
     view.viewModel().setSearchText("b.");
     view.viewModel().setSelectedItems({ "/Documents/a.txt" });
-    EXPECT_TRUE(action(view, "downloadAction")->isEnabled());
+    EXPECT_FALSE(action(view, "downloadAction")->isEnabled());
     action(view, "downloadAction")->trigger();
-    EXPECT_EQ(panels.downloadFolderAsked, 3);
+    EXPECT_EQ(panels.downloadFolderAsked, 2);
     EXPECT_EQ(transfers.jobs().size(), 3);
 }
 
@@ -718,7 +718,7 @@ TEST_F(FileBrowserViewIOSTest, TheFilterKeepsTheSelectionItHides)
         ASSERT_EQ(view.viewModel().searchText(), "Inbox");
         ASSERT_EQ(rowNames(view), QStringList({ "Inbox" }));
         EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/readme.txt" }));
-        EXPECT_TRUE(action(view, "downloadAction")->isEnabled());
+        EXPECT_FALSE(action(view, "downloadAction")->isEnabled()) << "what the filter hides is not acted on";
 
         view.viewModel().setSearchText({});
         ASSERT_EQ(rowNames(view).size(), 3);
