@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 void writeFile(const QString& path)
@@ -28,6 +30,8 @@ struct SlowRemovalCase {
     const char* heldAt;
     // What the first run's start removes in the end.
     QStringList removedByFirst;
+
+    friend void PrintTo(const SlowRemovalCase& test, std::ostream* out) { *out << test.name; }
 };
 
 class LeftoverCopiesCleanupSlowStartTest : public testing::TestWithParam<SlowRemovalCase> {
