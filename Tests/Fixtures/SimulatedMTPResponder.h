@@ -185,7 +185,8 @@ private:
     Answer handleMove(const Command& command);
     Answer handleGetObjectHandles(const Command& command);
     void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
-    void reply(MockMTPTransport& transport, const Command& command, const Answer& answer, const TakenFault& fault);
+    void reply(
+        MockMTPTransport& transport, const Command& command, const Answer& answer, const TakenFault& fault);
     TakenFault takeFault(std::uint16_t operation);
     bool storageExists(std::uint32_t storageID) const;
     bool isFolderIn(std::uint32_t storageID, std::uint32_t handle) const;

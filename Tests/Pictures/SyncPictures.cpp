@@ -256,7 +256,8 @@ PictureScene popoverAfterAnsweredQuestion()
     SyncPair pair = journalPair(QStringLiteral("/Documents"), QStringLiteral("/home/anna/Journal"));
     pair.status = SyncStatus::completed();
     pair.lastSyncedAt = QDateTime(QDate(2024, 5, 1), QTime(14, 32), Qt::LocalTime).toUTC();
-    const SyncPair other = journalPair(QStringLiteral("/Documents/Trips"), QStringLiteral("/home/anna/Trips"));
+    const SyncPair other
+        = journalPair(QStringLiteral("/Documents/Trips"), QStringLiteral("/home/anna/Trips"));
     scene->manager.setSyncPairs({ pair, other });
     SyncManager* manager = &scene->manager;
     auto* shown = new SyncMenuPopover(scene->model, nullptr);

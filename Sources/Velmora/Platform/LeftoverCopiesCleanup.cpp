@@ -72,17 +72,17 @@ QStringList LeftoverCopiesCleanup::removeFolders() const
         // run is a new one, which the removal never reaches.
         const QString path = root.filePath(name);
         const QFileInfo current(path);
-        const QString aside = root.filePath(QLatin1Char('.') + name + removingInfix
-            + QUuid::createUuid().toString(QUuid::WithoutBraces));
-        const bool movedAside
-            = (current.isDir() || current.isSymLink()) && root.rename(path, aside);
+        const QString aside = root.filePath(
+            QLatin1Char('.') + name + removingInfix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const bool movedAside = (current.isDir() || current.isSymLink()) && root.rename(path, aside);
         if (movedAside && m_options.removing)
             m_options.removing(name);
         if (movedAside && removeEntry(aside))
             removed.append(name);
         // Left aside by a removal that did not end, when its run ended on the way.
-        const QStringList earlier = root.entryList({ QLatin1Char('.') + name + removingInfix + QLatin1Char('*') },
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        const QStringList earlier
+            = root.entryList({ QLatin1Char('.') + name + removingInfix + QLatin1Char('*') },
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         for (const QString& left : earlier)
             removeEntry(root.filePath(left));
     }

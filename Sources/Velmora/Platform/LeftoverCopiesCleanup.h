@@ -38,7 +38,8 @@ public:
     };
     static Options standardOptions() { return { std::chrono::seconds(10), {} }; }
 
-    // folderNames are folders directly under privateRoot ("VelmoraDrags"); nothing else is touched.
+    // folderNames are folders directly under privateRoot ("VelmoraDrags"); nothing else is touched but what
+    // a removal moved aside of them.
     LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames, Options options = standardOptions());
     ~LeftoverCopiesCleanup();
 

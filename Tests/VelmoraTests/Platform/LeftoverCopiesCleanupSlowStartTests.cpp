@@ -68,8 +68,11 @@ TEST_P(LeftoverCopiesCleanupSlowStartTest, TheRemovalLeavesTheStagingFolderOfARu
     EXPECT_TRUE(QFileInfo::exists(path("VelmoraAndroidStaging/B/copy.txt")));
     EXPECT_TRUE(QFileInfo::exists(path("VelmoraDrags/A/copy.txt")));
     EXPECT_FALSE(QFileInfo::exists(path("VelmoraCache/device/app/notes.txt")));
-    EXPECT_EQ(QDir(root.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).filter("removing"),
-        QStringList()) << "nothing is left aside";
+    EXPECT_EQ(QDir(root.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)
+                  .filter("removing"),
+        QStringList())
+        << "nothing is left aside";
 }
 
 INSTANTIATE_TEST_SUITE_P(Removals, LeftoverCopiesCleanupSlowStartTest,
@@ -86,7 +89,8 @@ INSTANTIATE_TEST_SUITE_P(Removals, LeftoverCopiesCleanupSlowStartTest,
 TEST(LeftoverCopiesCleanup, WhatAnUnfinishedRemovalLeftAsideGoesAtTheNextLoneStart)
 {
     QTemporaryDir root;
-    const QString aside = root.filePath(".VelmoraAndroidStaging" + LeftoverCopiesCleanup::removingInfix + "1234");
+    const QString aside
+        = root.filePath(".VelmoraAndroidStaging" + LeftoverCopiesCleanup::removingInfix + "1234");
     writeFile(aside + "/0f3a/IMG_0001.jpg");
     writeFile(root.filePath("VelmoraDrags/8C1B/photo.jpg"));
     LeftoverCopiesCleanup cleanup(root.path(), { "VelmoraDrags", "VelmoraCache", "VelmoraAndroidStaging" });

@@ -74,8 +74,8 @@ TEST(FileListSelectedIconTest, ASelectedFolderRowShowsItsSymbol)
     QApplication::processEvents();
 
     const QRect cell = view.visualRect(model.index(0, 0));
-    const QImage drawn = view.viewport()->grab(QRect(cell.topLeft(), QSize(cell.height() + 8, cell.height())))
-                             .toImage();
+    const QImage drawn
+        = view.viewport()->grab(QRect(cell.topLeft(), QSize(cell.height() + 8, cell.height()))).toImage();
     int inSelectedText = 0;
     for (int y = 0; y < drawn.height(); ++y) {
         for (int x = 0; x < drawn.width(); ++x) {

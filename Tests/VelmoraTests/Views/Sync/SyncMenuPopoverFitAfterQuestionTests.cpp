@@ -11,7 +11,8 @@ using namespace SyncMenuViewTesting;
 
 namespace {
 
-class SyncMenuPopoverFitAfterQuestionTest : public SyncMenuViewTest, public ::testing::WithParamInterface<bool> { };
+class SyncMenuPopoverFitAfterQuestionTest : public SyncMenuViewTest,
+                                            public ::testing::WithParamInterface<bool> { };
 
 TEST_P(SyncMenuPopoverFitAfterQuestionTest, ThePopupFitsThePairRowAfterTheAnsweredRun)
 {
@@ -29,8 +30,8 @@ TEST_P(SyncMenuPopoverFitAfterQuestionTest, ThePopupFitsThePairRowAfterTheAnswer
     QTest::mouseClick(in<QToolButton>(*openPopover().rowOf(pair.id), "syncNowButton"), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return presenter.alert() != nullptr; }));
     ASSERT_TRUE(waitUntil([&] { return current(pair.id).status.isAwaitingDeletionConfirmation(); }));
-    QTest::mouseClick(deleteFiles ? presenter.alert()->deleteButton() : presenter.alert()->skipButton(),
-        Qt::LeftButton);
+    QTest::mouseClick(
+        deleteFiles ? presenter.alert()->deleteButton() : presenter.alert()->skipButton(), Qt::LeftButton);
     waitUntilNoRun();
     ASSERT_EQ(m_menu->popover(), nullptr) << "the question closed the popup";
 
