@@ -8,7 +8,7 @@ packages=(
   libimobiledevice-dev libusbmuxd-dev libplist-dev
   libusb-1.0-0-dev libssl-dev libavahi-client-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  procps python3
+  procps python3 valgrind
   fonts-dejavu-core
 )
 

@@ -243,16 +243,14 @@ void SimulatedMTPResponder::injectFault(MTPOperationCode operation, Fault fault,
     m_faults.emplace(rawValue(operation), std::make_pair(fault, responseCode));
 }
 
-std::optional<SimulatedMTPResponder::Fault> SimulatedMTPResponder::takeFault(
-    std::uint16_t operation, std::uint16_t& responseCode)
+SimulatedMTPResponder::TakenFault SimulatedMTPResponder::takeFault(std::uint16_t operation)
 {
     const auto found = m_faults.find(operation);
     if (found == m_faults.end())
-        return std::nullopt;
+        return {};
     const auto [fault, code] = found->second;
     m_faults.erase(found);
-    responseCode = code;
-    return fault;
+    return { true, fault, code };
 }
 
 void SimulatedMTPResponder::containerSent(
@@ -413,16 +411,15 @@ std::vector<std::uint32_t> SimulatedMTPResponder::cancelledTransactions() const
 void SimulatedMTPResponder::respond(
     MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data)
 {
-    std::uint16_t faultCode = 0;
-    const std::optional<Fault> fault = takeFault(command.code, faultCode);
+    const TakenFault fault = takeFault(command.code);
     // A refused operation changes nothing on the phone.
-    const Answer answer
-        = fault == Fault::errorResponse ? Answer { std::nullopt, faultCode, {} } : handle(command, data);
+    const Answer answer = fault.is(Fault::errorResponse) ? Answer { std::nullopt, fault.responseCode, {} }
+                                                         : handle(command, data);
     reply(transport, command, answer, fault);
 }
 
 void SimulatedMTPResponder::reply(
-    MockMTPTransport& transport, const Command& command, const Answer& answer, std::optional<Fault> fault)
+    MockMTPTransport& transport, const Command& command, const Answer& answer, const TakenFault& fault)
 {
     const std::uint32_t transactionID = command.transactionID + (m_wrongTransactionIDs ? 1 : 0);
 
@@ -433,14 +430,14 @@ void SimulatedMTPResponder::reply(
         std::vector<std::uint8_t> data = MTPPacketCodec::encodeHeader({
             .length = unknownLength ? MTPContainerHeader::unknownLength
                                     : std::uint32_t(MTPContainerHeader::size + answer.data->size()),
-            .type = fault == Fault::wrongContainerType ? MTPContainerType::event : MTPContainerType::data,
+            .type = fault.is(Fault::wrongContainerType) ? MTPContainerType::event : MTPContainerType::data,
             .code = command.code,
             .transactionID = transactionID,
         });
         appendBytes(data, *answer.data);
         containers.push_back(std::move(data));
     }
-    if (fault != Fault::missingResponse) {
+    if (!fault.is(Fault::missingResponse)) {
         std::vector<std::uint8_t> response = MTPPacketCodec::encodeHeader({
             .length = std::uint32_t(MTPContainerHeader::size + 4 * answer.responseParameters.size()),
             .type = MTPContainerType::response,
@@ -453,16 +450,16 @@ void SimulatedMTPResponder::reply(
     }
     if (!containers.empty()) {
         std::vector<std::uint8_t>& first = containers.front();
-        if (fault == Fault::shortContainer) {
+        if (fault.is(Fault::shortContainer)) {
             first.resize(6);
-        } else if (fault == Fault::truncatedContainer) {
+        } else if (fault.is(Fault::truncatedContainer)) {
             // The length field promises 8 bytes more than the container holds.
             if (first.size() == MTPContainerHeader::size)
                 appendUInt32(first, 0);
             const std::uint32_t announced = std::uint32_t(first.size()) + 8;
             first[0] = std::uint8_t(announced), first[1] = std::uint8_t(announced >> 8);
             first[2] = std::uint8_t(announced >> 16), first[3] = std::uint8_t(announced >> 24);
-        } else if (fault == Fault::lengthBelowHeader) {
+        } else if (fault.is(Fault::lengthBelowHeader)) {
             first[0] = 8, first[1] = first[2] = first[3] = 0;
         }
     }

@@ -154,6 +154,15 @@ private:
         std::uint16_t responseCode = rawValue(MTPResponseCode::ok);
         std::vector<std::uint32_t> responseParameters;
     };
+    // The fault taken for one answer. Every member has a value also when no fault was injected: an
+    // optional's empty value, compared in the answer's every branch, is memory never written.
+    struct TakenFault {
+        bool injected = false;
+        Fault kind = Fault::errorResponse;
+        std::uint16_t responseCode = 0;
+
+        bool is(Fault fault) const { return injected && kind == fault; }
+    };
     struct PendingDataPhase {
         Command command;
     };
@@ -176,9 +185,9 @@ private:
     Answer handleMove(const Command& command);
     Answer handleGetObjectHandles(const Command& command);
     void respond(MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data);
-    void reply(MockMTPTransport& transport, const Command& command, const Answer& answer,
-        std::optional<Fault> fault);
-    std::optional<Fault> takeFault(std::uint16_t operation, std::uint16_t& responseCode);
+    void reply(
+        MockMTPTransport& transport, const Command& command, const Answer& answer, const TakenFault& fault);
+    TakenFault takeFault(std::uint16_t operation);
     bool storageExists(std::uint32_t storageID) const;
     bool isFolderIn(std::uint32_t storageID, std::uint32_t handle) const;
     std::uint32_t insert(Object object);

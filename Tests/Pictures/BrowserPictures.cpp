@@ -166,6 +166,18 @@ PictureScene iosGrid(PictureStudio& studio)
     });
 }
 
+// The folder Trips alone selected, in list or grid mode: its symbol shows on the selection.
+PictureScene iosFolderSelected(PictureStudio& studio, ViewMode mode)
+{
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [mode](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        model.setViewMode(mode);
+        if (model.selectedItems().isEmpty())
+            model.setSelectedItems({ "/Documents/Trips" });
+        return true;
+    });
+}
+
 // The same in grid mode: the tile of Trips is outlined.
 PictureScene iosGridDropOnFolder(PictureStudio& studio)
 {
@@ -431,6 +443,13 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
                 studio.useBundledIconsOnly();
                 return iosGrid(studio);
             } },
+        { QStringLiteral("browser-ios-listing-folder-selected"), { 1000, 640 },
+            [](PictureStudio& studio) { return iosFolderSelected(studio, ViewMode::list); } },
+        { QStringLiteral("browser-ios-listing-folder-selected-dark"), { 1000, 640 },
+            [](PictureStudio& studio) { return iosFolderSelected(studio, ViewMode::list); },
+            Picture::Theme::dark },
+        { QStringLiteral("browser-ios-grid-folder-selected"), { 1000, 640 },
+            [](PictureStudio& studio) { return iosFolderSelected(studio, ViewMode::grid); } },
         { QStringLiteral("browser-ios-grid"), { 1000, 640 }, iosGrid },
         { QStringLiteral("browser-ios-grid-dark"), { 1000, 640 }, iosGrid, Picture::Theme::dark },
         { QStringLiteral("browser-ios-grid-narrow"), { 420, 560 }, iosGrid },

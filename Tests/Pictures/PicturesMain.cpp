@@ -1,10 +1,13 @@
 // Renders every registered picture of the views into PNG files, offscreen, fed by the simulated
 // devices:
 //
-//     VelmoraPictures <output folder> [part of a picture name ...]
+//     VelmoraPictures <output folder> [--group <group name> ...] [part of a picture name ...]
+//     VelmoraPictures --list-groups
 //
-// With name parts, only the pictures whose names contain one of them are taken. The exit status is 1
-// when a picture could not be made complete or written, or left a window behind it.
+// With groups, only the pictures of those groups are taken; with name parts, only the pictures whose
+// names contain one of them. The exit status is 1 when a picture could not be made complete or written,
+// or left a window behind it, and 2 when a group named is not there. --list-groups prints the name of
+// every group, one a line.
 
 #include "PictureRegistry.h"
 #include "PictureStudio.h"
@@ -22,7 +25,9 @@
 #include <QTest>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -112,6 +117,11 @@ bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPa
 
 int main(int argc, char** argv)
 {
+    if (argc == 2 && std::strcmp(argv[1], "--list-groups") == 0) {
+        for (const PictureGroup* group : PictureGroup::all())
+            std::printf("%s\n", qPrintable(group->name()));
+        return 0;
+    }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
@@ -124,6 +134,24 @@ int main(int argc, char** argv)
         return 2;
     }
     const QDir folder(arguments.takeFirst());
+    QStringList groups;
+    for (qsizetype at = arguments.indexOf(QStringLiteral("--group")); at >= 0;
+         at = arguments.indexOf(QStringLiteral("--group"))) {
+        if (at + 1 >= arguments.size()) {
+            std::fprintf(stderr, "--group needs the name of a group\n");
+            return 2;
+        }
+        groups.append(arguments.at(at + 1));
+        arguments.remove(at, 2);
+    }
+    const std::vector<const PictureGroup*> registered = PictureGroup::all();
+    for (const QString& name : groups) {
+        if (std::none_of(registered.cbegin(), registered.cend(),
+                [&](const PictureGroup* group) { return group->name() == name; })) {
+            std::fprintf(stderr, "there is no group of pictures named %s\n", qPrintable(name));
+            return 2;
+        }
+    }
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "cannot make the folder %s\n", qPrintable(folder.path()));
         return 1;
@@ -150,7 +178,9 @@ int main(int argc, char** argv)
     {
         PictureStudio studio;
         studio.reset();
-        for (const PictureGroup* group : PictureGroup::all()) {
+        for (const PictureGroup* group : registered) {
+            if (!groups.isEmpty() && !groups.contains(group->name()))
+                continue;
             for (const Picture& picture : group->pictures()) {
                 if (isWanted(picture.name, arguments))
                     allTaken &= take(picture, studio, lightPalette, folder);

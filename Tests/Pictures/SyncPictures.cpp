@@ -1,6 +1,7 @@
-// Folder sync on its own: the sync menu's popup empty and with pairs in each state, its button's
-// badges, the progress banner determinate, waiting and awaiting a deletion answer, the settings sheet of an
-// iPhone app pair and of an Android pair, and the deletion alert for three and for five files.
+// Folder sync on its own: the sync menu's popup empty, with pairs in each state and opened again after an
+// answered deletion question, its button's badges, the progress banner determinate, waiting and awaiting
+// a deletion answer, the settings sheet of an iPhone app pair and of an Android pair, and the deletion
+// alert for three and for five files.
 
 #include "PictureRegistry.h"
 
@@ -247,6 +248,43 @@ SyncPair awaitingDeletionAnswer()
     return pair;
 }
 
+// The popup opened again after a run whose deletion question was answered: the question closed the
+// popup while the pair's row showed the run, which ended while the popup was closed.
+PictureScene popoverAfterAnsweredQuestion()
+{
+    auto scene = std::make_unique<SyncScene>();
+    SyncPair pair = journalPair(QStringLiteral("/Documents"), QStringLiteral("/home/anna/Journal"));
+    pair.status = SyncStatus::completed();
+    pair.lastSyncedAt = QDateTime(QDate(2024, 5, 1), QTime(14, 32), Qt::LocalTime).toUTC();
+    const SyncPair other
+        = journalPair(QStringLiteral("/Documents/Trips"), QStringLiteral("/home/anna/Trips"));
+    scene->manager.setSyncPairs({ pair, other });
+    SyncManager* manager = &scene->manager;
+    auto* shown = new SyncMenuPopover(scene->model, nullptr);
+    std::vector<std::unique_ptr<SyncScene>> scenes;
+    scenes.push_back(std::move(scene));
+    auto step = std::make_shared<int>(0);
+    return owned(shown, std::move(scenes), [shown, manager, pair, other, step] {
+        SyncPair now = pair;
+        switch ((*step)++) {
+        case 0: // Sync Now
+            now.status = SyncStatus::syncing(QStringLiteral("Scanning files\u2026"));
+            manager->setSyncPairs({ now, other });
+            shown->refresh();
+            return false;
+        case 1: // the question closes the popup; answered, the run ends while it is closed
+            shown->hide();
+            now.lastSyncedAt = QDateTime(QDate(2024, 5, 1), QTime(14, 47), Qt::LocalTime).toUTC();
+            manager->setSyncPairs({ now, other });
+            shown->refresh();
+            shown->show();
+            return false;
+        default:
+            return true;
+        }
+    });
+}
+
 const PictureGroup group(QStringLiteral("sync"),
     {
         { QStringLiteral("sync-menu-empty"), { 380, 200 }, [](PictureStudio&) { return popover({}); } },
@@ -269,6 +307,8 @@ const PictureGroup group(QStringLiteral("sync"),
                 return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });
             },
             Picture::Theme::dark },
+        { QStringLiteral("sync-menu-after-answered-deletion-question"), { 380, 240 },
+            [](PictureStudio&) { return popoverAfterAnsweredQuestion(); } },
         { QStringLiteral("sync-menu-all-devices"), { 380, 300 },
             [](PictureStudio&) {
                 return popover([](SyncScene& scene) {

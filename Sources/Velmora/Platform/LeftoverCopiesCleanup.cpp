@@ -9,16 +9,10 @@
 
 #include <exception>
 
-namespace {
-
-// How long a starting run waits for another one's removal of the copies before it leaves them.
-constexpr int removalWaitMilliseconds = 10'000;
-
-} // namespace
-
-LeftoverCopiesCleanup::LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames)
+LeftoverCopiesCleanup::LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames, Options options)
     : m_root(std::move(privateRoot))
     , m_folderNames(std::move(folderNames))
+    , m_options(std::move(options))
 {
 }
 
@@ -41,7 +35,7 @@ QStringList LeftoverCopiesCleanup::run()
     }
     // A lock left by a run that ended while it removed copies is taken over: its process is gone.
     QLockFile removal(m_root + QLatin1Char('/') + lockFileName);
-    if (!removal.tryLock(removalWaitMilliseconds) || anotherRunIsAlive())
+    if (!removal.tryLock(int(m_options.removalWait.count())) || anotherRunIsAlive())
         return {};
     return removeFolders();
 }
@@ -68,17 +62,38 @@ bool LeftoverCopiesCleanup::anotherRunIsAlive() const
 QStringList LeftoverCopiesCleanup::removeFolders() const
 {
     QStringList removed;
+    QDir root(m_root);
     for (const QString& name : m_folderNames) {
-        const QString path = m_root + QLatin1Char('/') + name;
-        const QFileInfo folder(path);
-        if (folder.isSymLink()) {
-            // Only the link itself goes, never what it points at.
-            if (QFile::remove(path))
-                removed.append(name);
-            continue;
-        }
-        if (folder.isDir() && QDir(path).removeRecursively())
+        // A run that started while this one removes copies waits only so long for the removal, then makes
+        // copies of its own in these folders: from then on they are its folders, and stay.
+        if (anotherRunIsAlive())
+            break;
+        // What is moved aside can be removed at leisure: a folder of that name made afterwards by another
+        // run is a new one, which the removal never reaches.
+        const QString path = root.filePath(name);
+        const QFileInfo current(path);
+        const QString aside = root.filePath(
+            QLatin1Char('.') + name + removingInfix + QUuid::createUuid().toString(QUuid::WithoutBraces));
+        const bool movedAside = (current.isDir() || current.isSymLink()) && root.rename(path, aside);
+        if (movedAside && m_options.removing)
+            m_options.removing(name);
+        if (movedAside && removeEntry(aside))
             removed.append(name);
+        // Left aside by a removal that did not end, when its run ended on the way.
+        const QStringList earlier
+            = root.entryList({ QLatin1Char('.') + name + removingInfix + QLatin1Char('*') },
+                QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QString& left : earlier)
+            removeEntry(root.filePath(left));
     }
     return removed;
+}
+
+bool LeftoverCopiesCleanup::removeEntry(const QString& path)
+{
+    const QFileInfo entry(path);
+    // Only a link itself goes, never what it points at.
+    if (entry.isSymLink() || !entry.isDir())
+        return QFile::remove(path);
+    return QDir(path).removeRecursively();
 }

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <chrono>
+#include <functional>
 #include <memory>
 
 // Drags out of the browser and previews leave full copies of device files in folders under the private
@@ -24,9 +26,21 @@ public:
     // The claims: "velmora-<unique id>.lock".
     static inline const QString claimPrefix = QStringLiteral("velmora-");
     static inline const QString claimSuffix = QStringLiteral(".lock");
+    // A folder being removed is first moved aside to ".<name>.removing-<unique id>".
+    static inline const QString removingInfix = QStringLiteral(".removing-");
 
-    // folderNames are folders directly under privateRoot ("VelmoraDrags"); nothing else is touched.
-    LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames);
+    struct Options {
+        // How long a starting run waits for another one's removal of the copies before it leaves them
+        // and starts making copies of its own.
+        std::chrono::milliseconds removalWait;
+        // Called with a folder's name once it has been moved aside, before what is in it is removed.
+        std::function<void(const QString& folderName)> removing;
+    };
+    static Options standardOptions() { return { std::chrono::seconds(10), {} }; }
+
+    // folderNames are folders directly under privateRoot ("VelmoraDrags"); nothing else is touched but what
+    // a removal moved aside of them.
+    LeftoverCopiesCleanup(QString privateRoot, QStringList folderNames, Options options = standardOptions());
     ~LeftoverCopiesCleanup();
 
     // Takes this run's claim, then removes the named folders with everything in them when no other run
@@ -37,8 +51,11 @@ public:
 private:
     bool anotherRunIsAlive() const;
     QStringList removeFolders() const;
+    // Removes the folder or link at path (moved aside or left aside by an earlier removal).
+    static bool removeEntry(const QString& path);
 
     QString m_root;
     QStringList m_folderNames;
+    Options m_options;
     std::unique_ptr<QLockFile> m_claim;
 };

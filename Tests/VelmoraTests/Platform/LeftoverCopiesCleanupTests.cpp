@@ -1,10 +1,9 @@
 #include "Platform/LeftoverCopiesCleanup.h"
 
-#include "Fixtures/EventWait.h"
+#include "Fixtures/CopiesCleanupInstanceProcess.h"
 
 #include <QDir>
 #include <QFile>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -20,50 +19,14 @@ void writeFile(const QString& path)
     file.write("copy");
 }
 
-// A run of the application in a process of its own: it cleans up at its start, makes a drag copy named
-// copyName and runs until quit(), where it ends as the application does, leaving its claim's file.
-class Instance {
+// A run of the application in a process of its own that has made its copy.
+class Instance : public CopiesCleanupInstanceProcess {
 public:
     Instance(const QString& root, const QString& copyName)
+        : CopiesCleanupInstanceProcess(root, copyName)
     {
-        m_process.setProgram(QStringLiteral(VELMORA_COPIES_CLEANUP_INSTANCE_PROGRAM));
-        m_process.setArguments({ root, copyName });
-        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        m_process.start();
-        while (!m_output.contains("ready\n")) {
-            if (!m_process.waitForReadyRead(int(EventWait::backstop.count()))) {
-                ADD_FAILURE() << "the instance did not start: " << m_output.toStdString();
-                return;
-            }
-            m_output += m_process.readAllStandardOutput();
-        }
+        waitForLine("ready");
     }
-    ~Instance()
-    {
-        if (m_process.state() != QProcess::NotRunning)
-            quit();
-    }
-
-    // The folders this run's start removed.
-    QStringList removed() const
-    {
-        const qsizetype start = m_output.indexOf("removed: ") + qsizetype(sizeof("removed: ") - 1);
-        const QString names = QString::fromUtf8(m_output.mid(start, m_output.indexOf('\n') - start));
-        return names.isEmpty() ? QStringList() : names.split(QLatin1Char(','));
-    }
-
-    void quit()
-    {
-        m_process.write("quit\n");
-        m_process.closeWriteChannel();
-        EXPECT_TRUE(m_process.waitForFinished(int(EventWait::backstop.count())));
-        EXPECT_EQ(m_process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(m_process.exitCode(), 0);
-    }
-
-private:
-    QProcess m_process;
-    QByteArray m_output;
 };
 
 class LeftoverCopiesCleanupTest : public testing::Test {

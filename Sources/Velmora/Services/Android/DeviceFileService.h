@@ -215,8 +215,8 @@ public:
     StagedItem stageItemForDrag(
         const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
 
-    // The folder for staged files, made with mode 0700 under the private root; absent when the private
-    // root could not be made or is not to be trusted.
+    // The folder for staged files, made with mode 0700 under the private root (and made again by a copy
+    // that finds it gone); absent when the private root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
     // Forgets what is known of a phone that has left the device list (its folders' handles).

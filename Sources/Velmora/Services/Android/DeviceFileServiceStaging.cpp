@@ -50,6 +50,10 @@ StagedItem DeviceFileService::stageItemForDrag(
             throw VelmoraError::fileIOError(QStringLiteral("No staging folder"));
         if (!LocalPathGuard::isSafeName(item.name))
             throw VelmoraError::fileIOError(QStringLiteral("Unsafe name from the device: %1").arg(item.name));
+        // Another run that removed leftover copies while this one started may have taken the folder
+        // since: each copy makes it again, as the private root above it.
+        PrivateFolder::ensure(QFileInfo(*m_stagingDirectory).path());
+        PrivateFolder::ensure(*m_stagingDirectory);
         const QString key = privateCopyKey({ device.udid, item.path });
         const QString folder = *m_stagingDirectory + QLatin1Char('/') + key;
         PrivateFolder::ensure(folder);

@@ -197,10 +197,15 @@ QIcon FileListModel::iconFor(const FileItem& item) const
         return *cached;
     const QColor tint
         = item.isDirectory ? ViewStyle::folderBlue : ViewStyle::secondaryColor(QApplication::palette());
+    // On a selected row the symbol takes the selected text's colour: the blue of a folder would vanish
+    // on the selection's blue.
+    const QColor selectedTint = QApplication::palette().color(QPalette::Active, QPalette::HighlightedText);
     QIcon icon;
     for (const int side : { 16, 20, 32 }) {
-        icon.addPixmap(Icons::pixmap(symbol, side, 1.0, tint));
-        icon.addPixmap(Icons::pixmap(symbol, side, 2.0, tint));
+        for (const qreal ratio : { 1.0, 2.0 }) {
+            icon.addPixmap(Icons::pixmap(symbol, side, ratio, tint));
+            icon.addPixmap(Icons::pixmap(symbol, side, ratio, selectedTint), QIcon::Selected);
+        }
     }
     m_icons.insert(symbol, icon);
     return icon;

@@ -157,6 +157,16 @@ void SyncMenuPopover::refresh()
 int SyncMenuPopover::heightAtWidth(QWidget& widget, int width)
 {
     widget.ensurePolished();
+    // The layout of a widget in a closed popup is redone only when the popup shows, and only then tells
+    // the layouts around it that its size changed: a row that changed meanwhile (its run ended while a
+    // deletion question had closed the popup) would be measured at its old height, leaving a blank band
+    // under it. So the layouts are redone from the innermost out first. (findChildren() lists a widget
+    // before the widgets inside it.)
+    const QList<QWidget*> inside = widget.findChildren<QWidget*>();
+    for (auto child = inside.crbegin(); child != inside.crend(); ++child) {
+        if (QLayout* layout = (*child)->layout())
+            layout->activate();
+    }
     if (QLayout* layout = widget.layout())
         layout->activate();
     return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
