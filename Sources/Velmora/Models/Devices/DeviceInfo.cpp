@@ -27,10 +27,17 @@ bool DeviceInfo::isDataAccessible() const
     return platform == DevicePlatform::iOS || !volumes.isEmpty();
 }
 
-QString DeviceInfo::shownName() const
+std::optional<QString> DeviceInfo::givenName() const
 {
     if (deviceName && !deviceName->trimmed().isEmpty())
-        return *deviceName;
+        return deviceName;
+    return std::nullopt;
+}
+
+QString DeviceInfo::shownName() const
+{
+    if (const std::optional<QString> name = givenName())
+        return *name;
     return platform == DevicePlatform::iOS ? QStringLiteral("iOS Device") : QStringLiteral("Android Device");
 }
 

@@ -40,6 +40,8 @@ struct DeviceInfo {
     // The name the sidebar and the window titles show: the device's own, else "iOS Device" or "Android
     // Device" while it has none. A device may answer with an empty name: it has none to show either.
     QString shownName() const;
+    // The device's own name, absent when it has none or answered with a blank one.
+    std::optional<QString> givenName() const;
 
     bool operator==(const DeviceInfo&) const = default;
 };

@@ -140,7 +140,7 @@ AppInfo FileBrowserController::browsedApp() const
     AppInfo storage;
     storage.bundleIdentifier = QString::fromLatin1(deviceStorageBundleId);
     if (m_inputs.device.platform == DevicePlatform::android)
-        storage.displayName = m_inputs.device.shownName(); // a blank name is no name either
+        storage.displayName = m_inputs.device.givenName().value_or(QStringLiteral("Android Storage"));
     else
         storage.displayName = QStringLiteral("Device Storage");
     storage.fileSharingEnabled = true;

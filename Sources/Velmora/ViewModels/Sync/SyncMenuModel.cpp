@@ -140,14 +140,14 @@ std::optional<SyncMenuModel::AddSyncTarget> SyncMenuModel::addSyncTarget() const
         target.app = *activeApp;
     } else {
         target.app.bundleIdentifier = SyncPair::deviceStorageBundleID;
-        target.app.displayName = android ? device->deviceName.value_or(QStringLiteral("Android Storage"))
+        target.app.displayName = android ? device->givenName().value_or(QStringLiteral("Android Storage"))
                                          : QStringLiteral("Device Storage");
         target.app.fileSharingEnabled = true;
         target.app.documentsInPlace = true;
     }
     target.remotePath = m_syncManager.activeRemotePath();
     const QString remoteSide = android
-        ? device->deviceName.value_or(QStringLiteral("Android")) + QStringLiteral(": ") + target.remotePath
+        ? device->givenName().value_or(QStringLiteral("Android")) + QStringLiteral(": ") + target.remotePath
         : target.app.displayName + QStringLiteral(" \u2014 ") + target.remotePath;
     target.panelMessage = QStringLiteral("Choose a local Computer folder to sync with ") + remoteSide;
     return target;

@@ -1,5 +1,6 @@
-// A phone whose name is blank is named as one without a name, alike in the pane's title and in the
-// device-storage app that the pane gives the sync manager (and so in the sync pairs made from it).
+// A phone whose name is blank is named as one without a name, in the pane's title ("Android Device") and
+// in the device-storage app that the pane gives the sync manager ("Android Storage", and so in the sync
+// pairs made from it).
 
 #include "Fixtures/TemporarySettings.h"
 #include "Services/AppNotifications.h"
@@ -12,7 +13,7 @@
 
 namespace {
 
-TEST(FileBrowserControllerBlankNameTest, ABlankAndroidNameGivesTheStorageAppTheShownName)
+TEST(FileBrowserControllerBlankNameTest, ABlankAndroidNameIsNamedAsNoName)
 {
     TemporarySettings store;
     const std::unique_ptr<QSettings> settings = store.open();
@@ -32,9 +33,9 @@ TEST(FileBrowserControllerBlankNameTest, ABlankAndroidNameGivesTheStorageAppTheS
             inputs, FileBrowserController::Environment { nullptr, &sync, nullptr }, transfers, browsing);
         pane.handleAppear();
         ASSERT_TRUE(sync.activeApp());
-        EXPECT_EQ(sync.activeApp()->displayName, inputs.device.shownName());
-        EXPECT_EQ(sync.activeApp()->displayName, pane.windowTitle());
-        EXPECT_EQ(sync.activeApp()->displayName, name == "Pixel 8" ? "Pixel 8" : "Android Device");
+        const bool named = name == "Pixel 8";
+        EXPECT_EQ(pane.windowTitle(), named ? "Pixel 8" : "Android Device");
+        EXPECT_EQ(sync.activeApp()->displayName, named ? "Pixel 8" : "Android Storage");
         pane.handleDisappear();
     }
 }

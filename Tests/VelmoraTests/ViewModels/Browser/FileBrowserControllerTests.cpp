@@ -112,7 +112,7 @@ TEST_F(FileBrowserControllerTest, ADevicesOwnStorageIsPublishedAsADeviceStorageA
     };
     const Case cases[] = { { DevicePlatform::iOS, "Ana's iPhone", "Device Storage" },
         { DevicePlatform::android, "Pixel 8", "Pixel 8" },
-        { DevicePlatform::android, std::nullopt, "Android Device" } };
+        { DevicePlatform::android, std::nullopt, "Android Storage" } };
     for (const Case& test : cases) {
         FileBrowserController::Inputs inputs;
         inputs.device.udid = QStringLiteral("X1");

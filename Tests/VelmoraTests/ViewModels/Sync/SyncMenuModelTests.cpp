@@ -136,6 +136,8 @@ INSTANTIATE_TEST_SUITE_P(Cases, AddSyncTargetTest,
         TargetCase { "AndroidNamed", DevicePlatform::android, "Pixel 8", std::nullopt, true, "device.storage",
             "Pixel 8", "Pixel 8: /DCIM/Camera" },
         TargetCase { "AndroidUnnamed", DevicePlatform::android, std::nullopt, std::nullopt, true,
+            "device.storage", "Android Storage", "Android: /DCIM/Camera" },
+        TargetCase { "AndroidBlankName", DevicePlatform::android, QStringLiteral("  "), std::nullopt, true,
             "device.storage", "Android Storage", "Android: /DCIM/Camera" }),
     [](const ::testing::TestParamInfo<TargetCase>& info) { return info.param.name; });
 
