@@ -72,9 +72,10 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_folders.clear();
     m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
-        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
 void AndroidSyncBackend::removeLeftoverTemporaries()

@@ -36,6 +36,7 @@ public:
     explicit AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot = {});
 
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    QStringList scannedFolders() const override { return m_folders; }
     void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
@@ -79,5 +80,6 @@ private:
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QStringList m_folders; // entered by the last scan
     QString m_scannedRoot;
 };

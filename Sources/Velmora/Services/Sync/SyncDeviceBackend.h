@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -39,6 +40,10 @@ public:
     // cannot be read, anywhere in the tree; a partial map is never returned. Symbolic links are not
     // followed.
     virtual SyncFileMap scanDirectory(const QString& remoteRoot) = 0;
+    // Every folder that the last scanDirectory() entered, by relative path: also those that hold no file
+    // it gives (empty, or holding only hidden names), which a file of the same name on the computer
+    // could otherwise not be told from a free name. Hidden folders and links are not among them.
+    virtual QStringList scannedFolders() const { return {}; }
     // Deletes the hidden temporary files of copies cut short (a phone detached midway, the application
     // ended) that the last scan met below its root and the temporary record holds; nothing else is
     // touched, and nothing without a record. Never throws: failures are logged.

@@ -47,9 +47,10 @@ QString iOSSyncBackend::listedRoot(const QString& remoteRoot)
 SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_folders.clear();
     m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
-        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
 void iOSSyncBackend::removeLeftoverTemporaries()

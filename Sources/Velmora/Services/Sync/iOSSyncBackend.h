@@ -28,6 +28,7 @@ public:
     // A container that refuses to list its root shows its documents folder instead.
     QString listedRoot(const QString& remoteRoot) override;
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    QStringList scannedFolders() const override { return m_folders; }
     void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
@@ -60,5 +61,6 @@ private:
     const QString m_privateRoot;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QStringList m_folders; // entered by the last scan
     QString m_scannedRoot;
 };
