@@ -14,9 +14,9 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncUploadSource.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -174,30 +174,27 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 void AndroidSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
-    upload(localPath, remotePath, progress, {});
+    upload(SyncUploadSource::require(localPath), remotePath, progress, {});
 }
 
-void AndroidSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
+void AndroidSyncBackend::uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
-    upload(localPath, remotePath, progress, [&] {
+    upload(source, remotePath, progress, [&] {
         if (fileEntry(remotePath) != expected)
             throw SyncDestinationChanged(remotePath);
     });
 }
 
-void AndroidSyncBackend::upload(const QString& localPath, const QString& remotePath,
+void AndroidSyncBackend::upload(const SyncUploadSource& source, const QString& remotePath,
     const ByteProgress& progress, const std::function<void()>& beforeReplacing)
 {
     m_links.requireNoLinkOn(remotePath);
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
-    m_upload.run(localPath, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing);
-    if (progress) {
-        const QFileInfo info(localPath);
-        const qint64 size = info.exists() ? info.size() : 0;
-        progress(size, size);
-    }
+    m_upload.run(source, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing);
+    if (progress)
+        progress(source.entry().size, source.entry().size);
 }
 
 std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
@@ -310,7 +307,8 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     if (!copy.write(manifest))
         return;
     try {
-        m_upload.run(copy.path(), remoteRoot, SyncManifest::fileName, m_temporaries.get());
+        m_upload.run(SyncUploadSource::require(copy.path()), remoteRoot, SyncManifest::fileName,
+            m_temporaries.get());
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());

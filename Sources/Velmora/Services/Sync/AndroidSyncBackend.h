@@ -47,7 +47,7 @@ public:
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
     // Looks at the destination through a listing of its folder, as the scan did.
-    void uploadFileOver(const QString& localPath, const QString& remotePath,
+    void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
     bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
@@ -62,7 +62,7 @@ public:
     void ensureRemoteDirectory(const QString& path);
 
 private:
-    void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+    void upload(const SyncUploadSource& source, const QString& remotePath, const ByteProgress& progress,
         const std::function<void()>& beforeReplacing);
     // The adb tool's path when requests go through it (Turbo Mode and a tool found).
     std::optional<QString> toolPath() const;

@@ -136,3 +136,11 @@ std::optional<SyncFileEntry> LocalFolderScanner::entryAt(const QString& path)
         return std::nullopt;
     return SyncFileEntry { qint64(status.st_size), modificationDate(status) };
 }
+
+std::optional<SyncFileEntry> LocalFolderScanner::entryOfOpenFile(int descriptor)
+{
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return SyncFileEntry { qint64(status.st_size), modificationDate(status) };
+}

@@ -32,4 +32,6 @@ public:
     // The size and modification date of one regular file, read afresh; nothing when it is missing, is
     // not a regular file (a link is not followed) or cannot be read.
     static std::optional<SyncFileEntry> entryAt(const QString& path);
+    // The same for a file open at descriptor; nothing when it is not a regular file or cannot be read.
+    static std::optional<SyncFileEntry> entryOfOpenFile(int descriptor);
 };

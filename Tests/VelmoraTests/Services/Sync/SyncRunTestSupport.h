@@ -504,14 +504,14 @@ public:
             return;
         m_real->uploadFile(localPath, remotePath, progress);
     }
-    void uploadFileOver(const QString& localPath, const QString& remotePath,
+    void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override
     {
         if (m_beforeUpload)
             m_beforeUpload(++m_uploads);
         if (m_loseUploads)
             return;
-        m_real->uploadFileOver(localPath, remotePath, expected, progress);
+        m_real->uploadFileOver(source, remotePath, expected, progress);
     }
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override
     {
