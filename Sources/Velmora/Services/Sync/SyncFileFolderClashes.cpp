@@ -107,11 +107,10 @@ void SyncFileFolderClashes::leaveOut(
         // side holds as a file.
         const bool onComputer = candidate.targetLocation == DeletionCandidate::DeletionLocation::localMac;
         const SyncPathIndex& otherFiles = onComputer ? deviceFiles : computerFiles;
+        const auto isOtherSidesFile = [&](const QString& folder) { return otherFiles.contains(folder); };
         const QString path = SyncPathIndex::canonical(candidate.relativePath);
         return (onComputer ? deviceFolders : computerFolders).contains(path)
-            || !firstFileAbove(path, [&](const QString& folder) {
-                   return otherFiles.contains(folder);
-               }).isEmpty();
+            || !firstFileAbove(path, isOtherSidesFile).isEmpty();
     });
 }
 
