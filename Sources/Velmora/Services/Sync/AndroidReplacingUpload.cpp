@@ -8,26 +8,55 @@
 #include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncUploadSource.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <memory>
 #include <optional>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
+// Copies what the descriptor reads, from its start, into path (made anew). False when that fails.
+bool copyOpenFile(int descriptor, const QString& path)
+{
+    QFile copy(path);
+    if (!copy.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+        return false;
+    QByteArray chunk(1024 * 1024, Qt::Uninitialized);
+    for (off_t offset = 0;;) {
+        const ssize_t read = ::pread(descriptor, chunk.data(), size_t(chunk.size()), offset);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+            return false;
+        if (read == 0)
+            return copy.flush();
+        if (copy.write(chunk.constData(), read) != read)
+            return false;
+        offset += read;
+    }
+}
+
 // The local file under a hidden temporary name for as long as the upload runs.
 class LocalTemporaryName {
 public:
-    LocalTemporaryName(const QString& source, const QString& name, const QString& privateRoot)
+    LocalTemporaryName(const SyncUploadSource& source, const QString& name, const QString& privateRoot)
     {
-        const QString beside = QFileInfo(source).absoluteDir().filePath(name);
-        if (::link(QFile::encodeName(source).constData(), QFile::encodeName(beside).constData()) == 0) {
+        const QString beside = QFileInfo(source.path()).absoluteDir().filePath(name);
+        // The open file linked by its descriptor (the kernel's own link to it, followed on purpose),
+        // never by its name, which may lead elsewhere by now.
+        const QByteArray opened = "/proc/self/fd/" + QByteArray::number(source.descriptor());
+        if (::linkat(AT_FDCWD, opened.constData(), AT_FDCWD, QFile::encodeName(beside).constData(),
+                AT_SYMLINK_FOLLOW)
+            == 0) {
             m_path = beside;
             m_isLinkBeside = true;
             return;
@@ -43,7 +72,7 @@ public:
         if (!m_copyFolder->isValid())
             return;
         const QString copy = QDir(m_copyFolder->path()).filePath(name);
-        if (QFile::copy(source, copy))
+        if (copyOpenFile(source.descriptor(), copy))
             m_path = copy;
     }
     ~LocalTemporaryName()
@@ -87,15 +116,15 @@ FileItem AndroidReplacingUpload::itemAt(const QString& path, qint64 size)
     return item;
 }
 
-void AndroidReplacingUpload::run(const QString& localPath, const QString& remoteFolder,
+void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& remoteFolder,
     const QString& remoteName, SyncTemporaryRecord* record, const std::function<void()>& beforeReplacing,
     Target target)
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = record ? record->newName() : HiddenTemporaryName::make();
-    const LocalTemporaryName local(localPath, temporaryName, m_privateRoot);
+    const LocalTemporaryName local(source, temporaryName, m_privateRoot);
     if (local.path().isEmpty())
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(localPath));
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(source.path()));
     const QString temporaryPath = SyncPath::join(folder, temporaryName);
     if (record)
         record->note(temporaryPath);

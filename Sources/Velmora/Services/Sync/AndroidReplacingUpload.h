@@ -8,6 +8,7 @@
 
 class DeviceFileService;
 class SyncTemporaryRecord;
+class SyncUploadSource;
 
 // Puts a local file on an Android phone under a given name so that the name never holds a part of it:
 // the file goes to the phone under a hidden temporary name (HiddenTemporaryName) in the target's folder, and
@@ -18,7 +19,9 @@ class SyncTemporaryRecord;
 //
 // The file service names an uploaded file after the local one, so the local file is given the
 // temporary name first: as a hard link beside it (no copy), or, where the file system refuses that, as
-// a copy in the private temporary folder.
+// a copy in the private temporary folder. Both are made from the open file, never from its name, so
+// what goes is the file that was opened even when its name leads elsewhere meanwhile (the adb tool
+// follows a link it is given).
 class AndroidReplacingUpload {
 public:
     // What the upload may do with a file that it finds under the target's name when it places the copy.
@@ -33,7 +36,7 @@ public:
     // privateRoot: the per-user private folder for copies; empty for the usual one.
     AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot);
 
-    // Sends localPath to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
+    // Sends source to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
     // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
     // temporary name can be given to the local file. record, when given, notes each hidden file on the
@@ -41,7 +44,7 @@ public:
     // beforeReplacing, when given, is called once the file is on the phone under its temporary name, just
     // before it takes remoteName; throwing keeps what has that name, and the temporary file is removed.
     // target: whether a file found under remoteName at that moment may be replaced.
-    void run(const QString& localPath, const QString& remoteFolder, const QString& remoteName,
+    void run(const SyncUploadSource& source, const QString& remoteFolder, const QString& remoteName,
         SyncTemporaryRecord* record = nullptr, const std::function<void()>& beforeReplacing = {},
         Target target = Target::mayBeReplaced);
 

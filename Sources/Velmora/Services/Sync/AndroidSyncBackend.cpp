@@ -14,9 +14,9 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncUploadSource.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
-#include <QFileInfo>
 
 #include <algorithm>
 #include <utility>
@@ -72,9 +72,10 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_folders.clear();
     m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
-        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
 void AndroidSyncBackend::removeLeftoverTemporaries()
@@ -173,22 +174,23 @@ bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 void AndroidSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
-    upload(localPath, remotePath, progress, AndroidReplacingUpload::Target::mayBeReplaced, {});
+    upload(SyncUploadSource::require(localPath), remotePath, progress,
+        AndroidReplacingUpload::Target::mayBeReplaced, {});
 }
 
-void AndroidSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
+void AndroidSyncBackend::uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
     // Where the scan saw no file, the copy only takes a free name.
     const auto target = expected ? AndroidReplacingUpload::Target::mayBeReplaced
                                  : AndroidReplacingUpload::Target::mustBeFree;
-    upload(localPath, remotePath, progress, target, [&] {
+    upload(source, remotePath, progress, target, [&] {
         if (fileEntry(remotePath) != expected)
             throw SyncDestinationChanged(remotePath);
     });
 }
 
-void AndroidSyncBackend::upload(const QString& localPath, const QString& remotePath,
+void AndroidSyncBackend::upload(const SyncUploadSource& source, const QString& remotePath,
     const ByteProgress& progress, AndroidReplacingUpload::Target target,
     const std::function<void()>& beforeReplacing)
 {
@@ -196,12 +198,9 @@ void AndroidSyncBackend::upload(const QString& localPath, const QString& remoteP
     const QString parent = SyncPath::parent(remotePath);
     ensureRemoteDirectory(parent);
     m_upload.run(
-        localPath, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing, target);
-    if (progress) {
-        const QFileInfo info(localPath);
-        const qint64 size = info.exists() ? info.size() : 0;
-        progress(size, size);
-    }
+        source, parent, SyncPath::lastComponent(remotePath), m_temporaries.get(), beforeReplacing, target);
+    if (progress)
+        progress(source.entry().size, source.entry().size);
 }
 
 std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
@@ -314,7 +313,8 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     if (!copy.write(manifest))
         return;
     try {
-        m_upload.run(copy.path(), remoteRoot, SyncManifest::fileName, m_temporaries.get());
+        m_upload.run(SyncUploadSource::require(copy.path()), remoteRoot, SyncManifest::fileName,
+            m_temporaries.get());
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());

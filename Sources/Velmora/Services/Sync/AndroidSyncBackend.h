@@ -36,6 +36,7 @@ public:
     explicit AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot = {});
 
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    QStringList scannedFolders() const override { return m_folders; }
     void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
@@ -46,7 +47,7 @@ public:
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
     // Looks at the destination through a listing of its folder, as the scan did.
-    void uploadFileOver(const QString& localPath, const QString& remotePath,
+    void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
     bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
@@ -61,7 +62,7 @@ public:
     void ensureRemoteDirectory(const QString& path);
 
 private:
-    void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+    void upload(const SyncUploadSource& source, const QString& remotePath, const ByteProgress& progress,
         AndroidReplacingUpload::Target target, const std::function<void()>& beforeReplacing);
     // The adb tool's path when requests go through it (Turbo Mode and a tool found).
     std::optional<QString> toolPath() const;
@@ -79,5 +80,6 @@ private:
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QStringList m_folders; // entered by the last scan
     QString m_scannedRoot;
 };

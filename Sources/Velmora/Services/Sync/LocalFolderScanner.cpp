@@ -51,8 +51,9 @@ DirectoryPtr openFolder(int parentDescriptor, const char* name, const QString& s
 
 class Walk {
 public:
-    explicit Walk(SyncFileMap& files)
+    Walk(SyncFileMap& files, QStringList* folders)
         : m_files(files)
+        , m_folders(folders)
     {
     }
 
@@ -90,6 +91,8 @@ public:
             if (S_ISDIR(status.st_mode)) {
                 const QString childPath = SyncPath::join(folderPath, name);
                 const DirectoryPtr child = openFolder(descriptor, rawName, childPath);
+                if (m_folders)
+                    m_folders->append(relativePath);
                 scanFolder(child.get(), childPath, relativePath);
             } else if (S_ISREG(status.st_mode)) {
                 m_files.insert(
@@ -100,11 +103,12 @@ public:
 
 private:
     SyncFileMap& m_files;
+    QStringList* m_folders;
 };
 
 } // namespace
 
-SyncFileMap LocalFolderScanner::scan(const QString& folder)
+SyncFileMap LocalFolderScanner::scan(const QString& folder, QStringList* folders)
 {
     SyncFileMap files;
     QString root = folder;
@@ -121,7 +125,7 @@ SyncFileMap LocalFolderScanner::scan(const QString& folder)
         failRead(root, error);
     }
     const DirectoryPtr owned(directory);
-    Walk(files).scanFolder(owned.get(), root, QString());
+    Walk(files, folders).scanFolder(owned.get(), root, QString());
     return files;
 }
 
@@ -129,6 +133,14 @@ std::optional<SyncFileEntry> LocalFolderScanner::entryAt(const QString& path)
 {
     struct stat status { };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return SyncFileEntry { qint64(status.st_size), modificationDate(status) };
+}
+
+std::optional<SyncFileEntry> LocalFolderScanner::entryOfOpenFile(int descriptor)
+{
+    struct stat status { };
+    if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode))
         return std::nullopt;
     return SyncFileEntry { qint64(status.st_size), modificationDate(status) };
 }

@@ -3,6 +3,7 @@
 #include "Models/Sync/SyncFileEntry.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -23,10 +24,14 @@ class LocalFolderScanner {
 public:
     // Throws VelmoraError::fileIOError "Cannot read the folder <path>: <reason>" when the pair's folder
     // or any folder below it cannot be opened or read, or an entry's status cannot be read: a partial
-    // map would make the files left out look deleted.
-    static SyncFileMap scan(const QString& folder);
+    // map would make the files left out look deleted. folders, when given, receives the relative path of
+    // every folder entered, also of those that hold no file the scan gives (empty, or holding only hidden
+    // names).
+    static SyncFileMap scan(const QString& folder, QStringList* folders = nullptr);
 
     // The size and modification date of one regular file, read afresh; nothing when it is missing, is
     // not a regular file (a link is not followed) or cannot be read.
     static std::optional<SyncFileEntry> entryAt(const QString& path);
+    // The same for a file open at descriptor; nothing when it is not a regular file or cannot be read.
+    static std::optional<SyncFileEntry> entryOfOpenFile(int descriptor);
 };

@@ -3,10 +3,11 @@
 #include "Platform/HiddenTemporaryName.h"
 #include "Services/Sync/SyncPath.h"
 
-SyncFileMap RemoteTreeScanner::scan(const QString& root, const ListFolder& listFolder, QStringList* leftovers)
+SyncFileMap RemoteTreeScanner::scan(
+    const QString& root, const ListFolder& listFolder, QStringList* leftovers, QStringList* folders)
 {
     SyncFileMap files;
-    scanFolder(root, QString(), listFolder, files, leftovers);
+    scanFolder(root, QString(), listFolder, files, leftovers, folders);
     return files;
 }
 
@@ -16,7 +17,7 @@ QDateTime RemoteTreeScanner::undatedFileDate()
 }
 
 void RemoteTreeScanner::scanFolder(const QString& folderPath, const QString& prefix,
-    const ListFolder& listFolder, SyncFileMap& files, QStringList* leftovers)
+    const ListFolder& listFolder, SyncFileMap& files, QStringList* leftovers, QStringList* folders)
 {
     const QList<FileItem> items = listFolder(folderPath);
     for (const FileItem& item : items) {
@@ -27,7 +28,9 @@ void RemoteTreeScanner::scanFolder(const QString& folderPath, const QString& pre
         }
         const QString relativePath = SyncPath::relativeChild(prefix, item.name);
         if (item.isDirectory) {
-            scanFolder(item.path, relativePath, listFolder, files, leftovers);
+            if (folders)
+                folders->append(relativePath);
+            scanFolder(item.path, relativePath, listFolder, files, leftovers, folders);
             continue;
         }
         files.insert(relativePath,

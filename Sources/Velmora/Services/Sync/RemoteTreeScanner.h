@@ -20,14 +20,15 @@ public:
     // One entry per file below root, keyed by relative path; names that take no part in a sync are
     // skipped, and hidden folders are not entered. What listFolder throws ends the scan.
     // leftovers, when given, receives the device paths of the hidden temporary files of copies cut
-    // short (HiddenTemporaryName) met in the folders walked.
-    static SyncFileMap scan(
-        const QString& root, const ListFolder& listFolder, QStringList* leftovers = nullptr);
+    // short (HiddenTemporaryName) met in the folders walked; folders, the relative path of every folder
+    // entered, also of those that hold no file the scan gives (empty, or holding only hidden names).
+    static SyncFileMap scan(const QString& root, const ListFolder& listFolder,
+        QStringList* leftovers = nullptr, QStringList* folders = nullptr);
 
     // The date of a file whose listing gives none: 1 January 1970 00:00:00 UTC.
     static QDateTime undatedFileDate();
 
 private:
     static void scanFolder(const QString& folderPath, const QString& prefix, const ListFolder& listFolder,
-        SyncFileMap& files, QStringList* leftovers);
+        SyncFileMap& files, QStringList* leftovers, QStringList* folders);
 };

@@ -5,12 +5,14 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
 #include <optional>
 
 class SyncTemporaryRecord;
+class SyncUploadSource;
 
 // The device side of one sync run: everything a run does on the device goes through one backend, made
 // when the run has found the pair's device and dropped when the run ends. The run does not know which
@@ -39,6 +41,10 @@ public:
     // cannot be read, anywhere in the tree; a partial map is never returned. Symbolic links are not
     // followed.
     virtual SyncFileMap scanDirectory(const QString& remoteRoot) = 0;
+    // Every folder that the last scanDirectory() entered, by relative path: also those that hold no file
+    // it gives (empty, or holding only hidden names), which a file of the same name on the computer
+    // could otherwise not be told from a free name. Hidden folders and links are not among them.
+    virtual QStringList scannedFolders() const { return {}; }
     // Deletes the hidden temporary files of copies cut short (a phone detached midway, the application
     // ended) that the last scan met below its root and the temporary record holds; nothing else is
     // touched, and nothing without a record. Never throws: failures are logged.
@@ -62,14 +68,16 @@ public:
         const QString& remotePath, const QString& localPath, qint64 fileSize, const ByteProgress& progress)
         = 0;
     // Copies the local file to remotePath (created or replaced). The bytes arrive under a hidden
-    // temporary name in remotePath's folder that replaces it only once whole.
+    // temporary name in remotePath's folder that replaces it only once whole. A link at localPath is
+    // never followed: only a regular file is copied (VelmoraError::fileIOError otherwise).
     virtual void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress)
         = 0;
-    // As uploadFile(), but the copy takes remotePath's name only while the destination is still
-    // `expected` (its size and date as a scan lists them; nothing there when absent), looked at just
-    // before that last step. Otherwise the copy's temporary file is removed and SyncDestinationChanged
-    // is thrown: what the device's own user saved there meanwhile stays.
-    virtual void uploadFileOver(const QString& localPath, const QString& remotePath,
+    // As uploadFile(), from the open source (the file itself, not what its name leads to now), but the
+    // copy takes remotePath's name only while the destination is still `expected` (its size and date as
+    // a scan lists them; nothing there when absent), looked at just before that last step. Otherwise
+    // the copy's temporary file is removed and SyncDestinationChanged is thrown: what the device's own
+    // user saved there meanwhile stays.
+    virtual void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress);
     // The file at remotePath as a scan would list it (size, and date or 1 January 1970 UTC); nothing when
     // no file has that name (a folder or a link included) or it cannot be read. Never throws.

@@ -21,9 +21,19 @@ template <typename IsFile> QString firstFileAbove(const QString& canonicalPath, 
     return QString();
 }
 
+QSet<QString> canonicalSet(const QStringList& paths)
+{
+    QSet<QString> set;
+    set.reserve(paths.size());
+    for (const QString& path : paths)
+        set.insert(SyncPathIndex::canonical(path));
+    return set;
+}
+
 } // namespace
 
-QList<SyncFileFolderClashes::Clash> SyncFileFolderClashes::find(const SyncPlan& plan)
+QList<SyncFileFolderClashes::Clash> SyncFileFolderClashes::find(
+    const SyncPlan& plan, const QStringList& localFolders, const QStringList& deviceFolders)
 {
     // The paths on one side only, by canonical form, with that side's spelling.
     QHash<QString, QString> onlyLocal;
@@ -48,6 +58,18 @@ QList<SyncFileFolderClashes::Clash> SyncFileFolderClashes::find(const SyncPlan& 
         look(onlyLocal, onlyDevice, false);
         look(onlyDevice, onlyLocal, true);
     }
+    // Folders that no file names: a file on one side only against a folder of its name on the other.
+    const auto lookAtFolders = [&found](const QHash<QString, QString>& withFiles, const QStringList& folders,
+                                   bool fileOnComputer) {
+        if (withFiles.isEmpty())
+            return;
+        for (const QString& folder : canonicalSet(folders)) {
+            if (const auto file = withFiles.constFind(folder); file != withFiles.cend())
+                found.insert(folder, Clash { file.value(), fileOnComputer });
+        }
+    };
+    lookAtFolders(onlyLocal, deviceFolders, true);
+    lookAtFolders(onlyDevice, localFolders, false);
     return found.values();
 }
 
@@ -67,6 +89,28 @@ void SyncFileFolderClashes::leaveOut(SyncPlan& plan, const QList<Clash>& clashes
             plan.totalBytes -= action.size;
         }
         return clashing;
+    });
+}
+
+void SyncFileFolderClashes::leaveOut(
+    QList<DeletionCandidate>& candidates, const ScannedSide& computer, const ScannedSide& device)
+{
+    if (candidates.isEmpty())
+        return;
+    const SyncPathIndex computerFiles(computer.files);
+    const SyncPathIndex deviceFiles(device.files);
+    const QSet<QString> computerFolders = canonicalSet(computer.folders);
+    const QSet<QString> deviceFolders = canonicalSet(device.folders);
+    candidates.removeIf([&](const DeletionCandidate& candidate) {
+        // The candidate is a file on the side where it would be deleted and gone from the other side: a
+        // clash there is a folder of its name on the other side, or a folder above it that the other
+        // side holds as a file.
+        const bool onComputer = candidate.targetLocation == DeletionCandidate::DeletionLocation::localMac;
+        const SyncPathIndex& otherFiles = onComputer ? deviceFiles : computerFiles;
+        const auto isOtherSidesFile = [&](const QString& folder) { return otherFiles.contains(folder); };
+        const QString path = SyncPathIndex::canonical(candidate.relativePath);
+        return (onComputer ? deviceFolders : computerFolders).contains(path)
+            || !firstFileAbove(path, isOtherSidesFile).isEmpty();
     });
 }
 

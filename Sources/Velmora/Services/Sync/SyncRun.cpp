@@ -5,6 +5,7 @@
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/DeletionCandidateFinder.h"
 #include "Services/Sync/FullContentComparison.h"
+#include "Services/Sync/LocalFolderScanner.h"
 #include "Services/Sync/LocalManifestFile.h"
 #include "Services/Sync/SyncBaseEntries.h"
 #include "Services/Sync/SyncContentCheck.h"
@@ -212,17 +213,18 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     prepareComputerFolder();
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Scanning folders") + ellipsis));
     Prepared prepared;
-    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
-    prepared.deviceScan = backend.scanDirectory(remoteRoot);
-    m_reporter.requirePair();
+    scanBothSides(backend, prepared);
     backend.removeLeftoverTemporaries();
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
     prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
 
-    const QList<DeletionCandidate> candidates
+    QList<DeletionCandidate> candidates
         = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
             pair.syncMode, pair.deleteSyncEnabled, m_setup.device.platform);
+    // A file that became a folder of its name is left out of the run: not asked about either.
+    SyncFileFolderClashes::leaveOut(candidates, { prepared.localScan, prepared.localFolders },
+        { prepared.deviceScan, prepared.deviceFolders });
     if (!candidates.isEmpty()) {
         m_reporter.setStatus(SyncStatus::awaitingDeletionConfirmation());
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
@@ -231,10 +233,17 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
             deleteConfirmed(backend, candidates, prepared.localScan, prepared.deviceScan);
     }
     // Listed again, so that planning sees both folders after the deletions.
-    prepared.localScan = SyncManager::scanLocalDirectory(m_localRoot);
-    prepared.deviceScan = backend.scanDirectory(remoteRoot);
-    m_reporter.requirePair();
+    scanBothSides(backend, prepared);
     return prepared;
+}
+
+void SyncRun::scanBothSides(SyncDeviceBackend& backend, Prepared& prepared) const
+{
+    prepared.localFolders.clear();
+    prepared.localScan = LocalFolderScanner::scan(m_localRoot, &prepared.localFolders);
+    prepared.deviceScan = backend.scanDirectory(m_remoteRoot);
+    prepared.deviceFolders = backend.scannedFolders();
+    m_reporter.requirePair();
 }
 
 SyncPlan SyncRun::planTransfers(
@@ -246,7 +255,8 @@ SyncPlan SyncRun::planTransfers(
         SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
             m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
         check);
-    if (const QList<SyncFileFolderClashes::Clash> clashes = SyncFileFolderClashes::find(plan);
+    if (const QList<SyncFileFolderClashes::Clash> clashes
+        = SyncFileFolderClashes::find(plan, prepared.localFolders, prepared.deviceFolders);
         !clashes.isEmpty()) {
         m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
         qCWarning(

@@ -52,11 +52,13 @@ public:
     void run(std::function<void()> done);
 
 private:
-    // What preparation hands on: both folders as listed after the deletions, the merged manifest and
-    // this computer's base entries.
+    // What preparation hands on: both folders as listed after the deletions (their files, and the
+    // folders entered), the merged manifest and this computer's base entries.
     struct Prepared {
         SyncFileMap localScan;
         SyncFileMap deviceScan;
+        QStringList localFolders;
+        QStringList deviceFolders;
         SyncManifest manifest;
         SyncFileMap baseEntries;
     };
@@ -65,6 +67,8 @@ private:
     // The error a run that kept the sources of some moves ends with; empty when every move completed.
     static QString unconfirmedMovesText(qint64 count);
     Prepared prepare(SyncDeviceBackend& backend) const;
+    // Lists both folders into prepared.
+    void scanBothSides(SyncDeviceBackend& backend, Prepared& prepared) const;
     void prepareComputerFolder() const;
     // Deletes each candidate that is still the file the scans saw.
     void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,

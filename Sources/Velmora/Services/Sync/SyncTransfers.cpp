@@ -10,6 +10,7 @@
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncRunReporter.h"
+#include "Services/Sync/SyncUploadSource.h"
 
 #include <QFile>
 
@@ -111,11 +112,20 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
-    // What the copy reads: a save made while it runs is not on the device.
-    const std::optional<SyncFileEntry> read = SyncManager::getLocalFileEntry(localPath);
+    // What the copy reads: the file the scan saw, opened once, never through a link; the backend copies
+    // from it, whatever its name leads to later. A save made while it runs is not on the device. Replaced
+    // since the scan (a link to a file elsewhere above all), it is left to the next run.
+    const std::optional<SyncUploadSource> source = SyncUploadSource::open(localPath);
+    if (!source || source->entry() != action.localEntry) {
+        qCWarning(DiagnosticsLogger::shared().transfer,
+            "Sync leaves %s as it is: it changed since the folders were scanned", qUtf8Printable(localPath));
+        countCopy(action);
+        return;
+    }
+    const std::optional<SyncFileEntry> read = source->entry();
     try {
         m_setup.backend.uploadFileOver(
-            localPath, action.remotePath, action.deviceEntry, m_setup.reporter.transferProgressHandler());
+            *source, action.remotePath, action.deviceEntry, m_setup.reporter.transferProgressHandler());
     } catch (const SyncDestinationChanged& change) {
         qCWarning(DiagnosticsLogger::shared().transfer,
             "Sync leaves %s on the device as it is: it was saved there while the run copied onto it",

@@ -11,6 +11,7 @@
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncUploadSource.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
 
 #include <utility>
@@ -47,9 +48,10 @@ QString iOSSyncBackend::listedRoot(const QString& remoteRoot)
 SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
 {
     m_leftovers.clear();
+    m_folders.clear();
     m_scannedRoot = remoteRoot;
     return RemoteTreeScanner::scan(
-        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers);
+        remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
 void iOSSyncBackend::removeLeftoverTemporaries()
@@ -60,7 +62,7 @@ void iOSSyncBackend::removeLeftoverTemporaries()
             m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); });
 }
 
-void iOSSyncBackend::upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+void iOSSyncBackend::upload(const SyncUploadSource& source, const QString& remotePath, const ByteProgress& progress,
     const std::function<void(const std::optional<AFCFileInfo>&)>& beforeReplacing)
 {
     const QString temporaryName = m_temporaries ? m_temporaries->newName() : HiddenTemporaryName::make();
@@ -69,7 +71,8 @@ void iOSSyncBackend::upload(const QString& localPath, const QString& remotePath,
         m_temporaries->note(temporaryPath);
     // A failed upload removes its temporary file when the device is still there; should it not be, the
     // name stays noted for the next run, which forgets it when the file is gone.
-    m_afc->uploadFile(localPath, remotePath, progress, {}, beforeReplacing, temporaryName);
+    m_afc->uploadOpenFile(
+        source.descriptor(), source.path(), remotePath, progress, {}, beforeReplacing, temporaryName);
     if (m_temporaries)
         m_temporaries->forget(temporaryPath);
 }
@@ -102,17 +105,18 @@ void iOSSyncBackend::downloadFile(
 void iOSSyncBackend::uploadFile(
     const QString& localPath, const QString& remotePath, const ByteProgress& progress)
 {
+    const SyncUploadSource source = SyncUploadSource::require(localPath);
     prepareUpload(remotePath);
     // The client writes into a hidden temporary file in the same folder and renames it over remotePath
     // only once every byte is there.
-    upload(localPath, remotePath, progress);
+    upload(source, remotePath, progress);
 }
 
-void iOSSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
+void iOSSyncBackend::uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
     prepareUpload(remotePath);
-    upload(localPath, remotePath, progress, [&](const std::optional<AFCFileInfo>& target) {
+    upload(source, remotePath, progress, [&](const std::optional<AFCFileInfo>& target) {
         if (entryOf(target) != expected)
             throw SyncDestinationChanged(remotePath);
     });
@@ -223,7 +227,7 @@ void iOSSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const QStr
         return;
     const QString location = SyncPath::manifestLocation(remoteRoot);
     try {
-        upload(copy.path(), location, {});
+        upload(SyncUploadSource::require(copy.path()), location, {});
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest %s: %s",
             qUtf8Printable(location), error.what());

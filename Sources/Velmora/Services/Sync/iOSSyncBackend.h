@@ -28,6 +28,7 @@ public:
     // A container that refuses to list its root shows its documents folder instead.
     QString listedRoot(const QString& remoteRoot) override;
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
+    QStringList scannedFolders() const override { return m_folders; }
     void removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
@@ -35,7 +36,7 @@ public:
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
-    void uploadFileOver(const QString& localPath, const QString& remotePath,
+    void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
     bool setModifiedDate(const QString& remotePath, const QDateTime& date) override;
@@ -51,14 +52,15 @@ private:
     static std::optional<SyncFileEntry> entryOf(const std::optional<AFCFileInfo>& info);
     // The entries of a folder without its links, which are noted.
     QList<FileItem> listFolder(const QString& path);
-    // The client's upload, its temporary file noted in the record until the upload has ended well;
-    // beforeReplacing as AFCClient::uploadFile takes it.
-    void upload(const QString& localPath, const QString& remotePath, const ByteProgress& progress,
+    // The client's upload from the open source, its temporary file noted in the record until the upload
+    // has ended well; beforeReplacing as AFCClient::uploadFile takes it.
+    void upload(const SyncUploadSource& source, const QString& remotePath, const ByteProgress& progress,
         const std::function<void(const std::optional<AFCFileInfo>&)>& beforeReplacing = {});
 
     const std::shared_ptr<AFCClient> m_afc;
     const QString m_privateRoot;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan
+    QStringList m_folders; // entered by the last scan
     QString m_scannedRoot;
 };

@@ -18,7 +18,10 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -446,7 +449,28 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
     if (!localFile.open(QIODevice::ReadOnly))
         throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
                                             .arg(localPath, localFile.errorString()));
+    uploadFrom(localFile, expectedSize, localPath, remotePath, progress, stopToken, beforeReplacing,
+        temporaryName);
+}
 
+void AFCClient::uploadOpenFile(int localDescriptor, const QString& localPath, const QString& remotePath,
+    const ByteProgress& progress, std::stop_token stopToken, const ReplaceCheck& beforeReplacing,
+    const QString& temporaryName)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    QFile localFile;
+    if (::lseek(localDescriptor, 0, SEEK_SET) != 0
+        || !localFile.open(localDescriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
+                                            .arg(localPath, QString::fromLocal8Bit(std::strerror(errno))));
+    uploadFrom(localFile, localFile.size(), localPath, remotePath, progress, stopToken, beforeReplacing,
+        temporaryName);
+}
+
+void AFCClient::uploadFrom(QFile& localFile, qint64 expectedSize, const QString& localPath,
+    const QString& remotePath, const ByteProgress& progress, std::stop_token stopToken,
+    const ReplaceCheck& beforeReplacing, const QString& temporaryName)
+{
     m_queue.run(stopToken, [&] {
         afc_client_t afc = connection();
         if (stopToken.stop_requested())

@@ -17,6 +17,7 @@
 #include <stop_token>
 
 class LockdownSession;
+class QFile;
 
 // File access to the documents container of one app on one iOS device: house_arrest vends the
 // container, AFC lists it, changes it and moves files in and out. Share one client among its users
@@ -115,6 +116,11 @@ public:
     void uploadFile(const QString& localPath, const QString& remotePath, const ByteProgress& progress = {},
         std::stop_token stopToken = {}, const ReplaceCheck& beforeReplacing = {},
         const QString& temporaryName = {});
+    // As uploadFile(), reading from the start of a local file that the caller holds open, whatever its
+    // name (localPath, shown in errors) leads to meanwhile. The descriptor stays the caller's.
+    void uploadOpenFile(int localDescriptor, const QString& localPath, const QString& remotePath,
+        const ByteProgress& progress = {}, std::stop_token stopToken = {},
+        const ReplaceCheck& beforeReplacing = {}, const QString& temporaryName = {});
     // Copies remotePath to localPath (folders on the way created), reporting (received, the larger of
     // fileSize and received) after each chunk. The bytes go to a temporary file beside localPath that
     // replaces it only once the whole file has arrived: a failed or cancelled download leaves no
@@ -146,6 +152,10 @@ private:
         QList<Failure> failures; // folders that could not be listed
     };
 
+    // The upload of both uploadFile() and uploadOpenFile(), from localFile (open) of expectedSize bytes.
+    void uploadFrom(QFile& localFile, qint64 expectedSize, const QString& localPath, const QString& remotePath,
+        const ByteProgress& progress, std::stop_token stopToken, const ReplaceCheck& beforeReplacing,
+        const QString& temporaryName);
     // The AFC handle; afcError(serviceNotConnected) without one. Only on the queue.
     afc_client_t connection() const;
     static AFCFileInfo getFileInfo(afc_client_t afc, const QString& path);

@@ -87,6 +87,8 @@ public:
     virtual std::shared_ptr<SyncDeviceBackend> openBackend() = 0;
     // What the phone's own user does.
     virtual void write(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified) = 0;
+    // A folder, with any missing folders above it; it holds nothing.
+    virtual void makeFolder(const QString& relativePath) = 0;
     virtual void remove(const QString& relativePath) = 0;
     virtual std::optional<QByteArray> read(const QString& relativePath) const = 0;
     // The modification date the phone itself keeps for the file.
@@ -144,6 +146,10 @@ public:
     {
         m_device.container->writeFile("/Documents/" + relativePath, bytes);
         setModified(path(relativePath), modified);
+    }
+    void makeFolder(const QString& relativePath) override
+    {
+        m_device.container->makeFolder("/Documents/" + relativePath);
     }
     void remove(const QString& relativePath) override { ASSERT_TRUE(QFile::remove(path(relativePath))); }
     std::optional<QByteArray> read(const QString& relativePath) const override
@@ -248,6 +254,10 @@ public:
         ASSERT_TRUE(m_fake.writeFile("Pair/" + relativePath, bytes));
         setModified(m_fake.storageFilePath("Pair/" + relativePath), modified);
     }
+    void makeFolder(const QString& relativePath) override
+    {
+        ASSERT_TRUE(m_fake.makeFolder("Pair/" + relativePath));
+    }
     void remove(const QString& relativePath) override
     {
         ASSERT_TRUE(QFile::remove(m_fake.storageFilePath("Pair/" + relativePath)));
@@ -313,17 +323,12 @@ public:
             m_phone.changeFile(*present, content, date);
             return;
         }
-        std::uint32_t parent = m_pair;
         QStringList names = relativePath.split('/');
         const QString name = names.takeLast();
-        QString path = "Pair";
-        for (const QString& folder : names) {
-            path += "/" + folder;
-            const auto found = m_phone.find(m_storage, path.toStdString());
-            parent = found ? *found : m_phone.addFolder(m_storage, parent, folder.toStdString());
-        }
+        const std::uint32_t parent = folderOf(names);
         m_phone.addFile(m_storage, parent, name.toStdString(), content, date);
     }
+    void makeFolder(const QString& relativePath) override { folderOf(relativePath.split('/')); }
     void remove(const QString& relativePath) override
     {
         const auto handle = handleOf(relativePath);
@@ -431,6 +436,18 @@ private:
     {
         return m_phone.find(m_storage, ("Pair/" + relativePath).toStdString());
     }
+    // The folder that the names lead to below the pair's folder, made where missing.
+    std::uint32_t folderOf(const QStringList& names)
+    {
+        std::uint32_t parent = m_pair;
+        QString path = "Pair";
+        for (const QString& folder : names) {
+            path += "/" + folder;
+            const auto found = m_phone.find(m_storage, path.toStdString());
+            parent = found ? *found : m_phone.addFolder(m_storage, parent, folder.toStdString());
+        }
+        return parent;
+    }
     void collect(std::uint32_t folder, const QString& prefix, QStringList& files) const
     {
         for (const std::uint32_t child : m_phone.children(m_storage, folder)) {
@@ -470,6 +487,7 @@ public:
     {
         return m_real->scanDirectory(remoteRoot);
     }
+    QStringList scannedFolders() const override { return m_real->scannedFolders(); }
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override
     {
@@ -506,14 +524,14 @@ public:
             return;
         m_real->uploadFile(localPath, remotePath, progress);
     }
-    void uploadFileOver(const QString& localPath, const QString& remotePath,
+    void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override
     {
         if (m_beforeUpload)
             m_beforeUpload(++m_uploads);
         if (m_loseUploads)
             return;
-        m_real->uploadFileOver(localPath, remotePath, expected, progress);
+        m_real->uploadFileOver(source, remotePath, expected, progress);
     }
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override
     {
