@@ -54,7 +54,13 @@ protected:
     void expectListHasTheKeys()
     {
         EXPECT_EQ(focusedDeviceRow(), std::nullopt) << "the keyboard is not in the sidebar";
-        browser()->viewModel().setSelectedItems({ "/Documents/a.txt" });
+        // As a click on the entry chooses it, without giving the list the keyboard.
+        FileBrowserViewModel& pane = browser()->viewModel();
+        for (const FileItem& item : pane.filteredItems()) {
+            if (item.name == "a.txt")
+                pane.selectItem(item, Qt::NoModifier);
+        }
+        ASSERT_EQ(selectedNames(), QStringList({ "a.txt" }));
         press(Qt::Key_Down);
         EXPECT_EQ(focusedDeviceRow(), std::nullopt);
         EXPECT_EQ(selectedNames(), QStringList({ "b.txt" })) << "Down moved the list's selection";

@@ -61,13 +61,15 @@ TEST_P(PaneControlKeysTest, AFocusedCrumbOrStarKeepsItsKeys)
     FileBrowserView* pane = browser();
     FileBrowserViewModel& model = pane->viewModel();
     ASSERT_TRUE(waitUntil([&] { return model.items().size() == 3; }));
-    // The user works in the list first, with the mouse, then tabs to the control.
+    // The user chooses the entry in the list with the mouse, then tabs to the control.
     FileTableView* table = pane->tableView();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(table));
-    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
-        table->visualRect(pane->listModel().index(0, 0)).center());
     const QSet<QString> selected { QString::fromLatin1(testCase.selected) };
-    model.setSelectedItems(selected);
+    const int row = pane->listModel().rowOf(*selected.cbegin());
+    ASSERT_GE(row, 0);
+    QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+        table->visualRect(pane->listModel().index(row, 0)).center());
+    ASSERT_EQ(model.selectedItems(), selected);
     ASSERT_TRUE(tabTo(QString::fromLatin1(testCase.control)));
     const bool wasFavorite = isDocumentsFavorite();
 
@@ -78,7 +80,7 @@ TEST_P(PaneControlKeysTest, AFocusedCrumbOrStarKeepsItsKeys)
     EXPECT_EQ(selectedUdid(), udidA);
     switch (testCase.outcome) {
     case ControlKeyCase::Outcome::appListShown:
-        EXPECT_TRUE(waitUntil([&] { return appList() != nullptr; })) << "the crumb was pressed";
+        EXPECT_TRUE(appList()) << "the crumb was pressed";
         EXPECT_FALSE(view->selection().selectedApp());
         return;
     case ControlKeyCase::Outcome::favoriteToggled:
