@@ -25,7 +25,8 @@ TEST(BrowserKeyboardFocusedControlTest, TheControlKeepsItsKeysAndAButtonTakesRet
 {
     const Controller::KeyContext button { .focusedControl = FocusedControl::button };
     const Controller::KeyContext other { .focusedControl = FocusedControl::other };
-    const Controller::KeyContext previewing { .quickLookOpen = true, .focusedControl = FocusedControl::button };
+    const Controller::KeyContext previewing { .quickLookOpen = true,
+        .focusedControl = FocusedControl::button };
     const struct {
         const char* name;
         Controller::KeyPress press;
@@ -33,9 +34,11 @@ TEST(BrowserKeyboardFocusedControlTest, TheControlKeepsItsKeysAndAButtonTakesRet
         Action expected;
     } cases[] {
         { "Return on a button", key(Qt::Key_Return, {}, "\r"), button, Action::pressFocusedButton },
-        { "Enter on a button", key(Qt::Key_Enter, Qt::KeypadModifier, "\r"), button, Action::pressFocusedButton },
+        { "Enter on a button", key(Qt::Key_Enter, Qt::KeypadModifier, "\r"), button,
+            Action::pressFocusedButton },
         { "Return held down", key(Qt::Key_Return, {}, "\r", true), button, Action::passThrough },
-        { "Shift+Return on a button", key(Qt::Key_Return, Qt::ShiftModifier, "\r"), button, Action::passThrough },
+        { "Shift+Return on a button", key(Qt::Key_Return, Qt::ShiftModifier, "\r"), button,
+            Action::passThrough },
         { "Space on a button", key(Qt::Key_Space, {}, " "), button, Action::passThrough },
         { "letter on a button", key(Qt::Key_R, {}, "r"), button, Action::passThrough },
         { "Down on a button", key(Qt::Key_Down), button, Action::passThrough },
@@ -56,8 +59,8 @@ TEST(BrowserKeyboardFocusedControlTest, ShortcutsWithoutCommandKeysWaitWhileACon
     for (const FocusedControl control : { FocusedControl::button, FocusedControl::other }) {
         const Controller::KeyContext context { .focusedControl = control };
         // The arrows and Return are the control's.
-        for (const Controller::KeyPress& press :
-            { key(Qt::Key_Down), key(Qt::Key_Up), key(Qt::Key_Return), key(Qt::Key_Enter, Qt::KeypadModifier) })
+        for (const Controller::KeyPress& press : { key(Qt::Key_Down), key(Qt::Key_Up), key(Qt::Key_Return),
+                 key(Qt::Key_Enter, Qt::KeypadModifier) })
             EXPECT_TRUE(Controller::holdsBackShortcuts(press, context)) << press.key;
         // The commands work from it, as menu shortcuts do.
         for (const Controller::KeyPress& press : { key(Qt::Key_N, Qt::ControlModifier),
@@ -89,8 +92,10 @@ TEST(BrowserKeyboardFocusedControlTest, ReturnOnAButtonPressesItAndNothingOfTheL
             .pressFocusedButton = [&] { ran.append("press"); } });
     viewModel.setSelectedItems({ "/a.txt" });
 
-    EXPECT_TRUE(controller.handleKey(key(Qt::Key_Return, {}, "\r"), { .focusedControl = FocusedControl::button }));
-    EXPECT_FALSE(controller.handleKey(key(Qt::Key_Space, {}, " "), { .focusedControl = FocusedControl::button }));
+    EXPECT_TRUE(
+        controller.handleKey(key(Qt::Key_Return, {}, "\r"), { .focusedControl = FocusedControl::button }));
+    EXPECT_FALSE(
+        controller.handleKey(key(Qt::Key_Space, {}, " "), { .focusedControl = FocusedControl::button }));
     EXPECT_FALSE(controller.handleKey(key(Qt::Key_A, {}, "a"), { .focusedControl = FocusedControl::button }));
     EXPECT_EQ(ran, QStringList({ "press" }));
     EXPECT_FALSE(quickLook.isPreparing());

@@ -29,8 +29,8 @@
 #include <QTest>
 #include <QThreadPool>
 
-#include <gtest/gtest.h>
 #include <algorithm>
+#include <gtest/gtest.h>
 #include <memory>
 
 class ActiveContentViewFixture : public testing::Test {
@@ -147,8 +147,9 @@ protected:
             return false;
         pane.setSelectedItems({ "/Documents" });
         press(Qt::Key_Return);
-        return waitUntil(
-            [&] { return pane.currentPath() == "/Documents" && !pane.isLoading() && !pane.items().isEmpty(); });
+        return waitUntil([&] {
+            return pane.currentPath() == "/Documents" && !pane.isLoading() && !pane.items().isEmpty();
+        });
     }
 
     SimulatedDevices devices;

@@ -6,11 +6,11 @@
 
 #include "ActiveContentViewFixture.h"
 
+#include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
 #include "Views/Preview/QuickLookPreviewManager.h"
 #include "Views/Settings/SettingsWindow.h"
-#include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <QAbstractButton>
 #include <QComboBox>
@@ -99,8 +99,8 @@ TEST_F(KeyboardStaysInPaneTest, AClickOnTheShownDevicesRowLeavesTheKeyboardWithT
 
 TEST_F(KeyboardStaysInPaneTest, AClickOnTheShownDevicesRowLeavesTheKeyboardWithTheAppList)
 {
-    apps.setApps({ QVariantMap { { "CFBundleIdentifier", "com.example.atlas" }, { "CFBundleDisplayName", "Atlas" },
-                       { "UIFileSharingEnabled", true } },
+    apps.setApps({ QVariantMap { { "CFBundleIdentifier", "com.example.atlas" },
+                       { "CFBundleDisplayName", "Atlas" }, { "UIFileSharingEnabled", true } },
         QVariantMap { { "CFBundleIdentifier", notes }, { "CFBundleDisplayName", "Notes" },
             { "UIFileSharingEnabled", true } } });
     showActiveView();
@@ -140,8 +140,9 @@ TEST_F(KeyboardStaysInPaneTest, WhenClearCompletedGoesWithItsPanelTheKeyboardRet
     transfers.enqueueUpload(file.fileName(), "/Documents", pane.afcClient(), false, std::nullopt);
     // The pane lists its folder again once the upload has ended.
     ASSERT_TRUE(waitUntil([&] {
-        return !transfers.jobs().isEmpty() && transfers.jobs()[0].status == TransferJob::TransferStatus::completed
-            && !pane.isLoading() && pane.items().size() == 3;
+        return !transfers.jobs().isEmpty()
+            && transfers.jobs()[0].status == TransferJob::TransferStatus::completed && !pane.isLoading()
+            && pane.items().size() == 3;
     }));
     clickListRow(0);
     auto* clear = browser()->findChild<QAbstractButton*>("clearCompletedButton");

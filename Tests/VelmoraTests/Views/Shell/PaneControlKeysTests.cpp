@@ -27,7 +27,8 @@ void PrintTo(const ControlKeyCase& testCase, std::ostream* out)
     *out << testCase.name;
 }
 
-class PaneControlKeysTest : public ActiveContentViewFixture, public testing::WithParamInterface<ControlKeyCase> {
+class PaneControlKeysTest : public ActiveContentViewFixture,
+                            public testing::WithParamInterface<ControlKeyCase> {
 protected:
     PaneControlKeysTest() { container->makeFolder("/Documents/Trips"); }
 
@@ -110,10 +111,10 @@ INSTANTIATE_TEST_SUITE_P(CrumbAndStar, PaneControlKeysTest,
             Outcome::favoriteToggled },
         ControlKeyCase { "EnterOnTheStar", "breadcrumbFavoriteStar", Qt::Key_Enter, "/Documents/a.txt",
             Outcome::favoriteToggled },
-        ControlKeyCase { "UpOnTheStar", "breadcrumbFavoriteStar", Qt::Key_Up, "/Documents/b.txt",
-            Outcome::nothing },
-        ControlKeyCase { "DownOnTheStar", "breadcrumbFavoriteStar", Qt::Key_Down, "/Documents/a.txt",
-            Outcome::nothing }),
+        ControlKeyCase {
+            "UpOnTheStar", "breadcrumbFavoriteStar", Qt::Key_Up, "/Documents/b.txt", Outcome::nothing },
+        ControlKeyCase {
+            "DownOnTheStar", "breadcrumbFavoriteStar", Qt::Key_Down, "/Documents/a.txt", Outcome::nothing }),
     [](const testing::TestParamInfo<ControlKeyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
