@@ -20,6 +20,17 @@ bool isTypeaheadCharacter(char32_t character)
     return QChar::isLetterOrNumber(character) || QChar::isPunct(character) || QChar::isSymbol(character);
 }
 
+// The keypad's keys are the same keys to the shortcuts.
+bool isShortcutKey(const BrowserKeyboardController::KeyPress& press)
+{
+    const QKeySequence pressed(QKeyCombination(press.modifiers & ~Qt::KeypadModifier, Qt::Key(press.key)));
+    for (const BrowserKeyboardController::ShortcutBinding& binding : BrowserKeyboardController::shortcuts()) {
+        if (binding.keys.contains(pressed))
+            return true;
+    }
+    return false;
+}
+
 } // namespace
 
 const QList<BrowserKeyboardController::ShortcutBinding>& BrowserKeyboardController::shortcuts()
@@ -53,6 +64,14 @@ BrowserKeyboardController::KeyDecision BrowserKeyboardController::decide(
     }
     if (press.key == Qt::Key_Escape && (context.quickLookOpen || context.quickLookPreparing))
         return { KeyAction::closeQuickLook };
+    if (context.focusedControl != FocusedControl::none) {
+        // Outside dialogs a button takes only Space by itself; Return and Enter press it as well.
+        const bool plainReturn = (press.key == Qt::Key_Return || press.key == Qt::Key_Enter)
+            && (press.modifiers & ~Qt::KeypadModifier) == Qt::NoModifier;
+        if (context.focusedControl == FocusedControl::button && plainReturn && !press.isAutoRepeat)
+            return { KeyAction::pressFocusedButton };
+        return {};
+    }
     const Qt::KeyboardModifiers held = press.modifiers & commandKeys;
     if (held == Qt::ControlModifier && (press.key == Qt::Key_O || press.key == Qt::Key_Down))
         return { KeyAction::openOrPreview };
@@ -73,14 +92,10 @@ bool BrowserKeyboardController::holdsBackShortcuts(const KeyPress& press, const 
 {
     if (decide(press, context).consumes())
         return true;
-    if (!context.textEditing)
-        return false;
-    // The keypad's keys are the same keys to the shortcuts.
-    const QKeySequence pressed(QKeyCombination(press.modifiers & ~Qt::KeypadModifier, Qt::Key(press.key)));
-    for (const ShortcutBinding& binding : shortcuts()) {
-        if (binding.keys.contains(pressed))
-            return true;
-    }
+    if (context.textEditing)
+        return isShortcutKey(press);
+    if (context.focusedControl != FocusedControl::none)
+        return (press.modifiers & commandKeys) == Qt::NoModifier && isShortcutKey(press);
     return false;
 }
 
@@ -152,6 +167,9 @@ bool BrowserKeyboardController::handleKey(const KeyPress& press, KeyContext cont
         break;
     case KeyAction::typeahead:
         m_viewModel.handleTypeahead(decision.character);
+        break;
+    case KeyAction::pressFocusedButton:
+        call(m_commands.pressFocusedButton);
         break;
     }
     return true;

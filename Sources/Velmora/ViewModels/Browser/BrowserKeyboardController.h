@@ -17,6 +17,11 @@ class FileBrowserViewModel;
 //   shortcuts do, and takes Escape, Ctrl+O, Ctrl+Down, Space and the type-ahead characters for itself,
 //   unless the user is typing in a text field or a dialog with a text field is open.
 //
+// Both act for the listing: while the list or the grid has the keyboard, or no control does. A control
+// of the pane that has the keyboard (a crumb, the favourite star, a panel's button) keeps its keys: the
+// arrows and Return are its own, and a button takes Return and Enter as it takes Space, while the
+// commands with Ctrl or Alt still work from it, as menu shortcuts do.
+//
 // The views only translate keys into calls of perform() and handleKey(); every rule is here, so tests
 // drive it without a window. Ctrl stands where a Mac has Command, Alt for Option and Meta for Control.
 class BrowserKeyboardController {
@@ -47,6 +52,13 @@ public:
         int key = 0; // Qt::Key
         Qt::KeyboardModifiers modifiers;
         QString text; // the characters the key types, with Shift applied
+        bool isAutoRepeat = false;
+    };
+    // A control of the pane other than the listing and the text fields that has the keyboard.
+    enum class FocusedControl {
+        none, // the list, the grid, the pane itself, or nothing has the keyboard
+        button,
+        other,
     };
     // Where the key press lands.
     struct KeyContext {
@@ -54,6 +66,7 @@ public:
         bool textEditing = false; // a text field has the keyboard focus
         bool quickLookOpen = false;
         bool quickLookPreparing = false;
+        FocusedControl focusedControl = FocusedControl::none;
     };
     enum class KeyAction {
         passThrough, // the window, its shortcuts and the focused widget handle the key
@@ -62,6 +75,7 @@ public:
         openOrPreview,
         toggleQuickLook,
         typeahead,
+        pressFocusedButton, // Return or Enter on a focused button: the button is pressed
     };
     struct KeyDecision {
         KeyAction action = KeyAction::passThrough;
@@ -71,8 +85,9 @@ public:
     };
     static KeyDecision decide(const KeyPress& press, const KeyContext& context);
     // Whether the window's shortcuts must leave the key alone: the monitor takes it, or it is typed into
-    // a text field and is one of the browser's shortcuts (Down in the search field is the field's own).
-    // Shortcuts of the menus still work from a text field.
+    // a text field and is one of the browser's shortcuts (Down in the search field is the field's own),
+    // or it is one of the shortcuts without Ctrl, Alt or Meta (the arrows, Return) and a control of the
+    // pane has the keyboard. Shortcuts of the menus still work from a text field.
     static bool holdsBackShortcuts(const KeyPress& press, const KeyContext& context);
 
     // What the pane does that is not the view model's own: the view supplies these.
@@ -83,6 +98,7 @@ public:
         std::function<void()> navigateUp;
         std::function<void()> openOrPreviewSelection;
         std::function<void()> releaseKeyboardFocus;
+        std::function<void()> pressFocusedButton;
     };
 
     BrowserKeyboardController(

@@ -166,6 +166,14 @@ void AppListView::updatePage()
     }
 }
 
+void AppListView::takeKeyboard()
+{
+    if (m_pages->currentWidget() == m_listPage && m_listPage->isVisible())
+        m_listPage->setFocus(Qt::OtherFocusReason);
+    else if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
 std::optional<AppInfo> AppListView::appWithIdentifier(const QString& bundleIdentifier) const
 {
     // The apps may have been listed anew since the press.

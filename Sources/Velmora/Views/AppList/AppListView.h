@@ -40,6 +40,8 @@ public:
     QString title() const { return m_viewModel->windowTitle(); }
     // Places the sync menu in a toolbar above the list, at its trailing end.
     void setSyncMenu(QWidget* menu);
+    // Gives the keyboard to the list on show, else to the pane itself, where the list's keys act too.
+    void takeKeyboard();
 
 signals:
     // The user opened this app: the window shows its container now.

@@ -2,6 +2,8 @@
 
 #include "Views/Components/TextInput.h"
 
+#include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QKeyEvent>
 #include <QTimer>
@@ -10,7 +12,7 @@ namespace {
 
 BrowserKeyboardController::KeyPress keyPressOf(const QKeyEvent& event)
 {
-    return { event.key(), event.modifiers(), event.text() };
+    return { event.key(), event.modifiers(), event.text(), event.isAutoRepeat() };
 }
 
 } // namespace
@@ -57,8 +59,25 @@ BrowserKeyboardController::KeyContext BrowserKeyMonitor::context() const
         = (m_dialogWithTextOpen && m_dialogWithTextOpen()) || QApplication::activeModalWidget() != nullptr;
     // The focused widget, not the one the key reached: a key that a text field passes on to its parents
     // was still typed in the field.
-    context.textEditing = isTextInput(QApplication::focusWidget());
+    QWidget* focused = QApplication::focusWidget();
+    context.textEditing = isTextInput(focused);
+    if (!context.textEditing)
+        context.focusedControl = focusedControl(focused);
     return context;
+}
+
+BrowserKeyboardController::FocusedControl BrowserKeyMonitor::focusedControl(QWidget* focused) const
+{
+    using FocusedControl = BrowserKeyboardController::FocusedControl;
+    // A page or the pane itself that was given the keyboard is no control: it holds it for the listing.
+    if (!focused || !m_view || focused == m_view || !m_view->isAncestorOf(focused)
+        || focused->focusPolicy() == Qt::NoFocus)
+        return FocusedControl::none;
+    for (QWidget* widget = focused; widget && widget != m_view; widget = widget->parentWidget()) {
+        if (qobject_cast<QAbstractItemView*>(widget))
+            return FocusedControl::none;
+    }
+    return qobject_cast<QAbstractButton*>(focused) ? FocusedControl::button : FocusedControl::other;
 }
 
 bool BrowserKeyMonitor::eventFilter(QObject* watched, QEvent* event)

@@ -11,7 +11,9 @@
 // The browser's key monitor: sees each key pressed in the browser's own window before the focused
 // widget and the window's shortcuts do, and hands it to the keyboard controller, which may take it.
 // Keys of other windows (the preview window, dialogs, other main windows) are never looked at, nor keys
-// typed while the keyboard focus is in another part of the window (the sidebar).
+// typed while the keyboard focus is in another part of the window (the sidebar). Within the view, the
+// item views (the list, the grid) are the listing whose keys the monitor takes; another control of the
+// view that has the keyboard (a button, a scroll area) keeps them, as the controller decides.
 //
 // Qt delivers a key to the focused widget, not to its window, so the monitor watches the application's
 // key events and keeps those whose widget lies in the browser's window.
@@ -37,6 +39,7 @@ protected:
 
 private:
     BrowserKeyboardController::KeyContext context() const;
+    BrowserKeyboardController::FocusedControl focusedControl(QWidget* focused) const;
 
     QPointer<QWidget> m_view;
     BrowserKeyboardController& m_controller;

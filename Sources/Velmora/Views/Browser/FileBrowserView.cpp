@@ -23,6 +23,7 @@
 #include "Views/Sync/SyncBannerArea.h"
 #include "Views/Transfers/TransferProgressView.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QCursor>
@@ -393,6 +394,18 @@ void FileBrowserView::showContentPage(ContentState state, QWidget* page)
 
 void FileBrowserView::updateContent()
 {
+    // Qt hands the keyboard of a page that goes to the first control of the next one (the error state's
+    // Retry), from where the arrows lead on out of the pane: it stays with the listing instead, or with
+    // the pane while no listing shows.
+    const QWidget* focused = QApplication::focusWidget();
+    const bool contentHasKeyboard = focused && (focused == this || m_content->isAncestorOf(focused));
+    showContentState();
+    if (contentHasKeyboard)
+        takeKeyboard();
+}
+
+void FileBrowserView::showContentState()
+{
     const ContentState state = m_controller->contentState();
     const FileBrowserViewModel& model = m_controller->viewModel();
     switch (state) {
@@ -518,10 +531,41 @@ void FileBrowserView::createKeyboardHandling()
             .navigateUp = [this] { m_controller->handleNavigateUp(); },
             .openOrPreviewSelection = [this] { m_controller->openOrPreviewSelection(); },
             .releaseKeyboardFocus = [this] { releaseKeyboardFocus(); },
+            .pressFocusedButton =
+                [this] {
+                    auto* button = qobject_cast<QAbstractButton*>(QApplication::focusWidget());
+                    if (button && isAncestorOf(button))
+                        button->click();
+                },
         });
     BrowserShortcutActions::install(*this, *m_keyboard);
     m_keyMonitor = new BrowserKeyMonitor(
         *this, *m_keyboard, [this] { return m_dialogs->isNameDialogOpen(); }, this);
+}
+
+void FileBrowserView::takeKeyboard()
+{
+    QWidget* shown = m_content->currentWidget();
+    if ((shown == m_table || shown == m_grid) && shown->isVisible())
+        shown->setFocus(Qt::OtherFocusReason);
+    else if (isVisible())
+        setFocus(Qt::OtherFocusReason);
+}
+
+bool FileBrowserView::focusNextPrevChild(bool next)
+{
+    // Qt moves the keyboard on to the next widget of the window's chain when the widget that has it is
+    // hidden (a panel that closes with its button): the keyboard stays in the pane, where the user works.
+    // A pane that goes itself leaves nothing focused; the window's next pane takes the keyboard.
+    QWidget* focused = QApplication::focusWidget();
+    if (focused && isAncestorOf(focused) && !focused->isVisible()) {
+        if (isVisible())
+            takeKeyboard();
+        else
+            focused->clearFocus();
+        return true;
+    }
+    return QWidget::focusNextPrevChild(next);
 }
 
 void FileBrowserView::releaseKeyboardFocus()

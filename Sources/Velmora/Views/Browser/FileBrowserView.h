@@ -63,6 +63,9 @@ public:
     void downloadSelected(const QSet<QString>& ids);
     // Places the sync menu at the end of the toolbar, after the commands.
     void setSyncMenu(QWidget* menu);
+    // Gives the keyboard to the listing on show, else to the pane itself, where the browser's keys act
+    // too: the window hands it here when it would otherwise fall to the first widget of its chain.
+    void takeKeyboard();
 
 signals:
     // The window shows the app list again (iOS only).
@@ -72,6 +75,7 @@ signals:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    bool focusNextPrevChild(bool next) override;
 
 private:
     QToolBar* createToolBar();
@@ -85,6 +89,7 @@ private:
     // Shows the list or the grid, scrolled to what the other one showed: the selection, else its top.
     void showListing(QWidget* listing);
     void updateContent();
+    void showContentState();
     void updateCommands();
     void updateTransfersPanel();
     void showContentPage(FileBrowserController::ContentState state, QWidget* page);

@@ -12,6 +12,7 @@
 #include "Views/Sync/SyncSettingsSheet.h"
 #include "Views/Shell/WelcomeView.h"
 
+#include <QEvent>
 #include <QPointer>
 #include <QSplitter>
 #include <QVBoxLayout>
@@ -75,6 +76,29 @@ void ContentView::showEvent(QShowEvent* event)
 {
     QWidget::showEvent(event);
     followDeviceList();
+}
+
+bool ContentView::event(QEvent* event)
+{
+    // Sent before the window hands out the keyboard on activation.
+    if (event->type() == QEvent::WindowActivate)
+        keepKeyboardInPane();
+    return QWidget::event(event);
+}
+
+void ContentView::keepKeyboardInPane()
+{
+    // A window that comes back to the front without a widget that holds the keyboard (nothing had it,
+    // or the widget that had it went meanwhile, as after a language switch in the settings window or an
+    // alert) gives it to the first widget of its chain, the sidebar's; it stays with the pane instead.
+    // A widget that holds it, the sidebar's too, gets it back.
+    const QWidget* focused = window()->focusWidget();
+    if (focused && focused->isVisible())
+        return;
+    if (auto* browser = qobject_cast<FileBrowserView*>(m_detailView))
+        browser->takeKeyboard();
+    else if (auto* list = qobject_cast<AppListView*>(m_detailView))
+        list->takeKeyboard();
 }
 
 QWidget* ContentView::createSidebar()

@@ -52,6 +52,7 @@ signals:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QWidget* createSidebar();
@@ -62,6 +63,8 @@ private:
     // The toolbar's sync menu of an app list or a browser.
     QWidget* makeSyncMenu();
     void followDeviceList();
+    // The detail pane takes the keyboard when the window would give it to the first widget of its chain.
+    void keepKeyboardInPane();
 
     AppContext& m_context;
     ContentSelection* m_selection;

@@ -34,10 +34,12 @@ void SidebarKeyboardNavigator::updateTabStop()
     if (!stop && !m_items.isEmpty())
         stop = m_items.first();
     m_tabStop = stop;
-    // Every item takes a click; only the stop takes Tab.
+    // Only the stop takes Tab, and no item takes the keyboard by a click: a click chooses a row and leaves
+    // the keyboard with the pane beside the sidebar, where the user works. The arrows move among the items
+    // once Tab has brought the keyboard in.
     for (const QPointer<QWidget>& item : std::as_const(m_items)) {
         if (item)
-            item->setFocusPolicy(item == stop ? Qt::StrongFocus : Qt::ClickFocus);
+            item->setFocusPolicy(item == stop ? Qt::TabFocus : Qt::NoFocus);
     }
 }
 

@@ -13,7 +13,8 @@ class QWidget;
 // the Tab chain (the item that last had the focus, else the one the sidebar names, else the first), the
 // up and down arrows (and Home and End) move between its rows and cards, and Return, Enter or Space
 // chooses the focused one. Items that are buttons are pressed; the others choose themselves. These keys
-// are the sidebar's while one of its items has the focus: window shortcuts of the same keys wait.
+// are the sidebar's while one of its items has the focus: window shortcuts of the same keys wait. A click
+// chooses an item without taking the keyboard from where it is.
 class SidebarKeyboardNavigator : public QObject {
     Q_OBJECT
 

@@ -3,107 +3,15 @@
 // sidebar, the arrows move between the sidebar's rows there, and Return opens the row, while the pane
 // beside the sidebar keeps its highlight and its selection.
 
-#include "Fixtures/EventWait.h"
-#include "Fixtures/RecordingURLOpener.h"
-#include "Fixtures/SimulatedAFCServer.h"
-#include "Fixtures/SimulatedDevices.h"
-#include "Fixtures/SimulatedHouseArrestService.h"
-#include "Fixtures/SimulatedInstallationProxy.h"
-#include "Fixtures/TemporarySettings.h"
-#include "Services/Devices/DeviceManager.h"
-#include "Services/Devices/FavoritesManager.h"
-#include "Services/Localization/LanguageManager.h"
-#include "Services/Sync/DeletionConfirmationQueue.h"
-#include "Services/Sync/SyncManager.h"
-#include "Services/Updates/UpdateCheckerService.h"
-#include "ViewModels/Shell/ContentSelection.h"
-#include "Views/AppList/AppListView.h"
-#include "Views/Browser/FileBrowserView.h"
+#include "ActiveContentViewFixture.h"
+
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
-#include "Views/Shell/ContentView.h"
-#include "Views/Sidebar/DeviceListView.h"
-#include "Views/Sidebar/DeviceRow.h"
-
-#include <QApplication>
-#include <QSettings>
-#include <QTest>
-#include <QThreadPool>
-
-#include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-using namespace std::chrono_literals;
-
-const QString udidA = QStringLiteral("00008030-001A2B3C4D5E6F70");
-const QString udidB = QStringLiteral("00008110-000A1B2C3D4E5F60");
-const QString notes = QStringLiteral("com.example.notes");
-
-DeviceManagerDependencies refreshingOften(DeviceManagerDependencies dependencies)
-{
-    // The window's periodic rescans and storage refreshes run all through the test, as in the
-    // application, only sooner.
-    dependencies.listRefreshInterval = 20ms;
-    dependencies.storageRefreshInterval = 30ms;
-    return dependencies;
-}
-
-class ContentViewKeyboardTest : public testing::Test {
+class ContentViewKeyboardTest : public ActiveContentViewFixture {
 protected:
-    ContentViewKeyboardTest()
-    {
-        apps.setApps({ QVariantMap { { "CFBundleIdentifier", notes }, { "CFBundleDisplayName", "Notes" },
-            { "UIFileSharingEnabled", true } } });
-        container->writeFile("/Documents/a.txt", "a");
-        container->writeFile("/Documents/b.txt", "b");
-        houseArrest.addApp(notes, container);
-        for (const auto& [udid, id] : { std::pair { udidA, 1u }, std::pair { udidB, 2u } })
-            devices.ios().attach(SimulatedDeviceProfile::withUdid(udid, id));
-    }
-
-    void TearDown() override
-    {
-        view.reset();
-        if (manager.isListening())
-            manager.stopListening();
-        QThreadPool::globalInstance()->waitForDone();
-    }
-
-    ContentView& showActiveView()
-    {
-        view = std::make_unique<ContentView>(context);
-        view->resize(1100, 750);
-        view->show();
-        view->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
-        manager.startListening();
-        // Both rows with their storage figures, so with the button that tells more of them.
-        EXPECT_TRUE(waitUntil([&] {
-            return manager.devices().size() == 2
-                && std::all_of(manager.devices().cbegin(), manager.devices().cend(),
-                    [](const DeviceInfo& device) { return device.freeStorageBytes.has_value(); });
-        }));
-        return *view;
-    }
-
-    // A key as the user types it: to the widget with the keyboard focus, else to the window.
-    void press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
-    {
-        QWidget* focused = QApplication::focusWidget();
-        QTest::keyClick(focused ? focused : view.get(), key, modifiers);
-    }
-    // The sidebar's item that holds the keyboard: a device row by its device, a row's button by name.
-    std::optional<QString> focusedDeviceRow() const
-    {
-        QWidget* focused = QApplication::focusWidget();
-        if (const auto* row = qobject_cast<DeviceRow*>(focused))
-            return row->device().udid;
-        if (focused && view->findChild<DeviceListView*>()->isAncestorOf(focused))
-            return focused->objectName();
-        return std::nullopt;
-    }
     // Presses Tab until the keyboard reaches the sidebar, as far as once round the window.
     bool tabToSidebar(Qt::KeyboardModifiers modifiers = Qt::NoModifier)
     {
@@ -126,36 +34,6 @@ protected:
             EXPECT_EQ(focusedDeviceRow(), expected) << QKeySequence(key).toString().toStdString();
         }
     }
-    std::optional<QString> selectedUdid() const
-    {
-        const auto& device = view->selection().selectedDevice();
-        return device ? std::optional(device->udid) : std::nullopt;
-    }
-    void selectDevice(const QString& udid)
-    {
-        for (const DeviceInfo& device : manager.devices()) {
-            if (device.udid == udid)
-                view->selection().setSelectedDevice(device);
-        }
-    }
-    AppListView* appList() const { return qobject_cast<AppListView*>(view->detailView()); }
-    FileBrowserView* browser() const { return qobject_cast<FileBrowserView*>(view->detailView()); }
-
-    SimulatedDevices devices;
-    SimulatedInstallationProxy apps { devices.ios() };
-    SimulatedHouseArrestService houseArrest { devices.ios() };
-    std::shared_ptr<SimulatedAFCServer> container = std::make_shared<SimulatedAFCServer>();
-    TemporarySettings store;
-    std::unique_ptr<QSettings> settings = store.open();
-    DeviceManager manager { refreshingOften(devices.dependencies()) };
-    FavoritesManager favorites { *settings };
-    RecordingURLOpener opener;
-    UpdateCheckerService updateChecker { *settings, opener };
-    SyncManager syncManager { *settings };
-    DeletionConfirmationQueue deletionConfirmations;
-    AppContext context { manager, favorites, LanguageManager::shared(), updateChecker, syncManager,
-        deletionConfirmations };
-    std::unique_ptr<ContentView> view;
 };
 
 TEST_F(ContentViewKeyboardTest, FromTheAppListTheArrowsAndReturnAreTheSidebarsOnceItHasTheKeyboard)
