@@ -133,6 +133,12 @@ void FakeADB::holdNext(const QString& prefix)
     writeConfig();
 }
 
+void FakeADB::makeUnreadable(const QString& relativePath)
+{
+    m_unreadable.append(QStringLiteral("/sdcard/") + relativePath);
+    writeConfig();
+}
+
 bool FakeADB::isHolding() const
 {
     const QString folder = QFileInfo(adbPath()).path();
@@ -229,6 +235,8 @@ void FakeADB::writeConfig() const
     }
     if (m_gatePrefix)
         config += "gate " + toolText(*m_gatePrefix) + '\n';
+    for (const QString& path : m_unreadable)
+        config += "unreadable " + toolText(path) + '\n';
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

@@ -13,7 +13,7 @@
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||"), "push" and
+// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", with "2>&1"), "push" and
 // "pull", and records every invocation's arguments.
 class FakeADB {
 public:
@@ -52,6 +52,10 @@ public:
     // True once the held run waits (and until release()).
     bool isHolding() const;
     void release();
+    // The phone's storage can no longer read the item (relativePath is below /sdcard), as with a damaged
+    // entry: every look at it fails with an I/O error (stat, head, and ls, which lists the rest of its
+    // folder and ends with 1), and the test builtin finds nothing there; a rename over it still works.
+    void makeUnreadable(const QString& relativePath);
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
@@ -94,4 +98,5 @@ private:
     };
     std::optional<Interruption> m_interruption;
     std::optional<QString> m_gatePrefix;
+    QStringList m_unreadable;
 };

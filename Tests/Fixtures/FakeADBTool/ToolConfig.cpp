@@ -123,6 +123,8 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.interruption = interruption;
             } else if (keyword == "gate") {
                 config.gatePrefix = fields.text();
+            } else if (keyword == "unreadable") {
+                config.unreadable.push_back(fields.text());
             } else {
                 throw ToolBreakdown("fake adb: unknown setting " + keyword);
             }

@@ -19,6 +19,7 @@ namespace fakeadb {
 //   interruption <after> <sleep> <exit>    push and pull stop after that many bytes
 //   gate <prefix>                          the first run whose arguments, joined by spaces, begin
 //                                          with the prefix waits before it acts (see FakeADB::holdNext)
+//   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
 struct ToolConfig {
     struct Response {
         std::vector<std::string> arguments;
@@ -40,6 +41,7 @@ struct ToolConfig {
     std::optional<std::array<long long, 3>> diskFigures;
     std::optional<Interruption> interruption;
     std::optional<std::string> gatePrefix;
+    std::vector<std::string> unreadable; // phone paths
 
     // Throws ToolBreakdown when the file cannot be read or a line is not understood.
     static ToolConfig read(const std::string& path);

@@ -4,6 +4,7 @@
 #include "Platform/LocalPathGuard.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Services/Android/ADBItemStat.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/AndroidContentSampler.h"
@@ -179,8 +180,23 @@ void AndroidSyncBackend::uploadFile(
 void AndroidSyncBackend::uploadFileOver(const QString& localPath, const QString& remotePath,
     const std::optional<SyncFileEntry>& expected, const ByteProgress& progress)
 {
+    const std::optional<QString> adbPath = toolPath();
+    if (!adbPath) {
+        upload(localPath, remotePath, progress, [&] {
+            if (fileEntry(remotePath) != expected)
+                throw SyncDestinationChanged(remotePath);
+        });
+        return;
+    }
+    // The tool's listing shows the minute: a save of the same size within it would pass for the file
+    // planning saw. The destination is described to the second before the push, after making sure that
+    // it is still the file listed, and must be the same just before the copy takes its name.
+    m_links.requireNoLinkOn(remotePath);
+    const std::optional<ADBItemStat::Facts> before = ADBItemStat::look(*adbPath, remotePath);
+    if (before.has_value() != expected.has_value() || (expected && fileEntry(remotePath) != expected))
+        throw SyncDestinationChanged(remotePath);
     upload(localPath, remotePath, progress, [&] {
-        if (fileEntry(remotePath) != expected)
+        if (ADBItemStat::look(*adbPath, remotePath) != before)
             throw SyncDestinationChanged(remotePath);
     });
 }
@@ -199,22 +215,45 @@ void AndroidSyncBackend::upload(const QString& localPath, const QString& remoteP
     }
 }
 
+std::optional<QList<FileItem>> AndroidSyncBackend::folderHolding(const QString& path)
+{
+    const QString folder = SyncPath::parent(path);
+    try {
+        return listFolder(folder);
+    } catch (const std::exception&) {
+        // Only a listing that worked shows a folder missing; the failure stands unless the folder above
+        // lists no folder of this name.
+        if (folder.isEmpty() || folder == QLatin1String("/") || storageRoots.contains(folder))
+            throw;
+        const std::optional<QList<FileItem>> above = folderHolding(folder);
+        const QString name = SyncPath::lastComponent(folder);
+        if (!above || std::none_of(above->cbegin(), above->cend(), [&](const FileItem& item) {
+                return item.isDirectory && item.name == name;
+            }))
+            return std::nullopt;
+        throw;
+    }
+}
+
 std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
 {
     try {
         m_links.requireNoLinkOn(remotePath);
-        const QString name = SyncPath::lastComponent(remotePath);
-        for (const FileItem& item : listFolder(SyncPath::parent(remotePath))) {
-            if (item.name != name)
-                continue;
-            if (item.isDirectory)
-                return std::nullopt;
-            return SyncFileEntry { item.size,
-                item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
-        }
-    } catch (const std::exception& error) {
-        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s: %s", qUtf8Printable(remotePath),
-            error.what());
+    } catch (const VelmoraError&) {
+        return std::nullopt; // reached through a link: no file that a scan lists
+    }
+    // A look that fails is no "nothing there": it throws.
+    const std::optional<QList<FileItem>> items = folderHolding(remotePath);
+    if (!items)
+        return std::nullopt;
+    const QString name = SyncPath::lastComponent(remotePath);
+    for (const FileItem& item : *items) {
+        if (item.name != name)
+            continue;
+        if (item.isDirectory)
+            return std::nullopt;
+        return SyncFileEntry { item.size,
+            item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
     }
     return std::nullopt;
 }
@@ -313,5 +352,6 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());
+        throw;
     }
 }

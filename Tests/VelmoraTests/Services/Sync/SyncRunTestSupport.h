@@ -204,6 +204,8 @@ public:
         names.removeIf([](const QString& name) { return !name.startsWith('.'); });
         return names;
     }
+    // The app container itself, for faults of its own.
+    SimulatedAFCServer& container() { return *m_device.container; }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -278,6 +280,8 @@ public:
     {
         return QDir(m_fake.storageFilePath("Pair")).entryList({ ".velmora-*" }, QDir::Files | QDir::Hidden);
     }
+    // The played tool and phone, for faults of their own.
+    FakeADB& fake() { return m_fake; }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made
