@@ -13,8 +13,8 @@
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", with "2>&1"), "push" and
-// "pull", and records every invocation's arguments.
+// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", with "2>&1"), "push"
+// and "pull", and records every invocation's arguments.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state

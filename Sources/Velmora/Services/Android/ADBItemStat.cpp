@@ -40,7 +40,8 @@ std::optional<ADBItemStat::Facts> ADBItemStat::look(const QString& adbPath, cons
         return std::nullopt;
     }
     const QString answer = result.timedOut ? QStringLiteral("no answer in time")
-        : text.isEmpty()                    ? QStringLiteral("no answer")
-                                            : text;
-    throw VelmoraError::fileIOError(QStringLiteral("Could not look at %1 on the phone: %2").arg(path, answer));
+        : text.isEmpty()                   ? QStringLiteral("no answer")
+                                           : text;
+    throw VelmoraError::fileIOError(
+        QStringLiteral("Could not look at %1 on the phone: %2").arg(path, answer));
 }

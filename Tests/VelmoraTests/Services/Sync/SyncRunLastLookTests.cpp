@@ -143,7 +143,8 @@ protected:
             static_cast<ADBSide&>(*m_side).fake().makeUnreadable("Pair/" + relativePath);
             break;
         case Peer::mtp:
-            phone.injectFault(MTPOperationCode::getObjectHandles, SimulatedMTPResponder::Fault::errorResponse);
+            phone.injectFault(
+                MTPOperationCode::getObjectHandles, SimulatedMTPResponder::Fault::errorResponse);
             break;
         }
     }
