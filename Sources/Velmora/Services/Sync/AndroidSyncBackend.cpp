@@ -20,6 +20,7 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 const QStringList AndroidSyncBackend::storageRoots = { QStringLiteral("/sdcard"), QStringLiteral("/storage"),
@@ -225,13 +226,19 @@ std::optional<QList<FileItem>> AndroidSyncBackend::folderHolding(const QString& 
         // lists no folder of this name.
         if (folder.isEmpty() || folder == QLatin1String("/") || storageRoots.contains(folder))
             throw;
-        const std::optional<QList<FileItem>> above = folderHolding(folder);
+        const std::exception_ptr failure = std::current_exception();
+        std::optional<QList<FileItem>> above;
+        try {
+            above = folderHolding(folder);
+        } catch (const std::exception&) {
+            std::rethrow_exception(failure);
+        }
         const QString name = SyncPath::lastComponent(folder);
         if (!above || std::none_of(above->cbegin(), above->cend(), [&](const FileItem& item) {
                 return item.isDirectory && item.name == name;
             }))
             return std::nullopt;
-        throw;
+        std::rethrow_exception(failure);
     }
 }
 
