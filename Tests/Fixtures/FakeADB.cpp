@@ -139,6 +139,12 @@ void FakeADB::setPhoneTimeZone(const QString& zone)
     writeConfig();
 }
 
+void FakeADB::makeUnreadable(const QString& relativePath)
+{
+    m_unreadable.append(QStringLiteral("/sdcard/") + relativePath);
+    writeConfig();
+}
+
 bool FakeADB::isHolding() const
 {
     const QString folder = QFileInfo(adbPath()).path();
@@ -237,6 +243,8 @@ void FakeADB::writeConfig() const
         config += "gate " + toolText(*m_gatePrefix) + '\n';
     if (m_phoneTimeZone)
         config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
+    for (const QString& path : m_unreadable)
+        config += "unreadable " + toolText(path) + '\n';
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

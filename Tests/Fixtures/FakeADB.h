@@ -13,9 +13,9 @@
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c %s, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
-// variable assignments before it if need be), "push" and "pull", and records every invocation's
-// arguments.
+// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
+// variable assignments before it if need be and with "2>&1"), "push" and "pull", and records every
+// invocation's arguments.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state
@@ -56,6 +56,10 @@ public:
     // True once the held run waits (and until release()).
     bool isHolding() const;
     void release();
+    // The phone's storage can no longer read the item (relativePath is below /sdcard), as with a damaged
+    // entry: every look at it fails with an I/O error (stat, head, and ls, which lists the rest of its
+    // folder and ends with 1), and the test builtin finds nothing there; a rename over it still works.
+    void makeUnreadable(const QString& relativePath);
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
@@ -99,4 +103,5 @@ private:
     std::optional<Interruption> m_interruption;
     std::optional<QString> m_gatePrefix;
     std::optional<QString> m_phoneTimeZone;
+    QStringList m_unreadable;
 };

@@ -28,6 +28,9 @@ struct SimulatedAFCFaults {
     // The raw strings that GetFileInfo answers for a path instead of its real attributes (an odd count
     // leaves the last key without a value).
     std::map<QString, QByteArrayList> fileInfo;
+    // GetFileInfo of the path answers this status (ioError: the device's storage cannot read the item's
+    // attributes); every other request goes on as usual.
+    std::map<QString, quint64> fileInfoStatuses;
     // Folders list their entries in descending name order instead of ascending.
     bool reverseListingOrder = false;
 
@@ -51,4 +54,11 @@ struct SimulatedAFCFaults {
     // The device is unplugged when a FileRead or FileWrite arrives after this many bytes of file data
     // have gone through the container: it is detached instead of answering.
     std::optional<qint64> vanishAfterBytes;
+    // The device is unplugged when a request of this operation ("GetFileInfo") names this path: it is
+    // detached instead of answering.
+    struct Request {
+        QString operation;
+        QString path;
+    };
+    std::optional<Request> vanishAt;
 };

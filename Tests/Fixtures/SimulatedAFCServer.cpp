@@ -241,10 +241,15 @@ private:
     bool getFileInfo(quint64 number, const QString& path)
     {
         m_server.record({ QStringLiteral("GetFileInfo"), path, 0, QString() });
-        std::unique_lock lock(m_server.m_mutex);
         const QString key = cleanPath(path);
+        if (vanishesAt(QStringLiteral("GetFileInfo"), key))
+            return false;
+        std::unique_lock lock(m_server.m_mutex);
         if (const std::optional<quint64> fault = pathFault(key))
             return unlockAndSendStatus(lock, number, *fault);
+        if (const auto found = m_server.m_faults.fileInfoStatuses.find(key);
+            found != m_server.m_faults.fileInfoStatuses.end())
+            return unlockAndSendStatus(lock, number, found->second);
         QByteArray data;
         if (const auto found = m_server.m_faults.fileInfo.find(key);
             found != m_server.m_faults.fileInfo.end()) {
@@ -454,6 +459,21 @@ private:
             return sendStatus(number, invalidArgument);
         m_files.erase(found);
         return sendStatus(number, success);
+    }
+
+    // True when the device is to vanish at this request: it is detached and this conversation ends
+    // unanswered.
+    bool vanishesAt(const QString& operation, const QString& key)
+    {
+        {
+            const std::lock_guard lock(m_server.m_mutex);
+            const std::optional<SimulatedAFCFaults::Request>& at = m_server.m_faults.vanishAt;
+            if (!at || at->operation != operation || cleanPath(at->path) != key)
+                return false;
+        }
+        if (m_vanish)
+            m_vanish();
+        return true;
     }
 
     // True when the device is to vanish now: it is detached and this conversation ends unanswered.

@@ -1,6 +1,7 @@
 #include "SimulatedMTPResponder.h"
 
 #include <OstraMTP/MTPPacketCodec.h>
+#include <OstraMTP/MTPTransportError.h>
 #include <algorithm>
 #include <sstream>
 
@@ -253,9 +254,16 @@ SimulatedMTPResponder::TakenFault SimulatedMTPResponder::takeFault(std::uint16_t
     return { true, fault, code };
 }
 
+void SimulatedMTPResponder::unplug()
+{
+    m_unplugged = true;
+}
+
 void SimulatedMTPResponder::containerSent(
     MockMTPTransport& transport, std::span<const std::uint8_t> container)
 {
+    if (m_unplugged)
+        throw MTPTransportError::notConnected();
     waitIfHeld(container, HoldPoint::beforeAnswer);
     receive(transport, container);
     waitIfHeld(container, HoldPoint::afterAnswer);

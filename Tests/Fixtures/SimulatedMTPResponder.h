@@ -5,6 +5,7 @@
 #include <OstraMTP/MTPOperationCode.h>
 #include <OstraMTP/MTPResponseCode.h>
 #include <OstraMTP/MockMTPTransport.h>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -136,6 +137,10 @@ public:
     void setUnknownObjectDataLength(bool unknown);
     void injectFault(MTPOperationCode operation, Fault fault,
         std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
+    // The phone is unplugged: from now on every container sent to it fails, on every transport, as a
+    // USB device that is gone (MTPTransportError::notConnected). A held command already on its way
+    // is still answered.
+    void unplug();
 
     // Where a held command waits: before the phone acts on it, or once its answer is on the way (the
     // client reads it only after the release).
@@ -202,6 +207,7 @@ private:
     bool m_sessionOpen = false;
     bool m_wrongTransactionIDs = false;
     bool m_unknownObjectDataLength = false;
+    std::atomic_bool m_unplugged = false;
     std::optional<PendingDataPhase> m_pendingDataPhase;
     std::optional<PendingSendObject> m_pendingSendObject;
     std::multimap<std::uint16_t, std::pair<Fault, std::uint16_t>> m_faults;

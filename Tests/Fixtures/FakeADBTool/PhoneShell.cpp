@@ -218,7 +218,7 @@ int PhoneShell::run(const std::string& line)
         for (const ShellLine::Part& part : parts) {
             if ((part.operatorBefore == "&&" && status != 0) || (part.operatorBefore == "||" && status == 0))
                 continue;
-            status = runSimpleCommand(part.text);
+            status = runSimpleCommand(part.text, part.errorsToOutput);
         }
     } catch (const ShellExit& done) {
         return done.status;
@@ -226,8 +226,29 @@ int PhoneShell::run(const std::string& line)
     return status;
 }
 
-int PhoneShell::runSimpleCommand(const std::string& text)
+void PhoneShell::sayError(const std::string& line) const
 {
+    if (m_errorsToOutput)
+        ToolOutput::out(line + '\n');
+    else
+        ToolOutput::err(line);
+}
+
+bool PhoneShell::isUnreadable(const std::string& localPath) const
+{
+    for (const std::string& phonePath : m_config.unreadable) {
+        try {
+            if (m_storage.localPath(phonePath) == localPath)
+                return true;
+        } catch (const ToolFailure&) {
+        }
+    }
+    return false;
+}
+
+int PhoneShell::runSimpleCommand(const std::string& text, bool errorsToOutput)
+{
+    m_errorsToOutput = errorsToOutput;
     Words words = ShellLine::splitWords(text);
     const bool negated = !words.empty() && words[0] == "!";
     if (negated)
@@ -248,7 +269,7 @@ int PhoneShell::runSimpleCommand(const std::string& text)
         const CommandEnvironment environment(assignments);
         status = runCommand(words);
     } catch (const ToolFailure& failure) {
-        ToolOutput::err(failure.what());
+        sayError(failure.what());
         status = failure.status();
     }
     return negated ? (status ? 0 : 1) : status;
@@ -272,7 +293,7 @@ int PhoneShell::runCommand(const std::vector<std::string>& words)
     if (name == "df")
         return diskFree(words);
     if (name == "stat")
-        return size(words);
+        return statItem(words);
     if (name == "head")
         return head(words);
     if (name == "touch")
@@ -300,6 +321,8 @@ int PhoneShell::list(const Words& words)
     }
     if (path.empty() || !LocalFiles::lstatOf(path, facts))
         throw ToolFailure("ls: " + phonePath + ": No such file or directory");
+    if (isUnreadable(path))
+        throw ToolFailure("ls: " + phonePath + ": I/O error");
     struct stat followed { };
     if (!LocalFiles::statOf(path, followed))
         throw ToolBreakdown(LocalFiles::errorText(errno) + ": '" + path + "'");
@@ -313,14 +336,21 @@ int PhoneShell::list(const Words& words)
     std::vector<Row> rows { listingRow(path, ".", lstatOrBreak(path)),
         listingRow(parent, "..", lstatOrBreak(parent)) };
     long long blocks = 0;
+    int status = 0;
     for (const std::string& name : names) {
         const std::string child = LocalFiles::join(path, name);
+        // toybox lists what it can read, says what it cannot, and ends with 1.
+        if (isUnreadable(child)) {
+            sayError("ls: " + phonePath + (phonePath.back() == '/' ? "" : "/") + name + ": I/O error");
+            status = 1;
+            continue;
+        }
         const struct stat childFacts = lstatOrBreak(child);
         rows.push_back(listingRow(child, name, childFacts));
         blocks += childFacts.st_blocks;
     }
     ToolOutput::out("total " + std::to_string(blocks / 2) + '\n' + formatRows(rows));
-    return 0;
+    return status;
 }
 
 int PhoneShell::makeFolders(const Words& words)
@@ -426,19 +456,56 @@ int PhoneShell::diskFree(const Words& words)
     return 0;
 }
 
-int PhoneShell::size(const Words& words)
+// toybox's stat -c FORMAT, which describes the item itself, not where a link leads (that takes -L):
+// %s size, %Y modification time in seconds since 1970, %f raw mode in hexadecimal, %n the path as given.
+int PhoneShell::statItem(const Words& words)
 {
-    if (words.size() != 4 || words[1] != "-c" || words[2] != "%s")
-        throw ToolFailure("fake adb: only 'stat -c %s <path>' is played");
-    struct stat facts { };
+    if (words.size() != 4 || words[1] != "-c")
+        throw ToolFailure("fake adb: only 'stat -c <format> <path>' is played");
+    const std::string& format = words[2];
+    const std::string& phonePath = words[3];
+    std::string path;
     try {
-        if (LocalFiles::statOf(m_storage.localPath(words[3]), facts)) {
-            ToolOutput::out(std::to_string(facts.st_size) + '\n');
-            return 0;
-        }
+        path = m_storage.localPath(phonePath);
     } catch (const ToolFailure&) {
+        throw ToolFailure("stat: '" + phonePath + "': No such file or directory");
     }
-    throw ToolFailure("stat: '" + words[3] + "': No such file or directory");
+    if (isUnreadable(path))
+        throw ToolFailure("stat: '" + phonePath + "': I/O error");
+    struct stat facts { };
+    if (!LocalFiles::lstatOf(path, facts))
+        throw ToolFailure("stat: '" + phonePath + "': " + LocalFiles::errorText(errno));
+    std::string text;
+    for (size_t i = 0; i < format.size(); ++i) {
+        if (format[i] != '%' || i + 1 == format.size()) {
+            text += format[i];
+            continue;
+        }
+        const char field = format[++i];
+        char hex[16];
+        switch (field) {
+        case 's':
+            text += std::to_string(facts.st_size);
+            break;
+        case 'Y':
+            text += std::to_string((long long)facts.st_mtime);
+            break;
+        case 'f':
+            std::snprintf(hex, sizeof hex, "%x", unsigned(facts.st_mode));
+            text += hex;
+            break;
+        case 'n':
+            text += phonePath;
+            break;
+        case '%':
+            text += '%';
+            break;
+        default:
+            throw ToolFailure(std::string("fake adb: stat's %") + field + " is not played");
+        }
+    }
+    ToolOutput::out(text + '\n');
+    return 0;
 }
 
 int PhoneShell::head(const Words& words)
@@ -458,6 +525,8 @@ int PhoneShell::head(const Words& words)
         path = m_storage.localPath(words[3]);
     } catch (const ToolFailure&) {
     }
+    if (!path.empty() && isUnreadable(path))
+        throw ToolFailure("head: " + words[3] + ": I/O error");
     const int descriptor
         = path.empty() || LocalFiles::isFolder(path) ? -1 : ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (descriptor < 0)
@@ -539,7 +608,8 @@ int PhoneShell::test(Words words)
     bool found = false;
     if (operands.size() == 2 && (operands[0] == "-e" || operands[0] == "-d" || operands[0] == "-f")) {
         const std::optional<std::string> path = m_storage.existingLocalPath(operands[1]);
-        if (path) {
+        // The builtin's stat fails on an unreadable item: it finds nothing there.
+        if (path && !isUnreadable(*path)) {
             if (operands[0] == "-e")
                 found = LocalFiles::exists(*path);
             else if (operands[0] == "-d")

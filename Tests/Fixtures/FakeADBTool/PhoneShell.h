@@ -9,9 +9,10 @@
 namespace fakeadb {
 
 // The phone's sh for "adb shell <line>": runs the simple commands of the line (ls -la, mkdir, rm,
-// rmdir, mv, dumpsys battery, df -k, stat -c %s, head -c, touch -d, the test builtin and exit, negated by "!")
-// on the storage folder. A command that fails sets the status and the line goes on; a line that cannot
-// be read, or a command the phone does not have, ends it.
+// rmdir, mv, dumpsys battery, df -k, stat -c, head -c, touch -d, the test builtin and exit, negated by "!",
+// each with its errors sent to its output by "2>&1") on the storage folder. A command that fails sets the
+// status and the line goes on; a line that cannot be read, or a command the phone does not have, ends it.
+// Items that the settings name unreadable fail every look at them with an I/O error.
 //
 // Like a phone's, the shell's environment holds no TZ: ls prints local times of the phone's own zone
 // (the configured one; this computer's when none is). Variable assignments before a command
@@ -25,7 +26,11 @@ public:
     int run(const std::string& line);
 
 private:
-    int runSimpleCommand(const std::string& text);
+    int runSimpleCommand(const std::string& text, bool errorsToOutput);
+    // Where the running command's error lines go: standard error, or its output after "2>&1".
+    void sayError(const std::string& line) const;
+    // The local path names an item that the phone cannot read.
+    bool isUnreadable(const std::string& localPath) const;
     int runCommand(const std::vector<std::string>& words);
 
     int list(const std::vector<std::string>& words);
@@ -35,7 +40,7 @@ private:
     int move(const std::vector<std::string>& words);
     int battery(const std::vector<std::string>& words);
     int diskFree(const std::vector<std::string>& words);
-    int size(const std::vector<std::string>& words);
+    int statItem(const std::vector<std::string>& words);
     int head(const std::vector<std::string>& words);
     int touch(const std::vector<std::string>& words);
     int test(std::vector<std::string> words);
@@ -43,6 +48,7 @@ private:
 
     const ToolConfig& m_config;
     const PhoneStorage& m_storage;
+    bool m_errorsToOutput = false;
 };
 
 } // namespace fakeadb

@@ -19,12 +19,23 @@ bool isBlank(char character)
     return character == ' ' || character == '\t' || character == '\r' || character == '\n';
 }
 
+// An unquoted "2>&1" word at position i of the line.
+bool isErrorRedirection(const std::string& line, size_t i)
+{
+    if (line.compare(i, 4, "2>&1") != 0 || (i > 0 && !isBlank(line[i - 1])))
+        return false;
+    return i + 4 == line.size() || isBlank(line[i + 4]) || line[i + 4] == ';' || line[i + 4] == '&'
+        || line[i + 4] == '|';
+}
+
 } // namespace
 
 std::vector<Part> splitCommands(const std::string& line)
 {
     std::vector<Part> parts;
     std::string pending;
+    std::string text;
+    bool errorsToOutput = false;
     size_t start = 0;
     char quote = 0;
     bool escaped = false;
@@ -47,10 +58,18 @@ std::vector<Part> splitCommands(const std::string& line)
             escaped = true;
         } else if (character == '\'' || character == '"') {
             quote = character;
+        } else if (isErrorRedirection(line, i)) {
+            text += line.substr(start, i - start);
+            errorsToOutput = true;
+            i += 4;
+            start = i;
+            continue;
         } else if (line.compare(i, 2, "&&") == 0 || line.compare(i, 2, "||") == 0 || character == ';') {
             const std::string op = character == ';' ? ";" : line.substr(i, 2);
-            parts.push_back({ pending, line.substr(start, i - start) });
+            parts.push_back({ pending, text + line.substr(start, i - start), errorsToOutput });
             pending = op;
+            text.clear();
+            errorsToOutput = false;
             i += op.size();
             start = i;
             continue;
@@ -59,7 +78,7 @@ std::vector<Part> splitCommands(const std::string& line)
         }
         ++i;
     }
-    parts.push_back({ pending, line.substr(start) });
+    parts.push_back({ pending, text + line.substr(start), errorsToOutput });
     return parts;
 }
 

@@ -6,12 +6,14 @@
 namespace fakeadb {
 
 // How the phone's sh reads a command line, as far as the played shell goes: simple commands joined by
-// ";", "&&" and "||", each split into words by the POSIX quoting rules.
+// ";", "&&" and "||", each split into words by the POSIX quoting rules, each of which may send its
+// standard error to its standard output with a "2>&1" word.
 namespace ShellLine {
 
 struct Part {
     std::string operatorBefore; // empty for the first command
-    std::string text;
+    std::string text; // without its "2>&1"
+    bool errorsToOutput = false;
 };
 
 // The simple commands of a line with the operator before each. Operators are looked for outside quotes

@@ -125,6 +125,8 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.gatePrefix = fields.text();
             } else if (keyword == "timezone") {
                 config.timeZone = fields.text();
+            } else if (keyword == "unreadable") {
+                config.unreadable.push_back(fields.text());
             } else {
                 throw ToolBreakdown("fake adb: unknown setting " + keyword);
             }

@@ -20,6 +20,7 @@ namespace fakeadb {
 //   gate <prefix>                          the first run whose arguments, joined by spaces, begin
 //                                          with the prefix waits before it acts (see FakeADB::holdNext)
 //   timezone <text>                        the phone's own time zone, as a TZ value
+//   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
 struct ToolConfig {
     struct Response {
         std::vector<std::string> arguments;
@@ -42,6 +43,7 @@ struct ToolConfig {
     std::optional<Interruption> interruption;
     std::optional<std::string> gatePrefix;
     std::optional<std::string> timeZone;
+    std::vector<std::string> unreadable; // phone paths
 
     // Throws ToolBreakdown when the file cannot be read or a line is not understood.
     static ToolConfig read(const std::string& path);

@@ -4,6 +4,7 @@
 #include "Platform/LocalPathGuard.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Services/Android/ADBItemStat.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/Sync/AndroidContentSampler.h"
@@ -19,6 +20,7 @@
 
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 const QStringList AndroidSyncBackend::storageRoots = { QStringLiteral("/sdcard"), QStringLiteral("/storage"),
@@ -184,8 +186,23 @@ void AndroidSyncBackend::uploadFileOver(const SyncUploadSource& source, const QS
     // Where the scan saw no file, the copy only takes a free name.
     const auto target = expected ? AndroidReplacingUpload::Target::mayBeReplaced
                                  : AndroidReplacingUpload::Target::mustBeFree;
+    const std::optional<QString> adbPath = toolPath();
+    if (!adbPath) {
+        upload(source, remotePath, progress, target, [&] {
+            if (fileEntry(remotePath) != expected)
+                throw SyncDestinationChanged(remotePath);
+        });
+        return;
+    }
+    // The tool's listing shows the minute: a save of the same size within it would pass for the file
+    // planning saw. The destination is described to the second before the push, after making sure that
+    // it is still the file listed, and must be the same just before the copy takes its name.
+    m_links.requireNoLinkOn(remotePath);
+    const std::optional<ADBItemStat::Facts> before = ADBItemStat::look(*adbPath, remotePath);
+    if (before.has_value() != expected.has_value() || (expected && fileEntry(remotePath) != expected))
+        throw SyncDestinationChanged(remotePath);
     upload(source, remotePath, progress, target, [&] {
-        if (fileEntry(remotePath) != expected)
+        if (ADBItemStat::look(*adbPath, remotePath) != before)
             throw SyncDestinationChanged(remotePath);
     });
 }
@@ -203,22 +220,51 @@ void AndroidSyncBackend::upload(const SyncUploadSource& source, const QString& r
         progress(source.entry().size, source.entry().size);
 }
 
+std::optional<QList<FileItem>> AndroidSyncBackend::folderHolding(const QString& path)
+{
+    const QString folder = SyncPath::parent(path);
+    try {
+        return listFolder(folder);
+    } catch (const std::exception&) {
+        // Only a listing that worked shows a folder missing; the failure stands unless the folder above
+        // lists no folder of this name.
+        if (folder.isEmpty() || folder == QLatin1String("/") || storageRoots.contains(folder))
+            throw;
+        const std::exception_ptr failure = std::current_exception();
+        std::optional<QList<FileItem>> above;
+        try {
+            above = folderHolding(folder);
+        } catch (const std::exception&) {
+            std::rethrow_exception(failure);
+        }
+        const QString name = SyncPath::lastComponent(folder);
+        if (!above || std::none_of(above->cbegin(), above->cend(), [&](const FileItem& item) {
+                return item.isDirectory && item.name == name;
+            }))
+            return std::nullopt;
+        std::rethrow_exception(failure);
+    }
+}
+
 std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
 {
     try {
         m_links.requireNoLinkOn(remotePath);
-        const QString name = SyncPath::lastComponent(remotePath);
-        for (const FileItem& item : listFolder(SyncPath::parent(remotePath))) {
-            if (item.name != name)
-                continue;
-            if (item.isDirectory)
-                return std::nullopt;
-            return SyncFileEntry { item.size,
-                item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
-        }
-    } catch (const std::exception& error) {
-        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s: %s", qUtf8Printable(remotePath),
-            error.what());
+    } catch (const VelmoraError&) {
+        return std::nullopt; // reached through a link: no file that a scan lists
+    }
+    // A look that fails is no "nothing there": it throws.
+    const std::optional<QList<FileItem>> items = folderHolding(remotePath);
+    if (!items)
+        return std::nullopt;
+    const QString name = SyncPath::lastComponent(remotePath);
+    for (const FileItem& item : *items) {
+        if (item.name != name)
+            continue;
+        if (item.isDirectory)
+            return std::nullopt;
+        return SyncFileEntry { item.size,
+            item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
     }
     return std::nullopt;
 }
@@ -318,5 +364,6 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());
+        throw;
     }
 }

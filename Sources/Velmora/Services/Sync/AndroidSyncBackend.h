@@ -46,7 +46,9 @@ public:
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
-    // Looks at the destination through a listing of its folder, as the scan did.
+    // Looks at the destination through a listing of its folder, as the scan did; with the tool, also
+    // through the phone's stat of it, to the second, before the push and just before the copy takes
+    // its name.
     void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
@@ -68,6 +70,9 @@ private:
     std::optional<QString> toolPath() const;
     // The entries of a folder, read in full, links left out; throws when the folder cannot be read.
     QList<FileItem> listFolder(const QString& path);
+    // The entries of the folder that holds path; nothing when a listing that worked shows a folder on
+    // the way missing. Throws the listing's failure otherwise.
+    std::optional<QList<FileItem>> folderHolding(const QString& path);
     // The listed item of a file, with its MTP object handle when listed over MTP.
     FileItem locateFile(const QString& remotePath);
     bool removeEmptyFolder(const QString& path);

@@ -76,11 +76,14 @@ public:
     // copy takes remotePath's name only while the destination is still `expected` (its size and date as
     // a scan lists them; nothing there when absent), looked at just before that last step. Otherwise
     // the copy's temporary file is removed and SyncDestinationChanged is thrown: what the device's own
-    // user saved there meanwhile stays.
+    // user saved there meanwhile stays. A look that gets no answer, or an error for one, decides
+    // nothing: the temporary file is removed and the look's error thrown.
     virtual void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress);
     // The file at remotePath as a scan would list it (size, and date or 1 January 1970 UTC); nothing when
-    // no file has that name (a folder or a link included) or it cannot be read. Never throws.
+    // the device shows no file of that name (a folder or a link included; a folder on the way missing).
+    // Throws when the device does not answer the look, or answers it with an error: that is never
+    // taken for "nothing there".
     virtual std::optional<SyncFileEntry> fileEntry(const QString& remotePath) = 0;
     // Gives the device file the modification date, where the device lets anyone set it; false when it
     // does not (the file keeps whatever date the device gave it). Never throws.
@@ -93,7 +96,8 @@ public:
     virtual void cleanupEmptyRemoteDirectories(const QString& path, const QString& rootPath) = 0;
     // The device copy of the manifest in remoteRoot; nothing when it is missing or cannot be read.
     virtual std::optional<SyncManifest> loadRemoteManifest(const QString& remoteRoot) = 0;
-    // Replaces the device copy of the manifest in remoteRoot. Never throws: failures are logged.
+    // Replaces the device copy of the manifest in remoteRoot. Throws when the device does not take it
+    // (the copy there stays as it was); a manifest that cannot be prepared on this computer is logged.
     virtual void saveRemoteManifest(const SyncManifest& manifest, const QString& remoteRoot) = 0;
 
 protected:

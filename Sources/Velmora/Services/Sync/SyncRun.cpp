@@ -299,5 +299,12 @@ void SyncRun::recordInManifests(
     if (!LocalManifestFile(m_localRoot).write(manifest))
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s",
             qUtf8Printable(m_localRoot));
-    backend.saveRemoteManifest(manifest, m_remoteRoot);
+    // A device copy that could not be stored fails the run: what the device holds was not recorded
+    // there, and the pair must not read as synced.
+    try {
+        backend.saveRemoteManifest(manifest, m_remoteRoot);
+    } catch (...) {
+        throw VelmoraError::fileIOError(QStringLiteral("Could not store the sync manifest on the device: %1")
+                                            .arg(describeError(std::current_exception())));
+    }
 }

@@ -24,7 +24,10 @@ class SyncTemporaryRecord;
 // change of the pair goes through the reporter; the run reads the pair only from the value it was given.
 //
 // A failure ends the run through its error exit: the pair shows the error with the stage "Error", the
-// list is stored and the end is noticed; no manifest is written. A run whose pair is removed meanwhile
+// list is stored and the end is noticed; no manifest is written, except the computer's copy when it is
+// the device's copy that could not be stored. A look at the device that fails, a copy that fails and a
+// device copy of the manifest that cannot be stored are such failures: the run never reads "Up to
+// date" then, and its last sync date stays. A run whose pair is removed meanwhile
 // ends at its next step without a trace.
 class SyncRun {
 public:

@@ -170,9 +170,20 @@ void SyncTransfers::recordOutdatedCopy(const SyncPlannedAction& action, const Sy
     // side, so that the next run finds the computer's file changed and the device's not. The computer's
     // file is not touched.
     m_setup.backend.setModifiedDate(action.remotePath, read.modifiedDate);
-    const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(action.remotePath);
+    const std::optional<SyncFileEntry> held = lookAfterCopy(action.remotePath);
     if (held && held->size == read.size)
         record(action.relPath, read, held->modifiedDate);
+}
+
+std::optional<SyncFileEntry> SyncTransfers::lookAfterCopy(const QString& remotePath) const
+{
+    try {
+        return m_setup.backend.fileEntry(remotePath);
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s after its copy: %s",
+            qUtf8Printable(remotePath), error.what());
+        return std::nullopt;
+    }
 }
 
 void SyncTransfers::download(const SyncPlannedAction& action)
@@ -231,6 +242,7 @@ bool SyncTransfers::localStillAsPlanned(
 bool SyncTransfers::deviceStillAsPlanned(
     const QString& remotePath, const std::optional<SyncFileEntry>& planned) const
 {
+    // A look that fails throws: the run cannot tell what is there.
     if (m_setup.backend.fileEntry(remotePath) == planned)
         return true;
     qCWarning(DiagnosticsLogger::shared().transfer,
@@ -253,7 +265,7 @@ std::optional<QDateTime> SyncTransfers::dateLikeItsSource(const QString& localPa
         m_setup.backend.setModifiedDate(remotePath, local->modifiedDate);
     // Where the device keeps a date of its own (MTP dates a file by its arrival, the tool's listing shows
     // whole minutes), the computer file still keeps its date: it is the user's, and the run only read it.
-    const std::optional<SyncFileEntry> held = m_setup.backend.fileEntry(remotePath);
+    const std::optional<SyncFileEntry> held = lookAfterCopy(remotePath);
     if (!held)
         return std::nullopt;
     return held->modifiedDate;

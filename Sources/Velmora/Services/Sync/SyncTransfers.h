@@ -24,7 +24,9 @@ class SyncRunReporter;
 // date where the device allows it. Copies it did not write keep their dates, and a new base entry holds
 // the device copy's date beside the computer's where the two differ, so the next run sees neither
 // changed. Nothing is written on the computer once the pair's folder has gone. Removing a source,
-// cleaning up emptied folders and recording entries never fail the run. Runs on the run's own thread.
+// cleaning up emptied folders and recording entries never fail the run; a look at the device that fails
+// before a copy, a removal or a replacement does, as a failed copy does: it says nothing of what is there.
+// Runs on the run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
@@ -41,8 +43,9 @@ public:
     explicit SyncTransfers(Setup setup);
 
     // The new base entries, by each action's relPath, for the paths both sides hold. Throws the error of
-    // the first copy that fails (the missing-folder error when the pair's folder has gone; nothing after
-    // it is done), or SyncRunReporter::PairRemoved before the next action when the pair was removed.
+    // the first copy or look at the device that fails (the missing-folder error when the pair's folder
+    // has gone; nothing after it is done), or SyncRunReporter::PairRemoved before the next action when
+    // the pair was removed.
     SyncFileMap run(const SyncPlan& plan);
     // Moves whose source stayed because the destination could not be read back whole.
     qint64 unconfirmedMoves() const { return m_unconfirmedMoves; }
@@ -61,7 +64,10 @@ private:
     // The file is still what planning saw (the same size and date, still a file; still nothing where
     // planning saw nothing); when it is not, that is logged and the action is left to the next run.
     bool localStillAsPlanned(const QString& localPath, const std::optional<SyncFileEntry>& planned) const;
+    // Throws when the device does not answer the look.
     bool deviceStillAsPlanned(const QString& remotePath, const std::optional<SyncFileEntry>& planned) const;
+    // The device copy as just written, for its record only; nothing when the look fails.
+    std::optional<SyncFileEntry> lookAfterCopy(const QString& remotePath) const;
     void removeDeviceSource(const SyncPlannedAction& action);
 
     void announceCopy(const SyncPlannedAction& action, const QString& stage) const;

@@ -152,16 +152,15 @@ std::optional<SyncFileEntry> iOSSyncBackend::fileEntry(const QString& remotePath
 {
     try {
         m_links.requireNoLinkOn(remotePath);
-        const std::optional<AFCFileInfo> info = m_afc->itemInfo(remotePath);
-        if (!info || info->isDirectory || info->isSymbolicLink)
-            return std::nullopt;
-        return SyncFileEntry { info->size,
-            info->modifiedDate ? info->modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
-    } catch (const std::exception& error) {
-        qCInfo(DiagnosticsLogger::shared().transfer, "Could not look at %s: %s", qUtf8Printable(remotePath),
-            error.what());
-        return std::nullopt;
+    } catch (const VelmoraError&) {
+        return std::nullopt; // reached through a link: no file that a scan lists
     }
+    // A look that fails is no "nothing there": it throws.
+    const std::optional<AFCFileInfo> info = m_afc->itemInfo(remotePath);
+    if (!info || info->isDirectory || info->isSymbolicLink)
+        return std::nullopt;
+    return SyncFileEntry { info->size,
+        info->modifiedDate ? info->modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
 }
 
 bool iOSSyncBackend::setModifiedDate(const QString& remotePath, const QDateTime& date)
@@ -231,5 +230,6 @@ void iOSSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const QStr
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest %s: %s",
             qUtf8Printable(location), error.what());
+        throw;
     }
 }

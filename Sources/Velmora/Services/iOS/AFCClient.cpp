@@ -290,8 +290,14 @@ std::optional<AFCFileInfo> AFCClient::describedItem(afc_client_t afc, const QStr
     char** rawInfo = nullptr;
     const afc_error_t status = afc_get_file_info(afc, path.toUtf8().constData(), &rawInfo);
     const AFCStringListPtr info(rawInfo);
-    if (status != AFC_E_SUCCESS || !info)
+    // Only the device's own "not found" means that nothing is there: any other failure tells nothing
+    // of the item.
+    if (status == AFC_E_OBJECT_NOT_FOUND)
         return std::nullopt;
+    if (status != AFC_E_SUCCESS)
+        throw afcFailure(status);
+    if (!info)
+        throw afcFailure(AFC_E_UNKNOWN_ERROR);
     return AFCFileInfo::fromList(info.get());
 }
 

@@ -48,7 +48,8 @@ public:
     using DirectoryProgress = std::function<void(const TransferProgress&)>;
     // Called on the client's queue just before an upload's last step, with what the device then says
     // of the target (nothing when it is not there); it must not call the client. Throwing keeps the
-    // target as it is: the temporary file is removed and the exception reaches the caller.
+    // target as it is: the temporary file is removed and the exception reaches the caller. A look at
+    // the target that fails is thrown in the same way, without calling the check.
     using ReplaceCheck = std::function<void(const std::optional<AFCFileInfo>& target)>;
 
     static constexpr const char* houseArrestService = "com.apple.mobile.house_arrest";
@@ -78,7 +79,8 @@ public:
     // permDenied or objectNotFound lists the first of rootFallbackPaths that works instead. Names that
     // are not one plain component (empty, ".", "..", holding "/") are left out with a logged warning.
     QList<FileItem> listContents(const QString& path);
-    // What the device tells of one item; nothing when it is not there or cannot be described.
+    // What the device tells of one item; nothing when the device finds nothing there. Any other answer
+    // that describes nothing (a failure, no answer at all) throws its afcError.
     std::optional<AFCFileInfo> itemInfo(const QString& path);
     // Gives a file or folder the modification date; throws the afcError of a refusal.
     void setModificationDate(const QString& path, const QDateTime& date);
@@ -159,7 +161,7 @@ private:
     // The AFC handle; afcError(serviceNotConnected) without one. Only on the queue.
     afc_client_t connection() const;
     static AFCFileInfo getFileInfo(afc_client_t afc, const QString& path);
-    // Nothing when the device describes nothing at path.
+    // Nothing when the device finds nothing at path; throws afcError for any other failure.
     static std::optional<AFCFileInfo> describedItem(afc_client_t afc, const QString& path);
     static void recursiveDeleteSync(afc_client_t afc, const QString& path);
     // Something other than the item at `from` has the name `to`.

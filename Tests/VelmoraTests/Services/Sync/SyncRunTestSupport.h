@@ -210,6 +210,8 @@ public:
         names.removeIf([](const QString& name) { return !name.startsWith('.'); });
         return names;
     }
+    // The app container itself, for faults of its own.
+    SimulatedAFCServer& container() { return *m_device.container; }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -290,6 +292,8 @@ public:
     }
     // The zone in which the phone's ls prints local times (FakeADB::setPhoneTimeZone()).
     void setPhoneTimeZone(const QString& zone) { m_fake.setPhoneTimeZone(zone); }
+    // The played tool and phone, for faults of their own.
+    FakeADB& fake() { return m_fake; }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made

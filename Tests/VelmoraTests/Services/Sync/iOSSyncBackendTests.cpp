@@ -413,11 +413,12 @@ TEST_F(iOSSyncBackendTest, AMissingOrUnreadableManifestLoadsAsNone)
     EXPECT_TRUE(privateFiles().isEmpty());
 }
 
-TEST_F(iOSSyncBackendTest, AFailedManifestUploadIsQuietAndLeavesNoTemporaryFile)
+TEST_F(iOSSyncBackendTest, AFailedManifestUploadThrowsAndLeavesTheOldManifestAndNoTemporaryFile)
 {
     m_device.container->writeFile("/Documents/.velmora.sync", manifestFor("HOST-A").encode().value());
     setFaults([](Faults& faults) { faults.writeCapacity = 0; });
-    off([&] { m_backend->saveRemoteManifest(manifestFor("HOST-B"), "/Documents"); });
+    EXPECT_THROW(
+        off([&] { m_backend->saveRemoteManifest(manifestFor("HOST-B"), "/Documents"); }), VelmoraError);
     setFaults([](Faults& faults) { faults.writeCapacity.reset(); });
     EXPECT_EQ(off([&] { return m_backend->loadRemoteManifest("/Documents"); }),
         std::optional(manifestFor("HOST-A")));

@@ -60,6 +60,9 @@ protected:
     void TearDown() override
     {
         view.reset();
+        // A pane the view replaced waits for the event loop to delete it; it must go before the
+        // managers it reads, not linger into the next test.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         if (manager.isListening())
             manager.stopListening();
         QThreadPool::globalInstance()->waitForDone();
