@@ -76,11 +76,17 @@ protected:
         view->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(view.get()));
         manager.startListening();
-        // Both rows with their storage figures, so with the button that tells more of them.
+        // Both rows with their storage figures, so with the button that tells more of them. The sidebar
+        // shows the manager's list on a later turn of the event loop, so the rows on screen are waited
+        // for, not the list alone.
         EXPECT_TRUE(waitUntil([&] {
-            return manager.devices().size() == 2
-                && std::all_of(manager.devices().cbegin(), manager.devices().cend(),
-                    [](const DeviceInfo& device) { return device.freeStorageBytes.has_value(); });
+            if (manager.devices().size() != 2)
+                return false;
+            return std::all_of(manager.devices().cbegin(), manager.devices().cend(), [&](const DeviceInfo& device) {
+                const DeviceRow* row = device.freeStorageBytes ? rowOf(device.udid) : nullptr;
+                const auto* button = row ? row->findChild<QWidget*>(QStringLiteral("storageInfoButton")) : nullptr;
+                return button && button->isVisibleTo(row);
+            });
         }));
         return *view;
     }
