@@ -17,8 +17,8 @@ inline SyncPlan planOf(const QStringList& local, const QStringList& device)
         action.localEntry = anEntry;
         if (device.contains(path))
             action.deviceEntry = anEntry;
-        action.kind = action.deviceEntry ? SyncPlannedAction::Kind::alreadyInSync
-                                         : SyncPlannedAction::Kind::upload;
+        action.kind
+            = action.deviceEntry ? SyncPlannedAction::Kind::alreadyInSync : SyncPlannedAction::Kind::upload;
         action.size = action.deviceEntry ? 0 : 1;
         plan.actions.append(action);
     }

@@ -18,8 +18,8 @@ protected:
         m_handle = m_settings.open();
         m_manager = std::make_unique<SyncManager>(*m_handle);
         m_manager->setRunDependencies(SyncManager::RunDependencies {
-            [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); },
-            privateFolder(), "Studio" });
+            [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, privateFolder(),
+            "Studio" });
         SyncPair pair = pairOver(*m_side, localFolder(), usualDeviceName(*m_side));
         pair.id = m_pairID;
         m_manager->setSyncPairs({ pair });

@@ -13,9 +13,9 @@
 #include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDirIterator>
-#include <QFuture>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -494,9 +494,15 @@ inline std::string peerName(Peer peer)
     return std::string();
 }
 
-inline std::string peerTestName(const ::testing::TestParamInfo<Peer>& info) { return peerName(info.param); }
+inline std::string peerTestName(const ::testing::TestParamInfo<Peer>& info)
+{
+    return peerName(info.param);
+}
 
-inline auto allPeers() { return ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp); }
+inline auto allPeers()
+{
+    return ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp);
+}
 
 inline void waitFor(const QFuture<void>& run)
 {

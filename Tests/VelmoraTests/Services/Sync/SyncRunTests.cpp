@@ -686,8 +686,8 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> temporaryRecord() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(privateFolder(), settings->fileName(),
-            settings->format(), m_pair.toString(QUuid::WithoutBraces));
+        return std::make_unique<SyncTemporaryRecord>(
+            privateFolder(), settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
     }
     // The records of temporaries that runs left in the private folder.
     QStringList temporaryRecordFiles() const
