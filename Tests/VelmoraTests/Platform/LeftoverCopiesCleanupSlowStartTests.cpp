@@ -6,23 +6,13 @@
 #include "Platform/LeftoverCopiesCleanup.h"
 
 #include "Fixtures/CopiesCleanupInstanceProcess.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "LeftoverCopiesFixture.h"
 
 #include <ostream>
 
 namespace {
 
-void writeFile(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("copy");
-}
+using namespace LeftoverCopiesTesting;
 
 struct SlowRemovalCase {
     const char* name;
@@ -34,19 +24,10 @@ struct SlowRemovalCase {
     friend void PrintTo(const SlowRemovalCase& test, std::ostream* out) { *out << test.name; }
 };
 
-class LeftoverCopiesCleanupSlowStartTest : public testing::TestWithParam<SlowRemovalCase> {
+class LeftoverCopiesCleanupSlowStartTest : public LeftoverCopiesFixture,
+                                           public testing::WithParamInterface<SlowRemovalCase> {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        writeFile(path("VelmoraDrags/8C1B/photo.jpg"));
-        writeFile(path("VelmoraCache/device/app/notes.txt"));
-        writeFile(path("VelmoraAndroidStaging/0f3a/IMG_0001.jpg"));
-    }
-
-    QString path(const QString& relative) const { return root.filePath(relative); }
-
-    QTemporaryDir root;
+    void SetUp() override { writeLeftovers("VelmoraAndroidStaging/0f3a/IMG_0001.jpg"); }
 };
 
 TEST_P(LeftoverCopiesCleanupSlowStartTest, TheRemovalLeavesTheStagingFolderOfARunThatStartedMeanwhile)

@@ -1,23 +1,13 @@
 #include "Platform/LeftoverCopiesCleanup.h"
 
 #include "Fixtures/CopiesCleanupInstanceProcess.h"
-
-#include <QDir>
-#include <QFile>
-#include <QTemporaryDir>
-#include <gtest/gtest.h>
+#include "LeftoverCopiesFixture.h"
 
 #include <memory>
 
 namespace {
 
-void writeFile(const QString& path)
-{
-    QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("copy");
-}
+using namespace LeftoverCopiesTesting;
 
 // A run of the application in a process of its own that has made its copy.
 class Instance : public CopiesCleanupInstanceProcess {
@@ -29,24 +19,15 @@ public:
     }
 };
 
-class LeftoverCopiesCleanupTest : public testing::Test {
+class LeftoverCopiesCleanupTest : public LeftoverCopiesFixture {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(root.isValid());
-        writeFile(path("VelmoraDrags/8C1B/photo.jpg"));
-        writeFile(path("VelmoraCache/device/app/notes.txt"));
-        writeFile(path("Keep/manifest.json"));
-    }
+    void SetUp() override { writeLeftovers("Keep/manifest.json"); }
 
-    QString path(const QString& relative) const { return root.filePath(relative); }
     std::unique_ptr<LeftoverCopiesCleanup> cleanup() const
     {
         return std::make_unique<LeftoverCopiesCleanup>(
             root.path(), QStringList { "VelmoraDrags", "VelmoraCache", "VelmoraAndroidStaging" });
     }
-
-    QTemporaryDir root;
 };
 
 TEST_F(LeftoverCopiesCleanupTest, RemovesOnlyTheNamedFoldersWithEverythingInThem)

@@ -1,14 +1,13 @@
-#include "Services/Sync/SyncFileFolderClashes.h"
+#include "SyncFileFolderClashesTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
-using Clash = SyncFileFolderClashes::Clash;
-using Kind = SyncPlannedAction::Kind;
-using Location = DeletionCandidate::DeletionLocation;
+using namespace SyncFileFolderClashesTesting;
 
-const SyncFileEntry anEntry { 1, QDateTime::fromSecsSinceEpoch(0, Qt::UTC) };
+using Clash = SyncFileFolderClashes::Clash;
+using Location = DeletionCandidate::DeletionLocation;
 
 SyncFileMap filesOf(const QStringList& paths)
 {
@@ -16,31 +15,6 @@ SyncFileMap filesOf(const QStringList& paths)
     for (const QString& path : paths)
         files.insert(path, anEntry);
     return files;
-}
-
-// The plan of a first run over the two sides' files.
-SyncPlan planOf(const QStringList& local, const QStringList& device)
-{
-    SyncPlan plan;
-    for (const QString& path : local) {
-        SyncPlannedAction action;
-        action.relPath = action.localRelativePath = path;
-        action.localEntry = anEntry;
-        if (device.contains(path))
-            action.deviceEntry = anEntry;
-        action.kind = action.deviceEntry ? Kind::alreadyInSync : Kind::upload;
-        plan.actions.append(action);
-    }
-    for (const QString& path : device) {
-        if (local.contains(path))
-            continue;
-        SyncPlannedAction action;
-        action.relPath = action.localRelativePath = path;
-        action.deviceEntry = anEntry;
-        action.kind = Kind::download;
-        plan.actions.append(action);
-    }
-    return plan;
 }
 
 TEST(SyncFileFolderClashesFolderListTest, FindsAFileAgainstAFolderThatHoldsNoFileOfTheScans)

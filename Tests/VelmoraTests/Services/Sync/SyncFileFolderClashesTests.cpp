@@ -1,45 +1,12 @@
-#include "Services/Sync/SyncFileFolderClashes.h"
+#include "SyncFileFolderClashesTestSupport.h"
 
 #include <gtest/gtest.h>
 
 namespace {
 
+using namespace SyncFileFolderClashesTesting;
+
 using Clash = SyncFileFolderClashes::Clash;
-using Kind = SyncPlannedAction::Kind;
-
-const SyncFileEntry anEntry { 1, QDateTime::fromSecsSinceEpoch(0, Qt::UTC) };
-
-// The plan of a first run: every path on one side only, copied to the other; a path in both lists is
-// on both sides.
-SyncPlan planOf(const QStringList& local, const QStringList& device)
-{
-    SyncPlan plan;
-    for (const QString& path : local) {
-        SyncPlannedAction action;
-        action.relPath = action.localRelativePath = path;
-        action.localEntry = anEntry;
-        if (device.contains(path))
-            action.deviceEntry = anEntry;
-        action.kind = action.deviceEntry ? Kind::alreadyInSync : Kind::upload;
-        action.size = action.deviceEntry ? 0 : 1;
-        plan.actions.append(action);
-    }
-    for (const QString& path : device) {
-        if (local.contains(path))
-            continue;
-        SyncPlannedAction action;
-        action.relPath = action.localRelativePath = path;
-        action.deviceEntry = anEntry;
-        action.kind = Kind::download;
-        action.size = 1;
-        plan.actions.append(action);
-    }
-    for (const SyncPlannedAction& action : plan.actions) {
-        plan.totalFiles += action.isCopy() ? 1 : 0;
-        plan.totalBytes += action.size;
-    }
-    return plan;
-}
 
 TEST(SyncFileFolderClashesTest, FindsEachPathThatIsAFileOnOneSideAndAFolderOnTheOther)
 {

@@ -1,5 +1,4 @@
-#include "Fixtures/EventWait.h"
-#include "SyncRunTestSupport.h"
+#include "SyncRunFixture.h"
 
 #include <QDir>
 
@@ -7,32 +6,17 @@ using namespace SyncRunTesting;
 
 namespace {
 
-enum class Peer { iOS, adb, mtp };
-
 // Runs of one pair over one of the three device peers (the simulated iPhone, the fake adb tool and the
 // simulated MTP phone) where a name is a file on one side and a folder on the other, or where a file of
 // the pair is replaced by a symbolic link while the run goes.
-class ClashAndLinkRunFixture : public DeviceFileServiceTesting::ServiceFixture {
+class ClashAndLinkRunFixture : public SyncRunFixture {
 protected:
     virtual Peer peer() const = 0;
 
     void SetUp() override
     {
         ASSERT_TRUE(m_local.isValid());
-        const QString privateFolder = privateRoot.filePath("sync");
-        switch (peer()) {
-        case Peer::iOS:
-            m_side = std::make_unique<iOSSide>(privateFolder);
-            break;
-        case Peer::adb:
-            phones.clear(); // MTP reaches no phone: every request goes through the tool
-            m_side = std::make_unique<ADBSide>(
-                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder);
-            break;
-        case Peer::mtp:
-            m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder);
-            break;
-        }
+        makeSide(peer());
         m_handle = m_settings.open();
         m_manager = std::make_unique<SyncManager>(*m_handle);
         m_manager->setRunDependencies(SyncManager::RunDependencies {
@@ -52,17 +36,10 @@ protected:
                 };
                 return backend;
             },
-            privateFolder, "Studio" });
+            privateFolder(), "Studio" });
 
-        SyncPair pair;
-        pair.id = m_pair = QUuid::createUuid();
-        pair.deviceUDID = m_side->device().udid;
-        pair.deviceName = "Phone";
-        pair.appBundleID
-            = peer() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
-        pair.appName = "Notes";
-        pair.remoteFolderPath = m_side->remoteRoot();
-        pair.localFolderPath = localFolder();
+        const SyncPair pair = pairOver(*m_side, localFolder(), "Phone");
+        m_pair = pair.id;
         m_manager->setSyncPairs({ pair });
     }
 
@@ -78,7 +55,7 @@ protected:
                 m_asked.append(candidates);
                 confirmation.answer(true);
             });
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
+        waitFor(run);
     }
 
     // A run that the peer holds at its next upload; change is made while it waits.
@@ -86,36 +63,13 @@ protected:
     {
         m_side->holdNextUpload();
         m_uploads = m_downloads = 0;
-        const QFuture<void> run
-            = m_manager->syncPair(current(), [this] { return QList<DeviceInfo> { m_side->device() }; }, {});
-        ASSERT_TRUE(waitUntil([&] { return m_side->isHolding() || run.isFinished(); }));
-        const bool held = m_side->isHolding();
-        if (held)
-            change();
-        m_side->release();
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
-        ASSERT_TRUE(held) << "the run ended without reaching the upload";
+        runWhileHeld(*m_side,
+            m_manager->syncPair(current(), [this] { return QList<DeviceInfo> { m_side->device() }; }, {}),
+            change, "the upload");
     }
 
     QString deviceWord() const { return peer() == Peer::iOS ? "iPhone" : "Android"; }
-    QString localFolder() const { return m_local.filePath("Pair"); }
-    QString localPath(const QString& relativePath) const { return localFolder() + "/" + relativePath; }
-    void writeLocal(const QString& relativePath, const QByteArray& bytes)
-    {
-        QDir().mkpath(QFileInfo(localPath(relativePath)).absolutePath());
-        QFile file(localPath(relativePath));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
-        setModified(localPath(relativePath), past());
-    }
-    std::optional<QByteArray> readLocal(const QString& relativePath) const
-    {
-        return readFile(localPath(relativePath));
-    }
 
-    QTemporaryDir m_local;
-    std::unique_ptr<DeviceSide> m_side;
     TemporarySettings m_settings;
     std::unique_ptr<QSettings> m_handle;
     std::unique_ptr<SyncManager> m_manager;
@@ -127,20 +81,7 @@ protected:
     QList<DeletionCandidate> m_asked;
 };
 
-std::string peerName(Peer peer)
-{
-    switch (peer) {
-    case Peer::iOS:
-        return "SimulatedIPhone";
-    case Peer::adb:
-        return "FakeADB";
-    case Peer::mtp:
-        return "SimulatedMTPPhone";
-    }
-    return std::string();
-}
-
-const auto peers = ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp);
+const auto peers = allPeers();
 
 class SyncRunFolderClashTest : public ClashAndLinkRunFixture, public ::testing::WithParamInterface<Peer> {
 protected:
@@ -184,8 +125,7 @@ TEST_P(SyncRunFolderClashTest, AFileAgainstAFolderOfItsNameThatHoldsNoSyncedFile
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunFolderClashTest, peers,
-    [](const ::testing::TestParamInfo<Peer>& info) { return peerName(info.param); });
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunFolderClashTest, peers, peerTestName);
 
 // What holds a name on the side where it has become a folder.
 enum class FolderHolds { aFile, onlyAHiddenFile, nothing };

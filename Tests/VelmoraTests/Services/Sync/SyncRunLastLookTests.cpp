@@ -1,5 +1,4 @@
-#include "Fixtures/EventWait.h"
-#include "SyncRunTestSupport.h"
+#include "SyncRunFixture.h"
 
 #include "Services/Sync/SyncPairStore.h"
 
@@ -10,8 +9,6 @@
 using namespace SyncRunTesting;
 
 namespace {
-
-enum class Peer { iOS, adb, mtp };
 
 // Passes everything to the peer's backend, letting the test act just before the run's first look at a
 // device file and just before it stores the device copy of its manifest.
@@ -45,26 +42,12 @@ private:
 
 // Runs of one pair over each peer in which the device's answer to a look, or to a write, is an error or
 // never comes: the run decides nothing on it, leaves the path as it is and ends with a visible error.
-class SyncRunLastLookTest : public DeviceFileServiceTesting::ServiceFixture,
-                            public ::testing::WithParamInterface<Peer> {
+class SyncRunLastLookTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_local.isValid());
-        const QString privateFolder = privateRoot.filePath("sync");
-        switch (GetParam()) {
-        case Peer::iOS:
-            m_side = std::make_unique<iOSSide>(privateFolder);
-            break;
-        case Peer::adb:
-            phones.clear(); // MTP reaches no phone: every request goes through the tool
-            m_side = std::make_unique<ADBSide>(
-                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder);
-            break;
-        case Peer::mtp:
-            m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder);
-            break;
-        }
+        makeSide(GetParam());
         m_handle = m_settings.open();
         m_manager = std::make_unique<SyncManager>(*m_handle);
         m_manager->setRunDependencies(SyncManager::RunDependencies {
@@ -72,18 +55,9 @@ protected:
                 return std::make_shared<HookedBackend>(
                     m_side->openBackend(), std::exchange(m_beforeFirstLook, {}), m_beforeManifestWrite);
             },
-            privateRoot.filePath("sync"), "Studio" });
+            privateFolder(), "Studio" });
 
-        SyncPair pair;
-        pair.id = m_pair;
-        pair.deviceUDID = m_side->device().udid;
-        pair.deviceName = GetParam() == Peer::iOS ? "Anna's iPhone" : "Pixel";
-        pair.appBundleID
-            = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
-        pair.appName = "Notes";
-        pair.remoteFolderPath = m_side->remoteRoot();
-        pair.localFolderPath = m_local.filePath("Pair");
-        m_manager->setSyncPairs({ pair });
+        m_manager->setSyncPairs({ pairOver(*m_side, localFolder(), usualDeviceName(*m_side)) });
         m_manager->saveSyncPairs();
     }
 
@@ -98,35 +72,10 @@ protected:
             });
     }
 
-    void sync()
-    {
-        const QFuture<void> run = start();
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
-    }
+    void sync() { waitFor(start()); }
 
     // Runs the pair until the peer holds it, makes the change meanwhile and lets the run go on to its end.
-    void syncWhileHeld(const std::function<void()>& change)
-    {
-        const QFuture<void> run = start();
-        ASSERT_TRUE(waitUntil([&] { return m_side->isHolding() || run.isFinished(); }));
-        const bool held = m_side->isHolding();
-        if (held)
-            change();
-        m_side->release();
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
-        ASSERT_TRUE(held) << "the run ended without reaching the held step";
-    }
-
-    QString localPath(const QString& relativePath) const { return m_local.filePath("Pair/" + relativePath); }
-    void writeLocal(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified = past())
-    {
-        QDir().mkpath(QFileInfo(localPath(relativePath)).absolutePath());
-        QFile file(localPath(relativePath));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
-        setModified(localPath(relativePath), modified);
-    }
+    void syncWhileHeld(const std::function<void()>& change) { runWhileHeld(*m_side, start(), change); }
 
     // From now on the phone's storage cannot read the item: its attributes (iPhone) or its stat and its
     // line of the folder listing (adb) answer an I/O error. The MTP phone answers its next listing of a
@@ -220,12 +169,9 @@ protected:
         EXPECT_EQ(m_side->temporaryFiles(), QStringList());
     }
 
-    QTemporaryDir m_local;
-    std::unique_ptr<DeviceSide> m_side;
     TemporarySettings m_settings;
     std::unique_ptr<QSettings> m_handle;
     std::unique_ptr<SyncManager> m_manager;
-    const QUuid m_pair = QUuid::createUuid();
     std::function<void()> m_beforeFirstLook; // for the next run only
     std::function<void()> m_beforeManifestWrite;
 };
@@ -322,20 +268,6 @@ TEST_P(SyncRunLastLookTest, APhoneSaveOfTheSameSizeWithinTheListedMinuteIsKept)
     EXPECT_FALSE(manifest->hosts.value(m_manager->macHostID()).files.contains("doc.txt"));
 }
 
-std::string peerName(const ::testing::TestParamInfo<Peer>& info)
-{
-    switch (info.param) {
-    case Peer::iOS:
-        return "SimulatedIPhone";
-    case Peer::adb:
-        return "FakeADB";
-    case Peer::mtp:
-        return "SimulatedMTPPhone";
-    }
-    return std::string();
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Peers, SyncRunLastLookTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunLastLookTest, allPeers(), peerTestName);
 
 } // namespace

@@ -1,15 +1,12 @@
 #pragma once
 
-#include "Fixtures/EventWait.h"
-#include "SyncRunTestSupport.h"
-
-#include <QDir>
+#include "SyncRunFixture.h"
 
 namespace SyncRunTesting {
 
 // One two-way pair with deletion sync on, between a local folder and a simulated device side, run the
 // way the sync menu runs it; the deletions that a run asks about are confirmed and kept in asked().
-class SyncRunPairFixture : public DeviceFileServiceTesting::ServiceFixture {
+class SyncRunPairFixture : public SyncRunFixture {
 protected:
     // The side, made by the test's SetUp(), before anything else is used.
     template <typename Side, typename... Arguments> Side& makeSide(Arguments&&... arguments)
@@ -21,22 +18,14 @@ protected:
         m_handle = m_settings.open();
         m_manager = std::make_unique<SyncManager>(*m_handle);
         m_manager->setRunDependencies(SyncManager::RunDependencies {
-            [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); },
-            privateRoot.filePath("sync"), "Studio" });
-        SyncPair pair;
+            [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, privateFolder(),
+            "Studio" });
+        SyncPair pair = pairOver(*m_side, localFolder(), usualDeviceName(*m_side));
         pair.id = m_pairID;
-        pair.deviceUDID = m_side->device().udid;
-        pair.deviceName = "Pixel";
-        pair.appBundleID = SyncPair::deviceStorageBundleID;
-        pair.appName = "Notes";
-        pair.remoteFolderPath = m_side->remoteRoot();
-        pair.localFolderPath = localFolder();
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
         return made;
     }
-
-    QString privateFolder() const { return privateRoot.filePath("sync"); }
 
     SyncPair pair() const
     {
@@ -58,49 +47,17 @@ protected:
             });
     }
 
-    static void waitFor(const QFuture<void>& run)
-    {
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
-    }
-
     void sync() { waitFor(start()); }
 
     // Runs the pair until the side holds it where the test asked, makes the change meanwhile, lets the
     // run go on and waits for its end.
-    void syncWhileHeld(const std::function<void()>& change)
-    {
-        const QFuture<void> run = start();
-        ASSERT_TRUE(waitUntil([&] { return m_side->isHolding() || run.isFinished(); }));
-        const bool held = m_side->isHolding();
-        if (held)
-            change();
-        m_side->release();
-        waitFor(run);
-        ASSERT_TRUE(held) << "the run ended without reaching the held step";
-    }
+    void syncWhileHeld(const std::function<void()>& change) { runWhileHeld(*m_side, start(), change); }
 
     void expectCompleted() const
     {
         const SyncPair current = pair();
         EXPECT_EQ(current.status, SyncStatus::completed()) << current.status.label().toStdString();
     }
-
-    QString localFolder() const { return m_local.filePath("Pair"); }
-    QString localPath(const QString& relativePath) const { return localFolder() + "/" + relativePath; }
-    void writeLocal(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified)
-    {
-        QDir().mkpath(QFileInfo(localPath(relativePath)).absolutePath());
-        QFile file(localPath(relativePath));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
-        setModified(localPath(relativePath), modified);
-    }
-    std::optional<QByteArray> readLocal(const QString& relativePath) const
-    {
-        return readFile(localPath(relativePath));
-    }
-    QStringList localFiles() const { return visibleFilesBelow(localFolder()); }
 
     // The files this computer's entry of the device's manifest tracks.
     QStringList trackedOnTheDevice() const
@@ -118,10 +75,8 @@ protected:
     DeviceSide& side() { return *m_side; }
 
 private:
-    QTemporaryDir m_local;
     TemporarySettings m_settings;
     std::unique_ptr<QSettings> m_handle;
-    std::unique_ptr<DeviceSide> m_side;
     std::unique_ptr<SyncManager> m_manager;
     const QUuid m_pairID = QUuid::createUuid();
     QList<DeletionCandidate> m_asked;

@@ -1,5 +1,4 @@
-#include "Fixtures/EventWait.h"
-#include "SyncRunTestSupport.h"
+#include "SyncRunFixture.h"
 
 #include "Services/Sync/SyncTemporaryRecord.h"
 
@@ -13,8 +12,6 @@
 using namespace SyncRunTesting;
 
 namespace {
-
-enum class Peer { iOS, adb, mtp };
 
 // A settings format that counts the times its file is written.
 std::atomic<int> settingsWrites { 0 };
@@ -45,26 +42,13 @@ QSettings::Format countedFormat()
 
 // What the record of temporaries costs a run, and what it still finds: runs of one pair over each of
 // the three device peers, with the settings in a store that counts its writes.
-class SyncRunTemporaryRecordTest : public DeviceFileServiceTesting::ServiceFixture,
-                                   public ::testing::WithParamInterface<Peer> {
+class SyncRunTemporaryRecordTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_local.isValid());
         ASSERT_TRUE(m_settingsFolder.isValid());
-        switch (GetParam()) {
-        case Peer::iOS:
-            m_side = std::make_unique<iOSSide>(privateFolder());
-            break;
-        case Peer::adb:
-            phones.clear(); // MTP reaches no phone: every request goes through the tool
-            m_side = std::make_unique<ADBSide>(
-                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
-            break;
-        case Peer::mtp:
-            m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder());
-            break;
-        }
+        makeSide(GetParam());
         m_settings
             = std::make_unique<QSettings>(m_settingsFolder.filePath("settings.counted"), countedFormat());
         m_manager = std::make_unique<SyncManager>(*m_settings);
@@ -73,20 +57,12 @@ protected:
                 return std::make_shared<RecordWatchingBackend>(m_side->openBackend(), m_records);
             },
             privateFolder(), "Studio" });
-        SyncPair pair;
-        pair.id = QUuid::createUuid();
-        pair.deviceUDID = m_side->device().udid;
-        pair.deviceName = "Phone";
-        pair.appBundleID
-            = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
-        pair.appName = "Notes";
-        pair.remoteFolderPath = m_side->remoteRoot();
-        pair.localFolderPath = m_local.filePath("Pair");
+        const SyncPair pair = pairOver(*m_side, localFolder(), "Phone");
         m_pair = pair.id;
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
         m_manager->macHostID(); // made and stored on first use
-        QDir().mkpath(m_local.filePath("Pair"));
+        QDir().mkpath(localFolder());
     }
 
     // Passes everything to the real backend and keeps the run's record for the test to look at.
@@ -120,7 +96,7 @@ protected:
             [](const QList<DeletionCandidate>&, DeletionConfirmation confirmation) {
                 confirmation.answer(false);
             });
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
+        waitFor(run);
         const SyncPair after = m_manager->syncPairs().value(0);
         EXPECT_EQ(after.status, SyncStatus::completed()) << after.status.label().toStdString();
     }
@@ -128,8 +104,7 @@ protected:
     void writeLocalFiles(int count)
     {
         for (int index = 0; index < count; ++index) {
-            const QString path
-                = m_local.filePath(QStringLiteral("Pair/Sub%1/file%2.txt").arg(index % 3).arg(index));
+            const QString path = localPath(QStringLiteral("Sub%1/file%2.txt").arg(index % 3).arg(index));
             QDir().mkpath(QFileInfo(path).absolutePath());
             QFile file(path);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -137,15 +112,12 @@ protected:
         }
     }
 
-    QString privateFolder() const { return privateRoot.filePath("sync"); }
     QStringList recordFiles() const
     {
         return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files | QDir::Hidden);
     }
 
-    QTemporaryDir m_local;
     QTemporaryDir m_settingsFolder;
-    std::unique_ptr<DeviceSide> m_side;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<SyncManager> m_manager;
     QUuid m_pair;
@@ -198,8 +170,8 @@ TEST_P(SyncRunTemporaryRecordTest, ATemporaryThatAnEarlierVersionRecordedIsRemov
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTemporaryRecordTest,
-    ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), [](const ::testing::TestParamInfo<Peer>& info) {
+INSTANTIATE_TEST_SUITE_P(
+    Peers, SyncRunTemporaryRecordTest, allPeers(), [](const ::testing::TestParamInfo<Peer>& info) {
         switch (info.param) {
         case Peer::iOS:
             return "iPhone";

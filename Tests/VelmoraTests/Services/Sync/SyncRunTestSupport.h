@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeADB.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/SyncPrinting.h"
@@ -14,6 +15,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QFuture>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
@@ -21,6 +23,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace SyncRunTesting {
 
@@ -473,6 +476,74 @@ private:
     std::uint32_t m_storage = 0;
     std::uint32_t m_pair = 0;
 };
+
+// The three peers a run reaches a device through: the simulated iPhone, the fake adb tool and the
+// simulated MTP phone.
+enum class Peer { iOS, adb, mtp };
+
+inline std::string peerName(Peer peer)
+{
+    switch (peer) {
+    case Peer::iOS:
+        return "SimulatedIPhone";
+    case Peer::adb:
+        return "FakeADB";
+    case Peer::mtp:
+        return "SimulatedMTPPhone";
+    }
+    return std::string();
+}
+
+inline std::string peerTestName(const ::testing::TestParamInfo<Peer>& info)
+{
+    return peerName(info.param);
+}
+
+inline auto allPeers()
+{
+    return ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp);
+}
+
+inline void waitFor(const QFuture<void>& run)
+{
+    ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
+}
+
+// Waits until the side holds the started run where the test asked (DeviceSide::holdNextUpload() and the
+// like), makes the change meanwhile, lets the run go on and waits for its end.
+inline void runWhileHeld(DeviceSide& side, const QFuture<void>& run, const std::function<void()>& change,
+    const char* heldStep = "the held step")
+{
+    ASSERT_TRUE(waitUntil([&] { return side.isHolding() || run.isFinished(); }));
+    const bool held = side.isHolding();
+    if (held)
+        change();
+    side.release();
+    waitFor(run);
+    ASSERT_TRUE(held) << "the run ended without reaching " << heldStep;
+}
+
+// A new two-way pair between localFolder and the side's device folder, named as the device's app is.
+inline SyncPair pairOver(const DeviceSide& side, const QString& localFolder, const QString& deviceName)
+{
+    const DeviceInfo device = side.device();
+    SyncPair pair;
+    pair.id = QUuid::createUuid();
+    pair.deviceUDID = device.udid;
+    pair.deviceName = deviceName;
+    pair.appBundleID = device.platform == DevicePlatform::iOS ? QString(SimulatedAppDevice::bundleId)
+                                                              : SyncPair::deviceStorageBundleID;
+    pair.appName = "Notes";
+    pair.remoteFolderPath = side.remoteRoot();
+    pair.localFolderPath = localFolder;
+    return pair;
+}
+
+// The name that the tests give the device of a pair over the side.
+inline QString usualDeviceName(const DeviceSide& side)
+{
+    return side.device().platform == DevicePlatform::iOS ? "Anna's iPhone" : "Pixel";
+}
 
 // A backend that passes everything to the real one, with the test's hooks in between.
 class ObservedBackend : public SyncDeviceBackend {

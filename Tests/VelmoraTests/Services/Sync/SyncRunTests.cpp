@@ -1,5 +1,4 @@
-#include "Fixtures/EventWait.h"
-#include "SyncRunTestSupport.h"
+#include "SyncRunFixture.h"
 
 #include "Services/Sync/LocalManifestFile.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
@@ -11,32 +10,16 @@ using namespace SyncRunTesting;
 
 namespace {
 
-enum class Peer { iOS, adb, mtp };
-
 enum class Answer { yes, no, drop, hold };
 
 // End-to-end runs of one pair over each of the three device peers: the simulated iPhone, the fake adb
 // tool and the simulated MTP phone, each reached through the backend the application uses for it.
-class SyncRunTest : public DeviceFileServiceTesting::ServiceFixture,
-                    public ::testing::WithParamInterface<Peer> {
+class SyncRunTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_local.isValid());
-        const QString privateFolder = privateRoot.filePath("sync");
-        switch (GetParam()) {
-        case Peer::iOS:
-            m_side = std::make_unique<iOSSide>(privateFolder);
-            break;
-        case Peer::adb:
-            phones.clear(); // MTP reaches no phone: every request goes through the tool
-            m_side = std::make_unique<ADBSide>(
-                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder);
-            break;
-        case Peer::mtp:
-            m_side = std::make_unique<MTPSide>(phone, dependencies(), privateFolder);
-            break;
-        }
+        makeSide(GetParam());
         QObject::connect(&AppNotifications::shared(), &AppNotifications::velmoraSyncDidComplete, &m_context,
             [this](const SyncPair& pair) { m_notices.append(pair); });
         m_manager = makeManager(m_settings, "Studio");
@@ -55,22 +38,14 @@ protected:
                 backend->afterDownload = m_afterDownload;
                 return backend;
             },
-            privateRoot.filePath("sync"), computerName });
+            privateFolder(), computerName });
         return manager;
     }
 
     QUuid addPair(
         SyncManager& manager, const QString& folder, const std::function<void(SyncPair&)>& setUp = {})
     {
-        SyncPair pair;
-        pair.id = QUuid::createUuid();
-        pair.deviceUDID = m_side->device().udid;
-        pair.deviceName = GetParam() == Peer::iOS ? "Anna's iPhone" : "Pixel";
-        pair.appBundleID
-            = GetParam() == Peer::iOS ? SimulatedAppDevice::bundleId : SyncPair::deviceStorageBundleID;
-        pair.appName = "Notes";
-        pair.remoteFolderPath = m_side->remoteRoot();
-        pair.localFolderPath = folder;
+        SyncPair pair = pairOver(*m_side, folder, usualDeviceName(*m_side));
         if (setUp)
             setUp(pair);
         QList<SyncPair> pairs = manager.syncPairs();
@@ -126,29 +101,8 @@ protected:
             handler(answer));
     }
 
-    static void waitFor(const QFuture<void>& run)
-    {
-        ASSERT_TRUE(waitUntil([&] { return run.isFinished(); }));
-    }
-
     void sync(Answer answer = Answer::yes) { waitFor(start(*m_manager, m_pair, answer)); }
 
-    QString localFolder() const { return m_local.filePath("Pair"); }
-    QString localPath(const QString& relativePath) const { return localFolder() + "/" + relativePath; }
-    void writeLocal(const QString& relativePath, const QByteArray& bytes, const QDateTime& modified = past())
-    {
-        QDir().mkpath(QFileInfo(localPath(relativePath)).absolutePath());
-        QFile file(localPath(relativePath));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ASSERT_EQ(file.write(bytes), bytes.size());
-        file.close();
-        setModified(localPath(relativePath), modified);
-    }
-    std::optional<QByteArray> readLocal(const QString& relativePath) const
-    {
-        return readFile(localPath(relativePath));
-    }
-    QStringList localFiles() const { return visibleFilesBelow(localFolder()); }
     // What an editor does on saving: the new version written aside, then renamed over the file; dated
     // now, as saved files are.
     void saveAside(const QString& relativePath, const QByteArray& bytes)
@@ -167,14 +121,7 @@ protected:
     // the like), makes the change meanwhile, lets the run go on and waits for its end.
     void syncWhileHeld(const std::function<void()>& change, Answer answer = Answer::yes)
     {
-        const QFuture<void> run = start(*m_manager, m_pair, answer);
-        ASSERT_TRUE(waitUntil([&] { return m_side->isHolding() || run.isFinished(); }));
-        const bool held = m_side->isHolding();
-        if (held)
-            change();
-        m_side->release();
-        waitFor(run);
-        ASSERT_TRUE(held) << "the run ended without reaching the held step";
+        runWhileHeld(*m_side, start(*m_manager, m_pair, answer), change);
     }
 
     void expectCompleted() const
@@ -204,8 +151,6 @@ protected:
     // equal size count as differing and are copied again.
     bool comparesSamples() const { return GetParam() != Peer::mtp; }
 
-    QTemporaryDir m_local;
-    std::unique_ptr<DeviceSide> m_side;
     TemporarySettings m_settings;
     std::vector<std::unique_ptr<QSettings>> m_handles;
     std::unique_ptr<SyncManager> m_manager;
@@ -741,13 +686,13 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> temporaryRecord() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(privateRoot.filePath("sync"), settings->fileName(),
-            settings->format(), m_pair.toString(QUuid::WithoutBraces));
+        return std::make_unique<SyncTemporaryRecord>(
+            privateFolder(), settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
     }
     // The records of temporaries that runs left in the private folder.
     QStringList temporaryRecordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateRoot.filePath("sync"))).entryList(QDir::Files);
+        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files);
     }
 
     void switchToTwoWay()
@@ -1285,23 +1230,8 @@ TEST_P(SyncRunSafetyTest, FilesMovedToTheDeviceAreNotOfferedForDeletionInALaterT
     moveThenSwitchToTwoWay(SyncMode::toiPhone);
 }
 
-std::string peerName(const ::testing::TestParamInfo<Peer>& info)
-{
-    switch (info.param) {
-    case Peer::iOS:
-        return "SimulatedIPhone";
-    case Peer::adb:
-        return "FakeADB";
-    case Peer::mtp:
-        return "SimulatedMTPPhone";
-    }
-    return std::string();
-}
-
-INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
-INSTANTIATE_TEST_SUITE_P(
-    Peers, SyncRunSafetyTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
-INSTANTIATE_TEST_SUITE_P(
-    Peers, SyncRunDeletionTest, ::testing::Values(Peer::iOS, Peer::adb, Peer::mtp), peerName);
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunTest, allPeers(), peerTestName);
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunSafetyTest, allPeers(), peerTestName);
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunDeletionTest, allPeers(), peerTestName);
 
 } // namespace

@@ -4,6 +4,7 @@
 // mouse: two simulated iPhones whose app Notes shares /Documents, and the device list's periodic
 // rescans and storage refreshes running all through the test, as in the application, only sooner.
 
+#include "ContentViewTearDown.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Fixtures/SimulatedAFCServer.h"
@@ -57,16 +58,7 @@ protected:
             devices.ios().attach(SimulatedDeviceProfile::withUdid(udid, id));
     }
 
-    void TearDown() override
-    {
-        view.reset();
-        // A pane the view replaced waits for the event loop to delete it; it must go before the
-        // managers it reads, not linger into the next test.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (manager.isListening())
-            manager.stopListening();
-        QThreadPool::globalInstance()->waitForDone();
-    }
+    void TearDown() override { closeContentView(view, manager); }
 
     ContentView& showActiveView()
     {

@@ -1,3 +1,4 @@
+#include "ContentViewTearDown.h"
 #include "Fixtures/DeviceInfoPrinting.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingURLOpener.h"
@@ -40,16 +41,7 @@ const QString udidB = QStringLiteral("00008110-000A1B2C3D4E5F60");
 // One window's content on a device manager over the simulated devices.
 class ContentViewTest : public testing::Test {
 protected:
-    void TearDown() override
-    {
-        view.reset();
-        // A pane the view replaced waits for the event loop to delete it; it must go before the
-        // managers it reads, not linger into the next test.
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        if (manager.isListening())
-            manager.stopListening();
-        QThreadPool::globalInstance()->waitForDone();
-    }
+    void TearDown() override { closeContentView(view, manager); }
 
     ContentView& showView()
     {
