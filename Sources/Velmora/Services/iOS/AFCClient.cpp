@@ -435,7 +435,12 @@ bool AFCClient::isNameTaken(afc_client_t afc, const QString& from, const QString
     char** rawInfo = nullptr;
     const afc_error_t status = afc_get_file_info(afc, to.toUtf8().constData(), &rawInfo);
     const AFCStringListPtr info(rawInfo);
-    if (status != AFC_E_SUCCESS || !info)
+    if (status == AFC_E_OBJECT_NOT_FOUND)
+        return false;
+    // Any other failure tells nothing of what has the name, and the device's rename would replace it.
+    if (status != AFC_E_SUCCESS)
+        throw afcFailure(status);
+    if (!info)
         return false;
     if (from.compare(to, Qt::CaseInsensitive) != 0)
         return true;

@@ -552,6 +552,22 @@ TEST_F(AFCClientTest, ARenameOntoAnExistingNameIsRefusedAndBothItemsStay)
     EXPECT_TRUE(QFileInfo(m_device.container->localPath(QStringLiteral("/Other"))).isDir());
 }
 
+// A look at the new name that the device answers with an error tells nothing of what is there: the
+// rename does not go ahead on it, since the device's rename would replace an item there.
+TEST_F(AFCClientTest, ARenameWhoseLookAtTheNewNameFailsIsNotMadeAndBothItemsStay)
+{
+    m_device.container->writeFile(QStringLiteral("/a.txt"), "a");
+    m_device.container->writeFile(QStringLiteral("/b.txt"), "b");
+    Faults faults;
+    faults.fileInfoStatuses = { { QStringLiteral("/b.txt"), Faults::ioError } };
+    m_device.container->setFaults(faults);
+    EXPECT_FALSE(errorOf([&] { client()->renamePath(QStringLiteral("/a.txt"), QStringLiteral("/b.txt")); })
+            .isEmpty());
+    EXPECT_TRUE(m_device.container->requests(QStringLiteral("RenamePath")).isEmpty());
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/a.txt")), std::optional<QByteArray>("a"));
+    EXPECT_EQ(m_device.container->readFile(QStringLiteral("/b.txt")), std::optional<QByteArray>("b"));
+}
+
 TEST_F(AFCClientTest, ARenameThatChangesOnlyLetterCaseGoesThroughUnlessTheNameIsTaken)
 {
     m_device.container->writeFile(QStringLiteral("/Docs/photo.jpg"), "p");
