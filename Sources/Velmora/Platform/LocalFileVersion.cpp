@@ -16,7 +16,7 @@ LocalFileVersion versionOf(const struct stat& status)
 
 std::optional<LocalFileVersion> LocalFileVersion::ofDescriptor(int descriptor)
 {
-    struct stat status {};
+    struct stat status { };
     if (::fstat(descriptor, &status) != 0)
         return std::nullopt;
     return versionOf(status);
@@ -24,7 +24,7 @@ std::optional<LocalFileVersion> LocalFileVersion::ofDescriptor(int descriptor)
 
 std::optional<LocalFileVersion> LocalFileVersion::ofPath(const QString& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (::lstat(QFile::encodeName(path).constData(), &status) != 0)
         return std::nullopt;
     return versionOf(status);
