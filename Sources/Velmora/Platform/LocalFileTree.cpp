@@ -1,6 +1,7 @@
 #include "LocalFileTree.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -48,6 +49,20 @@ QList<LocalFileTree::Entry> LocalFileTree::collect(const QString& folder)
     entries.clear();
     for (Keyed& item : keyed)
         entries.append(std::move(item.entry));
+    return entries;
+}
+
+QList<LocalFileTree::Entry> LocalFileTree::collectWithoutLinks(const QString& folder)
+{
+    QList<Entry> entries = collect(folder);
+    const QDir root(folder);
+    entries.removeIf([&root](const Entry& entry) {
+        const QString path = root.filePath(entry.relativePath);
+        if (!QFileInfo(path).isSymLink())
+            return false;
+        qCWarning(DiagnosticsLogger::shared().transfer, "Skipped symbolic link %s", qUtf8Printable(path));
+        return true;
+    });
     return entries;
 }
 

@@ -27,6 +27,9 @@ public:
     // reading one could block a transfer for ever. Throws VelmoraError::fileIOError "Cannot enumerate
     // <folder>" when folder is not a readable folder.
     static QList<Entry> collect(const QString& folder);
+    // As collect(), without links (to files, to folders, to nothing), each one left out logged: a
+    // folder upload sends what the folder the user chose holds, and a link may lead far outside it.
+    static QList<Entry> collectWithoutLinks(const QString& folder);
 
     // The files below folder (everything that is not a folder, hidden ones included) and their bytes;
     // zeros when folder cannot be read.

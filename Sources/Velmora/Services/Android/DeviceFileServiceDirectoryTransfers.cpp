@@ -39,17 +39,10 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
-    QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
-    const QDir localRoot(localPath);
     // A link may lead far outside the folder the user chose ("adb push" of a link to a folder copies the
     // whole tree it points to), so neither route sends one.
-    entries.removeIf([&localRoot](const LocalFileTree::Entry& entry) {
-        if (!QFileInfo(localRoot.filePath(entry.relativePath)).isSymLink())
-            return false;
-        qCWarning(DiagnosticsLogger::shared().transfer, "Skipped symbolic link %s",
-            qUtf8Printable(localRoot.filePath(entry.relativePath)));
-        return true;
-    });
+    const QList<LocalFileTree::Entry> entries = LocalFileTree::collectWithoutLinks(localPath);
+    const QDir localRoot(localPath);
 
     TransferProgress state;
     for (const LocalFileTree::Entry& entry : entries) {

@@ -4,6 +4,7 @@
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/ItemNameTaken.h"
 #include "Platform/LocalFileTree.h"
+#include "Platform/LocalFileVersion.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/LocalizedCompare.h"
 #include "Platform/MainThread.h"
@@ -455,12 +456,11 @@ void AFCClient::uploadFile(const QString& localPath, const QString& remotePath, 
     std::stop_token stopToken, const ReplaceCheck& beforeReplacing, const QString& temporaryName)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    const qint64 expectedSize = QFileInfo(localPath).size();
     QFile localFile(localPath);
     if (!localFile.open(QIODevice::ReadOnly))
         throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
                                             .arg(localPath, localFile.errorString()));
-    uploadFrom(localFile, expectedSize, localPath, remotePath, progress, stopToken, beforeReplacing,
+    uploadFrom(localFile, SourceCheck::version, localPath, remotePath, progress, stopToken, beforeReplacing,
         temporaryName);
 }
 
@@ -474,11 +474,11 @@ void AFCClient::uploadOpenFile(int localDescriptor, const QString& localPath, co
         || !localFile.open(localDescriptor, QIODevice::ReadOnly, QFileDevice::DontCloseHandle))
         throw VelmoraError::fileIOError(QStringLiteral("Cannot open local file for reading: %1 (%2)")
                                             .arg(localPath, QString::fromLocal8Bit(std::strerror(errno))));
-    uploadFrom(localFile, localFile.size(), localPath, remotePath, progress, stopToken, beforeReplacing,
+    uploadFrom(localFile, SourceCheck::byteCount, localPath, remotePath, progress, stopToken, beforeReplacing,
         temporaryName);
 }
 
-void AFCClient::uploadFrom(QFile& localFile, qint64 expectedSize, const QString& localPath,
+void AFCClient::uploadFrom(QFile& localFile, SourceCheck sourceCheck, const QString& localPath,
     const QString& remotePath, const ByteProgress& progress, std::stop_token stopToken,
     const ReplaceCheck& beforeReplacing, const QString& temporaryName)
 {
@@ -486,6 +486,12 @@ void AFCClient::uploadFrom(QFile& localFile, qint64 expectedSize, const QString&
         afc_client_t afc = connection();
         if (stopToken.stop_requested())
             throw OperationCancelled();
+        // The version of the open file, not of what its name leads to, when the first byte is read.
+        const std::optional<LocalFileVersion> startVersion
+            = LocalFileVersion::ofDescriptor(localFile.handle());
+        if (!startVersion)
+            throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
+        const qint64 expectedSize = startVersion->size;
         // Written under a hidden name in the target's folder and renamed over the target only when every
         // byte is there: a device that goes away on the way can leave the hidden file behind, never a
         // short file under the target's name that would pass for the whole one.
@@ -510,9 +516,19 @@ void AFCClient::uploadFrom(QFile& localFile, qint64 expectedSize, const QString&
                 if (progress)
                     progress(written, expectedSize);
             }
+            // Taken right after the last byte: a file that grew at its end is caught here too, although the
+            // loop never read past the size it had at the start.
+            const std::optional<LocalFileVersion> endVersion = sourceCheck == SourceCheck::version
+                ? LocalFileVersion::ofDescriptor(localFile.handle())
+                : startVersion;
             remote.close();
             if (stopToken.stop_requested())
                 throw OperationCancelled();
+            if (!endVersion)
+                throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
+            // Written to while it was sent: what arrived is no version of the file.
+            if (*endVersion != *startVersion)
+                throw VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(localPath));
             // The file changed size while it was being sent: what arrived is not the file.
             if (written != expectedSize)
                 throw VelmoraError::afcError(AFCError::writeError);
@@ -611,7 +627,8 @@ void AFCClient::uploadDirectory(const QString& localPath, const QString& remoteP
     const DirectoryProgress& progress, std::stop_token stopToken)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    const QList<LocalFileTree::Entry> entries = LocalFileTree::collect(localPath);
+    // Links are passed over, as they are on every route: what one leads to may lie far outside the folder.
+    const QList<LocalFileTree::Entry> entries = LocalFileTree::collectWithoutLinks(localPath);
     const QDir localRoot(localPath);
     const auto report = [&progress](const TransferProgress& record) {
         if (progress)

@@ -109,7 +109,9 @@ public:
     // reporting (written, the local file's size) after each. The bytes go to a hidden temporary file in
     // remotePath's folder that is renamed over remotePath once all of them are there. A write that the
     // device refuses ends the upload with afcError of its status, a write that takes nothing with
-    // afcError(writeError), and a local file that changed size on the way with afcError(writeError) too.
+    // afcError(writeError). A local file whose size or modification time (LocalFileVersion of the open
+    // file) after the last byte differs from those at the start was written to on the way: it fails with
+    // VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(localPath)), whatever its sizes.
     // A failed or cancelled upload removes the temporary file (when the device is still there to do it)
     // and leaves remotePath as it was. A local file that cannot be opened throws
     // VelmoraError::fileIOError "Cannot open local file for reading: <path> (<the system's reason>)".
@@ -119,7 +121,9 @@ public:
         std::stop_token stopToken = {}, const ReplaceCheck& beforeReplacing = {},
         const QString& temporaryName = {});
     // As uploadFile(), reading from the start of a local file that the caller holds open, whatever its
-    // name (localPath, shown in errors) leads to meanwhile. The descriptor stays the caller's.
+    // name (localPath, shown in errors) leads to meanwhile. The descriptor stays the caller's. The caller
+    // looks for a file written to on the way itself: here only a count of bytes read that differs from
+    // the file's size at the start fails, with afcError(writeError).
     void uploadOpenFile(int localDescriptor, const QString& localPath, const QString& remotePath,
         const ByteProgress& progress = {}, std::stop_token stopToken = {},
         const ReplaceCheck& beforeReplacing = {}, const QString& temporaryName = {});
@@ -135,6 +139,7 @@ public:
 
     // Recreates a local folder tree at remotePath (the folder itself, not its parent), folders before
     // their contents, sorted by path; stops at the first folder or file that fails and throws its error.
+    // Links inside the tree, to files, to folders or to nothing, are passed over.
     void uploadDirectory(const QString& localPath, const QString& remotePath,
         const DirectoryProgress& progress = {}, std::stop_token stopToken = {});
     // Copies a container folder tree into localPath (created if missing). A file or folder listing that
@@ -154,10 +159,18 @@ private:
         QList<Failure> failures; // folders that could not be listed
     };
 
-    // The upload of both uploadFile() and uploadOpenFile(), from localFile (open) of expectedSize bytes.
-    void uploadFrom(QFile& localFile, qint64 expectedSize, const QString& localPath, const QString& remotePath,
-        const ByteProgress& progress, std::stop_token stopToken, const ReplaceCheck& beforeReplacing,
-        const QString& temporaryName);
+    // What tells an upload that its local file was written to while it was read.
+    enum class SourceCheck {
+        // Its size or modification time after the last byte differs from those at the start.
+        version,
+        // Only a count of bytes read that differs from its size at the start.
+        byteCount,
+    };
+
+    // The upload of both uploadFile() and uploadOpenFile(), from localFile (open, at its start).
+    void uploadFrom(QFile& localFile, SourceCheck sourceCheck, const QString& localPath,
+        const QString& remotePath, const ByteProgress& progress, std::stop_token stopToken,
+        const ReplaceCheck& beforeReplacing, const QString& temporaryName);
     // The AFC handle; afcError(serviceNotConnected) without one. Only on the queue.
     afc_client_t connection() const;
     static AFCFileInfo getFileInfo(afc_client_t afc, const QString& path);

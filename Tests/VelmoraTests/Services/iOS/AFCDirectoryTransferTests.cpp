@@ -189,7 +189,7 @@ TEST_F(AFCDirectoryTransferTest, PathsSortByCodePointWithCapitalsFirst)
             QStringLiteral("RenamePath /Box/a.txt"), QStringLiteral("RenamePath /Box/a/x") }));
 }
 
-TEST_F(AFCDirectoryTransferTest, ALinkToAFileIsSentAsThatFileAndAFifoIsLeftOut)
+TEST_F(AFCDirectoryTransferTest, ALinkToAFileAndAFifoAreLeftOut)
 {
     writeLocal(QStringLiteral("target.txt"), "linked");
     writeLocal(QStringLiteral("Box/plain.txt"), "plain");
@@ -198,8 +198,9 @@ TEST_F(AFCDirectoryTransferTest, ALinkToAFileIsSentAsThatFileAndAFifoIsLeftOut)
     // Reading a FIFO would wait for a writer for ever.
     ASSERT_EQ(::mkfifo(QFile::encodeName(m_local.filePath(QStringLiteral("Box/pipe"))).constData(), 0600), 0);
     uploadDirectory(QStringLiteral("Box"), QStringLiteral("/Box"));
+    // What a link leads to may lie far outside the folder.
     EXPECT_EQ(treeOf(m_device.container->localPath(QStringLiteral("/Box"))),
-        (QStringList { QStringLiteral("link.txt=linked"), QStringLiteral("plain.txt=plain") }));
+        (QStringList { QStringLiteral("plain.txt=plain") }));
 }
 
 TEST_F(AFCDirectoryTransferTest, UploadReportsTheTotalsEveryChunkAndEveryFile)

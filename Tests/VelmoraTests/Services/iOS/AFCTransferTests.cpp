@@ -387,7 +387,7 @@ TEST_F(AFCTransferTest, ALocalFileThatShrinksOnTheWayFailsAndIsRemovedFromTheDev
     const AFCClient::ByteProgress callback
         = progress.callback([&](qint64) { QFile::resize(localPath(QStringLiteral("big.bin")), chunk); });
     EXPECT_EQ(errorOf([&] { upload(QStringLiteral("big.bin"), QStringLiteral("/big.bin"), callback); }),
-        QStringLiteral("AFC Error: writeError (code 5)"));
+        QStringLiteral("File I/O error: The file changed while it was being sent: ") + localPath("big.bin"));
     EXPECT_FALSE(m_device.container->exists(QStringLiteral("/big.bin")));
     EXPECT_EQ(requestLengths(QStringLiteral("FileWrite")), std::vector<qint64> { chunk });
 }
