@@ -187,6 +187,19 @@ TEST_F(BrowserNamesWithBlankEndsTest, ADeletionThatRemovedNothingIsAFailure)
     }
 }
 
+// A link whose target is gone is still there to delete, though nothing is where it leads.
+TEST_F(BrowserNamesWithBlankEndsTest, ALinkThatLeadsNowhereIsDeleted)
+{
+    ASSERT_TRUE(QFile::link(fake.storageFilePath("Notes/gone"), fake.storageFilePath("Notes/latest ")));
+    FileBrowserViewModel& browser = openNotes();
+    const QFuture<QList<FileItem>> deleting = browser.deleteItems({ shown("latest ").id() });
+    ASSERT_TRUE(settle(deleting));
+    EXPECT_EQ(namesOf(deleting.result()), QStringList({ "latest /" }));
+    EXPECT_EQ(browser.operationFailures(), QStringList());
+    EXPECT_FALSE(QFileInfo(fake.storageFilePath("Notes/latest ")).isSymLink());
+    EXPECT_EQ(shownNames(), QStringList({ " lead.txt", "notes.txt", "notes.txt " }));
+}
+
 // When the tool's removal fails, the phone is asked over MTP, which finds the row's file by its path as
 // listed, not the file whose name lacks the blank.
 TEST_F(BrowserNamesWithBlankEndsTest, ARemovalCarriedOnOverMTPTakesTheRowsOwnFile)
