@@ -606,11 +606,15 @@ int PhoneShell::test(Words words)
     }
     const Words operands(words.begin() + 1, words.end());
     bool found = false;
-    if (operands.size() == 2 && (operands[0] == "-e" || operands[0] == "-d" || operands[0] == "-f")) {
+    const bool linkTest = operands.size() == 2 && (operands[0] == "-L" || operands[0] == "-h");
+    if (linkTest
+        || (operands.size() == 2 && (operands[0] == "-e" || operands[0] == "-d" || operands[0] == "-f"))) {
         const std::optional<std::string> path = m_storage.existingLocalPath(operands[1]);
         // The builtin's stat fails on an unreadable item: it finds nothing there.
         if (path && !isUnreadable(*path)) {
-            if (operands[0] == "-e")
+            if (linkTest)
+                found = LocalFiles::isLink(*path); // the link itself, wherever it leads
+            else if (operands[0] == "-e")
                 found = LocalFiles::exists(*path);
             else if (operands[0] == "-d")
                 found = LocalFiles::isFolder(*path);
@@ -628,7 +632,8 @@ int PhoneShell::test(Words words)
             found = firstFacts.st_dev == secondFacts.st_dev && firstFacts.st_ino == secondFacts.st_ino;
         }
     } else {
-        throw ToolFailure("fake adb: only '[ -e|-d|-f <path> ]' and '[ <path> -ef <path> ]' are played", 2);
+        throw ToolFailure(
+            "fake adb: only '[ -e|-d|-f|-L|-h <path> ]' and '[ <path> -ef <path> ]' are played", 2);
     }
     return found ? 0 : 1;
 }

@@ -104,12 +104,19 @@ bool isIsoDateField(QStringView field)
     return pieces == 3 && first.size() == 4 && ADBOutputText::parseDecimal(first).has_value();
 }
 
-// The fields of line from first to the end joined by single spaces, which is the rest of the line
-// with its runs of spaces made single (the line is trimmed, so it ends in a field).
-// The name is the rest of the line exactly as listed: runs of blanks inside a name are part of it.
-QString restOfLine(QStringView line, QStringView first)
+// Blanks at the start of a line go; a name is at the end of its line, so nothing at its end does.
+QStringView withoutLeadingBlanks(QStringView line)
 {
-    return line.sliced(first.data() - line.data()).toString();
+    qsizetype begin = 0;
+    while (begin < line.size() && ADBOutputText::isBlank(line[begin]))
+        ++begin;
+    return line.sliced(begin);
+}
+
+// Where the field ends within its line.
+qsizetype endOf(QStringView line, QStringView field)
+{
+    return (field.data() - line.data()) + field.size();
 }
 
 // The last component of a path, trailing slashes ignored; empty when there is nothing but slashes.
@@ -189,7 +196,7 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
     Listing listing;
     Fields fields;
     ADBOutputText::forEachLine(text, [&](QStringView rawLine) {
-        const QStringView line = ADBOutputText::trimmedBlanks(rawLine);
+        const QStringView line = withoutLeadingBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(QLatin1String("total"))) return;
         fields.clear();
         for (QStringView field : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
@@ -201,33 +208,37 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
             = fields[0].startsWith(QLatin1Char('d')) || fields[0].startsWith(QLatin1Char('l'));
         std::optional<QDateTime> date;
         qint64 size = 0;
-        qsizetype nameStart = -1;
+        // The date's last field: ls prints one space after it, and the name as it is, up to the end of
+        // the line. The name may begin or end with blanks of its own, so it is not a field.
+        std::optional<QStringView> dateEnd;
 
         // toybox and toolbox: "2024-03-01 09:15" (seconds with some options), or a date alone.
-        for (qsizetype i = 1; i < count && nameStart < 0; ++i) {
+        for (qsizetype i = 1; i < count && !dateEnd; ++i) {
             if (!isIsoDateField(fields[i])) continue;
             if (i + 1 < count && fields[i + 1].contains(QLatin1Char(':'))) {
                 date = parseIso(fields[i], fields[i + 1], true);
                 if (!date) date = parseIso(fields[i], fields[i + 1], false);
-                nameStart = i + 2;
+                dateEnd = fields[i + 1];
             } else {
                 date = parseIso(fields[i], std::nullopt, false);
-                nameStart = i + 1;
+                dateEnd = fields[i];
             }
             size = ADBOutputText::parseDecimal(fields[i - 1]).value_or(0);
         }
         // BSD-style tools: "Mar 1 09:15" within the last months, else "Mar 1 2023".
-        for (qsizetype j = 1; j < count - 2 && nameStart < 0; ++j) {
+        for (qsizetype j = 1; j < count - 2 && !dateEnd; ++j) {
             if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1])) continue;
             const bool withTime = fields[j + 2].contains(QLatin1Char(':'));
             date = parseBsd(fields[j], fields[j + 1], fields[j + 2], !withTime);
             size = ADBOutputText::parseDecimal(fields[j - 1]).value_or(0);
-            nameStart = j + 3;
+            dateEnd = fields[j + 2];
         }
-        if (nameStart < 0) nameStart = count - 1;
-        if (nameStart >= count) return;
+        // Without a date the name is taken to be the last field.
+        const qsizetype nameStart
+            = dateEnd ? endOf(line, *dateEnd) + 1 : fields[count - 1].data() - line.data();
+        if (nameStart >= line.size()) return;
 
-        QString name = restOfLine(line, fields[nameStart]);
+        QString name = line.sliced(nameStart).toString();
         // Only a symbolic link is listed as "name -> target"; any other name may hold " -> " itself.
         if (fields[0].startsWith(QLatin1Char('l'))) {
             const qsizetype arrow = name.indexOf(QLatin1String(" -> "));

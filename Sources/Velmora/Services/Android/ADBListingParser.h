@@ -13,7 +13,9 @@
 
 // Turns what "ls -la" prints on a phone (toybox, or the older toolbox without link counts) into
 // FileItem records. The dates are taken as UTC, which is how ADBDirectoryLister has the phone print them. Pure, and it never fails: rows it cannot read are skipped one by one, a size that
-// does not read is 0 and a date that does not read is `now`.
+// does not read is 0 and a date that does not read is `now`. A name is everything after the space that
+// follows the date, to the end of its line: blanks at either end of a name, or runs of them inside it,
+// are part of it.
 class ADBListingParser {
 public:
     struct Listing {

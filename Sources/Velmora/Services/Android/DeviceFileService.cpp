@@ -86,12 +86,23 @@ QString canonicalPath(const QString& normalizedPath)
     return canonical.isEmpty() ? QStringLiteral("/") : canonical;
 }
 
-// The prefix of the paths a listing returns: the caller's folder path as given, trimmed and without
-// trailing slashes, so "/storage/emulated/0/DCIM" lists "/storage/emulated/0/DCIM/<name>"; the storage
-// root asked for as "/" or "" lists as "/sdcard", as the tool lists it.
+// The path without the white space in front of it. White space at its end stays: it is part of the last
+// name ("notes.txt " and "notes.txt" are two files).
+QString withoutLeadingSpace(const QString& path)
+{
+    qsizetype begin = 0;
+    while (begin < path.size() && path[begin].isSpace())
+        ++begin;
+    return path.mid(begin);
+}
+
+// The prefix of the paths a listing returns: the caller's folder path as given, without white space in
+// front and without trailing slashes, so "/storage/emulated/0/DCIM" lists
+// "/storage/emulated/0/DCIM/<name>"; the storage root asked for as "/" or "" lists as "/sdcard", as the
+// tool lists it.
 QString listingPrefix(const QString& path)
 {
-    QString prefix = path.trimmed();
+    QString prefix = withoutLeadingSpace(path);
     while (prefix.size() > 1 && prefix.endsWith(QLatin1Char('/')))
         prefix.chop(1);
     return prefix.isEmpty() || prefix == QLatin1String("/") ? QStringLiteral("/sdcard") : prefix;
@@ -282,6 +293,14 @@ QString DeviceFileService::renameCommandLine(const QString& oldPath, const QStri
         .arg(from, to, QString::number(nameTakenStatus));
 }
 
+QString DeviceFileService::deleteCommandLine(const QString& path)
+{
+    // rm -rf ends with 0 when nothing is at the path, as when it removed what was there: the look before
+    // tells the two apart. -L finds a link that leads nowhere, which -e passes over.
+    return QStringLiteral("[ -e %1 ] || [ -L %1 ] || exit %2; rm -rf %1")
+        .arg(ADBCommandRunner::quotePhonePath(path), QString::number(missingItemStatus));
+}
+
 QString DeviceFileService::createFolderCommandLine(const QString& parentPath, const QString& folderPath)
 {
     // mkdir -p would make the parent again, with every folder above it that is gone too.
@@ -304,17 +323,17 @@ QString DeviceFileService::createNewFolderCommandLine(const QString& parentPath,
 
 QString DeviceFileService::normalizePath(const QString& path)
 {
-    QString trimmed = path.trimmed();
-    if (trimmed.isEmpty() || trimmed == QLatin1String("/") || trimmed == QLatin1String("/sdcard")
-        || trimmed == QLatin1String("/storage/emulated/0"))
+    QString normalized = withoutLeadingSpace(path);
+    if (normalized.isEmpty() || normalized == QLatin1String("/") || normalized == QLatin1String("/sdcard")
+        || normalized == QLatin1String("/storage/emulated/0"))
         return QStringLiteral("/");
-    if (trimmed.startsWith(QLatin1String("/sdcard/")))
-        trimmed.remove(0, 7);
-    else if (trimmed.startsWith(QLatin1String("/storage/emulated/0/")))
-        trimmed.remove(0, 19);
-    if (!trimmed.startsWith(QLatin1Char('/')))
-        trimmed.prepend(QLatin1Char('/'));
-    return trimmed;
+    if (normalized.startsWith(QLatin1String("/sdcard/")))
+        normalized.remove(0, 7);
+    else if (normalized.startsWith(QLatin1String("/storage/emulated/0/")))
+        normalized.remove(0, 19);
+    if (!normalized.startsWith(QLatin1Char('/')))
+        normalized.prepend(QLatin1Char('/'));
+    return normalized;
 }
 
 quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPClient& client,
@@ -574,9 +593,12 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
     requireItemPath(item.path);
     const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(item.path)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        if (runShellCommand(*adbPath, QStringLiteral("rm -rf ") + ADBCommandRunner::quotePhonePath(item.path))
-                .succeeded())
+        const ADBCommandRunner::Result result = runShellCommand(*adbPath, deleteCommandLine(item.path));
+        if (result.succeeded())
             return;
+        // Nothing there to remove over MTP either: a deletion that removed nothing is not done.
+        if (result.exitStatus == missingItemStatus)
+            throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;

@@ -65,6 +65,9 @@ public:
     // The exit status by which the new-folder command line says that the parent folder is not there
     // (ENOTDIR).
     static constexpr int missingFolderStatus = 20;
+    // The exit status by which the delete command line says that nothing is at the path (ENOENT); rm
+    // itself ends with 1 on its failures.
+    static constexpr int missingItemStatus = 2;
 
     // The process-wide service: USB transports, the tool at its install locations, and the staging folder
     // under the per-user folder in the system's temporary directory. Made once, on first use.
@@ -95,8 +98,9 @@ public:
     // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
     // read in the session that makes the folder; a failure to read them throws and makes nothing.
     void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
-    // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
-    // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
+    // Deletes a file or a folder with its contents. An item that is not there throws VelmoraError
+    // "Not found: <path>": through the tool when the phone has nothing at the path, over MTP when an item
+    // without a handle (one the tool listed) is not found by its path.
     void deleteFile(const FileItem& item, const DeviceInfo& device);
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
@@ -124,6 +128,9 @@ public:
     // The shell command line that renames oldPath to newPath unless newPath names another item, in
     // which case it ends with nameTakenStatus and changes nothing.
     static QString renameCommandLine(const QString& oldPath, const QString& newPath);
+    // The shell command line that removes what is at path, a folder with its contents; when nothing is
+    // there it ends with missingItemStatus.
+    static QString deleteCommandLine(const QString& path);
     // The shell command line that makes the folder folderPath inside parentPath unless parentPath is not
     // a folder, in which case it ends with missingFolderStatus and makes nothing.
     static QString createFolderCommandLine(const QString& parentPath, const QString& folderPath);
@@ -132,6 +139,8 @@ public:
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
+    // White space in front of the path goes; at its end it belongs to the last name ("/sdcard/a.txt "
+    // gives "/a.txt ").
     static QString normalizePath(const QString& path);
 
     // The handle of the folder at a normalised path on the device's storage, walking from the storage's

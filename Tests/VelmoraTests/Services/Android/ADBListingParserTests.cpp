@@ -174,7 +174,7 @@ const ListingCase listingCases[] = {
         "-rw-r--r-- 1 root root 4 2024-03-01 09:15 e.txt",
         "/sdcard",
         {
-            file("/sdcard/a.txt", 1, utc(2024, 3, 1, 9, 15)),
+            file(QString::fromUtf8("/sdcard/a.txt\xc2\xa0\t"), 1, utc(2024, 3, 1, 9, 15)),
             file("/sdcard/b\tc.txt", 2, utc(2024, 3, 1, 9, 15)),
             file("/sdcard/d.txt", 3, utc(2024, 3, 1, 9, 15)),
             file("/sdcard/e.txt", 4, utc(2024, 3, 1, 9, 15)),

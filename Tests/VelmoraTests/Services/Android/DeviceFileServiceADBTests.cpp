@@ -264,8 +264,12 @@ TEST_F(DeviceFileServiceADBTest, DeletesWithRmRf)
         QString commandLine;
         QString gone;
     } cases[] = {
-        { "/sdcard/DCIM", "rm -rf '/sdcard/DCIM'", "DCIM" },
-        { "/sdcard/it's.txt", "rm -rf '/sdcard/it'\\''s.txt'", "it's.txt" },
+        { "/sdcard/DCIM", "[ -e '/sdcard/DCIM' ] || [ -L '/sdcard/DCIM' ] || exit 2; rm -rf '/sdcard/DCIM'",
+            "DCIM" },
+        { "/sdcard/it's.txt",
+            "[ -e '/sdcard/it'\\''s.txt' ] || [ -L '/sdcard/it'\\''s.txt' ] || exit 2; "
+            "rm -rf '/sdcard/it'\\''s.txt'",
+            "it's.txt" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.commandLine.toStdString());
@@ -280,8 +284,8 @@ TEST_F(DeviceFileServiceADBTest, DeletesWithRmRf)
 TEST_F(DeviceFileServiceADBTest, FailedRmDeletesOverMTPFindingAnItemWithoutHandleByItsPath)
 {
     const std::uint32_t music = phone.addFolder(storage, root, "Music");
-    fake.setResponse({ "shell", "rm -rf '/sdcard/DCIM'" }, {}, 1);
-    fake.setResponse({ "shell", "rm -rf '/sdcard/Music'" }, {}, 1);
+    fake.setResponse({ "shell", DeviceFileService::deleteCommandLine("/sdcard/DCIM") }, {}, 1);
+    fake.setResponse({ "shell", DeviceFileService::deleteCommandLine("/sdcard/Music") }, {}, 1);
     EXPECT_EQ(failureOf([&] { service.deleteFile(itemAt("/sdcard/DCIM"), turbo); }), nullptr);
     EXPECT_FALSE(phone.object(dcim)) << "an item listed by the tool is found by its path";
     EXPECT_EQ(transportsMade, 1);
@@ -290,7 +294,7 @@ TEST_F(DeviceFileServiceADBTest, FailedRmDeletesOverMTPFindingAnItemWithoutHandl
     EXPECT_FALSE(phone.object(music));
     EXPECT_EQ(transportsMade, 2);
 
-    fake.setResponse({ "shell", "rm -rf '/sdcard/Gone'" }, {}, 1);
+    fake.setResponse({ "shell", DeviceFileService::deleteCommandLine("/sdcard/Gone") }, {}, 1);
     EXPECT_EQ(descriptionOf(failureOf([&] { service.deleteFile(itemAt("/sdcard/Gone"), turbo); })),
         "File I/O error: Not found: /sdcard/Gone");
 }

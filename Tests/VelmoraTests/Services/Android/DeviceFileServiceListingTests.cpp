@@ -47,7 +47,7 @@ TEST_F(DeviceFileServiceListingTest, RootsListTheFirstStorageUnderTheCallersPref
         { "/", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "/sdcard", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
-        { "  /sdcard/  ", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
+        { "  /sdcard/", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "/sdcard//", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "//", { "/sdcard/DCIM", "/sdcard/Download", "/sdcard/notes.txt" } },
         { "/storage/emulated/0",
