@@ -97,7 +97,7 @@ TEST_F(DeviceFileServiceReplacingPushTest, APushThatStopsKeepsThePhonesFileAndLe
         if (row.ending == Ending::cancelled) {
             ASSERT_TRUE(waitUntil([&] { return fake.isHolding(); }));
             // Part of the new file has gone, to a name of its own.
-            EXPECT_EQ(contentOf(fake.storageFilePath(phoneFile)), "earlier");
+            EXPECT_TRUE(contentOf(fake.storageFilePath(phoneFile)) == "earlier");
             stop.request_stop();
         }
         const std::exception_ptr failure = upload.get();
@@ -144,7 +144,7 @@ TEST_F(DeviceFileServiceReplacingPushTest, ALookThatFailsGoesByWayOfATemporary)
     const QString path = localFile("a.bin", content);
     std::future<std::exception_ptr> upload = startUpload(service(), path);
     ASSERT_TRUE(waitUntil([&] { return fake.isHolding(); }));
-    EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/a.bin")), "earlier");
+    EXPECT_TRUE(contentOf(fake.storageFilePath("DCIM/a.bin")) == "earlier");
     fake.release();
 
     EXPECT_EQ(upload.get(), nullptr);
