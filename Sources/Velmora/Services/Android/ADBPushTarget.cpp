@@ -26,8 +26,8 @@ std::optional<QHash<QString, ADBPushTarget::Kind>> ADBPushTarget::namesIn(
     QHash<QString, Kind> names;
     for (const FileItem& item : listing.items) {
         // A link is listed as a folder, whatever it leads to.
-        names.insert(
-            item.name, item.isDirectory && !listing.linkPaths.contains(item.path) ? Kind::folder : Kind::taken);
+        names.insert(item.name,
+            item.isDirectory && !listing.linkPaths.contains(item.path) ? Kind::folder : Kind::taken);
     }
     return names;
 }

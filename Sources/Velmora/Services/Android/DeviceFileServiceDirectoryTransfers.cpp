@@ -96,8 +96,8 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
         if (adbPath) {
             auto names = namesByFolder.find(remoteFolder);
             if (names == namesByFolder.end())
-                names = namesByFolder.insert(
-                    remoteFolder, ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, remoteFolder)));
+                names = namesByFolder.insert(remoteFolder,
+                    ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, remoteFolder)));
             if (*names)
                 known = (*names)->value(entry.relativePath.mid(slash + 1), ADBPushTarget::Kind::free);
         }

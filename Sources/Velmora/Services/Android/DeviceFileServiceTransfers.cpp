@@ -96,10 +96,11 @@ QString readPath(const QString& path)
 void removeQuietly(const QString& adbPath, const QString& path)
 {
     const ADBCommandRunner::Result result = ADBCommandRunner(adbPath).runShell(
-        QStringLiteral("rm -f ") + ADBCommandRunner::quotePhonePath(path), ADBCommandRunner::Output::discarded,
-        DeviceFileService::statTimeLimit);
+        QStringLiteral("rm -f ") + ADBCommandRunner::quotePhonePath(path),
+        ADBCommandRunner::Output::discarded, DeviceFileService::statTimeLimit);
     if (!result.succeeded())
-        qCWarning(DiagnosticsLogger::shared().adb, "Could not remove %s from the phone", qUtf8Printable(path));
+        qCWarning(
+            DiagnosticsLogger::shared().adb, "Could not remove %s from the phone", qUtf8Printable(path));
 }
 
 } // namespace

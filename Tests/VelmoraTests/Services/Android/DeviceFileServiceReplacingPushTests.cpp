@@ -29,7 +29,10 @@ protected:
 
     // Everything in the phone folder (hidden files too) as "<name>" for folders and "<name>=<content>"
     // for files, below relativePath (a path below /sdcard).
-    QStringList onPhone(const QString& relativePath) const { return treeOf(fake.storageFilePath(relativePath)); }
+    QStringList onPhone(const QString& relativePath) const
+    {
+        return treeOf(fake.storageFilePath(relativePath));
+    }
 
     void emptyPhoneFolder(const QString& relativePath)
     {
@@ -93,7 +96,8 @@ TEST_F(DeviceFileServiceReplacingPushTest, APushThatStopsKeepsThePhonesFileAndLe
         else
             fake.setTransferInterruption(70'000, row.ending == Ending::stalled ? 30 : 0, 1);
 
-        std::future<std::exception_ptr> upload = startUpload(files, row.folder ? local.filePath("Trip") : single);
+        std::future<std::exception_ptr> upload
+            = startUpload(files, row.folder ? local.filePath("Trip") : single);
         if (row.ending == Ending::cancelled) {
             ASSERT_TRUE(waitUntil([&] { return fake.isHolding(); }));
             // Part of the new file has gone, to a name of its own.
@@ -105,8 +109,8 @@ TEST_F(DeviceFileServiceReplacingPushTest, APushThatStopsKeepsThePhonesFileAndLe
         if (row.ending == Ending::cancelled)
             EXPECT_TRUE(isCancellation(failure)) << descriptionOf(failure).toStdString();
         ASSERT_TRUE(fake.waitUntilPushesEnd());
-        EXPECT_EQ(onPhone("DCIM"), row.folder ? QStringList({ "Trip/", "Trip/a.bin=earlier" })
-                                              : QStringList({ "a.bin=earlier" }));
+        EXPECT_EQ(onPhone("DCIM"),
+            row.folder ? QStringList({ "Trip/", "Trip/a.bin=earlier" }) : QStringList({ "a.bin=earlier" }));
         fake.release();
         fake.setTransferInterruption(std::nullopt);
     }
@@ -173,7 +177,8 @@ TEST_F(DeviceFileServiceReplacingPushTest, AFileNeverGoesIntoAFolderOfItsName)
         const QString inside = row.phoneFolder + "/kept.txt";
         if (row.link) {
             ASSERT_TRUE(fake.writeFile("Elsewhere/kept.txt", "kept"));
-            ASSERT_TRUE(QFile::link(fake.storageFilePath("Elsewhere"), fake.storageFilePath(row.phoneFolder)));
+            ASSERT_TRUE(
+                QFile::link(fake.storageFilePath("Elsewhere"), fake.storageFilePath(row.phoneFolder)));
         } else if (row.madeDuringThePush) {
             ASSERT_TRUE(fake.writeFile(row.phoneFolder, "earlier"));
             fake.holdNext("push", 2);
@@ -194,8 +199,9 @@ TEST_F(DeviceFileServiceReplacingPushTest, AFileNeverGoesIntoAFolderOfItsName)
         const QString folder = row.link ? "Elsewhere" : row.phoneFolder;
         EXPECT_EQ(onPhone(folder), QStringList({ "kept.txt=kept" }));
         const QString parent = row.phoneFolder.section('/', 0, -2);
-        QStringList names = QDir(fake.storageFilePath(parent))
-                                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        QStringList names
+            = QDir(fake.storageFilePath(parent))
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
         EXPECT_EQ(names, QStringList({ row.phoneFolder.section('/', -1) }));
         fake.release();
     }
@@ -231,14 +237,14 @@ TEST_F(DeviceFileServiceReplacingPushTest, ASourceWrittenDuringThePushLeavesNoth
             source.close();
         } else {
             ASSERT_TRUE(source.open(QIODevice::ReadWrite));
-            ASSERT_TRUE(source.setFileTime(QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC),
-                QFileDevice::FileModificationTime));
+            ASSERT_TRUE(source.setFileTime(
+                QDateTime(QDate(2001, 2, 3), QTime(4, 5, 6), Qt::UTC), QFileDevice::FileModificationTime));
             source.close();
         }
         fake.release();
 
-        EXPECT_EQ(descriptionOf(upload.get()),
-            "File I/O error: " + LocalFileVersion::changedWhileSentDetail(path));
+        EXPECT_EQ(
+            descriptionOf(upload.get()), "File I/O error: " + LocalFileVersion::changedWhileSentDetail(path));
         ASSERT_TRUE(fake.waitUntilPushesEnd());
         EXPECT_EQ(onPhone("DCIM"), row.earlierFile ? QStringList({ "a.bin=earlier" }) : QStringList());
     }
@@ -253,9 +259,11 @@ TEST_F(DeviceFileServiceReplacingPushTest, AFolderUploadListsEachFolderOnceAndLo
     localFile("Trip/Day 2/c.jpg", "c");
     localFile("Trip/Day 2/d.jpg", "d");
     ASSERT_TRUE(fake.writeFile("DCIM/Trip/b.jpg", "earlier"));
-    EXPECT_EQ(failureOf([&] { service().uploadFile(local.filePath("Trip"), "/sdcard/DCIM", turbo); }), nullptr);
+    EXPECT_EQ(
+        failureOf([&] { service().uploadFile(local.filePath("Trip"), "/sdcard/DCIM", turbo); }), nullptr);
 
-    EXPECT_EQ(onPhone("DCIM/Trip"), QStringList({ "Day 2/", "Day 2/c.jpg=c", "Day 2/d.jpg=d", "a.jpg=a", "b.jpg=b" }));
+    EXPECT_EQ(onPhone("DCIM/Trip"),
+        QStringList({ "Day 2/", "Day 2/c.jpg=c", "Day 2/d.jpg=d", "a.jpg=a", "b.jpg=b" }));
     int listings = 0;
     for (const QStringList& invocation : fake.invocations("shell")) {
         EXPECT_FALSE(invocation.value(1).startsWith("stat -c '%f")) << invocation.join(' ').toStdString();
@@ -270,7 +278,8 @@ TEST_F(DeviceFileServiceReplacingPushTest, AFolderUploadListsEachFolderOnceAndLo
     }
     direct.sort();
     EXPECT_EQ(direct,
-        QStringList({ "/sdcard/DCIM/Trip/Day 2/c.jpg", "/sdcard/DCIM/Trip/Day 2/d.jpg", "/sdcard/DCIM/Trip/a.jpg" }));
+        QStringList(
+            { "/sdcard/DCIM/Trip/Day 2/c.jpg", "/sdcard/DCIM/Trip/Day 2/d.jpg", "/sdcard/DCIM/Trip/a.jpg" }));
     EXPECT_EQ(pushTargets().size(), 4);
 }
 

@@ -3,8 +3,8 @@
 // else. The fake adb tool's push removes a file at its target before it writes and removes its part when
 // it ends early, as adbd does.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 #include "FileBrowserTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"

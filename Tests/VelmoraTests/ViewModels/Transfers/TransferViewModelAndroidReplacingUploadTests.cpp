@@ -90,8 +90,10 @@ TEST_F(TransferViewModelAndroidReplacingUploadTest, AFileOntoAFolderOfItsNameFai
     ASSERT_TRUE(fake.writeFile("DCIM/Trip/a.jpg/kept.txt", "kept"));
     localFile("Trip/a.jpg", "jpeg");
 
-    const QUuid file = viewModel->enqueueUpload(localFile("Notes", "notes"), "/sdcard/DCIM", nullptr, true, turbo);
-    const QUuid folder = viewModel->enqueueUpload(local.filePath("Trip"), "/sdcard/DCIM", nullptr, true, turbo);
+    const QUuid file
+        = viewModel->enqueueUpload(localFile("Notes", "notes"), "/sdcard/DCIM", nullptr, true, turbo);
+    const QUuid folder
+        = viewModel->enqueueUpload(local.filePath("Trip"), "/sdcard/DCIM", nullptr, true, turbo);
     ASSERT_TRUE(waitUntilSettled());
 
     EXPECT_EQ(jobOf(file).status, Status::failed);
