@@ -165,6 +165,14 @@ public:
 
     // (bytes moved so far, bytes in total)
     using ByteProgress = std::function<void(qint64, qint64)>;
+    // What tells an upload that its local file was written to while it was sent.
+    enum class SourceCheck {
+        // Its LocalFileVersion after the push differs from the one before.
+        version,
+        // Nothing here: the caller looks for it itself (the sync, which sends a link to a file it holds
+        // open and handles a save made meanwhile its own way).
+        byCaller,
+    };
     using DirectoryProgress = std::function<void(const TransferProgress&)>;
 
     static constexpr std::chrono::milliseconds filePollInterval { 100 };
@@ -191,11 +199,12 @@ public:
     // temporary file beside it (HiddenTemporaryName), which then takes the name; a push that stops
     // leaves the phone's file and no temporary. A free name is pushed to directly. A folder of the
     // name is never pushed into: VelmoraError::fileIOError "Cannot replace the folder <path> with a
-    // file". The local file is described (LocalFileVersion) before the push and after it: when it
-    // changed meanwhile, what arrived is removed and the upload fails with
-    // LocalFileVersion::changedWhileSentDetail().
+    // file". Unless sourceCheck says otherwise, the local file is described (LocalFileVersion) before
+    // the push and after it: when it changed meanwhile, what arrived is removed and the upload fails
+    // with LocalFileVersion::changedWhileSentDetail().
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress = {}, std::stop_token stop = {});
+        const ByteProgress& progress = {}, std::stop_token stop = {},
+        SourceCheck sourceCheck = SourceCheck::version);
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
     // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
@@ -294,12 +303,13 @@ private:
     static QString uploadTarget(const QString& parent, const QString& name);
     // knownTarget: what the caller's listing shows at the target, if it could tell; else the tool looks.
     void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress, const std::stop_token& stop,
+        const ByteProgress& progress, const std::stop_token& stop, SourceCheck sourceCheck,
         std::optional<ADBPushTarget::Kind> knownTarget = std::nullopt);
     // Pushes to `pushed`: the target itself, or a temporary file beside it that takes the target's name
     // once whole. True when done, false when the caller is to go on over MTP.
     bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
-        const QString& pushed, qint64 size, const ByteProgress& progress, const std::stop_token& stop) const;
+        const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+        const std::stop_token& stop) const;
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,

@@ -110,7 +110,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
                 record.currentFileTotal = total > 0 ? total : entrySize;
                 report(progress, record);
             },
-            stop, known);
+            stop, SourceCheck::version, known);
         ++state.completedFiles;
         state.completedBytes += entrySize;
         state.currentFileBytes = 0;

@@ -136,7 +136,7 @@ std::chrono::milliseconds DeviceFileService::pushTimeLimit(qint64 size)
 // ---- Uploads ----
 
 void DeviceFileService::uploadFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop)
+    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, SourceCheck sourceCheck)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -151,12 +151,12 @@ void DeviceFileService::uploadFile(const QString& localPath, const QString& remo
             stop);
         return;
     }
-    uploadSingleFile(localPath, remoteParentPath, device, progress, stop);
+    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, sourceCheck);
 }
 
 void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
     const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
-    std::optional<ADBPushTarget::Kind> knownTarget)
+    SourceCheck sourceCheck, std::optional<ADBPushTarget::Kind> knownTarget)
 {
     throwIfStopped(stop);
     const QFileInfo local(localPath);
@@ -175,7 +175,7 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
         // whole new one, which is pushed beside it first.
         const QString pushed
             = kind == ADBPushTarget::Kind::taken ? uploadTarget(parent, HiddenTemporaryName::make()) : target;
-        if (pushViaAdb(*adbPath, localPath, target, pushed, size, progress, stop))
+        if (pushViaAdb(*adbPath, localPath, target, pushed, size, sourceCheck, progress, stop))
             return;
         throwIfStopped(stop);
     }
@@ -183,7 +183,8 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
-    const QString& pushed, qint64 size, const ByteProgress& progress, const std::stop_token& stop) const
+    const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+    const std::stop_token& stop) const
 {
     const bool replacing = pushed != target;
     const QString source = readPath(localPath);
@@ -223,7 +224,7 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
 
     // The tool reads the file to its end, whatever its size when the push began: bytes written meanwhile
     // make a copy that is no version of the file.
-    if (!before || LocalFileVersion::ofPath(source) != before) {
+    if (sourceCheck == SourceCheck::version && (!before || LocalFileVersion::ofPath(source) != before)) {
         removeQuietly(adbPath, pushed);
         throw VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(localPath));
     }

@@ -251,6 +251,32 @@ TEST_F(DeviceFileServiceReplacingPushTest, ASourceWrittenDuringThePushLeavesNoth
     EXPECT_EQ(transportsMade, 0);
 }
 
+// The sync sends a link to a file it holds open and tells a save made meanwhile by itself: the upload
+// leaves that to it.
+TEST_F(DeviceFileServiceReplacingPushTest, ASourceCheckedByTheCallerIsSentAsThePushReadIt)
+{
+    const QString path = localFile("a.bin", content);
+    fake.holdNext("push", 70'000);
+    std::future<std::exception_ptr> upload = std::async(std::launch::async, [&]() -> std::exception_ptr {
+        try {
+            service().uploadFile(
+                path, "/sdcard/DCIM", turbo, {}, {}, DeviceFileService::SourceCheck::byCaller);
+        } catch (...) {
+            return std::current_exception();
+        }
+        return nullptr;
+    });
+    ASSERT_TRUE(waitUntil([&] { return fake.isHolding(); }));
+    QFile source(path);
+    ASSERT_TRUE(source.open(QIODevice::Append));
+    ASSERT_EQ(source.write("more"), 4);
+    source.close();
+    fake.release();
+
+    EXPECT_EQ(upload.get(), nullptr);
+    EXPECT_TRUE(contentOf(fake.storageFilePath("DCIM/a.bin")) == content + "more");
+}
+
 // A folder of many new files costs one listing per folder, and no look per file.
 TEST_F(DeviceFileServiceReplacingPushTest, AFolderUploadListsEachFolderOnceAndLooksAtNoFile)
 {
