@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSaveFile>
+#include <QThread>
 
 #include <cerrno>
 #include <fcntl.h>
@@ -124,12 +125,13 @@ void FakeADB::setTransferInterruption(std::optional<qint64> afterBytes, double s
     writeConfig();
 }
 
-void FakeADB::holdNext(const QString& prefix)
+void FakeADB::holdNext(const QString& prefix, std::optional<qint64> afterBytes)
 {
     const QString folder = QFileInfo(adbPath()).path();
     QFile::remove(folder + QStringLiteral("/fake-adb.gate-arrived"));
     QFile::remove(folder + QStringLiteral("/fake-adb.gate-open"));
     m_gatePrefix = prefix;
+    m_gateAfterBytes = afterBytes;
     writeConfig();
 }
 
@@ -215,6 +217,24 @@ bool FakeADB::isHanging() const
     return held;
 }
 
+bool FakeADB::waitUntilPushesEnd() const
+{
+    const QByteArray path
+        = QFile::encodeName(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.pushes"));
+    const int descriptor = ::open(path.constData(), O_RDONLY | O_CREAT | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return false;
+    // Each push's phone side holds the lock shared until it has done its work.
+    bool ended = false;
+    for (int attempt = 0; attempt < 6000 && !ended; ++attempt) {
+        ended = ::flock(descriptor, LOCK_EX | LOCK_NB) == 0;
+        if (!ended)
+            QThread::msleep(10);
+    }
+    ::close(descriptor); // lets go of the lock if it was taken here
+    return ended;
+}
+
 void FakeADB::clearInvocations()
 {
     QFile::remove(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.log"));
@@ -239,8 +259,12 @@ void FakeADB::writeConfig() const
         config += "df " + QByteArray::number((*m_diskFigures)[0]) + ' '
             + QByteArray::number((*m_diskFigures)[1]) + ' ' + QByteArray::number((*m_diskFigures)[2]) + '\n';
     }
-    if (m_gatePrefix)
-        config += "gate " + toolText(*m_gatePrefix) + '\n';
+    if (m_gatePrefix) {
+        config += "gate " + toolText(*m_gatePrefix);
+        if (m_gateAfterBytes)
+            config += ' ' + QByteArray::number(*m_gateAfterBytes);
+        config += '\n';
+    }
     if (m_phoneTimeZone)
         config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
     for (const QString& path : m_unreadable)

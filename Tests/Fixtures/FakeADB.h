@@ -42,14 +42,16 @@ public:
     void setBatteryLevel(int level);
     // df -k figures in KiB.
     void setDiskFigures(qint64 totalKiB, qint64 usedKiB, qint64 availableKiB);
-    // "push" and "pull" write afterBytes of file contents, then sleep, then exit with exitStatus,
-    // leaving what they wrote; absent: they copy everything.
+    // "push" and "pull" write afterBytes of file contents, then sleep, then exit with exitStatus; a pull
+    // leaves what it wrote, a push's part is removed as adbd removes it; absent: they copy everything.
     void setTransferInterruption(
         std::optional<qint64> afterBytes, double sleepSeconds = 0, int exitStatus = 1);
     // The first run from now on whose arguments, joined by spaces, begin with prefix ("push",
     // "shell rmdir '/sdcard/A'") waits before it does anything, until release(); a held run goes on by
-    // itself after five minutes, so a test that fails before releasing cannot hang.
-    void holdNext(const QString& prefix);
+    // itself after five minutes, so a test that fails before releasing cannot hang. Given afterBytes, a
+    // push or pull waits instead once it has written that many bytes of file contents (a file of fewer
+    // bytes passes); what it reads of its source after the wait is read then.
+    void holdNext(const QString& prefix, std::optional<qint64> afterBytes = std::nullopt);
     // The phone's own time zone as a TZ value ("Asia/Tokyo", "<+09>-9"), in which its ls prints local
     // times; until set, the phone keeps this computer's zone as the tool finds it in its environment.
     void setPhoneTimeZone(const QString& zone);
@@ -63,6 +65,9 @@ public:
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
+    // Waits until every push has ended on the phone's side too: a push that ended early has its part
+    // removed by the time this returns true (false only when a push is still alive after a minute).
+    bool waitUntilPushesEnd() const;
 
     // Creates a file (and its folders) under the storage; relativePath is below /sdcard.
     bool writeFile(const QString& relativePath, const QByteArray& content = {});
@@ -102,6 +107,7 @@ private:
     };
     std::optional<Interruption> m_interruption;
     std::optional<QString> m_gatePrefix;
+    std::optional<qint64> m_gateAfterBytes;
     std::optional<QString> m_phoneTimeZone;
     QStringList m_unreadable;
 };

@@ -94,17 +94,20 @@ void requireOneDevice(const ToolConfig& config)
         throw ToolFailure("adb: more than one device/emulator");
 }
 
-// The first run that meets the gate marks its arrival and waits until the test opens the gate (or the
-// backstop passes, so that a test that fails first cannot hang); later runs pass at once.
-void passGate(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+bool meetsGate(const ToolConfig& config, const std::vector<std::string>& arguments)
 {
     if (!config.gatePrefix)
-        return;
+        return false;
     std::string joined;
     for (size_t i = 0; i < arguments.size(); ++i)
         joined += (i ? " " : "") + arguments[i];
-    if (joined.compare(0, config.gatePrefix->size(), *config.gatePrefix) != 0)
-        return;
+    return joined.compare(0, config.gatePrefix->size(), *config.gatePrefix) == 0;
+}
+
+// The first run that meets the gate marks its arrival and waits until the test opens the gate (or the
+// backstop passes, so that a test that fails first cannot hang); later runs pass at once.
+void passGate(const std::string& folder)
+{
     const std::string arrived = LocalFiles::join(folder, "fake-adb.gate-arrived");
     const int marker = ::open(arrived.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (marker < 0)
@@ -119,7 +122,9 @@ int answer(const std::string& folder, const std::vector<std::string>& arguments)
 {
     logInvocation(folder, arguments);
     const ToolConfig config = ToolConfig::read(LocalFiles::join(folder, "fake-adb.conf"));
-    passGate(folder, config, arguments);
+    const bool gated = meetsGate(config, arguments);
+    if (gated && !config.gateAfterBytes)
+        passGate(folder);
 
     if (const ToolConfig::Response* response = config.responseFor(arguments)) {
         if (response->sleepSeconds > 0)
@@ -145,7 +150,11 @@ int answer(const std::string& folder, const std::vector<std::string>& arguments)
         }
         if (command == "pull" || command == "push") {
             requireOneDevice(config);
-            FileTransfer transfer(config, storage, LocalFiles::join(folder, "fake-adb.hang"));
+            std::optional<FileTransfer::MidwayHold> hold;
+            if (gated && config.gateAfterBytes)
+                hold = FileTransfer::MidwayHold { *config.gateAfterBytes, [&folder] { passGate(folder); } };
+            FileTransfer transfer(config, storage, LocalFiles::join(folder, "fake-adb.hang"),
+                LocalFiles::join(folder, "fake-adb.pushes"), hold);
             return command == "pull" ? transfer.pull(arguments) : transfer.push(arguments);
         }
     } catch (const ToolFailure& failure) {

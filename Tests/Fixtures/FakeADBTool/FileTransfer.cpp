@@ -4,6 +4,7 @@
 #include "ToolFailure.h"
 #include "ToolOutput.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
@@ -11,6 +12,7 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <utility>
 
 namespace fakeadb {
 
@@ -85,10 +87,13 @@ void copyFolderFacts(const std::string& source, const std::string& target)
 
 } // namespace
 
-FileTransfer::FileTransfer(const ToolConfig& config, const PhoneStorage& storage, std::string hangLockPath)
+FileTransfer::FileTransfer(const ToolConfig& config, const PhoneStorage& storage, std::string hangLockPath,
+    std::string pushLockPath, std::optional<MidwayHold> hold)
     : m_config(config)
     , m_storage(storage)
     , m_hangLockPath(std::move(hangLockPath))
+    , m_pushLockPath(std::move(pushLockPath))
+    , m_hold(std::move(hold))
 {
 }
 
@@ -134,6 +139,7 @@ int FileTransfer::push(const std::vector<std::string>& arguments)
         throw ToolFailure("adb: error: failed to copy '" + local + "' to '" + remote
             + "': remote No such file or directory");
     }
+    m_daemon = std::make_unique<PushDaemonSide>(m_pushLockPath);
     copyAny(local, target, false);
     ToolOutput::out(local + ": 1 file pushed, 0 skipped.\n");
     return 0;
@@ -190,20 +196,52 @@ void FileTransfer::copyFile(const std::string& source, const std::string& target
     const Descriptor reader(::open(source.c_str(), O_RDONLY | O_CLOEXEC));
     if (reader.get() < 0)
         throw fileError(source);
-    const Descriptor writer(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
-    if (writer.get() < 0)
-        throw fileError(target);
-    const std::optional<ToolConfig::Interruption>& interruption = m_config.interruption;
-    char chunk[chunkSize];
-    while (const size_t length = readChunk(reader.get(), chunk, source)) {
-        if (interruption && m_written + (long long)length >= interruption->afterBytes) {
-            const long long rest = std::max(0LL, interruption->afterBytes - m_written);
-            writeAll(writer.get(), chunk, size_t(rest), target);
-            hangAndBreakOff(*interruption);
-        }
-        writeAll(writer.get(), chunk, length, target);
-        m_written += (long long)length;
+    if (m_daemon) {
+        // adbd removes a file or a link at the target before it writes, and the file it wrote when the
+        // push fails (which the daemon's side does when the tool itself cannot, killed or cut off).
+        struct stat facts { };
+        if (LocalFiles::lstatOf(target, facts) && (S_ISREG(facts.st_mode) || S_ISLNK(facts.st_mode)))
+            ::unlink(target.c_str());
+        m_daemon->begin(target);
     }
+    try {
+        const Descriptor writer(::open(target.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+        if (writer.get() < 0)
+            throw fileError(target);
+        char chunk[chunkSize];
+        while (const size_t length = readChunk(reader.get(), chunk, source))
+            writeChunk(writer.get(), chunk, length, target);
+    } catch (...) {
+        if (m_daemon) {
+            ::unlink(target.c_str());
+            m_daemon->finish();
+        }
+        throw;
+    }
+    if (m_daemon)
+        m_daemon->finish();
+}
+
+void FileTransfer::writeChunk(int descriptor, const char* bytes, size_t count, const std::string& path)
+{
+    if (count == 0)
+        return;
+    if (m_hold && m_written + (long long)count >= m_hold->afterBytes) {
+        const MidwayHold hold = *std::exchange(m_hold, std::nullopt);
+        const size_t before = size_t(std::max(0LL, hold.afterBytes - m_written));
+        writeChunk(descriptor, bytes, before, path);
+        hold.wait();
+        writeChunk(descriptor, bytes + before, count - before, path);
+        return;
+    }
+    const std::optional<ToolConfig::Interruption>& interruption = m_config.interruption;
+    if (interruption && m_written + (long long)count >= interruption->afterBytes) {
+        const long long rest = std::max(0LL, interruption->afterBytes - m_written);
+        writeAll(descriptor, bytes, size_t(rest), path);
+        hangAndBreakOff(*interruption);
+    }
+    writeAll(descriptor, bytes, count, path);
+    m_written += (long long)count;
 }
 
 void FileTransfer::hangAndBreakOff(const ToolConfig::Interruption& interruption)

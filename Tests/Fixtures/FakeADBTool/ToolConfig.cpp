@@ -123,6 +123,8 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.interruption = interruption;
             } else if (keyword == "gate") {
                 config.gatePrefix = fields.text();
+                if (!fields.atEnd())
+                    config.gateAfterBytes = fields.integer();
             } else if (keyword == "timezone") {
                 config.timeZone = fields.text();
             } else if (keyword == "unreadable") {

@@ -17,8 +17,10 @@ namespace fakeadb {
 //   battery <level>                        what "dumpsys battery" reports
 //   df <total> <used> <available>          the KiB figures of "df -k"
 //   interruption <after> <sleep> <exit>    push and pull stop after that many bytes
-//   gate <prefix>                          the first run whose arguments, joined by spaces, begin
-//                                          with the prefix waits before it acts (see FakeADB::holdNext)
+//   gate <prefix> [<after>]                the first run whose arguments, joined by spaces, begin
+//                                          with the prefix waits before it acts, or, given a count,
+//                                          once a push or pull has written that many bytes of file
+//                                          contents (see FakeADB::holdNext)
 //   timezone <text>                        the phone's own time zone, as a TZ value
 //   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
 struct ToolConfig {
@@ -42,6 +44,7 @@ struct ToolConfig {
     std::optional<std::array<long long, 3>> diskFigures;
     std::optional<Interruption> interruption;
     std::optional<std::string> gatePrefix;
+    std::optional<long long> gateAfterBytes;
     std::optional<std::string> timeZone;
     std::vector<std::string> unreadable; // phone paths
 

@@ -201,18 +201,14 @@ TEST_F(FakeADBTest, PushAndPull)
     EXPECT_EQ(run({ "pull", "/sdcard/none", back }).exitStatus, 1);
 }
 
-TEST_F(FakeADBTest, InterruptedTransfersLeaveWhatTheyWrote)
+TEST_F(FakeADBTest, InterruptedPullsLeaveWhatTheyWrote)
 {
     const QByteArray content(200'000, 'p');
     ASSERT_TRUE(fake.writeFile("big.bin", content));
-    const QString local = fake.writeScratchFile("big.bin", content);
-    ASSERT_FALSE(local.isEmpty());
     fake.setTransferInterruption(70'000, 0, 3);
 
     EXPECT_EQ(run({ "pull", "/sdcard/big.bin", fake.scratchPath() + "/back.bin" }).exitStatus, 3);
     EXPECT_EQ(read(fake.scratchPath() + "/back.bin"), content.left(70'000));
-    EXPECT_EQ(run({ "push", local, "/sdcard/sent.bin" }).exitStatus, 3);
-    EXPECT_EQ(read(fake.storageFilePath("sent.bin")), content.left(70'000));
 
     fake.setTransferInterruption(std::nullopt);
     EXPECT_EQ(run({ "pull", "/sdcard/big.bin", fake.scratchPath() + "/back.bin" }).exitStatus, 0);

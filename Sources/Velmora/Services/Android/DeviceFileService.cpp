@@ -319,6 +319,14 @@ QString DeviceFileService::createNewFolderCommandLine(const QString& parentPath,
             QString::number(nameTakenStatus));
 }
 
+QString DeviceFileService::placeCommandLine(const QString& temporaryPath, const QString& targetPath)
+{
+    // mv replaces a file of the name in one rename, but moves the file into a folder of it.
+    const QString target = ADBCommandRunner::quotePhonePath(targetPath);
+    return QStringLiteral("[ -d %1 ] && exit %2; mv %3 %1")
+        .arg(target, QString::number(folderInTheWayStatus), ADBCommandRunner::quotePhonePath(temporaryPath));
+}
+
 // ---- Paths and handles ----
 
 QString DeviceFileService::normalizePath(const QString& path)

@@ -5,6 +5,7 @@
 #include "Models/Devices/LiveDeviceInfo.h"
 #include "Models/Transfers/TransferProgress.h"
 #include "Services/Android/ADBCommandRunner.h"
+#include "Services/Android/ADBPushTarget.h"
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
 #include "Services/Devices/ConflictingAppChecker.h"
@@ -68,6 +69,10 @@ public:
     // The exit status by which the delete command line says that nothing is at the path (ENOENT); rm
     // itself ends with 1 on its failures.
     static constexpr int missingItemStatus = 2;
+
+    // The exit status by which the command line that puts a pushed file in place says that a folder
+    // holds the file's name (EISDIR).
+    static constexpr int folderInTheWayStatus = 21;
 
     // The process-wide service: USB transports, the tool at its install locations, and the staging folder
     // under the per-user folder in the system's temporary directory. Made once, on first use.
@@ -136,6 +141,10 @@ public:
     static QString createFolderCommandLine(const QString& parentPath, const QString& folderPath);
     // The same, ending with nameTakenStatus and making nothing when anything is at folderPath.
     static QString createNewFolderCommandLine(const QString& parentPath, const QString& folderPath);
+    // The shell command line that puts the pushed file at temporaryPath in place of the file at
+    // targetPath unless a folder is at targetPath, in which case it ends with folderInTheWayStatus and
+    // moves nothing.
+    static QString placeCommandLine(const QString& temporaryPath, const QString& targetPath);
 
     // An Android path as a path below the storage root: "/sdcard/DCIM" and "/storage/emulated/0/DCIM"
     // give "/DCIM", the roots themselves and "" give "/", "Music" gives "/Music"; anything else is kept.
@@ -166,6 +175,14 @@ public:
 
     // (bytes moved so far, bytes in total)
     using ByteProgress = std::function<void(qint64, qint64)>;
+    // What tells an upload that its local file was written to while it was sent.
+    enum class SourceCheck {
+        // Its LocalFileVersion after the push differs from the one before.
+        version,
+        // Nothing here: the caller looks for it itself (the sync, which sends a link to a file it holds
+        // open and handles a save made meanwhile its own way).
+        byCaller,
+    };
     using DirectoryProgress = std::function<void(const TransferProgress&)>;
 
     static constexpr std::chrono::milliseconds filePollInterval { 100 };
@@ -186,8 +203,18 @@ public:
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
     // total or 1). Over MTP the folder must exist ("Folder not found: <path>").
+    //
+    // Through the tool, a file that the phone holds under the name already (or may hold: a look that
+    // fails tells nothing) stays as it is until the new one is whole: the push goes to a hidden
+    // temporary file beside it (HiddenTemporaryName), which then takes the name; a push that stops
+    // leaves the phone's file and no temporary. A free name is pushed to directly. A folder of the
+    // name is never pushed into: VelmoraError::fileIOError "Cannot replace the folder <path> with a
+    // file". Unless sourceCheck says otherwise, the local file is described (LocalFileVersion) before
+    // the push and after it: when it changed meanwhile, what arrived is removed and the upload fails
+    // with LocalFileVersion::changedWhileSentDetail().
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress = {}, std::stop_token stop = {});
+        const ByteProgress& progress = {}, std::stop_token stop = {},
+        SourceCheck sourceCheck = SourceCheck::version);
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
     // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
@@ -195,6 +222,8 @@ public:
     // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
     // before their contents; the first file that fails ends it (what was sent stays). Symbolic links
     // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
+    // Through the tool, each file is sent as uploadFile() sends it, the names each phone folder holds
+    // read from one listing of it (a look for each file only where that listing is not complete).
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
@@ -282,10 +311,15 @@ private:
     static QString uploadParent(const QString& remoteParentPath);
     // The phone path of an item named `name` uploaded into that folder ("/" stands for "/sdcard").
     static QString uploadTarget(const QString& parent, const QString& name);
+    // knownTarget: what the caller's listing shows at the target, if it could tell; else the tool looks.
     void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress, const std::stop_token& stop);
-    bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target, qint64 size,
-        const ByteProgress& progress, const std::stop_token& stop) const;
+        const ByteProgress& progress, const std::stop_token& stop, SourceCheck sourceCheck,
+        std::optional<ADBPushTarget::Kind> knownTarget = std::nullopt);
+    // Pushes to `pushed`: the target itself, or a temporary file beside it that takes the target's name
+    // once whole. True when done, false when the caller is to go on over MTP.
+    bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
+        const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+        const std::stop_token& stop) const;
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,

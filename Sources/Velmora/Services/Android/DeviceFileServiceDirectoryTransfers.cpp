@@ -10,9 +10,11 @@
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/ADBDirectoryLister.h"
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 
 #include <algorithm>
 
@@ -57,6 +59,11 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     const QString parent = uploadParent(remoteParentPath);
     const QString root = uploadTarget(parent, folderName);
     createFolder(folderName, parent, device);
+    // What each phone folder holds, listed once, when its first file is to go: a push must know which
+    // names are taken (see uploadFile()), and a look per file would cost a folder of new photos a command
+    // each.
+    const std::optional<QString> adbPath = turboToolPath(device);
+    QHash<QString, std::optional<QHash<QString, ADBPushTarget::Kind>>> namesByFolder;
 
     for (const LocalFileTree::Entry& entry : entries) {
         throwIfStopped(stop);
@@ -78,6 +85,15 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
             continue;
         }
 
+        std::optional<ADBPushTarget::Kind> known;
+        if (adbPath) {
+            auto names = namesByFolder.find(remoteFolder);
+            if (names == namesByFolder.end())
+                names = namesByFolder.insert(remoteFolder,
+                    ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, remoteFolder)));
+            if (*names)
+                known = (*names)->value(entry.relativePath.mid(slash + 1), ADBPushTarget::Kind::free);
+        }
         const qint64 entrySize = QFileInfo(entryPath).size();
         uploadSingleFile(
             entryPath, remoteFolder, device,
@@ -87,7 +103,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
                 record.currentFileTotal = total > 0 ? total : entrySize;
                 report(progress, record);
             },
-            stop);
+            stop, SourceCheck::version, known);
         ++state.completedFiles;
         state.completedBytes += entrySize;
         state.currentFileBytes = 0;

@@ -4,6 +4,8 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/HiddenTemporaryName.h"
+#include "Platform/LocalFileVersion.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
@@ -75,6 +77,32 @@ std::optional<qint64> phoneFileSize(const QString& adbPath, const QString& path)
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
 
+VelmoraError folderInTheWay(const QString& target)
+{
+    return VelmoraError::fileIOError(QStringLiteral("Cannot replace the folder %1 with a file").arg(target));
+}
+
+// What the tool reads for a push of path: it follows a link.
+QString readPath(const QString& path)
+{
+    const QFileInfo info(path);
+    const QString resolved = info.isSymLink() ? info.canonicalFilePath() : QString();
+    return resolved.isEmpty() ? path : resolved;
+}
+
+// Removes what a push left at path: the phone's own removal of a part may not have come yet, and a
+// whole file that must not stay is the service's to remove. A failure is logged: the file is hidden
+// or was never given a name the user sees.
+void removeQuietly(const QString& adbPath, const QString& path)
+{
+    const ADBCommandRunner::Result result = ADBCommandRunner(adbPath).runShell(
+        QStringLiteral("rm -f ") + ADBCommandRunner::quotePhonePath(path),
+        ADBCommandRunner::Output::discarded, DeviceFileService::statTimeLimit);
+    if (!result.succeeded())
+        qCWarning(
+            DiagnosticsLogger::shared().adb, "Could not remove %s from the phone", qUtf8Printable(path));
+}
+
 } // namespace
 
 QString DeviceFileService::uploadParent(const QString& remoteParentPath)
@@ -108,7 +136,7 @@ std::chrono::milliseconds DeviceFileService::pushTimeLimit(qint64 size)
 // ---- Uploads ----
 
 void DeviceFileService::uploadFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop)
+    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, SourceCheck sourceCheck)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -123,11 +151,12 @@ void DeviceFileService::uploadFile(const QString& localPath, const QString& remo
             stop);
         return;
     }
-    uploadSingleFile(localPath, remoteParentPath, device, progress, stop);
+    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, sourceCheck);
 }
 
 void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
+    SourceCheck sourceCheck, std::optional<ADBPushTarget::Kind> knownTarget)
 {
     throwIfStopped(stop);
     const QFileInfo local(localPath);
@@ -138,7 +167,15 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
     const QString parent = uploadParent(remoteParentPath);
 
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
-        if (pushViaAdb(*adbPath, localPath, uploadTarget(parent, name), size, progress, stop))
+        const QString target = uploadTarget(parent, name);
+        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget : ADBPushTarget::look(*adbPath, target);
+        if (kind == ADBPushTarget::Kind::folder)
+            throw folderInTheWay(target);
+        // The tool removes a file at its target before it writes: the phone's file is replaced only by a
+        // whole new one, which is pushed beside it first.
+        const QString pushed
+            = kind == ADBPushTarget::Kind::taken ? uploadTarget(parent, HiddenTemporaryName::make()) : target;
+        if (pushViaAdb(*adbPath, localPath, target, pushed, size, sourceCheck, progress, stop))
             return;
         throwIfStopped(stop);
     }
@@ -146,8 +183,13 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
-    qint64 size, const ByteProgress& progress, const std::stop_token& stop) const
+    const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+    const std::stop_token& stop) const
 {
+    const bool replacing = pushed != target;
+    const QString source = readPath(localPath);
+    const std::optional<LocalFileVersion> before = LocalFileVersion::ofPath(source);
+
     ADBTransferProcess::Watch watch;
     watch.pollInterval = filePollInterval;
     watch.timeLimit = pushTimeLimit(size);
@@ -155,18 +197,18 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
     watch.poll = [&](std::chrono::steady_clock::duration elapsed) -> std::optional<qint64> {
         if (size < 1)
             return std::nullopt;
-        const std::optional<qint64> onPhone = phoneFileSize(adbPath, target);
+        const std::optional<qint64> onPhone = phoneFileSize(adbPath, pushed);
         if (progress)
             progress(onPhone ? std::min(*onPhone, size) : estimatedPushedBytes(size, elapsed), size);
         return onPhone;
     };
     const ADBTransferProcess::Outcome outcome
-        = ADBTransferProcess::run(adbPath, { QStringLiteral("push"), localPath, target }, watch, stop);
+        = ADBTransferProcess::run(adbPath, { QStringLiteral("push"), localPath, pushed }, watch, stop);
+    if (outcome != ADBTransferProcess::Outcome::succeeded && replacing)
+        removeQuietly(adbPath, pushed);
     switch (outcome) {
     case ADBTransferProcess::Outcome::succeeded:
-        if (progress)
-            progress(size, size);
-        return true;
+        break;
     case ADBTransferProcess::Outcome::cancelled:
         // adbd removes the file it was writing when the connection goes.
         throw OperationCancelled();
@@ -179,7 +221,27 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
             qUtf8Printable(target));
         return false;
     }
-    return false;
+
+    // The tool reads the file to its end, whatever its size when the push began: bytes written meanwhile
+    // make a copy that is no version of the file.
+    if (sourceCheck == SourceCheck::version && (!before || LocalFileVersion::ofPath(source) != before)) {
+        removeQuietly(adbPath, pushed);
+        throw VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(localPath));
+    }
+    if (replacing) {
+        const ADBCommandRunner::Result placed = runShellCommand(adbPath, placeCommandLine(pushed, target));
+        if (!placed.succeeded()) {
+            removeQuietly(adbPath, pushed);
+            if (placed.exitStatus == folderInTheWayStatus)
+                throw folderInTheWay(target);
+            qCInfo(DiagnosticsLogger::shared().adb, "Could not put the pushed %s in place; sending over MTP",
+                qUtf8Printable(target));
+            return false;
+        }
+    }
+    if (progress)
+        progress(size, size);
+    return true;
 }
 
 void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,

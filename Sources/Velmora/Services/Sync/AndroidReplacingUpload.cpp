@@ -129,7 +129,8 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
     if (record)
         record->note(temporaryPath);
     try {
-        m_service.uploadFile(local.path(), folder, m_device);
+        m_service.uploadFile(
+            local.path(), folder, m_device, {}, {}, DeviceFileService::SourceCheck::byCaller);
         if (beforeReplacing)
             beforeReplacing();
         placeOver(temporaryPath, folder, remoteName, record, target);

@@ -200,7 +200,10 @@ TEST_F(DeviceFileServiceDirectoryTransferTest, UploadInTurboModeCreatesFoldersAn
         Invocations({
             { "shell", "[ -d '/sdcard/DCIM' ] || exit 20; mkdir -p '/sdcard/DCIM/Photos'" },
             { "shell", "[ -d '/sdcard/DCIM/Photos' ] || exit 20; mkdir -p '/sdcard/DCIM/Photos/a'" },
+            // One listing per folder tells which names are free.
+            { "shell", "TZ=UTC ls -la '/sdcard/DCIM/Photos/a/'" },
             { "push", folder + "/a/b.jpg", "/sdcard/DCIM/Photos/a/b.jpg" },
+            { "shell", "TZ=UTC ls -la '/sdcard/DCIM/Photos/'" },
             { "push", folder + "/c.jpg", "/sdcard/DCIM/Photos/c.jpg" },
         }));
     EXPECT_EQ(transportsMade, 0);

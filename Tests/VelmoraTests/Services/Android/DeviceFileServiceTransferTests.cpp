@@ -350,8 +350,11 @@ TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
     EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/it's a file.jpg")), content);
     // The push and the polls that start while it runs may log in either order.
     EXPECT_EQ(fake.invocations("push"), Invocations({ { "push", path, "/sdcard/DCIM/it's a file.jpg" } }));
-    // Polls (if the copy took long enough for one) ask for the size with the path quoted for the shell.
-    for (const QStringList& invocation : fake.invocations()) {
+    // One look at the target before the push; polls (if the copy took long enough for one) ask for the
+    // size. Both quote the path for the shell.
+    EXPECT_EQ(fake.invocations().value(0),
+        QStringList({ "shell", "stat -c '%f %s %Y' '/sdcard/DCIM/it'\\''s a file.jpg' 2>&1" }));
+    for (const QStringList& invocation : fake.invocations().mid(1)) {
         if (invocation.value(0) != "push")
             EXPECT_EQ(invocation,
                 QStringList({ "shell", "stat", "-c", "%s", "'/sdcard/DCIM/it'\\''s a file.jpg'" }));
@@ -445,7 +448,9 @@ TEST_F(DeviceFileServiceTransferTest, PushOfAnEmptyFileReportsOnlyTheEnd)
     EXPECT_EQ(
         failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
     EXPECT_EQ(reports.reports(), std::vector<Report>({ { 0, 0 } }));
-    EXPECT_EQ(fake.invocations(), Invocations({ { "push", path, "/sdcard/DCIM/empty.txt" } }));
+    EXPECT_EQ(fake.invocations(),
+        Invocations({ { "shell", "stat -c '%f %s %Y' '/sdcard/DCIM/empty.txt' 2>&1" },
+            { "push", path, "/sdcard/DCIM/empty.txt" } }));
 }
 
 // The reports after the last step back: where the MTP client started again.
