@@ -266,13 +266,17 @@ TEST_F(FileBrowserViewIOSTest, BrowseSelectDownloadUploadCancelAndClear)
     EXPECT_EQ(statusesOf(transfers).mid(3), QStringList({ "Completed", "Completed" }));
     EXPECT_EQ(device.container->readFile("/Documents/photo.jpg"), pattern(4000, 'p'));
     EXPECT_EQ(device.container->readFile("/Documents/Album/Sub/two.txt"), QByteArray("22"));
-    // A finished transfer lists the folder again.
-    ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("photo.jpg"); }));
-    EXPECT_TRUE(rowNames(view).contains("Album"));
+    // A finished transfer lists the folder again. Each finished job starts a listing of its own, so the
+    // rows can show photo.jpg while a later listing runs, when the browser acts on nothing.
+    ASSERT_TRUE(waitUntil([&] {
+        return view.viewModel().showsEntries() && rowNames(view).contains("photo.jpg")
+            && rowNames(view).contains("Album");
+    }));
 
     // Cancel a running job from its row.
     device.container->holdNextRead();
     view.controller().download({ "/Documents/big.bin" }, *panels.downloadFolder);
+    ASSERT_EQ(transfers.jobs().size(), 6);
     ASSERT_TRUE(device.container->waitForHeldRead());
     ASSERT_TRUE(
         waitUntil([&] { return transfers.jobs().last().status == TransferJob::TransferStatus::inProgress; }));
