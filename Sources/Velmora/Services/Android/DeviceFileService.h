@@ -1,18 +1,18 @@
 #pragma once
 
 #include "Models/Devices/DeviceInfo.h"
-#include "Models/Files/FileItem.h"
 #include "Models/Devices/LiveDeviceInfo.h"
+#include "Models/Files/FileItem.h"
 #include "Models/Transfers/TransferProgress.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBPushTarget.h"
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
-#include "Services/Devices/ConflictingAppChecker.h"
 #include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/MTPTransportFactory.h"
 #include "Services/Android/StagedItem.h"
 #include "Services/Android/StagingRegistry.h"
+#include "Services/Devices/ConflictingAppChecker.h"
 
 #include <QDateTime>
 #include <QList>
@@ -175,13 +175,15 @@ public:
 
     // (bytes moved so far, bytes in total)
     using ByteProgress = std::function<void(qint64, qint64)>;
-    // What tells an upload that its local file was written to while it was sent.
-    enum class SourceCheck {
-        // Its LocalFileVersion after the push differs from the one before.
-        version,
-        // Nothing here: the caller looks for it itself (the sync, which sends a link to a file it holds
-        // open and handles a save made meanwhile its own way).
-        byCaller,
+    // What an upload through the tool looks at by itself.
+    enum class UploadChecks {
+        // What holds the name on the phone (a file there is replaced only by a whole new one), and the
+        // local file's LocalFileVersion before and after the push.
+        targetAndSource,
+        // Neither: the caller sends under a fresh hidden name of its own making and handles a save made
+        // meanwhile its own way (the sync, which sends a link to a file it holds open). A look at such a
+        // name would cost a command per file of a sync and tell nothing.
+        none,
     };
     using DirectoryProgress = std::function<void(const TransferProgress&)>;
 
@@ -209,12 +211,12 @@ public:
     // temporary file beside it (HiddenTemporaryName), which then takes the name; a push that stops
     // leaves the phone's file and no temporary. A free name is pushed to directly. A folder of the
     // name is never pushed into: VelmoraError::fileIOError "Cannot replace the folder <path> with a
-    // file". Unless sourceCheck says otherwise, the local file is described (LocalFileVersion) before
+    // file". Unless checks says otherwise, the local file is described (LocalFileVersion) before
     // the push and after it: when it changed meanwhile, what arrived is removed and the upload fails
     // with LocalFileVersion::changedWhileSentDetail().
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {},
-        SourceCheck sourceCheck = SourceCheck::version);
+        UploadChecks checks = UploadChecks::targetAndSource);
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
     // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
@@ -313,12 +315,12 @@ private:
     static QString uploadTarget(const QString& parent, const QString& name);
     // knownTarget: what the caller's listing shows at the target, if it could tell; else the tool looks.
     void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
-        const ByteProgress& progress, const std::stop_token& stop, SourceCheck sourceCheck,
+        const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
         std::optional<ADBPushTarget::Kind> knownTarget = std::nullopt);
     // Pushes to `pushed`: the target itself, or a temporary file beside it that takes the target's name
     // once whole. True when done, false when the caller is to go on over MTP.
     bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
-        const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+        const QString& pushed, qint64 size, UploadChecks checks, const ByteProgress& progress,
         const std::stop_token& stop) const;
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);

@@ -103,7 +103,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
                 record.currentFileTotal = total > 0 ? total : entrySize;
                 report(progress, record);
             },
-            stop, SourceCheck::version, known);
+            stop, UploadChecks::targetAndSource, known);
         ++state.completedFiles;
         state.completedBytes += entrySize;
         state.currentFileBytes = 0;

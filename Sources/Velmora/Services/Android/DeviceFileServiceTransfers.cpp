@@ -4,13 +4,13 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/LocalFileVersion.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
-#include "Platform/DiagnosticsLogger.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPOperationCancelled.h>
@@ -136,7 +136,7 @@ std::chrono::milliseconds DeviceFileService::pushTimeLimit(qint64 size)
 // ---- Uploads ----
 
 void DeviceFileService::uploadFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, SourceCheck sourceCheck)
+    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, UploadChecks checks)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -151,12 +151,12 @@ void DeviceFileService::uploadFile(const QString& localPath, const QString& remo
             stop);
         return;
     }
-    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, sourceCheck);
+    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, checks);
 }
 
 void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
-    SourceCheck sourceCheck, std::optional<ADBPushTarget::Kind> knownTarget)
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
+    std::optional<ADBPushTarget::Kind> knownTarget)
 {
     throwIfStopped(stop);
     const QFileInfo local(localPath);
@@ -168,14 +168,16 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
 
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         const QString target = uploadTarget(parent, name);
-        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget : ADBPushTarget::look(*adbPath, target);
+        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget
+            : checks == UploadChecks::none           ? ADBPushTarget::Kind::free
+                                                     : ADBPushTarget::look(*adbPath, target);
         if (kind == ADBPushTarget::Kind::folder)
             throw folderInTheWay(target);
         // The tool removes a file at its target before it writes: the phone's file is replaced only by a
         // whole new one, which is pushed beside it first.
         const QString pushed
             = kind == ADBPushTarget::Kind::taken ? uploadTarget(parent, HiddenTemporaryName::make()) : target;
-        if (pushViaAdb(*adbPath, localPath, target, pushed, size, sourceCheck, progress, stop))
+        if (pushViaAdb(*adbPath, localPath, target, pushed, size, checks, progress, stop))
             return;
         throwIfStopped(stop);
     }
@@ -183,7 +185,7 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
-    const QString& pushed, qint64 size, SourceCheck sourceCheck, const ByteProgress& progress,
+    const QString& pushed, qint64 size, UploadChecks checks, const ByteProgress& progress,
     const std::stop_token& stop) const
 {
     const bool replacing = pushed != target;
@@ -224,7 +226,7 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
 
     // The tool reads the file to its end, whatever its size when the push began: bytes written meanwhile
     // make a copy that is no version of the file.
-    if (sourceCheck == SourceCheck::version && (!before || LocalFileVersion::ofPath(source) != before)) {
+    if (checks == UploadChecks::targetAndSource && (!before || LocalFileVersion::ofPath(source) != before)) {
         removeQuietly(adbPath, pushed);
         throw VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(localPath));
     }

@@ -130,7 +130,7 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
         record->note(temporaryPath);
     try {
         m_service.uploadFile(
-            local.path(), folder, m_device, {}, {}, DeviceFileService::SourceCheck::byCaller);
+            local.path(), folder, m_device, {}, {}, DeviceFileService::UploadChecks::none);
         if (beforeReplacing)
             beforeReplacing();
         placeOver(temporaryPath, folder, remoteName, record, target);

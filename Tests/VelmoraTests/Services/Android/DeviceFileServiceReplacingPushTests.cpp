@@ -251,16 +251,15 @@ TEST_F(DeviceFileServiceReplacingPushTest, ASourceWrittenDuringThePushLeavesNoth
     EXPECT_EQ(transportsMade, 0);
 }
 
-// The sync sends a link to a file it holds open and tells a save made meanwhile by itself: the upload
-// leaves that to it.
-TEST_F(DeviceFileServiceReplacingPushTest, ASourceCheckedByTheCallerIsSentAsThePushReadIt)
+// The sync sends a link to a file it holds open, under a fresh hidden name, and tells a save made
+// meanwhile by itself: the upload leaves both to it, and no look costs a command per file.
+TEST_F(DeviceFileServiceReplacingPushTest, AnUploadTheCallerChecksIsSentAsThePushReadItWithoutALook)
 {
     const QString path = localFile("a.bin", content);
     fake.holdNext("push", 70'000);
     std::future<std::exception_ptr> upload = std::async(std::launch::async, [&]() -> std::exception_ptr {
         try {
-            service().uploadFile(
-                path, "/sdcard/DCIM", turbo, {}, {}, DeviceFileService::SourceCheck::byCaller);
+            service().uploadFile(path, "/sdcard/DCIM", turbo, {}, {}, DeviceFileService::UploadChecks::none);
         } catch (...) {
             return std::current_exception();
         }
@@ -275,6 +274,9 @@ TEST_F(DeviceFileServiceReplacingPushTest, ASourceCheckedByTheCallerIsSentAsTheP
 
     EXPECT_EQ(upload.get(), nullptr);
     EXPECT_TRUE(contentOf(fake.storageFilePath("DCIM/a.bin")) == content + "more");
+    for (const QStringList& invocation : fake.invocations("shell"))
+        EXPECT_FALSE(invocation.value(1).startsWith("stat -c '%f")) << invocation.join(' ').toStdString();
+    EXPECT_EQ(pushTargets(), QStringList({ "/sdcard/DCIM/a.bin" }));
 }
 
 // A folder of many new files costs one listing per folder, and no look per file.
