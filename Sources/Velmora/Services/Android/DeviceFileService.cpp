@@ -140,6 +140,12 @@ qint64 signedSize(quint64 size)
                                                               : qint64(size);
 }
 
+// The attachment the client's session runs over, as its transport names it.
+QString attachmentOf(const MTPClient& client)
+{
+    return QString::fromStdString(client.transport()->attachment());
+}
+
 // Failures of closing after the work is done change nothing for the caller.
 void closeQuietly(MTPClient& client)
 {
@@ -227,8 +233,15 @@ std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& d
         throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
     auto client = std::make_unique<MTPClient>(transport);
     client->openSession(sessionID);
-    m_handleCache.sessionOpened(device.udid, QString::fromStdString(transport->attachment()));
+    m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
     return client;
+}
+
+std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, const MTPClient& client)
+{
+    if (!item.handle || (item.mtpAttachment && *item.mtpAttachment != attachmentOf(client)))
+        return std::nullopt;
+    return item.handle;
 }
 
 void DeviceFileService::forgetDevice(const QString& udid)
@@ -323,7 +336,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     const QString canonical = canonicalPath(normalizedPath);
     if (canonical == QLatin1String("/"))
         return rootHandle;
-    if (const auto cached = m_handleCache.lookup(device.udid, storageID, canonical))
+    const QString attachment = attachmentOf(client);
+    if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, canonical))
         return *cached;
 
     quint32 current = rootHandle;
@@ -331,7 +345,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/');
         walked += component;
-        if (const auto cached = m_handleCache.lookup(device.udid, storageID, walked)) {
+        if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, walked)) {
             current = *cached;
             continue;
         }
@@ -352,7 +366,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         if (!match)
             throw VelmoraError::fileIOError(
                 QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
-        m_handleCache.insert(device.udid, storageID, walked, *match);
+        m_handleCache.insert(device.udid, attachment, storageID, walked, *match);
         current = *match;
     }
     return current;
@@ -412,6 +426,7 @@ QList<FileItem> DeviceFileService::listOverMTP(
 
     const QString prefix = listingPrefix(path);
     const bool atRoot = folder == QLatin1String("/");
+    const QString attachment = attachmentOf(*client);
     QList<FileItem> items;
     items.reserve(qsizetype(handles.size()));
     for (const std::uint32_t handle : handles) {
@@ -429,12 +444,13 @@ QList<FileItem> DeviceFileService::listOverMTP(
         item.path = prefix + QLatin1Char('/') + item.name;
         // Every path that a listing returns leads back to this storage path, so one entry serves them all.
         if (item.isDirectory)
-            m_handleCache.insert(
-                device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
+            m_handleCache.insert(device.udid, attachment, storageID,
+                (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
         item.modifiedDate
             = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
         item.handle = handle;
+        item.mtpAttachment = attachment;
         item.customId = QString::number(handle);
         items.append(std::move(item));
     }
@@ -504,13 +520,17 @@ void DeviceFileService::makeFolder(
 DeviceFileService::LocatedItem DeviceFileService::locateItem(
     const FileItem& item, MTPClient& client, const DeviceInfo& device)
 {
-    if (item.handle) {
-        const MTPObjectInfo info = client.getObjectInfo(*item.handle);
+    if (const std::optional<quint32> handle = handleInSession(item, client)) {
+        const MTPObjectInfo info = client.getObjectInfo(*handle);
         // Objects at the top of a storage name 0 as their parent, which asks for every object of the
         // storage when used as one; the top level is asked for by the root handle.
-        return LocatedItem { *item.handle, info.storageID,
-            info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt };
+        return LocatedItem {
+            *handle, info.storageID, info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt
+        };
     }
+    // A listed item (its handle belongs to another attachment) is the entry of its name and of its kind:
+    // a file is not taken for the folder that has its name now. Other items are known by name alone.
+    const bool kindKnown = item.handle.has_value();
     LocatedItem located;
     located.storageID = firstStorage(client);
     const QString canonical = canonicalPath(normalizePath(item.path));
@@ -522,10 +542,10 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     std::optional<quint32> match;
     for (const std::uint32_t child : client.getObjectHandles(located.storageID, located.parent)) {
         try {
-            std::string childName = client.getObjectInfo(child).filename;
-            if (!match && childName == name)
+            MTPObjectInfo info = client.getObjectInfo(child);
+            if (!match && info.filename == name && (!kindKnown || info.isDirectory() == item.isDirectory))
                 match = child;
-            located.siblings->emplace_back(child, std::move(childName));
+            located.siblings->emplace_back(child, std::move(info.filename));
         } catch (const std::exception&) {
             // An object the phone cannot describe is passed over like any other non-match.
         }
@@ -579,7 +599,8 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
             return;
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;
+    const std::optional<quint32> known = handleInSession(item, *client);
+    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     client->deleteObject(handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();

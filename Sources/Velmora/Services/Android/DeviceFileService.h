@@ -96,7 +96,9 @@ public:
     // read in the session that makes the folder; a failure to read them throws and makes nothing.
     void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. Over MTP an item without a handle (one the tool
-    // listed) is found by its path; one that is not there throws VelmoraError "Not found: <path>".
+    // listed), or with a handle of an earlier attachment of the phone (it was plugged in again since the
+    // listing, and may give that handle to another object), is found by its path; one that is not there
+    // throws VelmoraError "Not found: <path>".
     void deleteFile(const FileItem& item, const DeviceInfo& device);
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
@@ -180,7 +182,8 @@ public:
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {});
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
-    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
+    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>"); one of an earlier
+    // attachment of the phone is not used, the file is found by its path as deleteFile() finds it.
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {});
     // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
@@ -248,8 +251,14 @@ private:
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);
-    // The item by its handle, or, for an item without one, by its path: its folder is resolved and the
-    // entry of its name looked up there. Throws "Not found: <path>" when there is no such entry.
+    // The item's handle when it names the item in the client's session: it was listed over the attachment
+    // the session runs on. After the phone was plugged in again the same handle may name another object.
+    // A handle that comes without its attachment (an item put together by its user, not listed) is
+    // taken as it is.
+    static std::optional<quint32> handleInSession(const FileItem& item, const MTPClient& client);
+    // The item by its handle when it has one of this session (handleInSession), otherwise by its path:
+    // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
+    // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
@@ -282,7 +291,7 @@ private:
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const ByteProgress& progress, const std::stop_token& stop) const;
     void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,
-        const ByteProgress& progress, const std::stop_token& stop) const;
+        const ByteProgress& progress, const std::stop_token& stop);
     bool pullFolderViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const DirectoryProgress& progress, const std::stop_token& stop) const;
     void downloadItemByItem(const FileItem& item, const QString& localPath, const DeviceInfo& device,

@@ -281,7 +281,7 @@ bool DeviceFileService::pullViaAdb(const QString& adbPath, const FileItem& item,
 }
 
 void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& localPath,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop) const
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
 {
     if (!item.handle)
         throw VelmoraError::fileIOError(QStringLiteral("No MTP handle for file %1").arg(item.name));
@@ -295,6 +295,8 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     };
 
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const std::optional<quint32> known = handleInSession(item, *client);
+    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     const MTPPayloadSink sink = [&](std::span<const std::uint8_t> bytes) {
         if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
             != qint64(bytes.size()))
@@ -307,7 +309,7 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     const std::optional<std::uint64_t> expected
         = item.size > 0 ? std::optional<std::uint64_t>(std::uint64_t(item.size)) : std::nullopt;
     const std::uint64_t received = translatingCancellation(
-        [&] { return client->getObject(*item.handle, sink, relay, stop, expected); });
+        [&] { return client->getObject(handle, sink, relay, stop, expected); });
     // Unlike after an upload, a failure here counts: nothing is put in place.
     client->closeSession();
 
