@@ -12,6 +12,7 @@
 #include "Bridge/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -513,7 +514,23 @@ void DeviceFileService::makeFolder(
             }
         }
     }
-    client->createFolder(name.toStdString(), parent, storageID);
+    try {
+        client->createFolder(name.toStdString(), parent, storageID);
+    } catch (const MTPTransportError& refusal) {
+        // A phone makes no second entry of a name its folder holds (Android answers General Error). As
+        // for "mkdir -p", a folder that is there already is the one asked for; anything else there, or a
+        // look that fails, leaves the refusal standing.
+        if (onlyNew || !refusal.responseCode())
+            throw;
+        const std::exception_ptr refused = std::current_exception();
+        std::optional<NamedEntry> existing;
+        try {
+            existing = entryNamed(*client, storageID, parent, name.toStdString());
+        } catch (const std::exception&) {
+        }
+        if (!existing || !existing->isDirectory)
+            std::rethrow_exception(refused);
+    }
     closeQuietly(*client);
 }
 
@@ -556,6 +573,21 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     }
     located.handle = *match;
     return located;
+}
+
+std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
+    MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
+{
+    for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
+        try {
+            const MTPObjectInfo info = client.getObjectInfo(child);
+            if (info.filename == name)
+                return NamedEntry { child, info.isDirectory() };
+        } catch (const std::exception&) {
+            // An object the phone cannot describe is passed over like any other non-match.
+        }
+    }
+    return std::nullopt;
 }
 
 void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)

@@ -86,9 +86,10 @@ public:
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
-    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws MissingFolder when
-    // parentPath is not there (it is never made on the way), VelmoraError for a refused device or name or
-    // a phone without storage, and the MTP library's errors as they come.
+    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
+    // there already counts as made. Throws MissingFolder when parentPath is not there (it is never made
+    // on the way), VelmoraError for a refused device or name or a phone without storage, and the MTP
+    // library's errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
@@ -178,7 +179,11 @@ public:
 
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
-    // total or 1). Over MTP the folder must exist ("Folder not found: <path>").
+    // total or 1). Over MTP the folder must exist ("Folder not found: <path>"); a file of the name there
+    // is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
+    // the name is not ("Cannot replace the folder <path> with a file"). A local file written while it is
+    // sent over MTP (its size or modification time changed by its last byte) fails the upload with
+    // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {});
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
@@ -260,6 +265,14 @@ private:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
     // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // The child of `folder` named `name`, among those the phone describes; none when no such child is
+    // there. A folder's children that cannot be listed throw the client's error.
+    struct NamedEntry {
+        quint32 handle = 0;
+        bool isDirectory = false;
+    };
+    static std::optional<NamedEntry> entryNamed(
+        MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
@@ -288,6 +301,18 @@ private:
         const ByteProgress& progress, const std::stop_token& stop) const;
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
+    // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
+    // (0 when the phone does not name it).
+    using SendFile = std::function<quint32(const std::string& objectName)>;
+    // Puts the file that send() sends in place of the phone's file `existing` in `folder`, named `name`:
+    // sent under a hidden temporary name, the phone's file renamed aside under another, the new one
+    // given the name, the old one deleted. The phone's file keeps its name until the new one has all of
+    // its bytes, and gets it back should the new one not take it.
+    void replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
+        const QString& name, const SendFile& send);
+    // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
+    static void deleteQuietly(
+        MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const ByteProgress& progress, const std::stop_token& stop) const;
     void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,

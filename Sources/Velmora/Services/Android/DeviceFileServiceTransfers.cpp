@@ -4,6 +4,8 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/HiddenTemporaryName.h"
+#include "Platform/LocalFileVersion.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
@@ -11,7 +13,9 @@
 #include "Platform/DiagnosticsLogger.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPLocalFileReader.h>
 #include <OstraMTP/MTPOperationCancelled.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <QDir>
 #include <QFile>
@@ -19,7 +23,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -74,6 +83,65 @@ std::optional<qint64> phoneFileSize(const QString& adbPath, const QString& path)
     const qint64 value = trimmed.toLongLong(&ok, 10);
     return ok ? std::optional<qint64>(value) : std::nullopt;
 }
+
+// The open local file of one upload, read by position, so that every object sent from it starts at its
+// first byte. Its version is taken when it is opened and looked at again once its last byte has been
+// read: a file written meanwhile (grown, cut short or rewritten) is not the file that was sent, and the
+// client gives up the object before the phone holds it whole.
+class UploadedFile {
+public:
+    explicit UploadedFile(const QString& path)
+        : m_path(path)
+    {
+        try {
+            m_reader.emplace(filesystemPath(path));
+        } catch (const std::filesystem::filesystem_error& error) {
+            throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
+                                                .arg(path, QString::fromStdString(error.code().message())));
+        }
+        m_started = LocalFileVersion::ofDescriptor(m_reader->descriptor());
+    }
+
+    std::uint64_t size() const { return m_reader->size(); }
+
+    MTPClient::ObjectSource source() const
+    {
+        return [this, offset = std::uint64_t(0)](std::span<std::uint8_t> buffer) mutable -> std::size_t {
+            const std::size_t wanted = std::size_t(std::min<std::uint64_t>(buffer.size(), size() - offset));
+            if (wanted == 0)
+                return 0;
+            ssize_t count = 0;
+            do
+                count = ::pread(m_reader->descriptor(), buffer.data(), wanted, off_t(offset));
+            while (count < 0 && errno == EINTR);
+            if (count < 0)
+                throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
+                                                    .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            if (count == 0)
+                throw changed(); // shorter than when it was opened
+            offset += std::uint64_t(count);
+            if (offset == size() && !isUnchanged())
+                throw changed();
+            return std::size_t(count);
+        };
+    }
+
+    bool isUnchanged() const
+    {
+        const std::optional<LocalFileVersion> now = LocalFileVersion::ofDescriptor(m_reader->descriptor());
+        return m_started && now && *now == *m_started;
+    }
+
+    VelmoraError changed() const
+    {
+        return VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(m_path));
+    }
+
+private:
+    QString m_path;
+    std::optional<MTPLocalFileReader> m_reader;
+    std::optional<LocalFileVersion> m_started;
+};
 
 } // namespace
 
@@ -188,6 +256,7 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
     // Checked before the phone is touched, so that a file that cannot be read costs it nothing.
     if (QFile file(localPath); !file.open(QIODevice::ReadOnly) || QFileInfo(localPath).isDir())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
+    const UploadedFile file(localPath);
 
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const std::vector<std::uint32_t> storages = client->getStorageIDs();
@@ -204,18 +273,94 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         if (progress)
             progress(done, total);
     };
-    try {
-        translatingCancellation([&] {
-            return client->sendObject(
-                filesystemPath(localPath), name.toStdString(), parentHandle, storageID, relay, stop);
+    // One object made of the file under objectName. An empty file has no last byte whose reading looks
+    // at it again, so its version is looked at once the phone holds the object.
+    const SendFile send = [&](const std::string& objectName) {
+        const quint32 made = translatingCancellation([&] {
+            return client->sendObject(file.source(), file.size(), objectName, parentHandle, storageID, relay, stop);
         });
-    } catch (const std::filesystem::filesystem_error& error) {
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
-                                            .arg(localPath, QString::fromStdString(error.code().message())));
+        if (file.size() == 0 && !file.isUnchanged()) {
+            deleteQuietly(*client, storageID, parentHandle, made, objectName);
+            throw file.changed();
+        }
+        return made;
+    };
+    try {
+        send(name.toStdString());
+    } catch (const MTPTransportError& refusal) {
+        // A phone makes no second object of a name its folder holds (Android answers General Error):
+        // a file there is replaced, a folder is not. Any other refusal, or a look that fails, stands.
+        if (!refusal.responseCode())
+            throw;
+        const std::exception_ptr refused = std::current_exception();
+        std::optional<NamedEntry> existing;
+        try {
+            existing = entryNamed(*client, storageID, parentHandle, name.toStdString());
+        } catch (const std::exception&) {
+        }
+        if (!existing)
+            std::rethrow_exception(refused);
+        if (existing->isDirectory) {
+            closeQuietly(*client);
+            throw VelmoraError::fileIOError(
+                QStringLiteral("Cannot replace the folder %1 with a file").arg(uploadTarget(parent, name)));
+        }
+        replaceOverMTP(*client, storageID, parentHandle, existing->handle, name, send);
     }
     closeQuietly(*client);
     if (progress)
         progress(sent, sent);
+}
+
+void DeviceFileService::replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
+    const QString& name, const SendFile& send)
+{
+    const std::string temporaryName = HiddenTemporaryName::make().toStdString();
+    quint32 uploaded = send(temporaryName);
+    if (uploaded == 0) {
+        const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, temporaryName);
+        if (!found)
+            throw VelmoraError::fileIOError(QStringLiteral("The phone did not keep the upload of %1").arg(name));
+        uploaded = found->handle;
+    }
+    const std::string asideName = HiddenTemporaryName::make().toStdString();
+    try {
+        client.renameObject(existing, asideName);
+    } catch (...) {
+        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
+        throw;
+    }
+    try {
+        client.renameObject(uploaded, name.toStdString());
+    } catch (...) {
+        try {
+            client.renameObject(existing, name.toStdString());
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
+                qUtf8Printable(name), asideName.c_str(), error.what());
+        }
+        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
+        throw;
+    }
+    deleteQuietly(client, storageID, folder, existing, asideName);
+}
+
+void DeviceFileService::deleteQuietly(
+    MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name)
+{
+    try {
+        if (handle == 0) {
+            const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, name);
+            if (!found)
+                return;
+            handle = found->handle;
+        }
+        client.deleteObject(handle);
+    } catch (const std::exception& error) {
+        // Hidden or cut off: nothing lists it as the file.
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not remove %s from the phone: %s", name.c_str(),
+            error.what());
+    }
 }
 
 // ---- Downloads ----
