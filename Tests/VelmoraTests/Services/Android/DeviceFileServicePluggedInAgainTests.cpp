@@ -35,31 +35,6 @@ protected:
         return {};
     }
 
-    // Every object of the phone below its storage's top level: "<path>/" for folders, "<path>=<bytes>"
-    // for files, sorted.
-    QStringList phoneTree() const
-    {
-        QStringList entries;
-        const std::function<void(std::uint32_t, const QString&)> walk = [&](std::uint32_t folder,
-                                                                           const QString& prefix) {
-            for (const std::uint32_t child : phone.children(storage, folder)) {
-                const SimulatedMTPResponder::Object object = *phone.object(child);
-                const QString path = prefix + QString::fromStdString(object.name);
-                if (object.isFolder()) {
-                    entries.append(path + '/');
-                    walk(child, path + '/');
-                } else {
-                    entries.append(path + '='
-                        + QByteArray(reinterpret_cast<const char*>(object.content.data()),
-                            qsizetype(object.content.size())));
-                }
-            }
-        };
-        walk(root, QString());
-        entries.sort();
-        return entries;
-    }
-
     std::uint32_t music = 0, a = 0, b = 0;
 };
 
