@@ -541,9 +541,8 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
         const MTPObjectInfo info = client.getObjectInfo(*handle);
         // Objects at the top of a storage name 0 as their parent, which asks for every object of the
         // storage when used as one; the top level is asked for by the root handle.
-        return LocatedItem {
-            *handle, info.storageID, info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt
-        };
+        return LocatedItem { *handle, info.storageID, info.parentObject == 0 ? rootHandle : info.parentObject,
+            std::nullopt };
     }
     // A listed item (its handle belongs to another attachment) is the entry of its name and of its kind:
     // a file is not taken for the folder that has its name now. Other items are known by name alone.

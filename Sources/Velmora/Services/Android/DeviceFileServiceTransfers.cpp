@@ -4,13 +4,13 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/LocalFileVersion.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
-#include "Platform/DiagnosticsLogger.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPLocalFileReader.h>
@@ -115,8 +115,9 @@ public:
                 count = ::pread(m_reader->descriptor(), buffer.data(), wanted, off_t(offset));
             while (count < 0 && errno == EINTR);
             if (count < 0)
-                throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
-                                                    .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+                throw VelmoraError::fileIOError(
+                    QStringLiteral("Cannot read local file: %1 (%2)")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
             if (count == 0)
                 throw changed(); // shorter than when it was opened
             offset += std::uint64_t(count);
@@ -277,7 +278,8 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
     // at it again, so its version is looked at once the phone holds the object.
     const SendFile send = [&](const std::string& objectName) {
         const quint32 made = translatingCancellation([&] {
-            return client->sendObject(file.source(), file.size(), objectName, parentHandle, storageID, relay, stop);
+            return client->sendObject(
+                file.source(), file.size(), objectName, parentHandle, storageID, relay, stop);
         });
         if (file.size() == 0 && !file.isUnchanged()) {
             deleteQuietly(*client, storageID, parentHandle, made, objectName);
@@ -320,7 +322,8 @@ void DeviceFileService::replaceOverMTP(MTPClient& client, quint32 storageID, qui
     if (uploaded == 0) {
         const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, temporaryName);
         if (!found)
-            throw VelmoraError::fileIOError(QStringLiteral("The phone did not keep the upload of %1").arg(name));
+            throw VelmoraError::fileIOError(
+                QStringLiteral("The phone did not keep the upload of %1").arg(name));
         uploaded = found->handle;
     }
     const std::string asideName = HiddenTemporaryName::make().toStdString();
@@ -453,8 +456,8 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     };
     const std::optional<std::uint64_t> expected
         = item.size > 0 ? std::optional<std::uint64_t>(std::uint64_t(item.size)) : std::nullopt;
-    const std::uint64_t received = translatingCancellation(
-        [&] { return client->getObject(handle, sink, relay, stop, expected); });
+    const std::uint64_t received
+        = translatingCancellation([&] { return client->getObject(handle, sink, relay, stop, expected); });
     // Unlike after an upload, a failure here counts: nothing is put in place.
     client->closeSession();
 

@@ -22,8 +22,8 @@ std::optional<quint32> MTPHandleCache::lookup(
     return lookupLocked(Key { deviceID, storageID, path });
 }
 
-void MTPHandleCache::insert(
-    const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path, quint32 handle)
+void MTPHandleCache::insert(const QString& deviceID, const QString& attachment, quint32 storageID,
+    const QString& path, quint32 handle)
 {
     std::lock_guard lock(m_mutex);
     if (m_attachments.value(deviceID) == attachment)

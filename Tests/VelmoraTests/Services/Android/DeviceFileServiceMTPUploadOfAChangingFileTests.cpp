@@ -18,7 +18,8 @@ protected:
     // of the object's bytes have been read.
     QString uploadChangedMidway(const QString& path, const std::function<void()>& change)
     {
-        phone.holdCommand([](const Command& command) { return command.code == rawValue(MTPOperationCode::sendObject); },
+        phone.holdCommand(
+            [](const Command& command) { return command.code == rawValue(MTPOperationCode::sendObject); },
             SimulatedMTPResponder::HoldPoint::beforeAnswer);
         std::future<std::exception_ptr> upload = std::async(std::launch::async, [&]() -> std::exception_ptr {
             try {
@@ -28,9 +29,13 @@ protected:
             }
             return nullptr;
         });
-        if (!waitUntil([&] { return phone.isHolding(); }))
-            ADD_FAILURE() << "the upload never reached its data phase";
-        change();
+        const bool ended = !waitUntil([&] {
+            return phone.isHolding() || upload.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+        }) || !phone.isHolding();
+        if (ended)
+            ADD_FAILURE() << "the upload ended before its data phase";
+        else
+            change();
         phone.releaseHold();
         return descriptionOf(upload.get());
     }

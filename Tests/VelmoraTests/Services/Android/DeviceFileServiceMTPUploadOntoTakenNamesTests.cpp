@@ -24,12 +24,13 @@ protected:
     {
         if (!m_chunked) {
             DeviceFileService::Dependencies chunked = transferDependencies();
-            chunked.transportFactory = [make = std::move(chunked.transportFactory)](const DeviceInfo& device) {
-                std::shared_ptr<MTPTransportProtocol> transport = make(device);
-                if (auto mock = std::dynamic_pointer_cast<MockMTPTransport>(transport))
-                    mock->setChunkSize(64);
-                return transport;
-            };
+            chunked.transportFactory
+                = [make = std::move(chunked.transportFactory)](const DeviceInfo& device) {
+                      std::shared_ptr<MTPTransportProtocol> transport = make(device);
+                      if (auto mock = std::dynamic_pointer_cast<MockMTPTransport>(transport))
+                          mock->setChunkSize(64);
+                      return transport;
+                  };
             m_chunked = std::make_unique<DeviceFileService>(std::move(chunked));
         }
         return *m_chunked;
@@ -43,10 +44,12 @@ TEST_F(DeviceFileServiceMTPUploadOntoTakenNamesTest, AFileOfTheNameIsReplaced)
 {
     const QString path = localFile("a.jpg", "new bytes");
     ByteReports reports;
-    EXPECT_EQ(descriptionOf(failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); })),
+    EXPECT_EQ(descriptionOf(
+                  failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", mtp, reports.callback()); })),
         "(no failure)");
 
     EXPECT_EQ(phoneTree(dcim), QStringList({ "a.jpg=new bytes", "b.jpg=bb" }));
+    ASSERT_FALSE(reports.reports().empty());
     EXPECT_EQ(reports.reports().back(), ByteReports::Report(9, 9));
     EXPECT_FALSE(phone.isSessionOpen());
     EXPECT_EQ(transportsMade, 1) << "one session";
@@ -74,14 +77,16 @@ TEST_F(DeviceFileServiceMTPUploadOntoTakenNamesTest, ThePhonesFileStaysWhenTheNe
         row.setUp();
         std::stop_source stop;
         const std::exception_ptr failure = failureOf([&] {
-            chunkedService().uploadFile(path, "/sdcard/DCIM", mtp,
+            chunkedService().uploadFile(
+                path, "/sdcard/DCIM", mtp,
                 [&](qint64 sent, qint64) {
                     if (row.stopMidway && sent > 0)
                         stop.request_stop();
                 },
                 stop.get_token());
         });
-        EXPECT_EQ(isCancellation(failure) ? QStringLiteral("(cancelled)") : descriptionOf(failure), row.description);
+        EXPECT_EQ(isCancellation(failure) ? QStringLiteral("(cancelled)") : descriptionOf(failure),
+            row.description);
         EXPECT_EQ(phoneTree(dcim), QStringList({ "a.jpg=old", "b.jpg=bb" })) << "no temporary either";
         EXPECT_TRUE(allTransportsReleased());
     }

@@ -40,7 +40,8 @@ protected:
 
 struct Action {
     const char* name;
-    std::function<void(DeviceFileService&, const FileItem&, const DeviceInfo&, const QString& localFolder)> act;
+    std::function<void(DeviceFileService&, const FileItem&, const DeviceInfo&, const QString& localFolder)>
+        act;
     QStringList phoneAfter;
     // What the action wrote into the local folder as "<name>=<bytes>".
     QStringList localAfter;
@@ -68,12 +69,10 @@ TEST_P(DeviceFileServicePluggedInAgainTest, TheListedItemIsActedOnAndNoOther)
 }
 
 INSTANTIATE_TEST_SUITE_P(Actions, DeviceFileServicePluggedInAgainTest,
-    testing::Values(
-        Action { "delete",
-            [](DeviceFileService& service, const FileItem& item, const DeviceInfo& device, const QString&) {
-                service.deleteFile(item, device);
-            },
-            { "DCIM/", "DCIM/b.jpg=BBBBBB", "Music/" }, {} },
+    testing::Values(Action { "delete",
+                        [](DeviceFileService& service, const FileItem& item, const DeviceInfo& device,
+                            const QString&) { service.deleteFile(item, device); },
+                        { "DCIM/", "DCIM/b.jpg=BBBBBB", "Music/" }, {} },
         Action { "rename",
             [](DeviceFileService& service, const FileItem& item, const DeviceInfo& device, const QString&) {
                 service.renameItem(item, "c.jpg", device);

@@ -210,21 +210,21 @@ protected:
     QStringList phoneTree(std::uint32_t folder = root) const
     {
         QStringList entries;
-        const std::function<void(std::uint32_t, const QString&)> walk = [&](std::uint32_t parent,
-                                                                           const QString& prefix) {
-            for (const std::uint32_t child : phone.children(storage, parent)) {
-                const SimulatedMTPResponder::Object object = *phone.object(child);
-                const QString path = prefix + QString::fromStdString(object.name);
-                if (!object.isFolder()) {
-                    entries.append(path + QLatin1Char('=')
-                        + QByteArray(reinterpret_cast<const char*>(object.content.data()),
-                            qsizetype(object.content.size())));
-                    continue;
-                }
-                entries.append(path + QLatin1Char('/'));
-                walk(child, path + QLatin1Char('/'));
-            }
-        };
+        const std::function<void(std::uint32_t, const QString&)> walk
+            = [&](std::uint32_t parent, const QString& prefix) {
+                  for (const std::uint32_t child : phone.children(storage, parent)) {
+                      const SimulatedMTPResponder::Object object = *phone.object(child);
+                      const QString path = prefix + QString::fromStdString(object.name);
+                      if (!object.isFolder()) {
+                          entries.append(path + QLatin1Char('=')
+                              + QByteArray(reinterpret_cast<const char*>(object.content.data()),
+                                  qsizetype(object.content.size())));
+                          continue;
+                      }
+                      entries.append(path + QLatin1Char('/'));
+                      walk(child, path + QLatin1Char('/'));
+                  }
+              };
         walk(folder, QString());
         entries.sort();
         return entries;

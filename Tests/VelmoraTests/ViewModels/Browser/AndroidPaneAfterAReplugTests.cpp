@@ -2,8 +2,8 @@
 // plugged in again: the phone then hands out its handles in another order, and what the user does with
 // a shown entry (delete, rename, download, preview) still reaches that entry and no other.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 #include "FileBrowserTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
@@ -126,7 +126,8 @@ TEST_F(AndroidPaneAfterAReplugTest, DownloadingTheShownFileSavesThatFilesBytes)
     ASSERT_EQ(jobs.size(), 1);
     ASSERT_TRUE(waitUntil([&] {
         const TransferJob::TransferStatus status = transfers.job(jobs[0]).value_or(TransferJob()).status;
-        return status == TransferJob::TransferStatus::completed || status == TransferJob::TransferStatus::failed;
+        return status == TransferJob::TransferStatus::completed
+            || status == TransferJob::TransferStatus::failed;
     }));
 
     const TransferJob row = *transfers.job(jobs[0]);

@@ -53,7 +53,8 @@ TEST_F(AndroidDownloadAfterAReplugTest, EachRowSavesTheFileItNamesOrSaysItIsGone
     phone.addFile(storage, dcim, "b.jpg", toBytes("BBBBBB"));
     const QList<FileItem> listed
         = offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
-    ASSERT_EQ(pathsOf(listed), QStringList({ "/sdcard/DCIM/c.jpg", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.jpg" }));
+    ASSERT_EQ(
+        pathsOf(listed), QStringList({ "/sdcard/DCIM/c.jpg", "/sdcard/DCIM/a.jpg", "/sdcard/DCIM/b.jpg" }));
     // Removed on the phone while it was unplugged; plugged in again, the phone gives a.jpg's handle to
     // b.jpg.
     phone.removeObject(c);

@@ -53,7 +53,8 @@ TEST_F(AndroidMTPUploadRowsTest, UploadsOntoNamesTheFolderHolds)
     phone.addFolder(storage, dcim, "Notes");
     localFile("Trip/b.txt", "b");
 
-    const QUuid file = viewModel->enqueueUpload(localFile("a.jpg", "new"), "/sdcard/DCIM", nullptr, true, mtp);
+    const QUuid file
+        = viewModel->enqueueUpload(localFile("a.jpg", "new"), "/sdcard/DCIM", nullptr, true, mtp);
     const QUuid folder = viewModel->enqueueUpload(local.filePath("Trip"), "/sdcard/DCIM", nullptr, true, mtp);
     const QUuid onFolder
         = viewModel->enqueueUpload(localFile("Notes", "n"), "/sdcard/DCIM", nullptr, true, mtp);
@@ -64,7 +65,8 @@ TEST_F(AndroidMTPUploadRowsTest, UploadsOntoNamesTheFolderHolds)
     EXPECT_EQ(jobOf(file).status, Status::completed) << jobOf(file).error.value_or("").toStdString();
     EXPECT_EQ(jobOf(folder).status, Status::completed) << jobOf(folder).error.value_or("").toStdString();
     EXPECT_EQ(jobOf(onFolder).status, Status::failed);
-    EXPECT_EQ(jobOf(onFolder).error, "File I/O error: Cannot replace the folder /sdcard/DCIM/Notes with a file");
+    EXPECT_EQ(
+        jobOf(onFolder).error, "File I/O error: Cannot replace the folder /sdcard/DCIM/Notes with a file");
     EXPECT_EQ(phoneTree(dcim),
         QStringList({ "Notes/", "Trip/", "Trip/b.txt=b", "Trip/kept.txt=kept", "a.jpg=new" }));
 }
@@ -72,10 +74,12 @@ TEST_F(AndroidMTPUploadRowsTest, UploadsOntoNamesTheFolderHolds)
 TEST_F(AndroidMTPUploadRowsTest, AFileThatGrowsWhileItIsSentFailsItsRow)
 {
     const QString path = localFile("a.bin", pattern(3000));
-    phone.holdCommand([](const Command& command) { return command.code == rawValue(MTPOperationCode::sendObject); },
+    phone.holdCommand(
+        [](const Command& command) { return command.code == rawValue(MTPOperationCode::sendObject); },
         SimulatedMTPResponder::HoldPoint::beforeAnswer);
     const QUuid id = viewModel->enqueueUpload(path, "/sdcard/DCIM", nullptr, true, mtp);
-    ASSERT_TRUE(waitUntil([&] { return phone.isHolding(); }));
+    ASSERT_TRUE(waitUntil([&] { return phone.isHolding() || jobOf(id).status == Status::failed; }));
+    ASSERT_TRUE(phone.isHolding()) << jobOf(id).error.value_or("").toStdString();
     {
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::Append));
