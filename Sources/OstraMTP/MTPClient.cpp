@@ -378,7 +378,8 @@ std::uint32_t MTPClient::sendObjectInfo(const MTPObjectInfo& record, const char*
     sendData(MTPOperationCode::sendObjectInfo, transactionID, dataset);
     const MTPPacket response = receivePacketFor(transactionID);
     if (response.header.code != okCode)
-        fail(std::string(failurePrefix) + " failed: 0x" + hex(response.header.code));
+        throw MTPTransportError::refused(
+            std::string(failurePrefix) + " failed: 0x" + hex(response.header.code), response.header.code);
     return newObjectHandle(response);
 }
 

@@ -91,7 +91,9 @@ public:
     // (bytes of the object sent, object size). Returns the new object's handle, or 0 when the phone's
     // SendObjectInfo response does not name it. A name that MTP cannot carry (not UTF-8, or over
     // MTPPacketCodec::maxStringUnits UTF-16 units) is refused before anything is sent. An upload that is
-    // stopped, or whose source fails, is cancelled and the object it made deleted.
+    // stopped, or whose source fails, is cancelled and the object it made deleted. A phone that refuses
+    // to make the object (its answer to SendObjectInfo is not OK, as an Android phone's is for a name the
+    // folder holds already) fails it with MTPTransportError::refused and that answer: nothing was made.
     std::uint32_t sendObject(std::span<const std::uint8_t> data, const std::string& filename,
         std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress = {});
     std::uint32_t sendObject(const ObjectSource& source, std::uint64_t size, const std::string& filename,
@@ -101,8 +103,9 @@ public:
         std::uint32_t parentHandle, std::uint32_t storageID, const MTPProgressHandler& progress = {},
         std::stop_token stop = {});
 
-    // Returns the new folder's handle, or 0 when the phone's response does not name it. Like sendObject,
-    // createFolder and renameObject refuse a name MTP cannot carry before anything is sent.
+    // Returns the new folder's handle, or 0 when the phone's response does not name it; a phone that
+    // refuses to make it fails as sendObject does. Like sendObject, createFolder and renameObject refuse
+    // a name MTP cannot carry before anything is sent.
     std::uint32_t createFolder(const std::string& name, std::uint32_t parentHandle, std::uint32_t storageID);
     void renameObject(std::uint32_t handle, const std::string& newName);
     // Whether a folder goes with its contents is the phone's decision.

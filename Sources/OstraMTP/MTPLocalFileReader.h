@@ -15,6 +15,9 @@ public:
     MTPLocalFileReader& operator=(const MTPLocalFileReader&) = delete;
 
     std::uint64_t size() const { return m_size; }
+    // The open file, for a look at it (fstat) or reads at a position of the caller's; it stays the
+    // reader's.
+    int descriptor() const { return m_fd; }
     // Fills as much of the buffer as the file still holds; 0 only at the end of the file.
     std::size_t read(std::span<std::uint8_t> buffer);
 

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cstdint>
 #include <exception>
+#include <optional>
 #include <string>
 
 // The MTP library's one error type: transports raise it, and the client raises its underlying case with
@@ -19,6 +21,13 @@ public:
     };
 
     static MTPTransportError underlying(std::string text) { return { Kind::underlying, std::move(text) }; }
+    // The underlying case for an operation that the phone answered with another response code than OK.
+    static MTPTransportError refused(std::string text, std::uint16_t responseCode)
+    {
+        MTPTransportError error { Kind::underlying, std::move(text) };
+        error.m_responseCode = responseCode;
+        return error;
+    }
     static MTPTransportError notConnected() { return { Kind::notConnected, {} }; }
     static MTPTransportError timeout() { return { Kind::timeout, {} }; }
     static MTPTransportError pipeStalled() { return { Kind::pipeStalled, {} }; }
@@ -31,6 +40,8 @@ public:
     // The text carried by the underlying case; empty for the others.
     const std::string& text() const { return m_text; }
     const std::string& description() const { return m_description; }
+    // The phone's response code of a refusal (refused()); absent for every other failure.
+    std::optional<std::uint16_t> responseCode() const { return m_responseCode; }
     const char* what() const noexcept override { return m_description.c_str(); }
 
     bool operator==(const MTPTransportError& other) const
@@ -44,4 +55,5 @@ private:
     Kind m_kind;
     std::string m_text;
     std::string m_description;
+    std::optional<std::uint16_t> m_responseCode;
 };

@@ -75,9 +75,12 @@ SimulatedMTPResponder::~SimulatedMTPResponder()
 void SimulatedMTPResponder::attach(const std::shared_ptr<MockMTPTransport>& transport)
 {
     MockMTPTransport* raw = transport.get();
+    const std::uint32_t address = m_address;
+    transport->setAttachment(attachment());
     // The transport owns the observer, so it is alive whenever the observer runs.
-    transport->setSendObserver(
-        [this, raw](std::span<const std::uint8_t> container) { containerSent(*raw, container); });
+    transport->setSendObserver([this, raw, address](std::span<const std::uint8_t> container) {
+        containerSent(*raw, address, container);
+    });
     transport->setCancelObserver([this, raw](std::uint32_t transactionID) {
         transactionCancelled(*raw, transactionID);
         return false;
@@ -259,10 +262,45 @@ void SimulatedMTPResponder::unplug()
     m_unplugged = true;
 }
 
-void SimulatedMTPResponder::containerSent(
-    MockMTPTransport& transport, std::span<const std::uint8_t> container)
+std::string SimulatedMTPResponder::plugInAgain()
 {
-    if (m_unplugged)
+    {
+        std::lock_guard lock(m_mutex);
+        m_sessionOpen = false;
+        m_pendingDataPhase.reset();
+        m_pendingSendObject.reset();
+        // Each folder's children, by their old handles, take the same handles in the reverse order.
+        std::map<std::pair<std::uint32_t, std::uint32_t>, std::vector<std::uint32_t>> siblings;
+        for (const auto& [handle, object] : m_objects)
+            siblings[{ object.storageID, object.parent }].push_back(handle);
+        std::map<std::uint32_t, std::uint32_t> renumbered;
+        for (const auto& [folder, handles] : siblings) {
+            for (std::size_t index = 0; index < handles.size(); ++index)
+                renumbered[handles[index]] = handles[handles.size() - 1 - index];
+        }
+        std::map<std::uint32_t, Object> objects;
+        for (auto& [handle, object] : m_objects) {
+            object.handle = renumbered.at(handle);
+            if (object.parent != rootHandle)
+                object.parent = renumbered.at(object.parent);
+            objects.emplace(object.handle, std::move(object));
+        }
+        m_objects = std::move(objects);
+        ++m_address;
+    }
+    m_unplugged = false;
+    return attachment();
+}
+
+std::string SimulatedMTPResponder::attachment() const
+{
+    return "1." + std::to_string(m_address);
+}
+
+void SimulatedMTPResponder::containerSent(
+    MockMTPTransport& transport, std::uint32_t attachment, std::span<const std::uint8_t> container)
+{
+    if (m_unplugged || attachment != m_address)
         throw MTPTransportError::notConnected();
     waitIfHeld(container, HoldPoint::beforeAnswer);
     receive(transport, container);
@@ -658,6 +696,11 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
     const std::optional<MTPObjectInfo> info = MTPPacketCodec::decodeObjectInfo(data, 0);
     if (!info || info->filename.empty())
         return refuse(MTPResponseCode::invalidParameter);
+    // The phone's file system holds one entry per name in a folder.
+    for (const auto& [handle, object] : m_objects) {
+        if (object.storageID == storageID && object.parent == parent && object.name == info->filename)
+            return refuse(MTPResponseCode::generalError);
+    }
     if (info->isDirectory()) {
         const std::uint32_t handle
             = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},

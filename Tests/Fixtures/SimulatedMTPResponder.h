@@ -30,6 +30,13 @@
 // the object under its name with what had arrived (the host is to delete it), and the phone's late
 // "Transaction Cancelled" (0x201F) response of that transaction follows, for the host to drop. An upload
 // whose data ends early without a cancel is kept cut off as well. A device reset ends the session.
+//
+// Like an Android phone, whose file system holds one entry per name in a folder, it refuses to make a
+// second object (a file or a folder) under a name the folder already holds: SendObjectInfo is answered
+// with General Error (0x2002) and nothing is made.
+//
+// Each transport is given the phone's attachment ("<bus>.<address>", as the USB transport names it);
+// plugInAgain() makes a new one.
 class SimulatedMTPResponder {
 public:
     // The way the phone's next answer to one operation goes wrong; each injected fault is used once.
@@ -110,7 +117,7 @@ public:
 
     std::optional<Object> object(std::uint32_t handle) const;
     std::optional<Storage> storage(std::uint32_t storageID) const;
-    // Handles of the children of `parent` in the storage, oldest first.
+    // Handles of the children of `parent` in the storage, in the order of their handles.
     std::vector<std::uint32_t> children(std::uint32_t storageID, std::uint32_t parent) const;
     // The handle at a slash-separated path below the storage's top level ("DCIM/Camera/a.jpg").
     std::optional<std::uint32_t> find(std::uint32_t storageID, const std::string& path) const;
@@ -141,6 +148,14 @@ public:
     // USB device that is gone (MTPTransportError::notConnected). A held command already on its way
     // is still answered.
     void unplug();
+    // The phone is plugged in again: it comes back on a new attachment, as the kernel gives a device that
+    // arrives a new address. Transports of the earlier attachment fail as unplugged ones do, the session
+    // is gone, and the phone hands out its objects' handles in another order, as one that enumerates its
+    // storage afresh does: the children of each folder swap their handles end for end (of two files, each
+    // now has the other's handle). Returns the new attachment.
+    std::string plugInAgain();
+    // The attachment the transports made from now on report.
+    std::string attachment() const;
 
     // Where a held command waits: before the phone acts on it, or once its answer is on the way (the
     // client reads it only after the release).
@@ -179,7 +194,8 @@ private:
         std::uint32_t announcedSize;
     };
 
-    void containerSent(MockMTPTransport& transport, std::span<const std::uint8_t> container);
+    void containerSent(
+        MockMTPTransport& transport, std::uint32_t attachment, std::span<const std::uint8_t> container);
     void receive(MockMTPTransport& transport, std::span<const std::uint8_t> container);
     void waitIfHeld(std::span<const std::uint8_t> container, HoldPoint point);
     Answer handle(const Command& command, const std::vector<std::uint8_t>* data);
@@ -208,6 +224,8 @@ private:
     bool m_wrongTransactionIDs = false;
     bool m_unknownObjectDataLength = false;
     std::atomic_bool m_unplugged = false;
+    // The USB address of the current attachment; transports of an earlier one are unplugged.
+    std::atomic<std::uint32_t> m_address = 4;
     std::optional<PendingDataPhase> m_pendingDataPhase;
     std::optional<PendingSendObject> m_pendingSendObject;
     std::multimap<std::uint16_t, std::pair<Fault, std::uint16_t>> m_faults;

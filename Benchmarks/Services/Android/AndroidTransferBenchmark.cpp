@@ -139,6 +139,9 @@ struct TransferSetting {
     {
         storage = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
         dcim = phone.addFolder(storage, SimulatedMTPResponder::rootHandle, "DCIM");
+        // Uploads go where their name is free: the phone makes no second object of a name (the upload's
+        // bytes never reach it, so the name stays free from one run to the next).
+        phone.addFolder(storage, SimulatedMTPResponder::rootHandle, "Upload");
         // Listed with no bytes of its own: the transport makes them up.
         largeFile = phone.addFile(storage, dcim, "large.bin", {});
         device.udid = QStringLiteral("BENCH0001");
@@ -240,8 +243,8 @@ void uploadLargeFile(benchmark::State& state)
     const double baselineKiB = ProcessMemory::statusKiB("VmRSS");
     const bool peakWasReset = ProcessMemory::resetPeak();
     for (auto _ : state) {
-        shared.service->uploadFile(
-            local, QStringLiteral("/sdcard/DCIM"), shared.device, [&reports](qint64, qint64) { ++reports; });
+        shared.service->uploadFile(local, QStringLiteral("/sdcard/Upload"), shared.device,
+            [&reports](qint64, qint64) { ++reports; });
     }
     report(state, baselineKiB, peakWasReset);
     if (shared.tally.bytesReceived != state.iterations() * fileSize || !shared.tally.matched)

@@ -16,6 +16,10 @@ struct FileItem {
     qint64 size = 0;
     std::optional<QDateTime> modifiedDate;
     std::optional<quint32> handle; // MTP object handle on an Android phone
+    // The phone's USB attachment whose MTP sessions gave `handle` (MTPTransportProtocol::attachment; empty
+    // when the transport could not tell). Once the phone is plugged in again the handle may name another
+    // object, so it is used only in sessions of this attachment. Listings over MTP always give it.
+    std::optional<QString> mtpAttachment;
     std::optional<QString> customId; // when present, the identity instead of the path
     // A symbolic link, where the listing tells (AFC); such an entry counts as a file of the link's own
     // size, and whatever it leads to is reached through it.

@@ -12,6 +12,7 @@
 #include "Bridge/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -151,6 +152,12 @@ qint64 signedSize(quint64 size)
                                                               : qint64(size);
 }
 
+// The attachment the client's session runs over, as its transport names it.
+QString attachmentOf(const MTPClient& client)
+{
+    return QString::fromStdString(client.transport()->attachment());
+}
+
 // Failures of closing after the work is done change nothing for the caller.
 void closeQuietly(MTPClient& client)
 {
@@ -238,8 +245,15 @@ std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& d
         throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
     auto client = std::make_unique<MTPClient>(transport);
     client->openSession(sessionID);
-    m_handleCache.sessionOpened(device.udid, QString::fromStdString(transport->attachment()));
+    m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
     return client;
+}
+
+std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, const MTPClient& client)
+{
+    if (!item.handle || (item.mtpAttachment && *item.mtpAttachment != attachmentOf(client)))
+        return std::nullopt;
+    return item.handle;
 }
 
 void DeviceFileService::forgetDevice(const QString& udid)
@@ -350,7 +364,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     const QString canonical = canonicalPath(normalizedPath);
     if (canonical == QLatin1String("/"))
         return rootHandle;
-    if (const auto cached = m_handleCache.lookup(device.udid, storageID, canonical))
+    const QString attachment = attachmentOf(client);
+    if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, canonical))
         return *cached;
 
     quint32 current = rootHandle;
@@ -358,7 +373,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/');
         walked += component;
-        if (const auto cached = m_handleCache.lookup(device.udid, storageID, walked)) {
+        if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, walked)) {
             current = *cached;
             continue;
         }
@@ -379,7 +394,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         if (!match)
             throw VelmoraError::fileIOError(
                 QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
-        m_handleCache.insert(device.udid, storageID, walked, *match);
+        m_handleCache.insert(device.udid, attachment, storageID, walked, *match);
         current = *match;
     }
     return current;
@@ -439,6 +454,7 @@ QList<FileItem> DeviceFileService::listOverMTP(
 
     const QString prefix = listingPrefix(path);
     const bool atRoot = folder == QLatin1String("/");
+    const QString attachment = attachmentOf(*client);
     QList<FileItem> items;
     items.reserve(qsizetype(handles.size()));
     for (const std::uint32_t handle : handles) {
@@ -456,12 +472,13 @@ QList<FileItem> DeviceFileService::listOverMTP(
         item.path = prefix + QLatin1Char('/') + item.name;
         // Every path that a listing returns leads back to this storage path, so one entry serves them all.
         if (item.isDirectory)
-            m_handleCache.insert(
-                device.udid, storageID, (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
+            m_handleCache.insert(device.udid, attachment, storageID,
+                (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
         item.modifiedDate
             = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
         item.handle = handle;
+        item.mtpAttachment = attachment;
         item.customId = QString::number(handle);
         items.append(std::move(item));
     }
@@ -524,20 +541,39 @@ void DeviceFileService::makeFolder(
             }
         }
     }
-    client->createFolder(name.toStdString(), parent, storageID);
+    try {
+        client->createFolder(name.toStdString(), parent, storageID);
+    } catch (const MTPTransportError& refusal) {
+        // A phone makes no second entry of a name its folder holds (Android answers General Error). As
+        // for "mkdir -p", a folder that is there already is the one asked for; anything else there, or a
+        // look that fails, leaves the refusal standing.
+        if (onlyNew || !refusal.responseCode())
+            throw;
+        const std::exception_ptr refused = std::current_exception();
+        std::optional<NamedEntry> existing;
+        try {
+            existing = entryNamed(*client, storageID, parent, name.toStdString());
+        } catch (const std::exception&) {
+        }
+        if (!existing || !existing->isDirectory)
+            std::rethrow_exception(refused);
+    }
     closeQuietly(*client);
 }
 
 DeviceFileService::LocatedItem DeviceFileService::locateItem(
     const FileItem& item, MTPClient& client, const DeviceInfo& device)
 {
-    if (item.handle) {
-        const MTPObjectInfo info = client.getObjectInfo(*item.handle);
+    if (const std::optional<quint32> handle = handleInSession(item, client)) {
+        const MTPObjectInfo info = client.getObjectInfo(*handle);
         // Objects at the top of a storage name 0 as their parent, which asks for every object of the
         // storage when used as one; the top level is asked for by the root handle.
-        return LocatedItem { *item.handle, info.storageID,
-            info.parentObject == 0 ? rootHandle : info.parentObject, std::nullopt };
+        return LocatedItem { *handle, info.storageID, info.parentObject == 0 ? rootHandle : info.parentObject,
+            std::nullopt };
     }
+    // A listed item (its handle belongs to another attachment) is the entry of its name and of its kind:
+    // a file is not taken for the folder that has its name now. Other items are known by name alone.
+    const bool kindKnown = item.handle.has_value();
     LocatedItem located;
     located.storageID = firstStorage(client);
     const QString canonical = canonicalPath(normalizePath(item.path));
@@ -549,10 +585,10 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     std::optional<quint32> match;
     for (const std::uint32_t child : client.getObjectHandles(located.storageID, located.parent)) {
         try {
-            std::string childName = client.getObjectInfo(child).filename;
-            if (!match && childName == name)
+            MTPObjectInfo info = client.getObjectInfo(child);
+            if (!match && info.filename == name && (!kindKnown || info.isDirectory() == item.isDirectory))
                 match = child;
-            located.siblings->emplace_back(child, std::move(childName));
+            located.siblings->emplace_back(child, std::move(info.filename));
         } catch (const std::exception&) {
             // An object the phone cannot describe is passed over like any other non-match.
         }
@@ -563,6 +599,21 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     }
     located.handle = *match;
     return located;
+}
+
+std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
+    MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
+{
+    for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
+        try {
+            const MTPObjectInfo info = client.getObjectInfo(child);
+            if (info.filename == name)
+                return NamedEntry { child, info.isDirectory() };
+        } catch (const std::exception&) {
+            // An object the phone cannot describe is passed over like any other non-match.
+        }
+    }
+    return std::nullopt;
 }
 
 void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
@@ -609,7 +660,8 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
             throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
-    const quint32 handle = item.handle ? *item.handle : locateItem(item, *client, device).handle;
+    const std::optional<quint32> known = handleInSession(item, *client);
+    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     client->deleteObject(handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();

@@ -94,9 +94,10 @@ public:
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
-    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"). Throws MissingFolder when
-    // parentPath is not there (it is never made on the way), VelmoraError for a refused device or name or
-    // a phone without storage, and the MTP library's errors as they come.
+    // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
+    // there already counts as made. Throws MissingFolder when parentPath is not there (it is never made
+    // on the way), VelmoraError for a refused device or name or a phone without storage, and the MTP
+    // library's errors as they come.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
@@ -104,8 +105,10 @@ public:
     // read in the session that makes the folder; a failure to read them throws and makes nothing.
     void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. An item that is not there throws VelmoraError
-    // "Not found: <path>": through the tool when the phone has nothing at the path, over MTP when an item
-    // without a handle (one the tool listed) is not found by its path.
+    // "Not found: <path>": through the tool when the phone has nothing at the path; over MTP an item
+    // without a handle (one the tool listed), or with a handle of an earlier attachment of the phone (it
+    // was plugged in again since the listing, and may give that handle to another object), is found by
+    // its path, and one that is not there throws the same.
     void deleteFile(const FileItem& item, const DeviceInfo& device);
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
@@ -178,7 +181,7 @@ public:
     // What an upload through the tool looks at by itself.
     enum class UploadChecks {
         // What holds the name on the phone (a file there is replaced only by a whole new one), and the
-        // local file's LocalFileVersion before and after the push.
+        // local file's LocalFileVersion before and after the copy (a push, or an MTP send).
         targetAndSource,
         // Neither: the caller sends under a fresh hidden name of its own making and handles a save made
         // meanwhile its own way (the sync, which sends a link to a file it holds open). A look at such a
@@ -204,7 +207,11 @@ public:
 
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
-    // total or 1). Over MTP the folder must exist ("Folder not found: <path>").
+    // total or 1). Over MTP the folder must exist ("Folder not found: <path>"); a file of the name there
+    // is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
+    // the name is not ("Cannot replace the folder <path> with a file"). A local file written while it is
+    // sent over MTP (its size or modification time changed by its last byte) fails the upload with
+    // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //
     // Through the tool, a file that the phone holds under the name already (or may hold: a look that
     // fails tells nothing) stays as it is until the new one is whole: the push goes to a hidden
@@ -218,7 +225,8 @@ public:
         const ByteProgress& progress = {}, std::stop_token stop = {},
         UploadChecks checks = UploadChecks::targetAndSource);
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
-    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>").
+    // made). Over MTP it needs the item's handle ("No MTP handle for file <name>"); one of an earlier
+    // attachment of the phone is not used, the file is found by its path as deleteFile() finds it.
     void downloadFile(const FileItem& item, const QString& localPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {});
     // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
@@ -288,9 +296,23 @@ private:
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);
-    // The item by its handle, or, for an item without one, by its path: its folder is resolved and the
-    // entry of its name looked up there. Throws "Not found: <path>" when there is no such entry.
+    // The item's handle when it names the item in the client's session: it was listed over the attachment
+    // the session runs on. After the phone was plugged in again the same handle may name another object.
+    // A handle that comes without its attachment (an item put together by its user, not listed) is
+    // taken as it is.
+    static std::optional<quint32> handleInSession(const FileItem& item, const MTPClient& client);
+    // The item by its handle when it has one of this session (handleInSession), otherwise by its path:
+    // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
+    // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // The child of `folder` named `name`, among those the phone describes; none when no such child is
+    // there. A folder's children that cannot be listed throw the client's error.
+    struct NamedEntry {
+        quint32 handle = 0;
+        bool isDirectory = false;
+    };
+    static std::optional<NamedEntry> entryNamed(
+        MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
@@ -323,11 +345,24 @@ private:
         const QString& pushed, qint64 size, UploadChecks checks, const ByteProgress& progress,
         const std::stop_token& stop) const;
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
-        const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop);
+        const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
+        UploadChecks checks);
+    // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
+    // (0 when the phone does not name it).
+    using SendFile = std::function<quint32(const std::string& objectName)>;
+    // Puts the file that send() sends in place of the phone's file `existing` in `folder`, named `name`:
+    // sent under a hidden temporary name, the phone's file renamed aside under another, the new one
+    // given the name, the old one deleted. The phone's file keeps its name until the new one has all of
+    // its bytes, and gets it back should the new one not take it.
+    void replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
+        const QString& name, const SendFile& send);
+    // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
+    static void deleteQuietly(
+        MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const ByteProgress& progress, const std::stop_token& stop) const;
     void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,
-        const ByteProgress& progress, const std::stop_token& stop) const;
+        const ByteProgress& progress, const std::stop_token& stop);
     bool pullFolderViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const DirectoryProgress& progress, const std::stop_token& stop) const;
     void downloadItemByItem(const FileItem& item, const QString& localPath, const DeviceInfo& device,

@@ -13,7 +13,9 @@
 #include "Platform/PartialDownload.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPLocalFileReader.h>
 #include <OstraMTP/MTPOperationCancelled.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <QDir>
 #include <QFile>
@@ -21,7 +23,12 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
+#include <optional>
+
+#include <unistd.h>
 
 namespace {
 
@@ -103,6 +110,71 @@ void removeQuietly(const QString& adbPath, const QString& path)
             DiagnosticsLogger::shared().adb, "Could not remove %s from the phone", qUtf8Printable(path));
 }
 
+// The open local file of one upload, read by position, so that every object sent from it starts at its
+// first byte. Its version is taken when it is opened and looked at again once its last byte has been
+// read: a file written meanwhile (grown, cut short or rewritten) is not the file that was sent, and the
+// client gives up the object before the phone holds it whole.
+class UploadedFile {
+public:
+    // checked: whether a file written meanwhile fails the upload (the sync tells that by itself).
+    UploadedFile(const QString& path, bool checked)
+        : m_path(path)
+        , m_checked(checked)
+    {
+        try {
+            m_reader.emplace(filesystemPath(path));
+        } catch (const std::filesystem::filesystem_error& error) {
+            throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
+                                                .arg(path, QString::fromStdString(error.code().message())));
+        }
+        m_started = LocalFileVersion::ofDescriptor(m_reader->descriptor());
+    }
+
+    std::uint64_t size() const { return m_reader->size(); }
+
+    MTPClient::ObjectSource source() const
+    {
+        return [this, offset = std::uint64_t(0)](std::span<std::uint8_t> buffer) mutable -> std::size_t {
+            const std::size_t wanted = std::size_t(std::min<std::uint64_t>(buffer.size(), size() - offset));
+            if (wanted == 0)
+                return 0;
+            ssize_t count = 0;
+            do
+                count = ::pread(m_reader->descriptor(), buffer.data(), wanted, off_t(offset));
+            while (count < 0 && errno == EINTR);
+            if (count < 0)
+                throw VelmoraError::fileIOError(
+                    QStringLiteral("Cannot read local file: %1 (%2)")
+                        .arg(m_path, QString::fromLocal8Bit(std::strerror(errno))));
+            if (count == 0)
+                throw changed(); // shorter than when it was opened
+            offset += std::uint64_t(count);
+            if (offset == size() && !isUnchanged())
+                throw changed();
+            return std::size_t(count);
+        };
+    }
+
+    bool isUnchanged() const
+    {
+        if (!m_checked)
+            return true;
+        const std::optional<LocalFileVersion> now = LocalFileVersion::ofDescriptor(m_reader->descriptor());
+        return m_started && now && *now == *m_started;
+    }
+
+    VelmoraError changed() const
+    {
+        return VelmoraError::fileIOError(LocalFileVersion::changedWhileSentDetail(m_path));
+    }
+
+private:
+    QString m_path;
+    bool m_checked = true;
+    std::optional<MTPLocalFileReader> m_reader;
+    std::optional<LocalFileVersion> m_started;
+};
+
 } // namespace
 
 QString DeviceFileService::uploadParent(const QString& remoteParentPath)
@@ -181,7 +253,7 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
             return;
         throwIfStopped(stop);
     }
-    uploadOverMTP(localPath, name, parent, device, progress, stop);
+    uploadOverMTP(localPath, name, parent, device, progress, stop, checks);
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
@@ -247,11 +319,12 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
 }
 
 void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks)
 {
     // Checked before the phone is touched, so that a file that cannot be read costs it nothing.
     if (QFile file(localPath); !file.open(QIODevice::ReadOnly) || QFileInfo(localPath).isDir())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
+    const UploadedFile file(localPath, checks == UploadChecks::targetAndSource);
 
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
     const std::vector<std::uint32_t> storages = client->getStorageIDs();
@@ -268,18 +341,95 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         if (progress)
             progress(done, total);
     };
-    try {
-        translatingCancellation([&] {
+    // One object made of the file under objectName. An empty file has no last byte whose reading looks
+    // at it again, so its version is looked at once the phone holds the object.
+    const SendFile send = [&](const std::string& objectName) {
+        const quint32 made = translatingCancellation([&] {
             return client->sendObject(
-                filesystemPath(localPath), name.toStdString(), parentHandle, storageID, relay, stop);
+                file.source(), file.size(), objectName, parentHandle, storageID, relay, stop);
         });
-    } catch (const std::filesystem::filesystem_error& error) {
-        throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1 (%2)")
-                                            .arg(localPath, QString::fromStdString(error.code().message())));
+        if (file.size() == 0 && !file.isUnchanged()) {
+            deleteQuietly(*client, storageID, parentHandle, made, objectName);
+            throw file.changed();
+        }
+        return made;
+    };
+    try {
+        send(name.toStdString());
+    } catch (const MTPTransportError& refusal) {
+        // A phone makes no second object of a name its folder holds (Android answers General Error):
+        // a file there is replaced, a folder is not. Any other refusal, or a look that fails, stands.
+        if (!refusal.responseCode())
+            throw;
+        const std::exception_ptr refused = std::current_exception();
+        std::optional<NamedEntry> existing;
+        try {
+            existing = entryNamed(*client, storageID, parentHandle, name.toStdString());
+        } catch (const std::exception&) {
+        }
+        if (!existing)
+            std::rethrow_exception(refused);
+        if (existing->isDirectory) {
+            closeQuietly(*client);
+            throw folderInTheWay(uploadTarget(parent, name));
+        }
+        replaceOverMTP(*client, storageID, parentHandle, existing->handle, name, send);
     }
     closeQuietly(*client);
     if (progress)
         progress(sent, sent);
+}
+
+void DeviceFileService::replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
+    const QString& name, const SendFile& send)
+{
+    const std::string temporaryName = HiddenTemporaryName::make().toStdString();
+    quint32 uploaded = send(temporaryName);
+    if (uploaded == 0) {
+        const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, temporaryName);
+        if (!found)
+            throw VelmoraError::fileIOError(
+                QStringLiteral("The phone did not keep the upload of %1").arg(name));
+        uploaded = found->handle;
+    }
+    const std::string asideName = HiddenTemporaryName::make().toStdString();
+    try {
+        client.renameObject(existing, asideName);
+    } catch (...) {
+        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
+        throw;
+    }
+    try {
+        client.renameObject(uploaded, name.toStdString());
+    } catch (...) {
+        try {
+            client.renameObject(existing, name.toStdString());
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
+                qUtf8Printable(name), asideName.c_str(), error.what());
+        }
+        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
+        throw;
+    }
+    deleteQuietly(client, storageID, folder, existing, asideName);
+}
+
+void DeviceFileService::deleteQuietly(
+    MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name)
+{
+    try {
+        if (handle == 0) {
+            const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, name);
+            if (!found)
+                return;
+            handle = found->handle;
+        }
+        client.deleteObject(handle);
+    } catch (const std::exception& error) {
+        // Hidden or cut off: nothing lists it as the file.
+        qCInfo(DiagnosticsLogger::shared().transfer, "Could not remove %s from the phone: %s", name.c_str(),
+            error.what());
+    }
 }
 
 // ---- Downloads ----
@@ -345,7 +495,7 @@ bool DeviceFileService::pullViaAdb(const QString& adbPath, const FileItem& item,
 }
 
 void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& localPath,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop) const
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop)
 {
     if (!item.handle)
         throw VelmoraError::fileIOError(QStringLiteral("No MTP handle for file %1").arg(item.name));
@@ -359,6 +509,8 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     };
 
     const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const std::optional<quint32> known = handleInSession(item, *client);
+    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     const MTPPayloadSink sink = [&](std::span<const std::uint8_t> bytes) {
         if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
             != qint64(bytes.size()))
@@ -370,8 +522,8 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     };
     const std::optional<std::uint64_t> expected
         = item.size > 0 ? std::optional<std::uint64_t>(std::uint64_t(item.size)) : std::nullopt;
-    const std::uint64_t received = translatingCancellation(
-        [&] { return client->getObject(*item.handle, sink, relay, stop, expected); });
+    const std::uint64_t received
+        = translatingCancellation([&] { return client->getObject(handle, sink, relay, stop, expected); });
     // Unlike after an upload, a failure here counts: nothing is put in place.
     client->closeSession();
 

@@ -4,16 +4,38 @@ std::optional<quint32> MTPHandleCache::lookup(
     const QString& deviceID, quint32 storageID, const QString& path) const
 {
     std::lock_guard lock(m_mutex);
-    const auto found = m_handles.constFind(Key { deviceID, storageID, path });
-    if (found == m_handles.cend() || *found == rootHandle)
-        return std::nullopt;
-    return *found;
+    return lookupLocked(Key { deviceID, storageID, path });
 }
 
 void MTPHandleCache::insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle)
 {
     std::lock_guard lock(m_mutex);
     m_handles.insert(Key { deviceID, storageID, path }, handle);
+}
+
+std::optional<quint32> MTPHandleCache::lookup(
+    const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_attachments.value(deviceID) != attachment)
+        return std::nullopt;
+    return lookupLocked(Key { deviceID, storageID, path });
+}
+
+void MTPHandleCache::insert(const QString& deviceID, const QString& attachment, quint32 storageID,
+    const QString& path, quint32 handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_attachments.value(deviceID) == attachment)
+        m_handles.insert(Key { deviceID, storageID, path }, handle);
+}
+
+std::optional<quint32> MTPHandleCache::lookupLocked(const Key& key) const
+{
+    const auto found = m_handles.constFind(key);
+    if (found == m_handles.cend() || *found == rootHandle)
+        return std::nullopt;
+    return *found;
 }
 
 void MTPHandleCache::removeTree(const QString& deviceID, const QString& path)

@@ -15,6 +15,12 @@
 // that is renamed or deleted takes its entry and the entries of everything below it out (removeTree),
 // so that a new folder of the old name is walked afresh instead of being answered with a handle that
 // names another object or none. Every call takes the lock for that one operation only.
+//
+// A phone plugged in again hands out new handles. The cache knows the attachment of each phone's last
+// session (sessionOpened) and keeps only handles of that one: the forms of lookup() and insert() that
+// name the session's attachment find nothing and keep nothing for another, so a session still running
+// over an earlier attachment (or over another phone that reports the same identifier) neither uses
+// the current handles nor leaves its own among them.
 class MTPHandleCache {
 public:
     // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
@@ -22,6 +28,12 @@ public:
 
     std::optional<quint32> lookup(const QString& deviceID, quint32 storageID, const QString& path) const;
     void insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle);
+    // The same for a session over `attachment`: nothing is found or kept unless it is the phone's
+    // attachment as the last sessionOpened() gave it (none given counts as the empty one).
+    std::optional<quint32> lookup(
+        const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path) const;
+    void insert(const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path,
+        quint32 handle);
     // Drops the phone's entries for path and every path below it, in all of its storages (an item's
     // storage is not always known, and a dropped entry only costs a walk). "/" drops all of them.
     void removeTree(const QString& deviceID, const QString& path);
@@ -45,6 +57,9 @@ private:
     {
         return qHashMulti(seed, key.deviceID, key.storageID, key.path);
     }
+
+    // Expects m_mutex held.
+    std::optional<quint32> lookupLocked(const Key& key) const;
 
     mutable std::mutex m_mutex;
     QHash<Key, quint32> m_handles;

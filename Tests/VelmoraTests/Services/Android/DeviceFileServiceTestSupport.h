@@ -86,7 +86,8 @@ protected:
                 else
                     transport = std::make_shared<MockMTPTransport>();
                 found->second->attach(transport);
-                transport->setAttachment(attachment);
+                if (!attachment.empty())
+                    transport->setAttachment(attachment);
                 rememberTransport(transport);
                 return transport;
             },
@@ -100,8 +101,9 @@ protected:
     QString pgrepPath = QStringLiteral("/nonexistent/pgrep");
     QString pkillPath = QStringLiteral("/nonexistent/pkill");
 
-    // What the transports report of the phone's attachment; a test plugs the phone in again by changing it.
-    std::string attachment = "1.4";
+    // What the transports report of the phone's attachment in place of the phone's own (empty: the
+    // phone's own); a test plugs the phone in again by changing it, or with the phone's plugInAgain().
+    std::string attachment;
 
     // The service makes transports on its pool threads.
     void rememberTransport(const std::shared_ptr<MockMTPTransport>& transport)

@@ -205,6 +205,31 @@ protected:
         return item;
     }
 
+    // Every object of the phone's storage below `folder`: "<path>/" for folders and "<path>=<bytes>" for
+    // files, sorted.
+    QStringList phoneTree(std::uint32_t folder = root) const
+    {
+        QStringList entries;
+        const std::function<void(std::uint32_t, const QString&)> walk
+            = [&](std::uint32_t parent, const QString& prefix) {
+                  for (const std::uint32_t child : phone.children(storage, parent)) {
+                      const SimulatedMTPResponder::Object object = *phone.object(child);
+                      const QString path = prefix + QString::fromStdString(object.name);
+                      if (!object.isFolder()) {
+                          entries.append(path + QLatin1Char('=')
+                              + QByteArray(reinterpret_cast<const char*>(object.content.data()),
+                                  qsizetype(object.content.size())));
+                          continue;
+                      }
+                      entries.append(path + QLatin1Char('/'));
+                      walk(child, path + QLatin1Char('/'));
+                  }
+              };
+        walk(folder, QString());
+        entries.sort();
+        return entries;
+    }
+
     QByteArray phoneContent(const std::string& path) const
     {
         const std::optional<std::uint32_t> handle = phone.find(storage, path);
