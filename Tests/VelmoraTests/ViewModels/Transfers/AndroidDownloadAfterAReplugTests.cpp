@@ -2,7 +2,7 @@
 // plugged in again, when the phone hands out its handles in another order: each row saves the bytes of
 // the file it names, or fails saying that file is not there.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
+#include "VelmoraTests/ViewModels/Transfers/AndroidTransferQueueFixture.h"
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/TransferPrinting.h"
@@ -15,36 +15,7 @@ using namespace DeviceFileServiceTesting;
 
 namespace {
 
-using Status = TransferJob::TransferStatus;
-
-class AndroidDownloadAfterAReplugTest : public TransferFixture {
-protected:
-    void SetUp() override
-    {
-        TransferFixture::SetUp();
-        viewModel
-            = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(waitUntil([&] { return !viewModel->isBusy(); }));
-        QCoreApplication::processEvents();
-        viewModel.reset();
-        TransferFixture::TearDown();
-    }
-
-    TransferJob jobOf(const QUuid& id) const { return viewModel->job(id).value_or(TransferJob()); }
-    bool waitUntilEnded(const QUuid& id) const
-    {
-        return waitUntil([&] {
-            const Status status = jobOf(id).status;
-            return status == Status::completed || status == Status::failed;
-        });
-    }
-
-    std::unique_ptr<TransferViewModel> viewModel;
-};
+class AndroidDownloadAfterAReplugTest : public AndroidTransferQueueFixture { };
 
 TEST_F(AndroidDownloadAfterAReplugTest, EachRowSavesTheFileItNamesOrSaysItIsGone)
 {

@@ -2,7 +2,7 @@
 // makes no second object of a name a folder holds: uploads onto such names, and of a file that is
 // written while it is sent.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
+#include "VelmoraTests/ViewModels/Transfers/AndroidTransferQueueFixture.h"
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/TransferPrinting.h"
@@ -15,36 +15,7 @@ using namespace DeviceFileServiceTesting;
 
 namespace {
 
-using Status = TransferJob::TransferStatus;
-
-class AndroidMTPUploadRowsTest : public TransferFixture {
-protected:
-    void SetUp() override
-    {
-        TransferFixture::SetUp();
-        viewModel
-            = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
-    }
-
-    void TearDown() override
-    {
-        EXPECT_TRUE(waitUntil([&] { return !viewModel->isBusy(); }));
-        QCoreApplication::processEvents();
-        viewModel.reset();
-        TransferFixture::TearDown();
-    }
-
-    TransferJob jobOf(const QUuid& id) const { return viewModel->job(id).value_or(TransferJob()); }
-    bool waitUntilEnded(const QUuid& id) const
-    {
-        return waitUntil([&] {
-            const Status status = jobOf(id).status;
-            return status == Status::completed || status == Status::failed;
-        });
-    }
-
-    std::unique_ptr<TransferViewModel> viewModel;
-};
+class AndroidMTPUploadRowsTest : public AndroidTransferQueueFixture { };
 
 TEST_F(AndroidMTPUploadRowsTest, UploadsOntoNamesTheFolderHolds)
 {
