@@ -1,6 +1,8 @@
 #include "DeviceFileService.h"
 
+#include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/ItemNameTaken.h"
 #include "Platform/LocalPathGuard.h"
@@ -8,8 +10,6 @@
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
-#include "Platform/DiagnosticsLogger.h"
-#include "Bridge/MissingFolder.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
@@ -549,14 +549,10 @@ void DeviceFileService::makeFolder(
         // look that fails, leaves the refusal standing.
         if (onlyNew || !refusal.responseCode())
             throw;
-        const std::exception_ptr refused = std::current_exception();
-        std::optional<NamedEntry> existing;
-        try {
-            existing = entryNamed(*client, storageID, parent, name.toStdString());
-        } catch (const std::exception&) {
-        }
+        const std::optional<NamedEntry> existing
+            = entryBehindRefusal(*client, storageID, parent, name.toStdString());
         if (!existing || !existing->isDirectory)
-            std::rethrow_exception(refused);
+            throw;
     }
     closeQuietly(*client);
 }
@@ -614,6 +610,16 @@ std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
         }
     }
     return std::nullopt;
+}
+
+std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefusal(
+    MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
+{
+    try {
+        return entryNamed(client, storageID, folder, name);
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
 }
 
 void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)

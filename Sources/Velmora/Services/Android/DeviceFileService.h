@@ -313,6 +313,10 @@ private:
     };
     static std::optional<NamedEntry> entryNamed(
         MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
+    // As entryNamed(), for a look taken after the phone refused to make an entry of the name in folder:
+    // a look that fails finds nothing, so that the refusal stands (the caller rethrows it).
+    static std::optional<NamedEntry> entryBehindRefusal(
+        MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.

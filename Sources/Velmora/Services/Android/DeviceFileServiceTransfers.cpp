@@ -361,14 +361,10 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         // a file there is replaced, a folder is not. Any other refusal, or a look that fails, stands.
         if (!refusal.responseCode())
             throw;
-        const std::exception_ptr refused = std::current_exception();
-        std::optional<NamedEntry> existing;
-        try {
-            existing = entryNamed(*client, storageID, parentHandle, name.toStdString());
-        } catch (const std::exception&) {
-        }
+        const std::optional<NamedEntry> existing
+            = entryBehindRefusal(*client, storageID, parentHandle, name.toStdString());
         if (!existing)
-            std::rethrow_exception(refused);
+            throw;
         if (existing->isDirectory) {
             closeQuietly(*client);
             throw folderInTheWay(uploadTarget(parent, name));
