@@ -1,5 +1,5 @@
-// The fake adb tool lists names exactly as a phone's toybox does, blanks at their ends included, and its
-// test builtin tells a link apart from what it leads to.
+// The fake adb tool lists names exactly as a phone's toybox does, blanks at their ends and line breaks in
+// them included, and its test builtin tells a link apart from what it leads to.
 
 #include "Fixtures/FakeADB.h"
 #include "Services/Android/ADBCommandRunner.h"
@@ -42,6 +42,27 @@ TEST_F(FakeADBNameEndsTest, ListsNamesAsTheyAreAfterOneSpace)
             << '"' << lines[3 + i].toStdString() << '"';
     }
     EXPECT_EQ(lines[6], "");
+}
+
+// toybox prints a name's bytes as they are when its output is no terminal: a CR in a name stays a CR, and
+// only LF ends a line.
+TEST_F(FakeADBNameEndsTest, ListsLineBreaksInNamesAsTheyAre)
+{
+    ASSERT_TRUE(fake.writeFile("Notes/notes.txt", "abc"));
+    ASSERT_TRUE(fake.writeFile("Notes/notes.txt\rold", "abcde"));
+    ASSERT_TRUE(fake.writeFile("Notes/two\nlines", "x"));
+    const ADBCommandRunner::Result result = shell("ls -la '/sdcard/Notes/'");
+    EXPECT_EQ(result.exitStatus, 0);
+    const QByteArray& output = result.standardOutput;
+    EXPECT_TRUE(output.contains(" notes.txt\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains(" notes.txt\rold\n")) << output.toStdString();
+    EXPECT_TRUE(output.contains(" two\nlines\n")) << output.toStdString();
+    EXPECT_FALSE(output.contains("\r\n"));
+
+    // stat names the path in its error, line break and all.
+    const ADBCommandRunner::Result missing = shell("stat -c %s '/sdcard/Notes/gone\nnotes.txt' 2>&1");
+    EXPECT_EQ(missing.exitStatus, 1);
+    EXPECT_EQ(missing.standardOutput, "stat: '/sdcard/Notes/gone\nnotes.txt': No such file or directory\n");
 }
 
 TEST_F(FakeADBNameEndsTest, TestsForLinksAndRemovalsOfNothing)

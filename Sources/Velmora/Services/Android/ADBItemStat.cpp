@@ -11,12 +11,22 @@ namespace {
 const QLatin1StringView missingItem("No such file or directory");
 const QLatin1StringView missingFolder("Not a directory");
 
+// The test builtin finds nothing where the item cannot be read either (its stat fails on an I/O error as
+// on a missing item): stat's own reason then stands. The reason ends the message, after the path, which
+// may hold line breaks of its own.
+bool namesAnotherReason(const QString& text)
+{
+    return !text.isEmpty() && !text.endsWith(missingItem) && !text.endsWith(missingFolder);
+}
+
 } // namespace
 
 QString ADBItemStat::commandLine(const QString& path)
 {
-    return QStringLiteral("stat -c '%f %s %Y' ") + ADBCommandRunner::quotePhonePath(path)
-        + QStringLiteral(" 2>&1");
+    // -L finds a link that leads nowhere, which -e passes over; stat describes the link itself.
+    const QString quoted = ADBCommandRunner::quotePhonePath(path);
+    return QStringLiteral("stat -c '%f %s %Y' %1 2>&1 || [ -e %1 ] || [ -L %1 ] || exit %2")
+        .arg(quoted, QString::number(nothingThereStatus));
 }
 
 std::optional<ADBItemStat::Facts> ADBItemStat::look(const QString& adbPath, const QString& path)
@@ -35,8 +45,7 @@ std::optional<ADBItemStat::Facts> ADBItemStat::look(const QString& adbPath, cons
         }
         if (modeRead && sizeRead && timeRead)
             return facts;
-    } else if (result.exitStatus && !text.contains(QLatin1Char('\n'))
-        && (text.endsWith(missingItem) || text.endsWith(missingFolder))) {
+    } else if (result.exitStatus == nothingThereStatus && !namesAnotherReason(text)) {
         return std::nullopt;
     }
     const QString answer = result.timedOut ? QStringLiteral("no answer in time")

@@ -19,12 +19,17 @@ public:
         bool operator==(const Facts&) const = default;
     };
 
+    // The exit status by which the command line says that nothing is at the path (ENOENT): stat itself
+    // ends with 1 on every failure.
+    static constexpr int nothingThereStatus = 2;
+
     // Nothing when the phone says that nothing is at path (no such item, or a file where a folder lies
     // on the way). Throws VelmoraError::fileIOError for any other answer: an error of the phone's
     // storage, or no answer at all (the phone gone, the tool failing); such a look tells nothing.
     static std::optional<Facts> look(const QString& adbPath, const QString& path);
 
-    // The shell command line: "stat -c '%f %s %Y' '<path>' 2>&1", so that the phone's reason for a
-    // failure arrives with the output.
+    // The shell command line: "stat -c '%f %s %Y' '<path>' 2>&1", and where stat fails and the test
+    // builtin finds neither an item nor a link there, "exit 2". The phone's reason for a failure arrives
+    // with the output.
     static QString commandLine(const QString& path);
 };

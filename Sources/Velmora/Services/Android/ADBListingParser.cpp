@@ -195,7 +195,7 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
     const QString base = parentPath.endsWith(QLatin1Char('/')) ? parentPath.chopped(1) : parentPath;
     Listing listing;
     Fields fields;
-    ADBOutputText::forEachLine(text, [&](QStringView rawLine) {
+    ADBOutputText::forEachPhoneLine(text, [&](QStringView rawLine) {
         const QStringView line = withoutLeadingBlanks(rawLine);
         if (line.isEmpty() || line.startsWith(QLatin1String("total"))) return;
         fields.clear();

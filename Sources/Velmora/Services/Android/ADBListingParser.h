@@ -15,7 +15,8 @@
 // FileItem records. The dates are taken as UTC, which is how ADBDirectoryLister has the phone print them. Pure, and it never fails: rows it cannot read are skipped one by one, a size that
 // does not read is 0 and a date that does not read is `now`. A name is everything after the space that
 // follows the date, to the end of its line: blanks at either end of a name, or runs of them inside it,
-// are part of it.
+// are part of it. ls ends its lines with LF alone, so a name keeps any CR, VT, FF or Unicode line
+// separator it holds ("Icon\r"); output whose every line ends with CR LF loses one CR per line.
 class ADBListingParser {
 public:
     struct Listing {

@@ -15,6 +15,17 @@ QStringView trimmedBlanks(QStringView text)
     return text.sliced(begin, end - begin);
 }
 
+bool endsEveryLineWithCRLF(QStringView text)
+{
+    bool anyLineFeed = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != QLatin1Char('\n')) continue;
+        if (i == 0 || text[i - 1] != QLatin1Char('\r')) return false;
+        anyLineFeed = true;
+    }
+    return anyLineFeed;
+}
+
 std::optional<qint64> parseDecimal(QStringView text)
 {
     qsizetype i = 0;

@@ -37,6 +37,28 @@ template <typename Fn> void forEachLine(QStringView text, Fn&& fn)
     if (start < text.size()) fn(text.sliced(start));
 }
 
+// True when text has line feeds and each one follows a carriage return: the output of a phone that ran
+// the command on a terminal (older phones without adb's shell protocol), which writes every LF as CR LF.
+bool endsEveryLineWithCRLF(QStringView text);
+
+// Calls fn with every line of text, in order, as the phone's commands end them: at LF only. A CR, VT, FF
+// or Unicode line separator inside a line is part of it (a file name may hold one). The CR before each
+// LF is dropped only where the whole output ends its lines with CR LF, and then only that one: such a
+// phone lists "Icon\r" as "Icon\r\r\n". The last line needs no LF.
+template <typename Fn> void forEachPhoneLine(QStringView text, Fn&& fn)
+{
+    const qsizetype lineEnd = endsEveryLineWithCRLF(text) ? 2 : 1;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\n')) {
+            const qsizetype end = i + 1 - lineEnd;
+            fn(text.sliced(start, end - start));
+            start = i + 1;
+        }
+    }
+    if (start < text.size()) fn(text.sliced(start));
+}
+
 // An optional '+' or '-' and at least one ASCII digit, nothing else, within the signed 64-bit range.
 std::optional<qint64> parseDecimal(QStringView text);
 

@@ -1,5 +1,6 @@
 // Names in an "ls -la" listing are everything after the one space that follows the date, to the end of the
-// line: blanks at either end of a name are part of it, in every layout that ls prints.
+// line (a LF): blanks at either end of a name, and carriage returns in it, are part of it, in every layout
+// that ls prints.
 
 #include "Services/Android/ADBListingParser.h"
 
@@ -58,9 +59,27 @@ QByteArray withCRLF(QByteArray text)
     return text.replace("\n", "\r\n");
 }
 
+// Some computers write hidden "Icon\r" files into folders with custom icons; a CR may stand anywhere in
+// a name.
+const QByteArray carriageReturnsFolder = "total 8\n"
+                                         "drwxrwx--x 2 u0_a1 media_rw 3452 2024-03-01 09:15 .\n"
+                                         "drwxrwx--x 9 u0_a1 media_rw 3452 2024-03-01 09:15 ..\n"
+                                         "-rw-rw---- 1 u0_a1 media_rw    0 2024-03-01 09:15 Icon\r\n"
+                                         "-rw-rw---- 1 u0_a1 media_rw    3 2024-03-01 09:15 notes.txt\n"
+                                         "-rw-rw---- 1 u0_a1 media_rw    5 2024-03-01 09:15 notes.txt\rold\n";
+
+const QList<Entry> carriageReturnsFolderEntries {
+    { "Icon\r", false, 0, quarterPastNine },
+    { "notes.txt", false, 3, quarterPastNine },
+    { "notes.txt\rold", false, 5, quarterPastNine },
+};
+
 const NameEndsCase nameEndsCases[] = {
     { "Toybox", toyboxFolder, toyboxFolderEntries },
     { "ToyboxWithCRLF", withCRLF(toyboxFolder), toyboxFolderEntries },
+    { "CarriageReturnsInNames", carriageReturnsFolder, carriageReturnsFolderEntries },
+    // A phone that runs the command on a terminal writes every LF as CR LF, a CR in a name as it is.
+    { "CarriageReturnsInNamesWithCRLF", withCRLF(carriageReturnsFolder), carriageReturnsFolderEntries },
     { "ToyboxWithSeconds",
         "-rw-rw---- 1 u0_a1 media_rw 4 2024-03-01 09:15:42  lead and trail.txt \n"
         "-rw-rw---- 1 u0_a1 media_rw 4 2024-03-01 09:15:42 trail.txt  ",

@@ -167,17 +167,19 @@ const ListingCase listingCases[] = {
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 /\n"
         "-rw-r--r-- 1 root root 5 2024-03-01 09:15 kept.txt\n",
         "/sdcard", { file("/sdcard/kept.txt", 5, utc(2024, 3, 1, 9, 15)) } },
-    { "OtherLineBreaksAndBlanks",
-        "\xc2\xa0-rw-r--r-- 1 root root 1 2024-03-01 09:15 a.txt\xc2\xa0\t\r"
-        "-rw-r--r-- 1 root root 2 2024-03-01 09:15 b\tc.txt\xe2\x80\xa8"
-        "-rw-r--r-- 1 root root 3 2024-03-01 09:15 d.txt\xc2\x85"
-        "-rw-r--r-- 1 root root 4 2024-03-01 09:15 e.txt",
+    // ls ends its lines with LF alone: any other line break is part of a name.
+    { "OtherLineBreaksAreInNamesAndBlanks",
+        "\xc2\xa0-rw-r--r-- 1 root root 1 2024-03-01 09:15 a.txt\xc2\xa0\t\n"
+        "-rw-r--r-- 1 root root 2 2024-03-01 09:15 b\tc.txt\r\n"
+        "-rw-r--r-- 1 root root 3 2024-03-01 09:15 d\r.txt\x0b\x0c\n"
+        "-rw-r--r-- 1 root root 4 2024-03-01 09:15 e\xe2\x80\xa8.txt\xc2\x85\xe2\x80\xa9",
         "/sdcard",
         {
             file(QString::fromUtf8("/sdcard/a.txt\xc2\xa0\t"), 1, utc(2024, 3, 1, 9, 15)),
-            file("/sdcard/b\tc.txt", 2, utc(2024, 3, 1, 9, 15)),
-            file("/sdcard/d.txt", 3, utc(2024, 3, 1, 9, 15)),
-            file("/sdcard/e.txt", 4, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/b\tc.txt\r", 2, utc(2024, 3, 1, 9, 15)),
+            file("/sdcard/d\r.txt\x0b\x0c", 3, utc(2024, 3, 1, 9, 15)),
+            file(QString::fromUtf8("/sdcard/e\xe2\x80\xa8.txt\xc2\x85\xe2\x80\xa9"), 4,
+                utc(2024, 3, 1, 9, 15)),
         } },
     { "RootParent", "-rw-r--r-- 1 root root 5 2024-03-01 09:15 init\n", "/",
         { file("/init", 5, utc(2024, 3, 1, 9, 15)) } },

@@ -3,6 +3,8 @@
 
 #include "DeviceFileServiceTransferTestSupport.h"
 
+#include "Services/Android/ADBItemStat.h"
+
 using namespace DeviceFileServiceTesting;
 using namespace std::chrono_literals;
 
@@ -353,7 +355,9 @@ TEST_F(DeviceFileServiceTransferTest, PushRunsTheToolWithPlainArguments)
     // One look at the target before the push; polls (if the copy took long enough for one) ask for the
     // size. Both quote the path for the shell.
     EXPECT_EQ(fake.invocations().value(0),
-        QStringList({ "shell", "stat -c '%f %s %Y' '/sdcard/DCIM/it'\\''s a file.jpg' 2>&1" }));
+        QStringList({ "shell",
+            "stat -c '%f %s %Y' '/sdcard/DCIM/it'\\''s a file.jpg' 2>&1 || [ -e '/sdcard/DCIM/it'\\''s a "
+            "file.jpg' ] || [ -L '/sdcard/DCIM/it'\\''s a file.jpg' ] || exit 2" }));
     for (const QStringList& invocation : fake.invocations().mid(1)) {
         if (invocation.value(0) != "push")
             EXPECT_EQ(invocation,
@@ -449,7 +453,7 @@ TEST_F(DeviceFileServiceTransferTest, PushOfAnEmptyFileReportsOnlyTheEnd)
         failureOf([&] { service().uploadFile(path, "/sdcard/DCIM", turbo, reports.callback()); }), nullptr);
     EXPECT_EQ(reports.reports(), std::vector<Report>({ { 0, 0 } }));
     EXPECT_EQ(fake.invocations(),
-        Invocations({ { "shell", "stat -c '%f %s %Y' '/sdcard/DCIM/empty.txt' 2>&1" },
+        Invocations({ { "shell", ADBItemStat::commandLine("/sdcard/DCIM/empty.txt") },
             { "push", path, "/sdcard/DCIM/empty.txt" } }));
 }
 

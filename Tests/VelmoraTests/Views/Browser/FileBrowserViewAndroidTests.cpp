@@ -12,11 +12,14 @@
 #include "Services/Localization/LanguageManager.h"
 #include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/BreadcrumbItemView.h"
+#include "Views/Browser/DeleteConfirmationBox.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSettings>
@@ -158,6 +161,45 @@ TEST_F(FileBrowserViewAndroidTest, BrowseAndDownloadInTurboMode)
     ASSERT_TRUE(waitUntilEnded(*transfers));
     EXPECT_EQ(transfers->jobs().last().status, TransferJob::TransferStatus::completed);
     ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("d.txt"); }));
+}
+
+// Some computers leave hidden "Icon\r" files in folders; a CR may stand anywhere in a name, and the
+// phone's ls ends its lines with LF alone. Each name is a row of its own, and what is done to a row is
+// done to its file.
+TEST_F(FileBrowserViewAndroidTest, ANameHoldingACarriageReturnIsARowOfItsOwnInTurboMode)
+{
+    const QString old = QStringLiteral("notes.txt\rold");
+    ASSERT_TRUE(fake.writeFile("Notes/notes.txt", "the notes"));
+    ASSERT_TRUE(fake.writeFile("Notes/" + old, "old notes"));
+    FileBrowserView& view = openBrowser(androidDevice(ProtocolMode::adbTurbo));
+    ASSERT_TRUE(waitForContent(view, "fileTableView"));
+    doubleClickRow(view, "Notes");
+    ASSERT_TRUE(waitForPath("/sdcard/Notes"));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view).size() == 2; }));
+    EXPECT_EQ(rowNames(view), QStringList({ "notes.txt", old }));
+
+    panels.downloadFolder = local.filePath("downloads");
+    QDir().mkpath(*panels.downloadFolder);
+    clickRow(view, "notes.txt");
+    clickRow(view, old, Qt::ShiftModifier);
+    action(view, "downloadAction")->trigger();
+    ASSERT_TRUE(waitUntilEnded(*transfers));
+    EXPECT_EQ(statusesOf(*transfers), QStringList({ "Completed", "Completed" }));
+    EXPECT_EQ(contentOf(QDir(*panels.downloadFolder).filePath("notes.txt")), "the notes");
+    EXPECT_EQ(contentOf(QDir(*panels.downloadFolder).filePath(old)), "old notes");
+
+    QMenu* menu = view.tableView()->openContextMenu(cellOf(view, old));
+    ASSERT_NE(menu, nullptr);
+    menu->actions().last()->trigger();
+    menu->close();
+    EXPECT_EQ(view.viewModel().selectedItems(), QSet<QString>({ "/sdcard/Notes/" + old }));
+    auto* box = view.findChild<DeleteConfirmationBox*>();
+    ASSERT_TRUE(box && box->isVisible());
+    box->deleteButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return rowNames(view) == QStringList({ "notes.txt" }); }));
+    EXPECT_FALSE(QFileInfo::exists(fake.storageFilePath("Notes/" + old)));
+    EXPECT_EQ(contentOf(fake.storageFilePath("Notes/notes.txt")), "the notes");
+    EXPECT_EQ(view.viewModel().operationFailures(), QStringList());
 }
 
 TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersToRemoveIt)
