@@ -147,6 +147,12 @@ void FakeADB::makeUnreadable(const QString& relativePath)
     writeConfig();
 }
 
+void FakeADB::setTellsCaseApart(bool tellsApart)
+{
+    m_tellsCaseApart = tellsApart;
+    writeConfig();
+}
+
 bool FakeADB::isHolding() const
 {
     const QString folder = QFileInfo(adbPath()).path();
@@ -269,6 +275,8 @@ void FakeADB::writeConfig() const
         config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
     for (const QString& path : m_unreadable)
         config += "unreadable " + toolText(path) + '\n';
+    if (m_tellsCaseApart)
+        config += "exactcase\n";
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

@@ -16,6 +16,12 @@
 // df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
 // variable assignments before it if need be and with "2>&1"), "push" and "pull", and records every
 // invocation's arguments.
+//
+// Like a phone's shared storage, the played storage keeps the letter case of names but does not tell
+// names apart by it: every command finds img_1.jpg under IMG_1.JPG, a push to IMG_1.JPG removes
+// img_1.jpg before it writes (as adbd removes the file it finds at its target), and mv and push give an
+// item the name as written. The local folder itself is case-sensitive: writeFile() and makeFolder()
+// make exactly the names given.
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state
@@ -62,6 +68,9 @@ public:
     // entry: every look at it fails with an I/O error (stat, head, and ls, which lists the rest of its
     // folder and ends with 1), and the test builtin finds nothing there; a rename over it still works.
     void makeUnreadable(const QString& relativePath);
+    // The storage tells names apart by letter case from now on (or again ignores it), for tests of
+    // exact names.
+    void setTellsCaseApart(bool tellsApart);
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
@@ -110,4 +119,5 @@ private:
     std::optional<qint64> m_gateAfterBytes;
     std::optional<QString> m_phoneTimeZone;
     QStringList m_unreadable;
+    bool m_tellsCaseApart = false;
 };

@@ -1,5 +1,7 @@
 #include "SimulatedMTPResponder.h"
 
+#include "StorageNameFolding.h"
+
 #include <OstraMTP/MTPPacketCodec.h>
 #include <OstraMTP/MTPTransportError.h>
 #include <algorithm>
@@ -111,6 +113,40 @@ std::uint32_t SimulatedMTPResponder::insert(Object object)
     const std::uint32_t handle = object.handle;
     m_objects.emplace(handle, std::move(object));
     return handle;
+}
+
+void SimulatedMTPResponder::placeSent(const PendingSendObject& pending, std::vector<std::uint8_t> content)
+{
+    const auto now = std::chrono::system_clock::now();
+    Object sent { 0, pending.storageID, pending.parent, pending.name, pending.format, content, now, now };
+    const auto opened = pending.opens ? m_objects.find(*pending.opens) : m_objects.end();
+    if (opened != m_objects.end()) {
+        opened->second.content = std::move(content);
+        opened->second.dateModified = now;
+        sent.sameFileAs = opened->first;
+    }
+    const std::uint32_t handle = insert(std::move(sent));
+    if (opened != m_objects.end())
+        opened->second.sameFileAs = handle;
+}
+
+std::optional<std::uint32_t> SimulatedMTPResponder::otherSpellingHolder(
+    std::uint32_t storageID, std::uint32_t parent, const std::string& name, std::uint32_t except) const
+{
+    if (!m_ignoresCase)
+        return std::nullopt;
+    for (const auto& [handle, object] : m_objects) {
+        if (handle != except && object.storageID == storageID && object.parent == parent
+            && object.name != name && StorageNameFolding::isSameName(object.name, name))
+            return handle;
+    }
+    return std::nullopt;
+}
+
+void SimulatedMTPResponder::setIgnoresCase(bool ignores)
+{
+    std::lock_guard lock(m_mutex);
+    m_ignoresCase = ignores;
 }
 
 std::uint32_t SimulatedMTPResponder::addFolder(
@@ -283,6 +319,8 @@ std::string SimulatedMTPResponder::plugInAgain()
             object.handle = renumbered.at(handle);
             if (object.parent != rootHandle)
                 object.parent = renumbered.at(object.parent);
+            if (object.sameFileAs)
+                object.sameFileAs = renumbered.at(*object.sameFileAs);
             objects.emplace(object.handle, std::move(object));
         }
         m_objects = std::move(objects);
@@ -424,9 +462,7 @@ void SimulatedMTPResponder::transactionCancelled(MockMTPTransport& transport, st
         if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject)
             && m_pendingSendObject) {
             // The phone made the object when its data began to arrive, and a cancel does not take it back.
-            const auto now = std::chrono::system_clock::now();
-            insert({ 0, m_pendingSendObject->storageID, m_pendingSendObject->parent,
-                m_pendingSendObject->name, m_pendingSendObject->format, {}, now, now });
+            placeSent(*m_pendingSendObject, {});
             m_pendingSendObject.reset();
         }
         m_pendingDataPhase.reset();
@@ -536,8 +572,16 @@ std::uint64_t SimulatedMTPResponder::removeTree(std::uint32_t handle)
     for (std::uint32_t child : children)
         freed += removeTree(child);
     const auto found = m_objects.find(handle);
+    if (found == m_objects.end())
+        return freed; // gone with the other object of its file
     freed += found->second.content.size();
+    const std::optional<std::uint32_t> sameFile = found->second.sameFileAs;
     m_objects.erase(found);
+    // The file is gone, and with it the other object that stood for it.
+    if (sameFile && m_objects.count(*sameFile)) {
+        m_objects.at(*sameFile).sameFileAs.reset();
+        removeTree(*sameFile);
+    }
     return freed;
 }
 
@@ -701,6 +745,10 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
         if (object.storageID == storageID && object.parent == parent && object.name == info->filename)
             return refuse(MTPResponseCode::generalError);
     }
+    // The table takes a name held in another letter case; the storage does not make it anew.
+    const std::optional<std::uint32_t> opens = otherSpellingHolder(storageID, parent, info->filename, 0);
+    if (opens && (info->isDirectory() || m_objects.at(*opens).isFolder()))
+        return refuse(MTPResponseCode::generalError);
     if (info->isDirectory()) {
         const std::uint32_t handle
             = insert({ 0, storageID, parent, info->filename, MTPObjectFormat::associationFolder, {},
@@ -709,8 +757,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObjectInfo(
     }
     if (info->compressedSize != 0xFFFFFFFF && info->compressedSize > storage->freeSpaceInBytes)
         return refuse(MTPResponseCode::storeFull);
-    m_pendingSendObject
-        = PendingSendObject { storageID, parent, info->filename, info->objectFormat, info->compressedSize };
+    m_pendingSendObject = PendingSendObject { storageID, parent, info->filename, info->objectFormat,
+        info->compressedSize, opens };
     // A phone hands out the handle now; the object exists once its bytes have arrived.
     return { std::nullopt, ok, { storageID, parent, m_nextHandle } };
 }
@@ -725,16 +773,14 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleSendObject(const std:
         m_violations.push_back("SendObject carried " + std::to_string(data.size())
             + " bytes after SendObjectInfo announced " + std::to_string(pending.announcedSize));
         // Like a phone, it keeps what arrived under the object's name.
-        const auto now = std::chrono::system_clock::now();
-        insert({ 0, pending.storageID, pending.parent, pending.name, pending.format, data, now, now });
+        placeSent(pending, data);
         return { std::nullopt, rawValue(MTPResponseCode::incompleteTransfer), {} };
     }
     for (Storage& storage : m_storages) {
         if (storage.id == pending.storageID)
             storage.freeSpaceInBytes -= std::min<std::uint64_t>(storage.freeSpaceInBytes, data.size());
     }
-    const auto now = std::chrono::system_clock::now();
-    insert({ 0, pending.storageID, pending.parent, pending.name, pending.format, data, now, now });
+    placeSent(pending, data);
     return {};
 }
 
@@ -751,6 +797,15 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleRename(
     const auto name = MTPPacketCodec::decodeString(data, 0);
     if (!name || name->string.empty() || name->string.find('/') != std::string::npos)
         return { std::nullopt, invalidObjectPropValue, {} };
+    // The storage's rename finds the name in any case: a file that holds it is replaced, a folder
+    // refuses it.
+    if (const std::optional<std::uint32_t> holder
+        = otherSpellingHolder(found->second.storageID, found->second.parent, name->string, handle)) {
+        if (m_objects.at(*holder).isFolder())
+            return { std::nullopt, rawValue(MTPResponseCode::generalError), {} };
+        if (found->second.sameFileAs != holder)
+            removeTree(*holder);
+    }
     found->second.name = name->string;
     return {};
 }
@@ -785,6 +840,8 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handleMove(const Command& c
             && object.name == found->second.name)
             return refuse(MTPResponseCode::generalError);
     }
+    if (otherSpellingHolder(storageID, parent, found->second.name, handle))
+        return refuse(MTPResponseCode::generalError);
     found->second.parent = parent;
     // Into another storage, the whole tree goes along.
     std::vector<std::uint32_t> tree { handle };

@@ -35,6 +35,15 @@
 // second object (a file or a folder) under a name the folder already holds: SendObjectInfo is answered
 // with General Error (0x2002) and nothing is made.
 //
+// Its storage, like a phone's shared storage, keeps the letter case of names but does not tell names
+// apart by it (unless setIgnoresCase(false)), while its object table, like a phone's, compares names
+// exactly: SendObjectInfo of a file whose name the folder holds in another case is answered and a new
+// object made, but its bytes go into the file that holds the name, as the phone's open of that name
+// opens it; both objects then stand for that one file, and deleting either removes it (so a send that
+// stops leaves it cut short, and the host's deletion of what it sent removes it). A folder of such a
+// name is refused (General Error), as the phone's mkdir fails; a rename onto such a name replaces the
+// file that holds it (a folder there refuses it), and a move onto one is refused.
+//
 // Each transport is given the phone's attachment ("<bus>.<address>", as the USB transport names it);
 // plugInAgain() makes a new one.
 class SimulatedMTPResponder {
@@ -74,6 +83,8 @@ public:
         std::vector<std::uint8_t> content;
         std::optional<std::chrono::system_clock::time_point> dateCreated;
         std::optional<std::chrono::system_clock::time_point> dateModified;
+        // The other object that stands for the same file in the storage (see above).
+        std::optional<std::uint32_t> sameFileAs = std::nullopt;
 
         bool isFolder() const { return format == MTPObjectFormat::associationFolder; }
     };
@@ -112,6 +123,8 @@ public:
     void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified);
     void removeObject(std::uint32_t handle);
+    // Whether the storage finds a name in any letter case (by default it does).
+    void setIgnoresCase(bool ignores);
     // No level means the phone does not offer the battery property.
     void setBatteryLevel(std::optional<std::uint8_t> level);
 
@@ -192,6 +205,8 @@ private:
         std::string name;
         MTPObjectFormat format;
         std::uint32_t announcedSize;
+        // The file that holds the name in another letter case, which the object's bytes go into.
+        std::optional<std::uint32_t> opens = std::nullopt;
     };
 
     void containerSent(
@@ -212,6 +227,12 @@ private:
     bool storageExists(std::uint32_t storageID) const;
     bool isFolderIn(std::uint32_t storageID, std::uint32_t handle) const;
     std::uint32_t insert(Object object);
+    // The object of the sent file, holding what arrived of its bytes (also in the file it opened).
+    void placeSent(const PendingSendObject& pending, std::vector<std::uint8_t> content);
+    // Another object than `except` in the folder whose name differs from `name` in letter case only,
+    // where the storage ignores case.
+    std::optional<std::uint32_t> otherSpellingHolder(
+        std::uint32_t storageID, std::uint32_t parent, const std::string& name, std::uint32_t except) const;
     std::uint64_t removeTree(std::uint32_t handle);
 
     mutable std::mutex m_mutex;
@@ -223,6 +244,7 @@ private:
     bool m_sessionOpen = false;
     bool m_wrongTransactionIDs = false;
     bool m_unknownObjectDataLength = false;
+    bool m_ignoresCase = true;
     std::atomic_bool m_unplugged = false;
     // The USB address of the current attachment; transports of an earlier one are unplugged.
     std::atomic<std::uint32_t> m_address = 4;

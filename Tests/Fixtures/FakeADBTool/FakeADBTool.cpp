@@ -135,7 +135,7 @@ int answer(const std::string& folder, const std::vector<std::string>& arguments)
     }
 
     const std::string command = arguments.empty() ? std::string() : arguments[0];
-    const PhoneStorage storage(config.storage);
+    const PhoneStorage storage(config.storage, config.ignoresCase);
     try {
         if (command == "devices")
             return listDevices(config);

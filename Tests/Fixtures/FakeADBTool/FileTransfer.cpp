@@ -129,17 +129,28 @@ int FileTransfer::push(const std::vector<std::string>& arguments)
     const std::string& remote = arguments[2];
     if (!LocalFiles::exists(local))
         throw ToolFailure("adb: error: cannot stat '" + local + "': No such file or directory");
-    std::string target = m_storage.localPath(remote);
-    if (LocalFiles::isFolder(target)) {
+    const std::string found = m_storage.localPath(remote);
+    std::string target = m_storage.madePath(remote);
+    // What holds the target's name in another letter case: adbd's removal of the file at the target
+    // removes it, as the storage finds it under the name.
+    std::optional<std::string> otherSpelling;
+    if (LocalFiles::isFolder(found)) {
         std::string trimmed = local;
         while (!trimmed.empty() && trimmed.back() == '/')
             trimmed.pop_back();
-        target = LocalFiles::join(target, LocalFiles::baseName(trimmed));
+        target = LocalFiles::join(found, LocalFiles::baseName(trimmed));
+        otherSpelling = m_storage.entryHolding(found, LocalFiles::baseName(trimmed));
     } else if (!LocalFiles::isFolder(LocalFiles::parent(target))) {
         throw ToolFailure("adb: error: failed to copy '" + local + "' to '" + remote
             + "': remote No such file or directory");
+    } else {
+        otherSpelling = found;
     }
     m_daemon = std::make_unique<PushDaemonSide>(m_pushLockPath);
+    struct stat facts { };
+    if (!LocalFiles::isFolder(local) && otherSpelling && *otherSpelling != target
+        && LocalFiles::lstatOf(*otherSpelling, facts) && (S_ISREG(facts.st_mode) || S_ISLNK(facts.st_mode)))
+        ::unlink(otherSpelling->c_str());
     copyAny(local, target, false);
     ToolOutput::out(local + ": 1 file pushed, 0 skipped.\n");
     return 0;

@@ -260,8 +260,8 @@ int PhoneShell::runSimpleCommand(const std::string& text, bool errorsToOutput)
     words.erase(words.begin(), command);
     if (words.empty())
         return negated ? 1 : 0; // a shell variable alone, which no command sees
-    static const char* const known[]
-        = { "ls", "mkdir", "rm", "rmdir", "mv", "dumpsys", "df", "stat", "head", "touch", "[", "test", "exit" };
+    static const char* const known[] = { "ls", "mkdir", "rm", "rmdir", "mv", "dumpsys", "df", "stat", "head",
+        "touch", "[", "test", "exit" };
     if (std::find(std::begin(known), std::end(known), words[0]) == std::end(known))
         throw ToolFailure("/system/bin/sh: " + words[0] + ": inaccessible or not found", 127);
     int status = 0;
@@ -413,9 +413,23 @@ int PhoneShell::move(const Words& words)
     if (words.size() != 3)
         throw ToolFailure("mv: needs 2 arguments");
     const std::string source = m_storage.localPath(words[1]);
-    std::string target = m_storage.localPath(words[2]);
-    if (LocalFiles::isFolder(target))
-        target = LocalFiles::join(target, LocalFiles::baseName(source));
+    const std::string found = m_storage.localPath(words[2]);
+    std::string target = m_storage.madePath(words[2]);
+    struct stat sourceFacts {
+    }, foundFacts {};
+    const bool sameItem = LocalFiles::lstatOf(source, sourceFacts) && LocalFiles::lstatOf(found, foundFacts)
+        && sourceFacts.st_dev == foundFacts.st_dev && sourceFacts.st_ino == foundFacts.st_ino;
+    if (LocalFiles::isFolder(found) && !sameItem) {
+        const std::string name = LocalFiles::baseName(source);
+        const std::optional<std::string> held = m_storage.entryHolding(found, name);
+        target = LocalFiles::join(found, name);
+        if (held && *held != target && !LocalFiles::isFolder(*held))
+            ::unlink(held->c_str());
+    } else if (found != target && !sameItem && LocalFiles::lexists(found) && !LocalFiles::isFolder(found)) {
+        // The storage finds the other spelling's file under the new name and replaces it; the item
+        // takes the name as given.
+        ::unlink(found.c_str());
+    }
     if (::rename(source.c_str(), target.c_str()) != 0)
         throw ToolFailure("mv: " + LocalFiles::errorText(errno));
     return 0;

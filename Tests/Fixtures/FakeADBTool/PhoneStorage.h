@@ -7,20 +7,33 @@ namespace fakeadb {
 
 // The phone's shared storage, a local folder reached under any of the names a phone gives it
 // (/sdcard, /storage/emulated/0, /storage/self/primary).
+//
+// Like a phone's shared storage (and unlike the local folder that plays it), it keeps the letter case a
+// name was made with but does not tell names apart by it, unless made to: a path finds the entry that
+// holds each of its names in any case ("/sdcard/DCIM/IMG_1.JPG" finds DCIM/img_1.jpg), while an entry
+// made anew takes the name as given.
 class PhoneStorage {
 public:
-    explicit PhoneStorage(const std::string& folder);
+    PhoneStorage(const std::string& folder, bool ignoresCase = true);
 
     const std::string& root() const { return m_root; }
-    // The local path that a phone path names; never a place outside the storage folder. Throws
-    // ToolFailure for any other path.
+    // The local path that a phone path names: each name is the entry that holds it, where one does,
+    // else the name as given. Never a place outside the storage folder. Throws ToolFailure for any
+    // other path.
     std::string localPath(const std::string& phonePath) const;
     // The local path of a phone path that exists (also as a link that leads nowhere), or nothing
     // (also for a path outside the storage).
     std::optional<std::string> existingLocalPath(const std::string& phonePath) const;
+    // The local path that an entry made at the phone path would have: its folders as localPath()
+    // finds them, its own name as given. Throws as localPath() does.
+    std::string madePath(const std::string& phonePath) const;
+    // The entry of the local folder that holds name (the name itself, or one that differs from it in
+    // letter case only), or nothing.
+    std::optional<std::string> entryHolding(const std::string& folder, const std::string& name) const;
 
 private:
     std::string m_root;
+    bool m_ignoresCase = true;
 };
 
 } // namespace fakeadb

@@ -129,6 +129,8 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.timeZone = fields.text();
             } else if (keyword == "unreadable") {
                 config.unreadable.push_back(fields.text());
+            } else if (keyword == "exactcase") {
+                config.ignoresCase = false;
             } else {
                 throw ToolBreakdown("fake adb: unknown setting " + keyword);
             }

@@ -23,6 +23,8 @@ namespace fakeadb {
 //                                          contents (see FakeADB::holdNext)
 //   timezone <text>                        the phone's own time zone, as a TZ value
 //   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
+//   exactcase                              the storage tells names apart by letter case (by default it
+//                                          does not, as a phone's shared storage does not)
 struct ToolConfig {
     struct Response {
         std::vector<std::string> arguments;
@@ -47,6 +49,7 @@ struct ToolConfig {
     std::optional<long long> gateAfterBytes;
     std::optional<std::string> timeZone;
     std::vector<std::string> unreadable; // phone paths
+    bool ignoresCase = true;
 
     // Throws ToolBreakdown when the file cannot be read or a line is not understood.
     static ToolConfig read(const std::string& path);

@@ -18,15 +18,14 @@ ADBPushTarget::Kind ADBPushTarget::look(const QString& adbPath, const QString& p
     }
 }
 
-std::optional<QHash<QString, ADBPushTarget::Kind>> ADBPushTarget::namesIn(
-    const ADBDirectoryLister::Listing& listing)
+std::optional<PhoneFolderNames> ADBPushTarget::namesIn(const ADBDirectoryLister::Listing& listing)
 {
     if (!listing.complete)
         return std::nullopt;
-    QHash<QString, Kind> names;
+    PhoneFolderNames names;
     for (const FileItem& item : listing.items) {
         // A link is listed as a folder, whatever it leads to.
-        names.insert(item.name,
+        names.add(item.name,
             item.isDirectory && !listing.linkPaths.contains(item.path) ? Kind::folder : Kind::taken);
     }
     return names;

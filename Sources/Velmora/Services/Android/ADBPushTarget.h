@@ -1,8 +1,8 @@
 #pragma once
 
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Services/Android/PhoneFolderNames.h"
 
-#include <QHash>
 #include <QString>
 
 #include <optional>
@@ -14,15 +14,13 @@
 // from a background task.
 class ADBPushTarget {
 public:
-    enum class Kind {
-        free,
-        taken, // a file, a link, anything else, or what a failed look could not tell
-        folder,
-    };
+    // taken also stands for what a failed look could not tell.
+    using Kind = PhoneFolderNames::Kind;
 
     // One look at path on the phone.
     static Kind look(const QString& adbPath, const QString& path);
-    // What the listing of a folder shows under each name it holds (names it does not hold are free);
-    // nothing when the listing is not complete, since a name it leaves out may be there all the same.
-    static std::optional<QHash<QString, Kind>> namesIn(const ADBDirectoryLister::Listing& listing);
+    // What the listing of a folder shows under each name it holds, in any letter case (names it does
+    // not hold are free); nothing when the listing is not complete, since a name it leaves out may be
+    // there all the same.
+    static std::optional<PhoneFolderNames> namesIn(const ADBDirectoryLister::Listing& listing);
 };

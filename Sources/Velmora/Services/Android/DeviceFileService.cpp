@@ -377,19 +377,11 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
             current = *cached;
             continue;
         }
-        const std::string name = component.toString().toStdString();
-        std::optional<quint32> match;
-        for (const std::uint32_t child : client.getObjectHandles(storageID, current)) {
-            try {
-                const MTPObjectInfo info = client.getObjectInfo(child);
-                if (info.isDirectory() && info.filename == name) {
-                    match = child;
-                    break;
-                }
-            } catch (const std::exception&) {
-                // An object the phone cannot describe is passed over like any other non-match.
-            }
-        }
+        // The folder that holds the name on the phone's storage, in any letter case.
+        const std::optional<NamedEntry> found
+            = entryNamed(client, storageID, current, component.toString().toStdString());
+        const std::optional<quint32> match
+            = found && found->isDirectory ? std::optional(found->handle) : std::nullopt;
         // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
         if (!match)
             throw VelmoraError::fileIOError(
@@ -533,9 +525,9 @@ void DeviceFileService::makeFolder(
     }
     if (onlyNew) {
         // Every name is read: one the phone cannot describe may be this one.
-        const std::string wanted = name.toStdString();
         for (const std::uint32_t child : client->getObjectHandles(storageID, parent)) {
-            if (client->getObjectInfo(child).filename == wanted) {
+            if (PhoneFolderNames::isSameName(
+                    QString::fromStdString(client->getObjectInfo(child).filename), name)) {
                 closeQuietly(*client);
                 throw ItemNameTaken(name);
             }
@@ -600,16 +592,21 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
 std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
     MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
 {
+    std::optional<NamedEntry> inOtherCase;
     for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
         try {
             const MTPObjectInfo info = client.getObjectInfo(child);
             if (info.filename == name)
                 return NamedEntry { child, info.isDirectory() };
+            if (!inOtherCase
+                && PhoneFolderNames::isSameName(
+                    QString::fromStdString(info.filename), QString::fromStdString(name)))
+                inOtherCase = NamedEntry { child, info.isDirectory() };
         } catch (const std::exception&) {
             // An object the phone cannot describe is passed over like any other non-match.
         }
     }
-    return std::nullopt;
+    return inOtherCase;
 }
 
 std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefusal(
@@ -624,9 +621,10 @@ std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefus
 
 void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
 {
-    const std::string name = newName.toStdString();
+    // The item itself may hold the name in another case: a change of case is a rename like any other.
     const auto taken = [&](quint32 handle, const std::string& childName) {
-        return handle != item.handle && childName == name;
+        return handle != item.handle
+            && PhoneFolderNames::isSameName(QString::fromStdString(childName), newName);
     };
     if (item.siblings) {
         for (const auto& [handle, childName] : *item.siblings) {

@@ -10,6 +10,7 @@
 #include "Services/Android/ADBTransferProcess.h"
 #include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/MTPTransportFactory.h"
+#include "Services/Android/PhoneFolderNames.h"
 #include "Services/Android/StagedItem.h"
 #include "Services/Android/StagingRegistry.h"
 #include "Services/Devices/ConflictingAppChecker.h"
@@ -207,8 +208,10 @@ public:
 
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
-    // total or 1). Over MTP the folder must exist ("Folder not found: <path>"); a file of the name there
-    // is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
+    // total or 1). Whether the name is free is decided as the phone's storage decides it
+    // (PhoneFolderNames): a name held in another letter case is taken. Over MTP the folder must exist
+    // ("Folder not found: <path>"), and is looked at before the file goes; a file of the name there is
+    // replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
     // the name is not ("Cannot replace the folder <path> with a file"). A local file written while it is
     // sent over MTP (its size or modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
@@ -232,8 +235,9 @@ public:
     // Recreates a local folder and everything below it inside the phone folder remoteParentPath, folders
     // before their contents; the first file that fails ends it (what was sent stays). Symbolic links
     // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
-    // Through the tool, each file is sent as uploadFile() sends it, the names each phone folder holds
-    // read from one listing of it (a look for each file only where that listing is not complete).
+    // Each file is sent as uploadFile() sends it, the names each phone folder holds read from one
+    // listing of it, through the tool or over MTP (a look for each file only where that listing is not
+    // complete).
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
@@ -305,8 +309,9 @@ private:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
     // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
-    // The child of `folder` named `name`, among those the phone describes; none when no such child is
-    // there. A folder's children that cannot be listed throw the client's error.
+    // The child of `folder` that holds `name` (PhoneFolderNames: in any letter case, the exact one
+    // first), among those the phone describes; none when no such child is there. A folder's children
+    // that cannot be listed throw the client's error.
     struct NamedEntry {
         quint32 handle = 0;
         bool isDirectory = false;
@@ -339,18 +344,26 @@ private:
     static QString uploadParent(const QString& remoteParentPath);
     // The phone path of an item named `name` uploaded into that folder ("/" stands for "/sdcard").
     static QString uploadTarget(const QString& parent, const QString& name);
-    // knownTarget: what the caller's listing shows at the target, if it could tell; else the tool looks.
+    // knownTarget: what the caller's listing shows at the target, if it could tell; else the route looks.
     void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
-        std::optional<ADBPushTarget::Kind> knownTarget = std::nullopt);
+        std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt);
+    // The names a phone folder holds, read with the tool when given, else over MTP; nothing when they
+    // could not all be read.
+    std::optional<PhoneFolderNames> namesInFolder(
+        const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath);
+    // The names of the folder's children in the client's session; nothing when one of them cannot be
+    // described. A listing that fails throws the client's error.
+    static std::optional<PhoneFolderNames> namesOverMTP(MTPClient& client, quint32 storageID, quint32 folder);
     // Pushes to `pushed`: the target itself, or a temporary file beside it that takes the target's name
     // once whole. True when done, false when the caller is to go on over MTP.
     bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
         const QString& pushed, qint64 size, UploadChecks checks, const ByteProgress& progress,
         const std::stop_token& stop) const;
+    // knownTarget as for uploadSingleFile(); unknown, the folder is looked at in the upload's session.
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
-        UploadChecks checks);
+        UploadChecks checks, std::optional<PhoneFolderNames::Kind> knownTarget);
     // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
     // (0 when the phone does not name it).
     using SendFile = std::function<quint32(const std::string& objectName)>;

@@ -4,13 +4,15 @@
 #include "DeviceFileService.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/LocalFileTree.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/Android/ADBDirectoryLister.h"
+
+#include <OstraMTP/MTPClient.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,11 +61,11 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     const QString parent = uploadParent(remoteParentPath);
     const QString root = uploadTarget(parent, folderName);
     createFolder(folderName, parent, device);
-    // What each phone folder holds, listed once, when its first file is to go: a push must know which
+    // What each phone folder holds, listed once, when its first file is to go: an upload must know which
     // names are taken (see uploadFile()), and a look per file would cost a folder of new photos a command
-    // each.
+    // each. The files sent take their names in it.
     const std::optional<QString> adbPath = turboToolPath(device);
-    QHash<QString, std::optional<QHash<QString, ADBPushTarget::Kind>>> namesByFolder;
+    QHash<QString, std::optional<PhoneFolderNames>> namesByFolder;
 
     for (const LocalFileTree::Entry& entry : entries) {
         throwIfStopped(stop);
@@ -85,15 +87,12 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
             continue;
         }
 
-        std::optional<ADBPushTarget::Kind> known;
-        if (adbPath) {
-            auto names = namesByFolder.find(remoteFolder);
-            if (names == namesByFolder.end())
-                names = namesByFolder.insert(remoteFolder,
-                    ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, remoteFolder)));
-            if (*names)
-                known = (*names)->value(entry.relativePath.mid(slash + 1), ADBPushTarget::Kind::free);
-        }
+        const QString fileName = entry.relativePath.mid(slash + 1);
+        auto names = namesByFolder.find(remoteFolder);
+        if (names == namesByFolder.end())
+            names = namesByFolder.insert(remoteFolder, namesInFolder(remoteFolder, device, adbPath));
+        const std::optional<PhoneFolderNames::Kind> known
+            = *names ? std::optional((*names)->kindOf(fileName)) : std::nullopt;
         const qint64 entrySize = QFileInfo(entryPath).size();
         uploadSingleFile(
             entryPath, remoteFolder, device,
@@ -104,12 +103,49 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
                 report(progress, record);
             },
             stop, UploadChecks::targetAndSource, known);
+        if (*names)
+            (*names)->add(fileName, PhoneFolderNames::Kind::taken);
         ++state.completedFiles;
         state.completedBytes += entrySize;
         state.currentFileBytes = 0;
         state.currentFileTotal = 0;
         report(progress, state);
     }
+}
+
+std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
+    const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath)
+{
+    if (adbPath)
+        return ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, folder));
+    try {
+        const std::unique_ptr<MTPClient> client = openMTPSession(device);
+        const quint32 storageID = firstStorage(*client);
+        const quint32 handle = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder);
+        std::optional<PhoneFolderNames> names = namesOverMTP(*client, storageID, handle);
+        client->closeSession();
+        return names;
+    } catch (const std::exception& error) {
+        qCInfo(DiagnosticsLogger::shared().mtp, "Could not read the names in %s: %s", qUtf8Printable(folder),
+            error.what());
+        return std::nullopt;
+    }
+}
+
+std::optional<PhoneFolderNames> DeviceFileService::namesOverMTP(
+    MTPClient& client, quint32 storageID, quint32 folder)
+{
+    PhoneFolderNames names;
+    for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
+        try {
+            const MTPObjectInfo info = client.getObjectInfo(child);
+            names.add(QString::fromStdString(info.filename),
+                info.isDirectory() ? PhoneFolderNames::Kind::folder : PhoneFolderNames::Kind::taken);
+        } catch (const std::exception&) {
+            return std::nullopt; // an object the phone cannot describe may hold any name
+        }
+    }
+    return names;
 }
 
 // ---- Folder downloads ----

@@ -228,7 +228,7 @@ void DeviceFileService::uploadFile(const QString& localPath, const QString& remo
 
 void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
     const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
-    std::optional<ADBPushTarget::Kind> knownTarget)
+    std::optional<PhoneFolderNames::Kind> knownTarget)
 {
     throwIfStopped(stop);
     const QFileInfo local(localPath);
@@ -238,11 +238,14 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
     const qint64 size = local.exists() ? local.size() : 0;
     const QString parent = uploadParent(remoteParentPath);
 
+    // The sync sends under a fresh hidden name of its own.
+    if (!knownTarget && checks == UploadChecks::none)
+        knownTarget = PhoneFolderNames::Kind::free;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         const QString target = uploadTarget(parent, name);
-        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget
-            : checks == UploadChecks::none           ? ADBPushTarget::Kind::free
-                                                     : ADBPushTarget::look(*adbPath, target);
+        // The phone's stat finds the name in any letter case.
+        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget : ADBPushTarget::look(*adbPath, target);
+        knownTarget = kind;
         if (kind == ADBPushTarget::Kind::folder)
             throw folderInTheWay(target);
         // The tool removes a file at its target before it writes: the phone's file is replaced only by a
@@ -253,7 +256,7 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
             return;
         throwIfStopped(stop);
     }
-    uploadOverMTP(localPath, name, parent, device, progress, stop, checks);
+    uploadOverMTP(localPath, name, parent, device, progress, stop, checks, knownTarget);
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
@@ -319,7 +322,8 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
 }
 
 void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
-    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks)
+    const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
+    std::optional<PhoneFolderNames::Kind> knownTarget)
 {
     // Checked before the phone is touched, so that a file that cannot be read costs it nothing.
     if (QFile file(localPath); !file.open(QIODevice::ReadOnly) || QFileInfo(localPath).isDir())
@@ -354,6 +358,23 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         }
         return made;
     };
+    // The phone refuses a second object of a name its folder holds exactly, but makes one of a name it
+    // holds in another letter case and writes it into that file: only a name free in every case is sent
+    // to directly, and what holds the name is known first (the caller's listing, or one look).
+    if (!knownTarget || *knownTarget != PhoneFolderNames::Kind::free) {
+        if (const std::optional<NamedEntry> existing
+            = entryNamed(*client, storageID, parentHandle, name.toStdString())) {
+            if (existing->isDirectory) {
+                closeQuietly(*client);
+                throw folderInTheWay(uploadTarget(parent, name));
+            }
+            replaceOverMTP(*client, storageID, parentHandle, existing->handle, name, send);
+            closeQuietly(*client);
+            if (progress)
+                progress(sent, sent);
+            return;
+        }
+    }
     try {
         send(name.toStdString());
     } catch (const MTPTransportError& refusal) {

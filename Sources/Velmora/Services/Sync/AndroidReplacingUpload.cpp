@@ -1,10 +1,11 @@
 #include "AndroidReplacingUpload.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/PhoneFolderNames.h"
 #include "Services/Sync/SyncDestinationChanged.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
@@ -129,8 +130,7 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
     if (record)
         record->note(temporaryPath);
     try {
-        m_service.uploadFile(
-            local.path(), folder, m_device, {}, {}, DeviceFileService::UploadChecks::none);
+        m_service.uploadFile(local.path(), folder, m_device, {}, {}, DeviceFileService::UploadChecks::none);
         if (beforeReplacing)
             beforeReplacing();
         placeOver(temporaryPath, folder, remoteName, record, target);
@@ -147,11 +147,9 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     const QString& remoteName, SyncTemporaryRecord* record, Target target)
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
-    std::optional<FileItem> existing;
-    for (const FileItem& item : m_service.listDirectory(folder, m_device)) {
-        if (item.name == remoteName)
-            existing = item;
-    }
+    // The phone's storage holds one file of a name in any letter case.
+    const std::optional<FileItem> existing
+        = PhoneFolderNames::entryHolding(m_service.listDirectory(folder, m_device), remoteName);
     if (!existing) {
         m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
         return;

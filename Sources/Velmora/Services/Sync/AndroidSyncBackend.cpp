@@ -1,12 +1,13 @@
 #include "AndroidSyncBackend.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/LocalPathGuard.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/ADBItemStat.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/PhoneFolderNames.h"
 #include "Services/Sync/AndroidContentSampler.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
@@ -17,7 +18,6 @@
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/SyncUploadSource.h"
 #include "Services/Sync/TemporaryManifestCopy.h"
-
 
 #include <algorithm>
 #include <exception>
@@ -108,15 +108,11 @@ bool AndroidSyncBackend::takesContentSamples()
 
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
 {
-    const QString name = SyncPath::lastComponent(remotePath);
-    for (const FileItem& item : listFolder(SyncPath::parent(remotePath))) {
-        if (item.name != name)
-            continue;
-        if (item.isDirectory)
-            break;
-        return item;
-    }
-    throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(remotePath));
+    const std::optional<FileItem> item = PhoneFolderNames::entryHolding(
+        listFolder(SyncPath::parent(remotePath)), SyncPath::lastComponent(remotePath));
+    if (!item || item->isDirectory)
+        throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(remotePath));
+    return *item;
 }
 
 void AndroidSyncBackend::downloadFile(
@@ -165,9 +161,8 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
 bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 {
     try {
-        const QList<FileItem> items = listFolder(parent);
-        return std::any_of(items.cbegin(), items.cend(),
-            [&](const FileItem& item) { return item.isDirectory && item.name == name; });
+        const std::optional<FileItem> item = PhoneFolderNames::entryHolding(listFolder(parent), name);
+        return item && item->isDirectory;
     } catch (const std::exception&) {
         return false; // the request that follows tells
     }
@@ -237,10 +232,9 @@ std::optional<QList<FileItem>> AndroidSyncBackend::folderHolding(const QString& 
         } catch (const std::exception&) {
             std::rethrow_exception(failure);
         }
-        const QString name = SyncPath::lastComponent(folder);
-        if (!above || std::none_of(above->cbegin(), above->cend(), [&](const FileItem& item) {
-                return item.isDirectory && item.name == name;
-            }))
+        const std::optional<FileItem> held
+            = above ? PhoneFolderNames::entryHolding(*above, SyncPath::lastComponent(folder)) : std::nullopt;
+        if (!held || !held->isDirectory)
             return std::nullopt;
         std::rethrow_exception(failure);
     }
@@ -257,16 +251,13 @@ std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remote
     const std::optional<QList<FileItem>> items = folderHolding(remotePath);
     if (!items)
         return std::nullopt;
-    const QString name = SyncPath::lastComponent(remotePath);
-    for (const FileItem& item : *items) {
-        if (item.name != name)
-            continue;
-        if (item.isDirectory)
-            return std::nullopt;
-        return SyncFileEntry { item.size,
-            item.modifiedDate ? item.modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
-    }
-    return std::nullopt;
+    // The phone finds the name in any letter case.
+    const std::optional<FileItem> item
+        = PhoneFolderNames::entryHolding(*items, SyncPath::lastComponent(remotePath));
+    if (!item || item->isDirectory)
+        return std::nullopt;
+    return SyncFileEntry { item->size,
+        item->modifiedDate ? item->modifiedDate->toUTC() : RemoteTreeScanner::undatedFileDate() };
 }
 
 bool AndroidSyncBackend::setModifiedDate(const QString& remotePath, const QDateTime& date)
@@ -359,8 +350,8 @@ void AndroidSyncBackend::saveRemoteManifest(const SyncManifest& manifest, const 
     if (!copy.write(manifest))
         return;
     try {
-        m_upload.run(SyncUploadSource::require(copy.path()), remoteRoot, SyncManifest::fileName,
-            m_temporaries.get());
+        m_upload.run(
+            SyncUploadSource::require(copy.path()), remoteRoot, SyncManifest::fileName, m_temporaries.get());
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Could not store the sync manifest in %s: %s",
             qUtf8Printable(remoteRoot), error.what());

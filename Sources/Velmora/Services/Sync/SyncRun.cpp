@@ -8,6 +8,7 @@
 #include "Services/Sync/LocalFolderScanner.h"
 #include "Services/Sync/LocalManifestFile.h"
 #include "Services/Sync/SyncBaseEntries.h"
+#include "Services/Sync/SyncCaseClashes.h"
 #include "Services/Sync/SyncContentCheck.h"
 #include "Services/Sync/SyncDeviceBackend.h"
 #include "Services/Sync/SyncFileFolderClashes.h"
@@ -128,7 +129,7 @@ void SyncRun::run(std::function<void()> done)
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
     // Nor may one that left a path for the user to sort out.
-    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes };
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes };
     problems.removeAll(QString());
     const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
@@ -225,6 +226,11 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     // A file that became a folder of its name is left out of the run: not asked about either.
     SyncFileFolderClashes::leaveOut(candidates, { prepared.localScan, prepared.localFolders },
         { prepared.deviceScan, prepared.deviceFolders });
+    // Nor a file whose name the phone holds in another letter case.
+    if (m_setup.device.platform == DevicePlatform::android)
+        SyncCaseClashes::leaveOut(candidates,
+            SyncCaseClashes::find({ prepared.localScan, prepared.localFolders },
+                { prepared.deviceScan, prepared.deviceFolders }));
     if (!candidates.isEmpty()) {
         m_reporter.setStatus(SyncStatus::awaitingDeletionConfirmation());
         const bool confirmed = m_setup.confirmDeletions && m_setup.confirmDeletions(candidates);
@@ -251,10 +257,10 @@ SyncPlan SyncRun::planTransfers(
 {
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Analyzing files") + ellipsis));
     BackendContentCheck check(backend, comparison, m_localRoot);
-    SyncPlan plan = SyncPlanner::plan(
-        SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries, m_remoteRoot,
-            m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
-        check);
+    SyncPlan plan
+        = SyncPlanner::plan(SyncPlanInput { prepared.localScan, prepared.deviceScan, prepared.baseEntries,
+                                m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled },
+            check);
     if (const QList<SyncFileFolderClashes::Clash> clashes
         = SyncFileFolderClashes::find(plan, prepared.localFolders, prepared.deviceFolders);
         !clashes.isEmpty()) {
@@ -262,6 +268,18 @@ SyncPlan SyncRun::planTransfers(
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
         SyncFileFolderClashes::leaveOut(plan, clashes);
+    }
+    // The phone's shared storage holds one item under names that differ in letter case only.
+    if (m_setup.device.platform == DevicePlatform::android) {
+        if (const QList<SyncCaseClashes::Clash> clashes
+            = SyncCaseClashes::find({ prepared.localScan, prepared.localFolders },
+                { prepared.deviceScan, prepared.deviceFolders });
+            !clashes.isEmpty()) {
+            m_caseClashes = SyncCaseClashes::describe(clashes);
+            qCWarning(
+                DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_caseClashes));
+            SyncCaseClashes::leaveOut(plan, clashes);
+        }
     }
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {

@@ -89,4 +89,5 @@ private:
     QString m_remoteRoot; // the device folder that a listing of the pair's really shows
     qint64 m_unconfirmedMoves = 0;
     QString m_fileFolderClashes; // their description; empty when there were none
+    QString m_caseClashes; // the same, of names that differ in letter case only on an Android phone
 };

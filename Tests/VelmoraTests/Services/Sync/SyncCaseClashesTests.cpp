@@ -1,0 +1,97 @@
+// Paths that differ in letter case only, which an Android phone's storage holds as one: found on either
+// side or across the pair, outermost first, left out of the plan and of the deletion question, and
+// named in the pair's status.
+
+#include "Services/Sync/SyncCaseClashes.h"
+#include "SyncFileFolderClashesTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using namespace SyncFileFolderClashesTesting;
+
+namespace {
+
+SyncFileMap filesOf(const QStringList& paths)
+{
+    SyncFileMap files;
+    for (const QString& path : paths)
+        files.insert(path, anEntry);
+    return files;
+}
+
+QList<SyncCaseClashes::Clash> clashesOf(const QStringList& computerFiles, const QStringList& deviceFiles,
+    const QStringList& computerFolders = {}, const QStringList& deviceFolders = {})
+{
+    const SyncFileMap computer = filesOf(computerFiles);
+    const SyncFileMap device = filesOf(deviceFiles);
+    return SyncCaseClashes::find({ computer, computerFolders }, { device, deviceFolders });
+}
+
+TEST(SyncCaseClashesTest, FindsPathsThatDifferInCaseOnlyOutermostFirst)
+{
+    using Clash = SyncCaseClashes::Clash;
+    const struct {
+        const char* name;
+        QStringList computer;
+        QStringList device;
+        QStringList computerFolders;
+        QStringList deviceFolders;
+        QList<Clash> clashes;
+    } cases[] = {
+        { "same names", { "a.jpg", "Docs/b.txt" }, { "a.jpg", "Docs/b.txt" }, { "Docs" }, { "Docs" }, {} },
+        { "across the pair", { "Photo.jpg" }, { "photo.jpg" }, {}, {},
+            { Clash { { "Photo.jpg" }, { "photo.jpg" } } } },
+        { "side by side on the computer", { "Photo.jpg", "photo.jpg" }, { "photo.jpg" }, {}, {},
+            { Clash { { "Photo.jpg", "photo.jpg" }, { "photo.jpg" } } } },
+        { "folders, whatever they hold", { "Docs/a.txt", "Docs/x/y.txt" }, { "docs/b.txt" },
+            { "Docs", "Docs/x" }, { "docs" }, { Clash { { "Docs" }, { "docs" } } } },
+        { "a file against an empty folder", { "Music" }, {}, {}, { "MUSIC" },
+            { Clash { { "Music" }, { "MUSIC" } } } },
+        { "composed against decomposed is one name", { "\u00C9t\u00E9.txt" }, { "E\u0301te\u0301.txt" }, {},
+            {}, {} },
+        { "composed against decomposed in another case", { "\u00C9t\u00E9.txt" }, { "e\u0301te\u0301.txt" },
+            {}, {}, { Clash { { "\u00C9t\u00E9.txt" }, { "\u00E9t\u00E9.txt" } } } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(clashesOf(row.computer, row.device, row.computerFolders, row.deviceFolders), row.clashes);
+    }
+}
+
+TEST(SyncCaseClashesTest, LeavesOutCopiesMovesAndDeletionsAtOrBelowAClash)
+{
+    SyncPlan plan = planOf({ "Photo.jpg", "Docs/a.txt", "docs/b.txt", "keep.txt", "up.txt" },
+        { "photo.jpg", "docs/b.txt", "keep.txt", "down.txt" });
+    const QList<SyncCaseClashes::Clash> clashes
+        = clashesOf({ "Photo.jpg", "Docs/a.txt", "docs/b.txt", "keep.txt", "up.txt" },
+            { "photo.jpg", "docs/b.txt", "keep.txt", "down.txt" });
+    SyncCaseClashes::leaveOut(plan, clashes);
+    QStringList left;
+    for (const SyncPlannedAction& action : plan.actions)
+        left.append(action.relPath);
+    // docs/b.txt is on both sides: in sync, it keeps its base entry.
+    EXPECT_EQ(left, (QStringList { "docs/b.txt", "keep.txt", "up.txt", "down.txt" }));
+    EXPECT_EQ(plan.totalFiles, 2);
+    EXPECT_EQ(plan.totalBytes, 2);
+
+    QList<DeletionCandidate> candidates;
+    for (const char* path : { "photo.jpg", "docs/c.txt", "other.txt" }) {
+        DeletionCandidate candidate;
+        candidate.relativePath = path;
+        candidates.append(candidate);
+    }
+    SyncCaseClashes::leaveOut(candidates, clashes);
+    ASSERT_EQ(candidates.size(), 1);
+    EXPECT_EQ(candidates.front().relativePath, "other.txt");
+}
+
+TEST(SyncCaseClashesTest, DescribesThemForThePairsStatus)
+{
+    EXPECT_EQ(SyncCaseClashes::describe({}), QString());
+    EXPECT_EQ(SyncCaseClashes::describe(
+                  { { { "Docs" }, { "docs" } }, { { "Photo.jpg", "photo.jpg" }, { "photo.jpg" } } }),
+        "Docs (Computer) and docs (Android) differ only in letter case; Photo.jpg (Computer) and photo.jpg "
+        "(Computer, Android) differ only in letter case: not synced");
+}
+
+} // namespace

@@ -1,0 +1,122 @@
+// Runs of one pair where two paths differ in letter case only (Photo.jpg and photo.jpg): an Android
+// phone's shared storage holds one item under both, so the run names them as a clash and leaves them
+// as they are, over the fake adb tool and the simulated MTP phone (whose storage, like a phone's, finds
+// a name in any case); an iPhone's app container tells them apart and holds both.
+
+#include "SyncRunFixture.h"
+
+#include <QDir>
+
+using namespace SyncRunTesting;
+
+namespace {
+
+class SyncRunLetterCaseTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_local.isValid());
+        makeSide(GetParam());
+        m_handle = m_settings.open();
+        m_manager = std::make_unique<SyncManager>(*m_handle);
+        m_manager->setRunDependencies(SyncManager::RunDependencies {
+            [this](const DeviceInfo&, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
+                auto backend = std::make_shared<ObservedBackend>(
+                    m_side->openBackend(), [this](int) { ++m_uploads; }, false, false);
+                backend->afterDownload = [this](int) { ++m_downloads; };
+                return backend;
+            },
+            privateFolder(), "Studio" });
+        const SyncPair pair = pairOver(*m_side, localFolder(), "Phone");
+        m_manager->setSyncPairs({ pair });
+    }
+
+    SyncPair current() const { return m_manager->syncPairs().value(0); }
+
+    void sync()
+    {
+        m_uploads = m_downloads = 0;
+        waitFor(m_manager->syncPair(
+            current(), [this] { return QList<DeviceInfo> { m_side->device() }; },
+            [this](const QList<DeletionCandidate>& candidates, DeletionConfirmation confirmation) {
+                m_asked.append(candidates);
+                confirmation.answer(true);
+            }));
+    }
+
+    bool isAndroid() const { return GetParam() != Peer::iOS; }
+
+    TemporarySettings m_settings;
+    std::unique_ptr<QSettings> m_handle;
+    std::unique_ptr<SyncManager> m_manager;
+    int m_uploads = 0;
+    int m_downloads = 0;
+    QList<DeletionCandidate> m_asked;
+};
+
+TEST_P(SyncRunLetterCaseTest, NamesThatDifferInCaseOnlyAreAClashOnAnAndroidPhone)
+{
+    writeLocal("Photo.jpg", "from the computer");
+    m_side->write("photo.jpg", "from the phone", past());
+    writeLocal("Notes.txt", "one");
+    writeLocal("notes.txt", "two");
+    writeLocal("Docs/a.txt", "a on the computer");
+    m_side->write("docs/b.txt", "b on the phone", past());
+    writeLocal("up.txt", "up");
+    m_side->write("down.txt", "down", past());
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        sync();
+        if (!isAndroid()) {
+            // Two names in the app container: every file goes both ways.
+            EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+            EXPECT_EQ(m_uploads, run == 1 ? 5 : 0);
+            EXPECT_EQ(m_downloads, run == 1 ? 3 : 0);
+            continue;
+        }
+        EXPECT_EQ(current().status,
+            SyncStatus::error("Docs (Computer) and docs (Android) differ only in letter case; "
+                              "Notes.txt (Computer) and notes.txt (Computer) differ only in letter case; "
+                              "Photo.jpg (Computer) and photo.jpg (Android) differ only in letter case: "
+                              "not synced"))
+            << current().status.label().toStdString();
+        EXPECT_EQ(m_uploads, run == 1 ? 1 : 0); // up.txt alone
+        EXPECT_EQ(m_downloads, run == 1 ? 1 : 0); // down.txt alone
+        EXPECT_EQ(m_side->temporaryFiles(), QStringList());
+        EXPECT_EQ(m_side->visibleFiles(), (QStringList { "docs/b.txt", "down.txt", "photo.jpg", "up.txt" }));
+        EXPECT_EQ(m_side->read("photo.jpg"), "from the phone");
+        EXPECT_EQ(localFiles(),
+            (QStringList { "Docs/a.txt", "Notes.txt", "Photo.jpg", "down.txt", "notes.txt", "up.txt" }));
+        EXPECT_EQ(readLocal("Photo.jpg"), "from the computer");
+    }
+}
+
+TEST_P(SyncRunLetterCaseTest, AChangeOfCaseOnTheComputerIsNamedAndNothingIsDeleted)
+{
+    if (!isAndroid())
+        GTEST_SKIP() << "an iPhone holds both names";
+    writeLocal("photo.jpg", "the photo");
+    sync();
+    ASSERT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+    ASSERT_EQ(m_side->read("photo.jpg"), "the photo");
+
+    ASSERT_TRUE(QFile::rename(localPath("photo.jpg"), localPath("Photo.jpg")));
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        sync();
+        EXPECT_EQ(current().status,
+            SyncStatus::error(
+                "Photo.jpg (Computer) and photo.jpg (Android) differ only in letter case: not synced"))
+            << current().status.label().toStdString();
+        EXPECT_EQ(m_asked, QList<DeletionCandidate>());
+        EXPECT_EQ(m_uploads + m_downloads, 0);
+        EXPECT_EQ(m_side->visibleFiles(), QStringList { "photo.jpg" });
+        EXPECT_EQ(m_side->read("photo.jpg"), "the photo");
+        EXPECT_EQ(localFiles(), QStringList { "Photo.jpg" });
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Peers, SyncRunLetterCaseTest, allPeers(), peerTestName);
+
+} // namespace
