@@ -67,12 +67,12 @@ TEST_F(SyncTemporaryRecordComputerTest, AReservedNameIsRemovedOnlyWhileItStillHo
         { "written into", true, [](const QString& path) { write(path, "the user's"); }, "the user's" },
         { "recorded before the file, written into", false, [](const QString& path) { write(path, "the user's"); },
             "the user's" },
-        { "another empty file in its place", true,
+        { "another file in its place", true,
             [](const QString& path) {
                 QFile::remove(path);
-                write(path, "");
+                write(path, "the user's");
             },
-            "" },
+            "the user's" },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
