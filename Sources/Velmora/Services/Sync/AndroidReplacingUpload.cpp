@@ -49,7 +49,10 @@ bool copyOpenFile(int descriptor, const QString& path)
 // The local file under a hidden temporary name for as long as the upload runs.
 class LocalTemporaryName {
 public:
-    LocalTemporaryName(const SyncUploadSource& source, const QString& name, const QString& privateRoot)
+    // copyFolder: where a copy goes, under name, when the file cannot be linked; empty for a folder of
+    // its own in privateRoot.
+    LocalTemporaryName(const SyncUploadSource& source, const QString& name, const QString& privateRoot,
+        const QString& copyFolder)
     {
         const QString beside = QFileInfo(source.path()).absoluteDir().filePath(name);
         // The open file linked by its descriptor (the kernel's own link to it, followed on purpose),
@@ -59,13 +62,25 @@ public:
                 AT_SYMLINK_FOLLOW)
             == 0) {
             m_path = beside;
-            m_isLinkBeside = true;
+            m_isOwnFile = true;
             return;
         }
         const QString root = privateRoot.isEmpty() ? PrivateFolder::perUserTemporaryRoot() : privateRoot;
         try {
             PrivateFolder::ensure(root);
+            if (!copyFolder.isEmpty())
+                PrivateFolder::ensure(copyFolder);
         } catch (const VelmoraError&) {
+            return;
+        }
+        if (!copyFolder.isEmpty()) {
+            // Named as recorded, so that a copy left by a run that was killed is removed by the next.
+            const QString copy = QDir(copyFolder).filePath(name);
+            if (copyOpenFile(source.descriptor(), copy))
+                m_path = copy;
+            else
+                QFile::remove(copy);
+            m_isOwnFile = !m_path.isEmpty();
             return;
         }
         m_copyFolder
@@ -78,7 +93,7 @@ public:
     }
     ~LocalTemporaryName()
     {
-        if (m_isLinkBeside)
+        if (m_isOwnFile)
             QFile::remove(m_path);
     }
     LocalTemporaryName(const LocalTemporaryName&) = delete;
@@ -89,7 +104,7 @@ public:
 
 private:
     QString m_path;
-    bool m_isLinkBeside = false;
+    bool m_isOwnFile = false; // a link beside the file, or a copy in a shared folder
     std::unique_ptr<QTemporaryDir> m_copyFolder; // removes the copy with it
 };
 
@@ -123,7 +138,8 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
 {
     const QString folder = deviceFolder(remoteFolder);
     const QString temporaryName = record ? record->newName() : HiddenTemporaryName::make();
-    const LocalTemporaryName local(source, temporaryName, m_privateRoot);
+    const LocalTemporaryName local(
+        source, temporaryName, m_privateRoot, record ? record->privateCopyFolder() : QString());
     if (local.path().isEmpty())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot prepare %1 for upload").arg(source.path()));
     const QString temporaryPath = SyncPath::join(folder, temporaryName);

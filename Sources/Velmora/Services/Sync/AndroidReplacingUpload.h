@@ -19,7 +19,7 @@ class SyncUploadSource;
 //
 // The file service names an uploaded file after the local one, so the local file is given the
 // temporary name first: as a hard link beside it (no copy), or, where the file system refuses that, as
-// a copy in the private temporary folder. Both are made from the open file, never from its name, so
+// a copy in the private temporary folder (the record's, when given). Both are made from the open file, never from its name, so
 // what goes is the file that was opened even when its name leads elsewhere meanwhile (the adb tool
 // follows a link it is given).
 class AndroidReplacingUpload {
@@ -40,7 +40,8 @@ public:
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
     // <path> with a file" when a folder holds the name, and "Cannot prepare <path> for upload" when no
     // temporary name can be given to the local file. record, when given, notes each hidden file on the
-    // phone before it is made and forgets it once it is gone (SyncTemporaryRecord).
+    // phone before it is made and forgets it once it is gone (SyncTemporaryRecord); the local link or
+    // copy bears the name it gave, so that the next run removes it should this one be killed.
     // beforeReplacing, when given, is called once the file is on the phone under its temporary name, just
     // before it takes remoteName; throwing keeps what has that name, and the temporary file is removed.
     // target: whether a file found under remoteName at that moment may be replaced.

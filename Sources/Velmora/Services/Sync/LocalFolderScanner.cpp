@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Platform/HiddenTemporaryName.h"
 #include "Services/Sync/SyncPath.h"
 
 #include <QFile>
@@ -51,9 +52,10 @@ DirectoryPtr openFolder(int parentDescriptor, const char* name, const QString& s
 
 class Walk {
 public:
-    Walk(SyncFileMap& files, QStringList* folders)
+    Walk(SyncFileMap& files, QStringList* folders, QStringList* temporaries)
         : m_files(files)
         , m_folders(folders)
+        , m_temporaries(temporaries)
     {
     }
 
@@ -71,8 +73,12 @@ public:
             const char* rawName = entry->d_name;
             // SyncPath::takesPart() on the raw name, before it costs a decoding: hidden names, "." and
             // ".." all begin with a dot.
-            if (rawName[0] == '.')
+            if (rawName[0] == '.') {
+                if (m_temporaries && std::strncmp(rawName, HiddenTemporaryName::prefix, prefixLength) == 0
+                    && HiddenTemporaryName::isOne(QString::fromLatin1(rawName)))
+                    m_temporaries->append(SyncPath::join(folderPath, QString::fromLatin1(rawName)));
                 continue;
+            }
             const QByteArrayView encoded(rawName);
             // File names are UTF-8 here; one that is not would not name the same file again.
             if (!encoded.isValidUtf8()) {
@@ -102,13 +108,16 @@ public:
     }
 
 private:
+    static inline const size_t prefixLength = std::strlen(HiddenTemporaryName::prefix);
+
     SyncFileMap& m_files;
     QStringList* m_folders;
+    QStringList* m_temporaries;
 };
 
 } // namespace
 
-SyncFileMap LocalFolderScanner::scan(const QString& folder, QStringList* folders)
+SyncFileMap LocalFolderScanner::scan(const QString& folder, QStringList* folders, QStringList* temporaries)
 {
     SyncFileMap files;
     QString root = folder;
@@ -125,7 +134,7 @@ SyncFileMap LocalFolderScanner::scan(const QString& folder, QStringList* folders
         failRead(root, error);
     }
     const DirectoryPtr owned(directory);
-    Walk(files, folders).scanFolder(owned.get(), root, QString());
+    Walk(files, folders, temporaries).scanFolder(owned.get(), root, QString());
     return files;
 }
 

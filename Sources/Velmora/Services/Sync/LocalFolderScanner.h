@@ -27,7 +27,10 @@ public:
     // map would make the files left out look deleted. folders, when given, receives the relative path of
     // every folder entered, also of those that hold no file the scan gives (empty, or holding only hidden
     // names).
-    static SyncFileMap scan(const QString& folder, QStringList* folders = nullptr);
+    // temporaries, when given, receives the path of every entry below folder named as a hidden temporary
+    // (HiddenTemporaryName), file or folder, which the scan leaves out like any hidden name.
+    static SyncFileMap scan(
+        const QString& folder, QStringList* folders = nullptr, QStringList* temporaries = nullptr);
 
     // The size and modification date of one regular file, read afresh; nothing when it is missing, is
     // not a regular file (a link is not followed) or cannot be read.

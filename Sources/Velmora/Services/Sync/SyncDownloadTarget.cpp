@@ -2,8 +2,11 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/HiddenTemporaryName.h"
+#include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncTemporaryRecord.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -16,10 +19,15 @@
 
 namespace {
 
+VelmoraError cannotPlace(const QString& destination, const QString& reason)
+{
+    return VelmoraError::fileIOError(
+        QStringLiteral("Cannot move the download into place: %1 (%2)").arg(destination, reason));
+}
+
 VelmoraError cannotPlace(const QString& destination, int error)
 {
-    return VelmoraError::fileIOError(QStringLiteral("Cannot move the download into place: %1 (%2)")
-                                         .arg(destination, QString::fromLocal8Bit(std::strerror(error))));
+    return cannotPlace(destination, QString::fromLocal8Bit(std::strerror(error)));
 }
 
 // The answers of a file system that makes no hard links at all.
@@ -28,46 +36,9 @@ bool refusesHardLinks(int error)
     return error == EPERM || error == EOPNOTSUPP || error == ENOSYS || error == EXDEV || error == EMLINK;
 }
 
-class Descriptor {
-public:
-    explicit Descriptor(int value)
-        : m_value(value)
-    {
-    }
-    ~Descriptor()
-    {
-        if (m_value >= 0)
-            ::close(m_value);
-    }
-    Descriptor(const Descriptor&) = delete;
-    Descriptor& operator=(const Descriptor&) = delete;
-    int get() const { return m_value; }
-
-private:
-    int m_value;
-};
-
-// Copies from one open file into another; false with errno set when a read or write fails.
-bool copyBytes(int from, int to)
+bool isSameFile(const struct stat& one, const struct stat& other)
 {
-    char chunk[64 * 1024];
-    for (;;) {
-        const ssize_t read = ::read(from, chunk, sizeof chunk);
-        if (read < 0 && errno == EINTR)
-            continue;
-        if (read < 0)
-            return false;
-        if (read == 0)
-            return true;
-        for (ssize_t written = 0; written < read;) {
-            const ssize_t done = ::write(to, chunk + written, size_t(read - written));
-            if (done < 0 && errno == EINTR)
-                continue;
-            if (done < 0)
-                return false;
-            written += done;
-        }
-    }
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
 }
 
 } // namespace
@@ -79,20 +50,51 @@ SyncDownloadTarget::NoReplaceSteps SyncDownloadTarget::systemSteps()
             return ::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE);
         },
         [](const char* from, const char* to) { return ::link(from, to); },
+        [](const char* path) {
+            return ::open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        },
+        [](const char* from, const char* to) { return ::rename(from, to); },
     };
 }
 
-SyncDownloadTarget::SyncDownloadTarget(QString destination, NoReplaceSteps steps)
+SyncDownloadTarget::SyncDownloadTarget(QString destination, NoReplaceSteps steps, SyncTemporaryRecord* record)
     : m_destination(std::move(destination))
-    , m_temporaryPath(SyncPath::join(SyncPath::parent(m_destination), HiddenTemporaryName::make()))
     , m_steps(std::move(steps))
+    , m_record(record)
 {
+    const NoReplaceSteps system = systemSteps();
+    if (!m_steps.rename)
+        m_steps.rename = system.rename;
+    if (!m_steps.link)
+        m_steps.link = system.link;
+    if (!m_steps.createNew)
+        m_steps.createNew = system.createNew;
+    if (!m_steps.replace)
+        m_steps.replace = system.replace;
+
+    SyncLocalPath::ensureParentFolder(m_destination);
+    const QString parent = SyncPath::parent(m_destination);
+    const QString name = m_record ? m_record->newName() : HiddenTemporaryName::make();
+    m_folder = SyncPath::join(parent, name);
+    // Private: the download is the user's only once placed.
+    if (::mkdir(QFile::encodeName(m_folder).constData(), 0700) != 0) {
+        if (m_record)
+            m_record->forget(m_folder);
+        throw VelmoraError::fileIOError(QStringLiteral("Cannot create a download folder in %1").arg(parent));
+    }
+    m_temporaryPath = SyncPath::join(m_folder, QStringLiteral("download"));
 }
 
 SyncDownloadTarget::~SyncDownloadTarget()
 {
+    const QByteArray folder = QFile::encodeName(m_folder);
     if (!m_placed)
-        QFile::remove(m_temporaryPath);
+        ::unlink(QFile::encodeName(m_temporaryPath).constData());
+    // Empty unless a backend's own temporary was left in it.
+    if (::rmdir(folder.constData()) != 0 && errno != ENOENT)
+        QDir(m_folder).removeRecursively();
+    if (m_record && !QFile::exists(m_folder))
+        m_record->forget(m_folder);
 }
 
 bool SyncDownloadTarget::place(bool replacing)
@@ -110,15 +112,15 @@ bool SyncDownloadTarget::place(bool replacing)
         if (errno != EINVAL && errno != ENOSYS)
             throw cannotPlace(m_destination, errno);
         // Never a look followed by a rename: a file saved in between would be replaced.
-        return placeByLinkOrCopy(from, to);
+        return placeByLinkOrReservation(from, to);
     }
-    if (::rename(from.constData(), to.constData()) != 0)
+    if (m_steps.replace(from.constData(), to.constData()) != 0)
         throw cannotPlace(m_destination, errno);
     m_placed = true;
     return true;
 }
 
-bool SyncDownloadTarget::placeByLinkOrCopy(const QByteArray& from, const QByteArray& to)
+bool SyncDownloadTarget::placeByLinkOrReservation(const QByteArray& from, const QByteArray& to)
 {
     if (m_steps.link(from.constData(), to.constData()) == 0) {
         // The destination holds the download; the temporary name goes with the destructor.
@@ -128,30 +130,53 @@ bool SyncDownloadTarget::placeByLinkOrCopy(const QByteArray& from, const QByteAr
         return false;
     if (!refusesHardLinks(errno))
         throw cannotPlace(m_destination, errno);
-    return copyIntoNewFile(from, to);
+    return placeOverReservation(from, to);
 }
 
-bool SyncDownloadTarget::copyIntoNewFile(const QByteArray& from, const QByteArray& to)
+bool SyncDownloadTarget::placeOverReservation(const QByteArray& from, const QByteArray& to)
 {
-    const Descriptor source(::open(from.constData(), O_RDONLY | O_CLOEXEC));
-    if (source.get() < 0)
-        throw cannotPlace(m_destination, errno);
-    // O_EXCL: made only while nothing has the name, in one step.
-    const Descriptor target(
-        ::open(to.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666));
-    if (target.get() < 0) {
-        if (errno == EEXIST)
+    // The name never holds a part of the file: it is taken, only while free and in one step, by an
+    // empty file, which the whole download then replaces. Recorded before it is made, so that the next
+    // run tells it from a file of the user's should this one be killed before it replaced it.
+    if (m_record && !m_record->reserve(m_destination))
+        throw cannotPlace(m_destination, QStringLiteral("the name cannot be recorded before it is taken"));
+    const int made = m_steps.createNew(to.constData());
+    if (made < 0) {
+        const int error = errno;
+        if (m_record)
+            m_record->release(m_destination);
+        if (error == EEXIST)
             return false;
-        throw cannotPlace(m_destination, errno);
+        throw cannotPlace(m_destination, error);
     }
-    if (copyBytes(source.get(), target.get()) && ::fsync(target.get()) == 0)
-        return true;
-    const int error = errno;
-    // What was made here is removed, unless the name holds another file by now.
-    struct stat made { };
+    struct stat reservation { };
+    const bool known = ::fstat(made, &reservation) == 0;
+    const int statusError = errno;
+    ::close(made);
+    if (!known)
+        throw cannotPlace(m_destination, statusError); // stays recorded for the next run
+    if (m_record)
+        m_record->reserved(m_destination, quint64(reservation.st_dev), quint64(reservation.st_ino));
+
+    // Replaced only while it is still the empty file made above, looked at last thing before the
+    // rename: a file saved into the name, or in its place, meanwhile is the user's and stays.
     struct stat named { };
-    if (::fstat(target.get(), &made) == 0 && ::lstat(to.constData(), &named) == 0
-        && made.st_dev == named.st_dev && made.st_ino == named.st_ino)
-        ::unlink(to.constData());
-    throw cannotPlace(m_destination, error);
+    if (::lstat(to.constData(), &named) != 0 || !S_ISREG(named.st_mode) || !isSameFile(named, reservation)
+        || named.st_size != 0) {
+        if (m_record)
+            m_record->release(m_destination);
+        return false;
+    }
+    if (m_steps.replace(from.constData(), to.constData()) != 0) {
+        const int error = errno;
+        // Made here, and still empty: not the user's.
+        if (::lstat(to.constData(), &named) == 0 && isSameFile(named, reservation) && named.st_size == 0
+            && ::unlink(to.constData()) == 0 && m_record)
+            m_record->release(m_destination);
+        throw cannotPlace(m_destination, error);
+    }
+    m_placed = true;
+    if (m_record)
+        m_record->release(m_destination);
+    return true;
 }

@@ -4,21 +4,37 @@
 
 #include <functional>
 
-// Where a sync run downloads a file: a hidden temporary file beside the destination, which takes the
-// destination's name only once the run has found the destination still as planning saw it. A save
-// made on the computer while the download ran therefore stays; the temporary file goes unless placed.
+class SyncTemporaryRecord;
+
+// Where a sync run downloads a file: a hidden folder of its own beside the destination, which holds
+// the download and whatever the backend writes on the way, and whose file takes the destination's name
+// only once the run has found the destination still as planning saw it. A save made on the computer
+// while the download ran therefore stays; the folder goes unless its file was placed.
+//
+// With a record, the folder's name is one the record gave, so that what a run that was killed leaves
+// behind is removed by the pair's next run.
 class SyncDownloadTarget {
 public:
-    // The file system's steps that take a name only while it is free, in one step each: each returns 0,
-    // or -1 with errno set. A file system that lacks one refuses it (EINVAL for the rename on NFS and
-    // many FUSE file systems, EPERM or EOPNOTSUPP for hard links on FAT and many shares).
+    // The file system's steps for placing a download, each returning as the system call does (-1 with
+    // errno set on failure). A file system that lacks one refuses it (EINVAL for the rename on NFS and
+    // many FUSE file systems, EPERM or EOPNOTSUPP for hard links on FAT and many shares). A step left
+    // empty is the system's own.
     struct NoReplaceSteps {
         std::function<int(const char* from, const char* to)> rename; // renameat2 with RENAME_NOREPLACE
         std::function<int(const char* from, const char* to)> link;
+        // open(2) of a new file only while nothing has the name (O_CREAT | O_EXCL): a descriptor.
+        std::function<int(const char* path)> createNew;
+        // rename(2), which replaces what has the name.
+        std::function<int(const char* from, const char* to)> replace;
     };
     static NoReplaceSteps systemSteps();
 
-    explicit SyncDownloadTarget(QString destination, NoReplaceSteps steps = systemSteps());
+    // Makes the hidden folder (and the destination's folder, when missing, as
+    // SyncLocalPath::ensureParentFolder() does); throws VelmoraError::fileIOError "Cannot create a
+    // download folder in <folder>" when the hidden folder cannot be made.
+    // record, when given, names the folder and notes a name reserved by placing.
+    explicit SyncDownloadTarget(
+        QString destination, NoReplaceSteps steps = systemSteps(), SyncTemporaryRecord* record = nullptr);
     ~SyncDownloadTarget();
     SyncDownloadTarget(const SyncDownloadTarget&) = delete;
     SyncDownloadTarget& operator=(const SyncDownloadTarget&) = delete;
@@ -32,12 +48,14 @@ public:
 
 private:
     // Without a rename that keeps what has the name: a hard link to the download, which a taken name
-    // refuses; without hard links, the destination made anew, only while free, and the bytes copied in.
-    bool placeByLinkOrCopy(const QByteArray& from, const QByteArray& to);
-    bool copyIntoNewFile(const QByteArray& from, const QByteArray& to);
+    // refuses; without hard links, the name reserved with an empty file and the download renamed over it.
+    bool placeByLinkOrReservation(const QByteArray& from, const QByteArray& to);
+    bool placeOverReservation(const QByteArray& from, const QByteArray& to);
 
     QString m_destination;
+    QString m_folder;
     QString m_temporaryPath;
     NoReplaceSteps m_steps;
+    SyncTemporaryRecord* m_record;
     bool m_placed = false;
 };

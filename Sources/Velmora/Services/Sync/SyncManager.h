@@ -92,6 +92,8 @@ public:
         // The name written into this computer's manifest entries; empty for the host name ("Mac" when
         // the system gives none).
         QString computerName;
+        // How downloads are put in place on this computer's file system.
+        SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
     };
     void setRunDependencies(RunDependencies dependencies);
 

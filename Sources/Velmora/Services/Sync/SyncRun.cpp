@@ -200,7 +200,8 @@ void SyncRun::runPhases()
     const FullContentComparison comparison(*backend, m_setup.privateRoot);
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
-        m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform });
+        m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform,
+        m_setup.temporaries.get(), m_setup.placingSteps });
     const SyncFileMap newBaseEntries = transfers.run(plan);
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
@@ -213,8 +214,15 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     const QString& remoteRoot = m_remoteRoot;
     prepareComputerFolder();
     m_reporter.setStatus(SyncStatus::syncing(QStringLiteral("Scanning folders") + ellipsis));
+    // What runs that were killed left on this computer: first the names they held with an empty file,
+    // which the scan would take for the user's files.
+    if (m_setup.temporaries)
+        m_setup.temporaries->takeEarlierRecords();
     Prepared prepared;
-    scanBothSides(backend, prepared);
+    QStringList localTemporaries;
+    scanBothSides(backend, prepared, &localTemporaries);
+    if (m_setup.temporaries)
+        m_setup.temporaries->removeLeftBehindOnComputer(localTemporaries);
     backend.removeLeftoverTemporaries();
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
@@ -243,10 +251,10 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     return prepared;
 }
 
-void SyncRun::scanBothSides(SyncDeviceBackend& backend, Prepared& prepared) const
+void SyncRun::scanBothSides(SyncDeviceBackend& backend, Prepared& prepared, QStringList* temporaries) const
 {
     prepared.localFolders.clear();
-    prepared.localScan = LocalFolderScanner::scan(m_localRoot, &prepared.localFolders);
+    prepared.localScan = LocalFolderScanner::scan(m_localRoot, &prepared.localFolders, temporaries);
     prepared.deviceScan = backend.scanDirectory(m_remoteRoot);
     prepared.deviceFolders = backend.scannedFolders();
     m_reporter.requirePair();

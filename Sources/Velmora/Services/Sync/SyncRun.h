@@ -5,6 +5,7 @@
 #include "Models/Sync/SyncManifest.h"
 #include "Models/Sync/SyncPair.h"
 #include "Services/Sync/DeletionCandidate.h"
+#include "Services/Sync/SyncDownloadTarget.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QList>
@@ -46,6 +47,8 @@ public:
         QString privateRoot; // the per-user private folder; empty for the usual one
         // Where the pair's uploads note their hidden temporaries; none: no leftover is ever removed.
         std::shared_ptr<SyncTemporaryRecord> temporaries;
+        // How downloads are put in place on this computer's file system.
+        SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
     };
 
     SyncRun(Setup setup, const SyncRunReporter& reporter);
@@ -70,8 +73,9 @@ private:
     // The error a run that kept the sources of some moves ends with; empty when every move completed.
     static QString unconfirmedMovesText(qint64 count);
     Prepared prepare(SyncDeviceBackend& backend) const;
-    // Lists both folders into prepared.
-    void scanBothSides(SyncDeviceBackend& backend, Prepared& prepared) const;
+    // Lists both folders into prepared; the hidden temporaries met on this computer go to temporaries.
+    void scanBothSides(
+        SyncDeviceBackend& backend, Prepared& prepared, QStringList* temporaries = nullptr) const;
     void prepareComputerFolder() const;
     // Deletes each candidate that is still the file the scans saw.
     void deleteConfirmed(SyncDeviceBackend& backend, const QList<DeletionCandidate>& candidates,

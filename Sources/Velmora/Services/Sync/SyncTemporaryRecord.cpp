@@ -8,12 +8,19 @@
 #include "Services/Sync/SyncTemporaryRecordFile.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 
 #include <vector>
+
+#include <cerrno>
+#include <cstring>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 std::mutex SyncTemporaryRecord::s_settingsLock;
 
@@ -56,14 +63,15 @@ void SyncTemporaryRecord::end()
     const std::lock_guard lock(m_lock);
     m_unwritable = true;
     m_ready.clear();
+    m_earlier.clear();
     if (!m_file)
         return;
-    if (m_present.isEmpty()) {
+    if (m_present.isEmpty() && m_reservations.isEmpty()) {
         m_file->remove();
     } else {
         QStringList left(m_present.cbegin(), m_present.cend());
         left.sort();
-        if (m_file->rewrite(m_root, left))
+        if (m_file->rewrite(m_root, left, m_reservations.values()))
             ++m_writes;
     }
     m_file.reset();
@@ -102,6 +110,40 @@ void SyncTemporaryRecord::forget(const QString& remotePath)
     m_present.remove(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
 }
 
+bool SyncTemporaryRecord::reserve(const QString& localPath)
+{
+    const std::lock_guard lock(m_lock);
+    return recordReservation({ QDir::cleanPath(localPath), std::nullopt });
+}
+
+void SyncTemporaryRecord::reserved(const QString& localPath, quint64 device, quint64 inode)
+{
+    const std::lock_guard lock(m_lock);
+    recordReservation({ QDir::cleanPath(localPath), SyncTemporaryRecordFile::Reservation::File { device, inode } });
+}
+
+void SyncTemporaryRecord::release(const QString& localPath)
+{
+    const std::lock_guard lock(m_lock);
+    m_reservations.remove(QDir::cleanPath(localPath));
+}
+
+bool SyncTemporaryRecord::recordReservation(const SyncTemporaryRecordFile::Reservation& reservation)
+{
+    if (!m_file && !(m_file = makeFile({})))
+        return false;
+    if (m_unwritable || !m_file->append(reservation))
+        return false;
+    ++m_writes;
+    m_reservations.insert(reservation.path, reservation);
+    return true;
+}
+
+QString SyncTemporaryRecord::privateCopyFolder() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("copies"));
+}
+
 void SyncTemporaryRecord::record(const QString& name)
 {
     if (!m_handedOut.contains(name)) {
@@ -129,6 +171,8 @@ std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecord::makeFile(const QSt
     std::unique_ptr<SyncTemporaryRecordFile> file
         = SyncTemporaryRecordFile::create(m_folder, m_pairKey, m_root, names);
     m_unwritable = !file;
+    if (file && names.isEmpty())
+        ++m_writes; // otherwise counted by the caller, as the write of its names
     return file;
 }
 
@@ -168,6 +212,102 @@ bool SyncTemporaryRecord::covers(const QString& recordRoot) const
     return cleaned == m_root || isBelowRoot(cleaned);
 }
 
+void SyncTemporaryRecord::takeEarlier()
+{
+    m_tookEarlier = true;
+    if (!QFileInfo(m_folder).isDir())
+        return;
+    SyncTemporaryRecordFile::removeUnfinished(m_folder, m_pairKey);
+    for (const QString& path : SyncTemporaryRecordFile::filesIn(m_folder, m_pairKey)) {
+        if (m_file && path == m_file->path())
+            continue;
+        if (std::unique_ptr<SyncTemporaryRecordFile> file = SyncTemporaryRecordFile::takeIdle(path))
+            m_earlier.push_back(std::move(file));
+    }
+}
+
+QSet<QString> SyncTemporaryRecord::earlierNames() const
+{
+    QSet<QString> names;
+    for (const std::unique_ptr<SyncTemporaryRecordFile>& file : m_earlier) {
+        for (const QString& name : file->names())
+            names.insert(name);
+    }
+    return names;
+}
+
+void SyncTemporaryRecord::takeEarlierRecords()
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_tookEarlier)
+        takeEarlier();
+    for (const std::unique_ptr<SyncTemporaryRecordFile>& file : m_earlier) {
+        for (const SyncTemporaryRecordFile::Reservation& reservation : file->reservations())
+            removeReservation(reservation);
+    }
+}
+
+void SyncTemporaryRecord::removeReservation(const SyncTemporaryRecordFile::Reservation& reservation)
+{
+    const QByteArray path = QFile::encodeName(reservation.path);
+    struct stat status { };
+    if (::lstat(path.constData(), &status) != 0) {
+        if (errno != ENOENT)
+            recordReservation(reservation); // a look that failed tells nothing: for the next run
+        return;
+    }
+    // Written into, or another file in its place: the user's.
+    if (!S_ISREG(status.st_mode) || status.st_size != 0)
+        return;
+    if (reservation.file
+        && (status.st_dev != reservation.file->device || status.st_ino != reservation.file->inode))
+        return;
+    if (::unlink(path.constData()) != 0 && errno != ENOENT) {
+        qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s: %s",
+            qUtf8Printable(reservation.path), std::strerror(errno));
+        recordReservation(reservation);
+        return;
+    }
+    qCInfo(DiagnosticsLogger::shared().transfer,
+        "Removed the empty %s, made to hold the name for a download cut short", qUtf8Printable(reservation.path));
+}
+
+void SyncTemporaryRecord::removeLeftBehindOnComputer(const QStringList& met)
+{
+    const std::lock_guard lock(m_lock);
+    if (!m_tookEarlier)
+        takeEarlier();
+    const QSet<QString> recorded = earlierNames();
+    if (recorded.isEmpty())
+        return;
+    const auto removeLocal = [this](const QString& path) {
+        const QByteArray encoded = QFile::encodeName(path);
+        struct stat status { };
+        bool removed = false;
+        if (::lstat(encoded.constData(), &status) != 0)
+            removed = errno == ENOENT;
+        else if (S_ISDIR(status.st_mode))
+            removed = QDir(path).removeRecursively(); // links inside are removed, never followed
+        else
+            removed = ::unlink(encoded.constData()) == 0 || errno == ENOENT;
+        if (!removed) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not remove %s", qUtf8Printable(path));
+            record(SyncPath::lastComponent(path)); // for the next run
+            return;
+        }
+        qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short", qUtf8Printable(path));
+    };
+    for (const QString& path : met) {
+        if (recorded.contains(SyncPath::lastComponent(QDir::cleanPath(path))))
+            removeLocal(QDir::cleanPath(path));
+    }
+    const QDir copies(privateCopyFolder());
+    for (const QString& name : copies.entryList(QDir::Files | QDir::Hidden | QDir::System)) {
+        if (recorded.contains(name))
+            removeLocal(copies.filePath(name));
+    }
+}
+
 void SyncTemporaryRecord::removeLeftBehind(
     const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile)
 {
@@ -177,21 +317,20 @@ void SyncTemporaryRecord::removeLeftBehind(
     for (const QString& path : met)
         metPaths.append(QDir::cleanPath(path));
 
-    // Records of the pair's earlier runs whose folder the scan went through, locked until handled.
+    // Records of the pair's earlier runs whose folder the scan went through, locked until handled; the
+    // others are let go.
+    if (!m_tookEarlier)
+        takeEarlier();
     std::vector<std::unique_ptr<SyncTemporaryRecordFile>> earlier;
-    QSet<QString> recorded;
-    if (QFileInfo(m_folder).isDir()) {
-        SyncTemporaryRecordFile::removeUnfinished(m_folder, m_pairKey);
-        for (const QString& path : SyncTemporaryRecordFile::filesIn(m_folder, m_pairKey)) {
-            if (m_file && path == m_file->path())
-                continue;
-            std::unique_ptr<SyncTemporaryRecordFile> file = SyncTemporaryRecordFile::takeIdle(path);
-            if (!file || !covers(file->root()))
-                continue;
-            for (const QString& name : file->names())
-                recorded.insert(name);
+    for (std::unique_ptr<SyncTemporaryRecordFile>& file : m_earlier) {
+        if (covers(file->root()))
             earlier.push_back(std::move(file));
-        }
+    }
+    m_earlier.clear();
+    QSet<QString> recorded;
+    for (const std::unique_ptr<SyncTemporaryRecordFile>& file : earlier) {
+        for (const QString& name : file->names())
+            recorded.insert(name);
     }
     const EarlierVersionNames earlierVersion = readEarlierVersionNames(metPaths);
 

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "Services/Sync/SyncTemporaryRecordFile.h"
+
+#include <QHash>
 #include <QSet>
 #include <QSettings>
 #include <QString>
@@ -8,8 +11,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
-
-class SyncTemporaryRecordFile;
+#include <vector>
 
 // The hidden temporary files (HiddenTemporaryName) that one sync run of a pair puts on its device,
 // recorded where they outlive the application, so that what a copy cut short left behind can later be
@@ -23,9 +25,18 @@ class SyncTemporaryRecordFile;
 // name given by something other than newName() (a file renamed aside) is added on its own. When the
 // run ends, its file goes, or keeps only the names of files that may still be on the device.
 //
+// The names serve the run's copies on this computer too: the hidden folder each download is written in,
+// beside its destination, the hidden link an upload sends from beside its source, and the private copy
+// it sends where links are refused (in privateCopyFolder()). A name of the pair's folder that a download
+// holds with an empty file until the whole file takes it (reserve()) is recorded on its own, before
+// the empty file is made.
+//
 // After its first scan, a run removes what the records of the pair's earlier runs hold and the scan
-// met, and drops those records. Earlier versions kept the names in the settings under `key`: these
-// are still removed, and the key is dropped once they are.
+// met, and drops those records: on the computer, the empty files still holding reserved names (before
+// the scan, which would take them for the user's files), the hidden temporaries the scan of the pair's
+// folder met and the private copies; on the device, the hidden temporaries the device scan met.
+// Earlier versions kept the device's names in the settings under `key`: these are still removed, and
+// the key is dropped once they are.
 //
 // A record serves one run at a time; records of several runs may be used at once.
 class SyncTemporaryRecord {
@@ -51,8 +62,29 @@ public:
     // Records a hidden file below the run's folder; one write for a name that newName() did not give,
     // none for one it gave.
     void note(const QString& remotePath);
-    // The file is gone from the device.
+    // The file is gone from the device (or, for a name newName() gave, from the computer).
     void forget(const QString& remotePath);
+
+    // Before a download makes an empty file at localPath to hold the name: one write. False when it
+    // cannot be recorded.
+    bool reserve(const QString& localPath);
+    // The empty file now holds the name: recorded with its device and inode, one write.
+    void reserved(const QString& localPath, quint64 device, quint64 inode);
+    // The name no longer holds the empty file the run made (the download took its place, or someone
+    // else's file did).
+    void release(const QString& localPath);
+    // Where uploads keep the private copies they send, each under a name newName() gave.
+    QString privateCopyFolder() const;
+
+    // Before the first scan of the pair's folder on this computer: takes the records of the pair's
+    // earlier runs that no run holds (until removeLeftBehind() has handled them), and removes each name
+    // they reserved that still holds only the empty file made for it. What cannot be removed is kept in
+    // this run's record.
+    void takeEarlierRecords();
+    // After that scan, which met the hidden temporaries `met` in the pair's folder: removes those that
+    // the earlier records hold (a folder with all it holds) and the private copies they hold. What
+    // cannot be removed is kept in this run's record.
+    void removeLeftBehindOnComputer(const QStringList& met);
     // After the first scan of root (the folder the run copies into), which met the hidden temporaries
     // `met`: deletes, through deleteFile (which throws when it cannot), those that the pair's earlier
     // runs recorded, and drops their records. What cannot be deleted is kept in this run's record; what
@@ -84,6 +116,13 @@ private:
     void record(const QString& name);
     bool isBelowRoot(const QString& path) const;
     bool covers(const QString& recordRoot) const;
+    // Takes every idle record of the pair's earlier runs into m_earlier.
+    void takeEarlier();
+    void removeReservation(const SyncTemporaryRecordFile::Reservation& reservation);
+    // Writes the reservation to the run's file, making it when there is none; false when it cannot.
+    bool recordReservation(const SyncTemporaryRecordFile::Reservation& reservation);
+    // The names that the records in m_earlier hold.
+    QSet<QString> earlierNames() const;
 
     const QString m_folder;
     const QString m_privateRoot;
@@ -99,6 +138,9 @@ private:
     qsizetype m_nextBatch;
     QSet<QString> m_handedOut; // names recorded in the file
     QSet<QString> m_present; // names that may be on the device
+    QHash<QString, SyncTemporaryRecordFile::Reservation> m_reservations; // may still hold the empty file
+    std::vector<std::unique_ptr<SyncTemporaryRecordFile>> m_earlier; // taken, not handled yet
+    bool m_tookEarlier = false;
     int m_writes = 0;
 
     static std::mutex s_settingsLock;

@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QJsonObject>
 #include <QUuid>
 
 #include <cerrno>
@@ -132,15 +133,39 @@ bool SyncTemporaryRecordFile::append(const QStringList& names)
     return true;
 }
 
-bool SyncTemporaryRecordFile::rewrite(const QString& root, const QStringList& names)
+bool SyncTemporaryRecordFile::append(const Reservation& reservation)
 {
-    if (::ftruncate(m_descriptor, 0) != 0 || !writeAt(0, contents(root, names))) {
+    const off_t end = ::lseek(m_descriptor, 0, SEEK_END);
+    if (end < 0 || !writeAt(end, line(reservation))) {
+        warn("add to", m_path);
+        return false;
+    }
+    keep(reservation);
+    return true;
+}
+
+bool SyncTemporaryRecordFile::rewrite(
+    const QString& root, const QStringList& names, const QList<Reservation>& reservations)
+{
+    if (::ftruncate(m_descriptor, 0) != 0 || !writeAt(0, contents(root, names, reservations))) {
         warn("write", m_path);
         return false;
     }
     m_root = root;
     m_names = names;
+    m_reservations = reservations;
     return true;
+}
+
+void SyncTemporaryRecordFile::keep(const Reservation& reservation)
+{
+    for (Reservation& kept : m_reservations) {
+        if (kept.path == reservation.path) {
+            kept = reservation;
+            return;
+        }
+    }
+    m_reservations.append(reservation);
 }
 
 void SyncTemporaryRecordFile::remove()
@@ -181,8 +206,23 @@ bool SyncTemporaryRecordFile::read()
     }
     const QList<QByteArray> lines = bytes.split('\n');
     m_root = QJsonDocument::fromJson(lines.value(0)).array().at(0).toString();
-    // A line cut short by a power cut is no name.
+    // A line cut short by a power cut is no name, nor a reservation.
     for (qsizetype index = 1; index < lines.size(); ++index) {
+        if (lines[index].startsWith('{')) {
+            const QJsonObject object = QJsonDocument::fromJson(lines[index]).object();
+            const QString path = object.value(QStringLiteral("reserved")).toString();
+            if (path.isEmpty())
+                continue;
+            Reservation reservation { path, std::nullopt };
+            bool hasDevice = false;
+            bool hasInode = false;
+            const quint64 device = object.value(QStringLiteral("device")).toString().toULongLong(&hasDevice);
+            const quint64 inode = object.value(QStringLiteral("inode")).toString().toULongLong(&hasInode);
+            if (hasDevice && hasInode)
+                reservation.file = Reservation::File { device, inode };
+            keep(reservation);
+            continue;
+        }
         const QString name = QString::fromUtf8(lines[index]);
         if (HiddenTemporaryName::isOne(name))
             m_names.append(name);
@@ -190,10 +230,24 @@ bool SyncTemporaryRecordFile::read()
     return true;
 }
 
-QByteArray SyncTemporaryRecordFile::contents(const QString& root, const QStringList& names)
+QByteArray SyncTemporaryRecordFile::line(const Reservation& reservation)
+{
+    QJsonObject object { { QStringLiteral("reserved"), reservation.path } };
+    // As text: a JSON number would not keep every 64-bit value.
+    if (reservation.file) {
+        object.insert(QStringLiteral("device"), QString::number(reservation.file->device));
+        object.insert(QStringLiteral("inode"), QString::number(reservation.file->inode));
+    }
+    return QJsonDocument(object).toJson(QJsonDocument::Compact) + '\n';
+}
+
+QByteArray SyncTemporaryRecordFile::contents(
+    const QString& root, const QStringList& names, const QList<Reservation>& reservations)
 {
     QByteArray bytes = QJsonDocument(QJsonArray { root }).toJson(QJsonDocument::Compact) + '\n';
     for (const QString& name : names)
         bytes += name.toUtf8() + '\n';
+    for (const Reservation& reservation : reservations)
+        bytes += line(reservation);
     return bytes;
 }

@@ -9,6 +9,8 @@
 
 // One sync run's list of hidden temporary names on disk: the device folder that the run copies into on the
 // first line (as a JSON array of one string, so that any path fits on a line), then one name per line.
+// A name of the computer that a download reserved (Reservation) takes a line of its own, a JSON object;
+// readers that know only names pass over it.
 // The file is locked (flock) for as long as its run holds it open, and only then; a file that is not
 // locked belongs to a run that has ended, or was killed.
 //
@@ -16,6 +18,20 @@
 // application being killed, and only a power cut may lose it.
 class SyncTemporaryRecordFile {
 public:
+    // A name in a pair's folder on this computer that a download made, empty, to hold it until the whole
+    // file takes its place: recorded before the empty file is made, and again with the file's device and
+    // inode once it is there.
+    struct Reservation {
+        struct File {
+            quint64 device = 0;
+            quint64 inode = 0;
+            bool operator==(const File&) const = default;
+        };
+        QString path;
+        std::optional<File> file; // none when the run ended before it could tell
+        bool operator==(const Reservation&) const = default;
+    };
+
     // A new file named `<stem>-<random>.names` in folder (which must exist), locked, holding root and
     // names, made with one write. It takes its name only once it holds them, so that no other run ever
     // reads it half made. Nothing when it cannot be made.
@@ -37,11 +53,16 @@ public:
     // As read by takeIdle(), or given to create(); an empty root stands for any folder.
     const QString& root() const { return m_root; }
     const QStringList& names() const { return m_names; }
+    // The last line of each reserved path.
+    const QList<Reservation>& reservations() const { return m_reservations; }
 
     // Adds names at the end with one write; false when the write fails.
     bool append(const QStringList& names);
-    // Replaces what the file holds with root and names, with one write; false when that fails.
-    bool rewrite(const QString& root, const QStringList& names);
+    // Adds the reservation at the end with one write; false when the write fails.
+    bool append(const Reservation& reservation);
+    // Replaces what the file holds with root, names and reservations, with one write; false when that
+    // fails.
+    bool rewrite(const QString& root, const QStringList& names, const QList<Reservation>& reservations = {});
     // Removes the file (still locked until this object goes).
     void remove();
 
@@ -51,10 +72,14 @@ private:
     SyncTemporaryRecordFile(int descriptor, QString path);
     bool read();
     bool writeAt(qint64 offset, const QByteArray& bytes);
-    static QByteArray contents(const QString& root, const QStringList& names);
+    void keep(const Reservation& reservation);
+    static QByteArray contents(
+        const QString& root, const QStringList& names, const QList<Reservation>& reservations);
+    static QByteArray line(const Reservation& reservation);
 
     const int m_descriptor;
     QString m_path;
     QString m_root;
     QStringList m_names;
+    QList<Reservation> m_reservations;
 };

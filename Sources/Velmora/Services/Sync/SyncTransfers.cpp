@@ -195,7 +195,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
         countCopy(action);
         return;
     }
-    SyncDownloadTarget target(localPath);
+    SyncDownloadTarget target(localPath, m_setup.placingSteps, m_setup.temporaries);
     m_setup.backend.downloadFile(
         action.remotePath, target.temporaryPath(), action.size, m_setup.reporter.transferProgressHandler());
     SyncLocalPath::requirePairFolder(m_setup.localRoot);

@@ -3,6 +3,7 @@
 #include "Models/Devices/DevicePlatform.h"
 #include "Models/Sync/SyncFileEntry.h"
 #include "Models/Sync/SyncMode.h"
+#include "Services/Sync/SyncDownloadTarget.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QString>
@@ -10,6 +11,7 @@
 class FullContentComparison;
 class SyncDeviceBackend;
 class SyncRunReporter;
+class SyncTemporaryRecord;
 
 // The transfers of a sync run: the plan's actions one at a time, in plan order, with the texts and
 // byte counts of each file reported to the pair, building the new base entries: the files that both
@@ -38,6 +40,11 @@ public:
         SyncMode syncMode = SyncMode::biDirectional;
         bool moveFilesEnabled = false;
         DevicePlatform platform = DevicePlatform::iOS;
+        // Where downloads note the hidden folders they write in and the names they reserve; none: not
+        // noted.
+        SyncTemporaryRecord* temporaries = nullptr;
+        // How downloads are put in place on this computer's file system.
+        SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
     };
 
     explicit SyncTransfers(Setup setup);

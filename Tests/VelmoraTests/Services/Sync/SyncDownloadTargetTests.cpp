@@ -65,6 +65,11 @@ protected:
     {
         return QDir(m_folder.path()).entryList({ ".*" }, QDir::Files | QDir::Hidden);
     }
+    // The hidden files and folders left in the folder.
+    QStringList hiddenEntries() const
+    {
+        return QDir(m_folder.path()).entryList({ ".*" }, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+    }
 
     QTemporaryDir m_folder;
 };
@@ -139,6 +144,48 @@ TEST_F(SyncDownloadTargetTest, AStepThatFailsOtherwiseThrowsAndKeepsTheDestinati
         }
         EXPECT_FALSE(QFile::exists(destination()));
         EXPECT_EQ(hiddenFiles(), QStringList());
+    }
+}
+
+TEST_F(SyncDownloadTargetTest, WithoutRenameOrLinkTheNameHoldsNothingButTheWholeDownloadOrTheUsersSave)
+{
+    const struct {
+        const char* name;
+        // What the user does once the name holds the empty file made for the download.
+        std::function<void(const QString& path)> meanwhile;
+        QByteArray left;
+        bool placed;
+    } cases[] = {
+        { "nothing", {}, "the download", true },
+        { "saves into it", [](const QString& path) { write(path, "saved by the user"); }, "saved by the user",
+            false },
+        { "saves a file in its place",
+            [](const QString& path) {
+                QFile::remove(path);
+                write(path, "saved by the user");
+            },
+            "saved by the user", false },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        QFile::remove(destination());
+        SyncDownloadTarget::NoReplaceSteps refusing = steps({ EINVAL }, { EPERM });
+        std::optional<QByteArray> heldByTheName;
+        refusing.createNew = [&](const char* path) {
+            const int made = SyncDownloadTarget::systemSteps().createNew(path);
+            heldByTheName = read(destination());
+            if (row.meanwhile)
+                row.meanwhile(destination());
+            return made;
+        };
+        {
+            SyncDownloadTarget target(destination(), refusing);
+            write(target.temporaryPath(), "the download");
+            EXPECT_EQ(target.place(false), row.placed);
+        }
+        EXPECT_EQ(heldByTheName, QByteArray());
+        EXPECT_EQ(read(destination()), row.left);
+        EXPECT_EQ(hiddenEntries(), QStringList());
     }
 }
 
