@@ -81,14 +81,17 @@ TEST_P(FileBrowserViewModelAndroidLetterCaseTest, ANameHeldInAnotherCaseIsTaken)
     ASSERT_TRUE(settle(viewModel->connectAndroid(androidDevice(GetParam()), "/sdcard")));
 
     ASSERT_TRUE(settle(viewModel->createFolder("music")));
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList { ItemNameRefusalText::shown(ItemNameRule::Refusal::taken, "music") });
     ASSERT_TRUE(settle(viewModel->renameItem(shown("todo.txt"), "NOTES.TXT")));
+    EXPECT_EQ(viewModel->operationFailures(),
+        QStringList {
+            "Failed to rename todo.txt: File I/O error: An item named \"NOTES.TXT\" already exists" });
     viewModel->setSelectedItems({ shown("todo.txt").id() });
     ASSERT_TRUE(settle(viewModel->moveSelectedItems(shown("Music"))));
-
     EXPECT_EQ(viewModel->operationFailures(),
-        QStringList({ ItemNameRefusalText::shown(ItemNameRule::Refusal::taken, "music"),
-            "Failed to rename todo.txt: File I/O error: An item named \"NOTES.TXT\" already exists",
-            "Failed to move todo.txt: File I/O error: An item named \"todo.txt\" already exists" }));
+        QStringList { "Failed to move todo.txt: File I/O error: An item named \"todo.txt\" already exists" });
+
     EXPECT_EQ(phoneFile("Notes.txt"), "n");
     EXPECT_EQ(phoneFile("todo.txt"), "t");
     EXPECT_EQ(phoneFile("Music/TODO.TXT"), "m");
