@@ -31,7 +31,8 @@ public:
     // Runs work in the child with a gate of its own to call: the call never returns, the child is
     // killed there. True when the child was killed at a gate; false when the work ended first or the
     // backstop passed.
-    static bool killAtGate(const std::function<void(const std::function<void()>& gate)>& work, const Gates& gates = {})
+    static bool killAtGate(
+        const std::function<void(const std::function<void()>& gate)>& work, const Gates& gates = {})
     {
         int channel[2];
         if (::pipe2(channel, O_CLOEXEC) != 0)

@@ -19,9 +19,9 @@ class SyncUploadSource;
 //
 // The file service names an uploaded file after the local one, so the local file is given the
 // temporary name first: as a hard link beside it (no copy), or, where the file system refuses that, as
-// a copy in the private temporary folder (the record's, when given). Both are made from the open file, never from its name, so
-// what goes is the file that was opened even when its name leads elsewhere meanwhile (the adb tool
-// follows a link it is given).
+// a copy in the private temporary folder (the record's, when given). Both are made from the open file, never
+// from its name, so what goes is the file that was opened even when its name leads elsewhere meanwhile (the
+// adb tool follows a link it is given).
 class AndroidReplacingUpload {
 public:
     // What the upload may do with a file that it finds under the target's name when it places the copy.

@@ -119,7 +119,8 @@ bool SyncTemporaryRecord::reserve(const QString& localPath)
 void SyncTemporaryRecord::reserved(const QString& localPath, quint64 device, quint64 inode)
 {
     const std::lock_guard lock(m_lock);
-    recordReservation({ QDir::cleanPath(localPath), SyncTemporaryRecordFile::Reservation::File { device, inode } });
+    recordReservation(
+        { QDir::cleanPath(localPath), SyncTemporaryRecordFile::Reservation::File { device, inode } });
 }
 
 void SyncTemporaryRecord::release(const QString& localPath)
@@ -269,7 +270,8 @@ void SyncTemporaryRecord::removeReservation(const SyncTemporaryRecordFile::Reser
         return;
     }
     qCInfo(DiagnosticsLogger::shared().transfer,
-        "Removed the empty %s, made to hold the name for a download cut short", qUtf8Printable(reservation.path));
+        "Removed the empty %s, made to hold the name for a download cut short",
+        qUtf8Printable(reservation.path));
 }
 
 void SyncTemporaryRecord::removeLeftBehindOnComputer(const QStringList& met)
@@ -295,7 +297,8 @@ void SyncTemporaryRecord::removeLeftBehindOnComputer(const QStringList& met)
             record(SyncPath::lastComponent(path)); // for the next run
             return;
         }
-        qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short", qUtf8Printable(path));
+        qCInfo(DiagnosticsLogger::shared().transfer, "Removed %s, left by a copy cut short",
+            qUtf8Printable(path));
     };
     for (const QString& path : met) {
         if (recorded.contains(SyncPath::lastComponent(QDir::cleanPath(path))))

@@ -68,7 +68,8 @@ protected:
     // The hidden files and folders left in the folder.
     QStringList hiddenEntries() const
     {
-        return QDir(m_folder.path()).entryList({ ".*" }, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        return QDir(m_folder.path())
+            .entryList({ ".*" }, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
     }
 
     QTemporaryDir m_folder;

@@ -8,6 +8,7 @@
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "SyncRunFixture.h"
 
+#include <algorithm>
 #include <cerrno>
 
 using namespace SyncRunTesting;
@@ -62,7 +63,8 @@ protected:
     }
 
     // A run of the pair in a process of its own, killed at a gate; false when it was not.
-    bool runKilled(const std::function<SyncDownloadTarget::NoReplaceSteps(const std::function<void()>& gate)>& steps,
+    bool runKilled(
+        const std::function<SyncDownloadTarget::NoReplaceSteps(const std::function<void()>& gate)>& steps,
         const KilledProcess::Gates& gates, const std::function<void()>& inChild = {})
     {
         const SyncPair pair = m_manager->syncPairs().value(0);
@@ -78,7 +80,8 @@ protected:
                     std::make_shared<SyncTemporaryRecord>(
                         privateFolder(), settingsFile, format, pair.id.toString(QUuid::WithoutBraces)),
                     steps(gate) };
-                const SyncRunReporter reporter(*m_manager, pair.id, std::make_shared<std::atomic_bool>(false));
+                const SyncRunReporter reporter(
+                    *m_manager, pair.id, std::make_shared<std::atomic_bool>(false));
                 SyncRun(std::move(setup), reporter).run([] {});
             },
             gates);
@@ -87,7 +90,8 @@ protected:
     // A run killed once the peer holds it where hold() asked (DeviceSide::holdNextUpload() and the
     // like). The hold is set, and looked at, where the peer keeps its state: the simulated MTP phone
     // lives on in the child's copy of it.
-    bool runKilledWhileHeld(const std::function<void()>& hold,
+    bool runKilledWhileHeld(
+        const std::function<void()>& hold,
         const std::function<SyncDownloadTarget::NoReplaceSteps(const std::function<void()>&)>& steps
         = [](const std::function<void()>&) { return SyncDownloadTarget::systemSteps(); })
     {
@@ -127,14 +131,15 @@ protected:
     QStringList hiddenLocalEntries() const
     {
         QStringList entries;
-        QDirIterator walk(localFolder(), QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator walk(localFolder(),
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
             QDirIterator::Subdirectories);
         while (walk.hasNext()) {
             const QString relative = QDir(localFolder()).relativeFilePath(walk.next());
             const QStringList names = relative.split('/');
-            const qsizetype hidden = std::find_if(names.cbegin(), names.cend(),
-                                         [](const QString& name) { return name.startsWith('.'); })
-                - names.cbegin();
+            const qsizetype hidden = std::find_if(names.cbegin(), names.cend(), [](const QString& name) {
+                return name.startsWith('.');
+            }) - names.cbegin();
             if (hidden == names.size() - 1)
                 entries.append(relative);
         }
@@ -146,7 +151,8 @@ protected:
     QStringList privateFiles() const
     {
         QStringList files;
-        QDirIterator walk(privateFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+        QDirIterator walk(
+            privateFolder(), QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
         while (walk.hasNext()) {
             const QString path = walk.next();
             if (!path.endsWith(SyncTemporaryRecordFile::suffix))

@@ -65,8 +65,8 @@ TEST_F(SyncTemporaryRecordComputerTest, AReservedNameIsRemovedOnlyWhileItStillHo
         { "still the empty file", true, {}, std::nullopt },
         { "recorded before the file, still empty", false, {}, std::nullopt },
         { "written into", true, [](const QString& path) { write(path, "the user's"); }, "the user's" },
-        { "recorded before the file, written into", false, [](const QString& path) { write(path, "the user's"); },
-            "the user's" },
+        { "recorded before the file, written into", false,
+            [](const QString& path) { write(path, "the user's"); }, "the user's" },
         { "another file in its place", true,
             [](const QString& path) {
                 QFile::remove(path);
@@ -134,7 +134,8 @@ TEST_F(SyncTemporaryRecordComputerTest, OnlyTheHiddenCopiesThatAnEndedRunRecorde
 
     QStringList expected { liveName, ".velmora-Us3rF1le" };
     expected.sort();
-    EXPECT_EQ(QDir(m_pairFolder.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
+    EXPECT_EQ(QDir(m_pairFolder.path())
+                  .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
         expected);
     EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
