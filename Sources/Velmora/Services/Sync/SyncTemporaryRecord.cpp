@@ -63,6 +63,10 @@ void SyncTemporaryRecord::end()
     } else {
         QStringList left(m_present.cbegin(), m_present.cend());
         left.sort();
+        for (QString& name : left) {
+            if (m_asideOf.contains(name))
+                name = SyncTemporaryRecordFile::asideEntry(name, m_asideOf.value(name));
+        }
         if (m_file->rewrite(m_root, left))
             ++m_writes;
     }
@@ -96,16 +100,25 @@ void SyncTemporaryRecord::note(const QString& remotePath)
     record(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
 }
 
+void SyncTemporaryRecord::noteAside(const QString& remotePath, const QString& target)
+{
+    const std::lock_guard lock(m_lock);
+    record(SyncPath::lastComponent(QDir::cleanPath(remotePath)), target);
+}
+
 void SyncTemporaryRecord::forget(const QString& remotePath)
 {
     const std::lock_guard lock(m_lock);
     m_present.remove(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
 }
 
-void SyncTemporaryRecord::record(const QString& name)
+void SyncTemporaryRecord::record(const QString& name, const QString& asideOf)
 {
+    if (!asideOf.isEmpty())
+        m_asideOf.insert(name, asideOf);
     if (!m_handedOut.contains(name)) {
-        const QStringList names { name };
+        const QStringList names { asideOf.isEmpty() ? name
+                                                    : SyncTemporaryRecordFile::asideEntry(name, asideOf) };
         if (m_file ? !m_file->append(names) : !(m_file = makeFile(names)))
             return; // unrecorded: a hidden file is then the only cost
         ++m_writes;
@@ -168,8 +181,9 @@ bool SyncTemporaryRecord::covers(const QString& recordRoot) const
     return cleaned == m_root || isBelowRoot(cleaned);
 }
 
-void SyncTemporaryRecord::removeLeftBehind(
-    const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile)
+bool SyncTemporaryRecord::removeLeftBehind(const QString& root, const QStringList& met,
+    const std::function<void(const QString&)>& deleteFile,
+    const std::function<bool(const QString& asidePath, const QString& targetPath)>& settleAside)
 {
     const std::lock_guard lock(m_lock);
     m_root = QDir::cleanPath(root);
@@ -180,6 +194,7 @@ void SyncTemporaryRecord::removeLeftBehind(
     // Records of the pair's earlier runs whose folder the scan went through, locked until handled.
     std::vector<std::unique_ptr<SyncTemporaryRecordFile>> earlier;
     QSet<QString> recorded;
+    QHash<QString, QString> asides;
     if (QFileInfo(m_folder).isDir()) {
         SyncTemporaryRecordFile::removeUnfinished(m_folder, m_pairKey);
         for (const QString& path : SyncTemporaryRecordFile::filesIn(m_folder, m_pairKey)) {
@@ -190,12 +205,36 @@ void SyncTemporaryRecord::removeLeftBehind(
                 continue;
             for (const QString& name : file->names())
                 recorded.insert(name);
+            asides.insert(file->asides());
             earlier.push_back(std::move(file));
         }
     }
     const EarlierVersionNames earlierVersion = readEarlierVersionNames(metPaths);
 
+    // Files aside first: one that gets its name back leaves the new copy's temporary file to go after it.
+    bool named = false;
     for (const QString& path : metPaths) {
+        const QString name = SyncPath::lastComponent(path);
+        if (!asides.contains(name))
+            continue;
+        const QString target = SyncPath::join(SyncPath::parent(path), asides.value(name));
+        try {
+            if (!settleAside)
+                throw VelmoraError::fileIOError(QStringLiteral("No way to settle it"));
+            if (settleAside(path, target)) {
+                named = true;
+                qCInfo(DiagnosticsLogger::shared().transfer, "%s has its name again", qUtf8Printable(target));
+            }
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not settle %s, aside from %s: %s",
+                qUtf8Printable(path), qUtf8Printable(target), error.what());
+            record(name, asides.value(name)); // for the next run
+        }
+    }
+
+    for (const QString& path : metPaths) {
+        if (asides.contains(SyncPath::lastComponent(path)))
+            continue;
         if (!recorded.contains(SyncPath::lastComponent(path)) && !earlierVersion.met.contains(path))
             continue;
         try {
@@ -213,6 +252,7 @@ void SyncTemporaryRecord::removeLeftBehind(
         file->remove();
     if (earlierVersion.changed)
         keepEarlierVersionNames(earlierVersion.kept);
+    return named;
 }
 
 SyncTemporaryRecord::EarlierVersionNames SyncTemporaryRecord::readEarlierVersionNames(

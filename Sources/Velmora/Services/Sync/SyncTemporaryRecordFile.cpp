@@ -128,7 +128,8 @@ bool SyncTemporaryRecordFile::append(const QStringList& names)
         warn("add to", m_path);
         return false;
     }
-    m_names.append(names);
+    for (const QString& line : names)
+        take(line);
     return true;
 }
 
@@ -139,7 +140,10 @@ bool SyncTemporaryRecordFile::rewrite(const QString& root, const QStringList& na
         return false;
     }
     m_root = root;
-    m_names = names;
+    m_names.clear();
+    m_asides.clear();
+    for (const QString& line : names)
+        take(line);
     return true;
 }
 
@@ -181,13 +185,33 @@ bool SyncTemporaryRecordFile::read()
     }
     const QList<QByteArray> lines = bytes.split('\n');
     m_root = QJsonDocument::fromJson(lines.value(0)).array().at(0).toString();
-    // A line cut short by a power cut is no name.
-    for (qsizetype index = 1; index < lines.size(); ++index) {
-        const QString name = QString::fromUtf8(lines[index]);
-        if (HiddenTemporaryName::isOne(name))
-            m_names.append(name);
-    }
+    for (qsizetype index = 1; index < lines.size(); ++index)
+        take(QString::fromUtf8(lines[index]));
     return true;
+}
+
+void SyncTemporaryRecordFile::take(const QString& line)
+{
+    if (HiddenTemporaryName::isOne(line)) {
+        m_names.append(line);
+        return;
+    }
+    if (!line.startsWith(QLatin1Char('[')))
+        return;
+    const QJsonArray entry = QJsonDocument::fromJson(line.toUtf8()).array();
+    const QString name = entry.at(0).toString();
+    const QString target = entry.at(1).toString();
+    if (entry.size() != 2 || !HiddenTemporaryName::isOne(name) || target.isEmpty()
+        || target.contains(QLatin1Char('/')))
+        return;
+    m_names.append(name);
+    m_asides.insert(name, target);
+}
+
+QString SyncTemporaryRecordFile::asideEntry(const QString& name, const QString& target)
+{
+    // JSON keeps a name with a line break on one line.
+    return QString::fromUtf8(QJsonDocument(QJsonArray { name, target }).toJson(QJsonDocument::Compact));
 }
 
 QByteArray SyncTemporaryRecordFile::contents(const QString& root, const QStringList& names)
