@@ -211,7 +211,10 @@ public:
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
     // total or 1). Over MTP the folder must exist ("Folder not found: <path>"); a file of the name there
     // is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
-    // the name is not ("Cannot replace the folder <path> with a file"). A local file written while it is
+    // the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
+    // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
+    // name, and fails with the step's error otherwise, the phone's file under its name again; where the
+    // phone went, the next session with it settles the replace. A local file written while it is
     // sent over MTP (its size or modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //

@@ -415,14 +415,11 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
             const std::vector<std::uint32_t> storages = client.getStorageIDs();
             if (std::find(storages.begin(), storages.end(), recorded.storageID) == storages.end())
                 continue; // another storage's, maybe one not inserted now
-            std::optional<quint32> folder = MTPHandleCache::rootHandle;
-            for (const QString& component : recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-                const std::optional<NamedEntry> entry
-                    = entryNamed(client, recorded.storageID, *folder, component.toStdString());
-                folder = entry && entry->isDirectory ? std::optional<quint32>(entry->handle) : std::nullopt;
-                if (!folder)
-                    break;
-            }
+            std::vector<std::string> components;
+            for (const QString& component : recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                components.push_back(component.toStdString());
+            const std::optional<quint32> folder
+                = MTPFileReplace::folderAt(client, recorded.storageID, MTPHandleCache::rootHandle, components);
             if (!folder) {
                 record->remove(); // gone with the folder
                 continue;

@@ -4,6 +4,7 @@
 #include "Platform/DiagnosticsLogger.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <exception>
 
@@ -41,10 +42,18 @@ void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled
         m_client.renameObject(made, m_names.name);
         m_client.deleteObject(existing);
     } catch (...) {
-        // What failed may have been done all the same: the phone's names tell.
+        // What failed without an answer may have been done all the same: the phone's names tell. A step
+        // the phone refused was not done, and the new file does not take the name after it.
+        bool refused = false;
+        try {
+            throw;
+        } catch (const MTPTransportError& error) {
+            refused = error.responseCode().has_value();
+        } catch (...) {
+        }
         qCInfo(DiagnosticsLogger::shared().mtp, "The replace of %s broke off; looking at the phone",
             m_names.name.c_str());
-        const Outcome outcome = settle(uploaded);
+        const Outcome outcome = settle(uploaded, !refused);
         settled = outcome != Outcome::unsettled && !m_leftovers;
         if (outcome == Outcome::replaced)
             return;
@@ -53,10 +62,10 @@ void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled
     settled = true;
 }
 
-MTPFileReplace::Outcome MTPFileReplace::settle(std::optional<std::uint32_t> newFile)
+MTPFileReplace::Outcome MTPFileReplace::settle(std::optional<std::uint32_t> newFile, bool mayFinish)
 {
     m_leftovers = false;
-    m_forwardFailed = false;
+    m_forwardFailed = !mayFinish;
     for (int round = 0; round < settleRounds; ++round) {
         try {
             return settleOnce(newFile);
@@ -120,6 +129,24 @@ void MTPFileReplace::removeCopy(std::uint32_t handle, const std::string& name)
             error.what());
         m_leftovers = true;
     }
+}
+
+std::optional<std::uint32_t> MTPFileReplace::folderAt(
+    MTPClient& client, std::uint32_t storageID, std::uint32_t top, const std::vector<std::string>& names)
+{
+    std::uint32_t folder = top;
+    for (const std::string& name : names) {
+        std::optional<std::uint32_t> found;
+        for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
+            const MTPObjectInfo info = client.getObjectInfo(child);
+            if (info.filename == name && info.isDirectory())
+                found = child;
+        }
+        if (!found)
+            return std::nullopt;
+        folder = *found;
+    }
+    return folder;
 }
 
 MTPFileReplace::Found MTPFileReplace::look()

@@ -4,6 +4,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 class MTPClient;
 
@@ -36,6 +37,12 @@ public:
 
     MTPFileReplace(MTPClient& client, std::uint32_t storageID, std::uint32_t folder, Names names);
 
+    // The folder that the names lead to from `top` (each the name of a folder in the one before); none
+    // when the phone shows that one is missing. Throws when the phone cannot tell: an object it cannot
+    // describe may be the one.
+    static std::optional<std::uint32_t> folderAt(MTPClient& client, std::uint32_t storageID,
+        std::uint32_t top, const std::vector<std::string>& names);
+
     // Replaces the file `existing` in the folder by what send() sends. Returns when the name holds the
     // new file, also when a step's answer was lost but the look shows the step done. Throws the step's
     // failure otherwise, with the old file under its name again wherever the phone could be asked;
@@ -43,9 +50,10 @@ public:
     void run(std::uint32_t existing, const Send& send, bool& settled);
 
     // Finishes or undoes a replace from the names the folder holds: the old file aside and nothing under
-    // the name, it gets its name back (or, when newFile is the whole new file's handle, that one takes
-    // the name), and the hidden copies that are left go once the name holds a file. Never throws.
-    Outcome settle(std::optional<std::uint32_t> newFile);
+    // the name, it gets its name back (or, when newFile is the whole new file's handle and mayFinish,
+    // that one takes the name), and the hidden copies that are left go once the name holds a file.
+    // Never throws.
+    Outcome settle(std::optional<std::uint32_t> newFile, bool mayFinish = true);
     // Whether the last settle() left a hidden copy it could not delete, for a later one.
     bool leftCopies() const { return m_leftovers; }
 
