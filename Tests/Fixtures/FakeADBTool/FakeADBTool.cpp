@@ -127,12 +127,13 @@ bool beginsWith(const std::vector<std::string>& arguments, const std::string& pr
 }
 
 // Whether this run is the first that meets the prefix whose answer is to be lost; it marks that.
-bool losesAnswer(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+bool losesAnswer(
+    const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
 {
     if (!config.losePrefix || !beginsWith(arguments, *config.losePrefix))
         return false;
-    const int marker = ::open(LocalFiles::join(folder, "fake-adb.lost").c_str(),
-        O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    const int marker = ::open(
+        LocalFiles::join(folder, "fake-adb.lost").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (marker < 0)
         return false;
     ::close(marker);

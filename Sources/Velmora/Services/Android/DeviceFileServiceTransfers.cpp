@@ -418,8 +418,8 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
             std::vector<std::string> components;
             for (const QString& component : recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
                 components.push_back(component.toStdString());
-            const std::optional<quint32> folder
-                = MTPFileReplace::folderAt(client, recorded.storageID, MTPHandleCache::rootHandle, components);
+            const std::optional<quint32> folder = MTPFileReplace::folderAt(
+                client, recorded.storageID, MTPHandleCache::rootHandle, components);
             if (!folder) {
                 record->remove(); // gone with the folder
                 continue;

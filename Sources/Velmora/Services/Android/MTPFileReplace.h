@@ -40,8 +40,8 @@ public:
     // The folder that the names lead to from `top` (each the name of a folder in the one before); none
     // when the phone shows that one is missing. Throws when the phone cannot tell: an object it cannot
     // describe may be the one.
-    static std::optional<std::uint32_t> folderAt(MTPClient& client, std::uint32_t storageID,
-        std::uint32_t top, const std::vector<std::string>& names);
+    static std::optional<std::uint32_t> folderAt(
+        MTPClient& client, std::uint32_t storageID, std::uint32_t top, const std::vector<std::string>& names);
 
     // Replaces the file `existing` in the folder by what send() sends. Returns when the name holds the
     // new file, also when a step's answer was lost but the look shows the step done. Throws the step's

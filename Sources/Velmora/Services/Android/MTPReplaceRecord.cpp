@@ -127,8 +127,8 @@ std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder
             qUtf8Printable(replace.name), error.what());
         return nullptr;
     }
-    const QString stem = stemOf(replace.deviceID) + QLatin1Char('-')
-        + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    const QString stem
+        = stemOf(replace.deviceID) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Written under a name no reader looks at, so that none ever reads it half made; the lock goes with
     // it to its own name.
     const QString unfinished = QDir(folder).filePath(QLatin1Char('.') + stem);
@@ -155,8 +155,8 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
 {
     std::vector<std::unique_ptr<MTPReplaceRecord>> records;
     const QDir directory(folder);
-    const QStringList names
-        = directory.entryList({ stemOf(deviceID) + QStringLiteral("-*") + QLatin1String(suffix) }, QDir::Files);
+    const QStringList names = directory.entryList(
+        { stemOf(deviceID) + QStringLiteral("-*") + QLatin1String(suffix) }, QDir::Files);
     for (const QString& name : names) {
         const QString path = directory.filePath(name);
         const int descriptor = openLocked(path, O_RDWR);
@@ -168,7 +168,8 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
             ::close(descriptor);
             continue;
         }
-        records.push_back(std::unique_ptr<MTPReplaceRecord>(new MTPReplaceRecord(descriptor, path, *replace)));
+        records.push_back(
+            std::unique_ptr<MTPReplaceRecord>(new MTPReplaceRecord(descriptor, path, *replace)));
     }
     return records;
 }
@@ -176,6 +177,6 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
 void MTPReplaceRecord::remove()
 {
     if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
-        qCWarning(DiagnosticsLogger::shared().mtp, "Could not remove the record %s: %s", qUtf8Printable(m_path),
-            std::strerror(errno));
+        qCWarning(DiagnosticsLogger::shared().mtp, "Could not remove the record %s: %s",
+            qUtf8Printable(m_path), std::strerror(errno));
 }

@@ -33,7 +33,8 @@ public:
     static std::unique_ptr<MTPReplaceRecord> create(const QString& folder, const Replace& replace);
     // The records of the device's replaces in folder that no running replace holds, each locked and read.
     // Files that cannot be read as a record are passed over.
-    static std::vector<std::unique_ptr<MTPReplaceRecord>> takeIdle(const QString& folder, const QString& deviceID);
+    static std::vector<std::unique_ptr<MTPReplaceRecord>> takeIdle(
+        const QString& folder, const QString& deviceID);
 
     ~MTPReplaceRecord(); // unlocks; the file stays unless remove() was called
 

@@ -57,7 +57,8 @@ protected:
     void loseAnswerOfTheRename(bool unplugged)
     {
         if (m_mtp) {
-            phone.injectFaultAfter(MTPOperationCode::setObjectPropValue, GetParam().rename == Rename::aside ? 0 : 1,
+            phone.injectFaultAfter(MTPOperationCode::setObjectPropValue,
+                GetParam().rename == Rename::aside ? 0 : 1,
                 unplugged ? SimulatedMTPResponder::Fault::unpluggedAfterActing
                           : SimulatedMTPResponder::Fault::answerLost);
             return;

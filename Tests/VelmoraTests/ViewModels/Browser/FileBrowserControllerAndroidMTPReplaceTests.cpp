@@ -106,8 +106,7 @@ TEST_P(FileBrowserControllerAndroidMTPReplaceTest, ThePhoneSeenAgainShowsTheFile
 
     EXPECT_EQ(pane->viewModel().errorMessage(), std::nullopt);
     EXPECT_EQ(shown(), QStringList({ row.newFileNamed ? "a.jpg=5" : "a.jpg=3", "b.jpg=4" }));
-    EXPECT_EQ(phoneTree(dcim),
-        QStringList({ row.newFileNamed ? "a.jpg=newer" : "a.jpg=old", "b.jpg=jpeg" }));
+    EXPECT_EQ(phoneTree(dcim), QStringList({ row.newFileNamed ? "a.jpg=newer" : "a.jpg=old", "b.jpg=jpeg" }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Steps, FileBrowserControllerAndroidMTPReplaceTest, ::testing::ValuesIn(unplugCases),

@@ -40,7 +40,10 @@ protected:
         phone.addFile(storage, dcim, "a.jpg", toBytes("old"));
     }
 
-    QUuid uploadNewFile() { return viewModel->enqueueUpload(localFile("a.jpg", "new"), "/sdcard/DCIM", nullptr, true, mtp); }
+    QUuid uploadNewFile()
+    {
+        return viewModel->enqueueUpload(localFile("a.jpg", "new"), "/sdcard/DCIM", nullptr, true, mtp);
+    }
 
     QStringList expectedTree() const
     {
