@@ -135,6 +135,19 @@ void FakeADB::holdNext(const QString& prefix, std::optional<qint64> afterBytes)
     writeConfig();
 }
 
+void FakeADB::loseAnswerOfNext(const QString& prefix, bool unplugged)
+{
+    QFile::remove(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.lost"));
+    m_losePrefix = prefix;
+    m_goneAfterLoss = unplugged;
+    writeConfig();
+}
+
+void FakeADB::plugInAgain()
+{
+    QFile::remove(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.gone"));
+}
+
 void FakeADB::setPhoneTimeZone(const QString& zone)
 {
     m_phoneTimeZone = zone;
@@ -271,6 +284,8 @@ void FakeADB::writeConfig() const
             config += ' ' + QByteArray::number(*m_gateAfterBytes);
         config += '\n';
     }
+    if (m_losePrefix)
+        config += "lose " + toolText(*m_losePrefix) + ' ' + QByteArray(m_goneAfterLoss ? "1" : "0") + '\n';
     if (m_phoneTimeZone)
         config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
     for (const QString& path : m_unreadable)

@@ -58,6 +58,12 @@ public:
     // push or pull waits instead once it has written that many bytes of file contents (a file of fewer
     // bytes passes); what it reads of its source after the wait is read then.
     void holdNext(const QString& prefix, std::optional<qint64> afterBytes = std::nullopt);
+    // The first run from now on whose arguments, joined by spaces, begin with prefix does its work on
+    // the phone and then loses its answer, as a run whose connection to the phone breaks at that moment
+    // (a USB time-out): its output is dropped and it fails ("adb: error: closed", 1). With unplugged,
+    // the phone is gone from then on (the tool finds no device) until plugInAgain().
+    void loseAnswerOfNext(const QString& prefix, bool unplugged = false);
+    void plugInAgain();
     // The phone's own time zone as a TZ value ("Asia/Tokyo", "<+09>-9"), in which its ls prints local
     // times; until set, the phone keeps this computer's zone as the tool finds it in its environment.
     void setPhoneTimeZone(const QString& zone);
@@ -117,6 +123,8 @@ private:
     std::optional<Interruption> m_interruption;
     std::optional<QString> m_gatePrefix;
     std::optional<qint64> m_gateAfterBytes;
+    std::optional<QString> m_losePrefix;
+    bool m_goneAfterLoss = false;
     std::optional<QString> m_phoneTimeZone;
     QStringList m_unreadable;
     bool m_tellsCaseApart = false;

@@ -279,8 +279,14 @@ void SimulatedMTPResponder::setUnknownObjectDataLength(bool unknown)
 
 void SimulatedMTPResponder::injectFault(MTPOperationCode operation, Fault fault, std::uint16_t responseCode)
 {
+    injectFaultAfter(operation, 0, fault, responseCode);
+}
+
+void SimulatedMTPResponder::injectFaultAfter(
+    MTPOperationCode operation, std::size_t passed, Fault fault, std::uint16_t responseCode)
+{
     std::lock_guard lock(m_mutex);
-    m_faults.emplace(rawValue(operation), std::make_pair(fault, responseCode));
+    m_faults.emplace(rawValue(operation), InjectedFault { fault, responseCode, passed });
 }
 
 SimulatedMTPResponder::TakenFault SimulatedMTPResponder::takeFault(std::uint16_t operation)
@@ -288,9 +294,13 @@ SimulatedMTPResponder::TakenFault SimulatedMTPResponder::takeFault(std::uint16_t
     const auto found = m_faults.find(operation);
     if (found == m_faults.end())
         return {};
-    const auto [fault, code] = found->second;
+    if (found->second.passed > 0) {
+        --found->second.passed;
+        return {};
+    }
+    const InjectedFault taken = found->second;
     m_faults.erase(found);
-    return { true, fault, code };
+    return { true, taken.fault, taken.responseCode };
 }
 
 void SimulatedMTPResponder::unplug()
@@ -497,6 +507,10 @@ void SimulatedMTPResponder::respond(
     // A refused operation changes nothing on the phone.
     const Answer answer = fault.is(Fault::errorResponse) ? Answer { std::nullopt, fault.responseCode, {} }
                                                          : handle(command, data);
+    if (fault.is(Fault::unpluggedAfterActing))
+        m_unplugged = true;
+    if (fault.is(Fault::answerLost) || fault.is(Fault::unpluggedAfterActing))
+        return;
     reply(transport, command, answer, fault);
 }
 

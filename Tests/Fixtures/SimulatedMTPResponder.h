@@ -44,6 +44,10 @@
 // name is refused (General Error), as the phone's mkdir fails; a rename onto such a name replaces the
 // file that holds it (a folder there refuses it), and a move onto one is refused.
 //
+// An answer can be lost after the phone has carried its command out (Fault::answerLost), or the phone
+// unplugged at that moment (Fault::unpluggedAfterActing): the command's work stands on the phone, and the
+// client only sees that no answer came.
+//
 // Each transport is given the phone's attachment ("<bus>.<address>", as the USB transport names it);
 // plugInAgain() makes a new one.
 class SimulatedMTPResponder {
@@ -63,6 +67,12 @@ public:
         wrongContainerType,
         // The data phase goes out but no response follows it.
         missingResponse,
+        // The phone carries the command out and no answer of it ever comes, as when a slow phone answers
+        // after the host stopped waiting (a USB time-out) or the answer is lost on the cable: the
+        // client's read of it times out.
+        answerLost,
+        // The phone carries the command out and is unplugged before it answers (see unplug()).
+        unpluggedAfterActing,
     };
 
     struct Command {
@@ -157,6 +167,9 @@ public:
     void setUnknownObjectDataLength(bool unknown);
     void injectFault(MTPOperationCode operation, Fault fault,
         std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
+    // The same for the operation's command that comes after `passed` others of it (0: the next one).
+    void injectFaultAfter(MTPOperationCode operation, std::size_t passed, Fault fault,
+        std::uint16_t responseCode = rawValue(MTPResponseCode::generalError));
     // The phone is unplugged: from now on every container sent to it fails, on every transport, as a
     // USB device that is gone (MTPTransportError::notConnected). A held command already on its way
     // is still answered.
@@ -250,7 +263,12 @@ private:
     std::atomic<std::uint32_t> m_address = 4;
     std::optional<PendingDataPhase> m_pendingDataPhase;
     std::optional<PendingSendObject> m_pendingSendObject;
-    std::multimap<std::uint16_t, std::pair<Fault, std::uint16_t>> m_faults;
+    struct InjectedFault {
+        Fault fault;
+        std::uint16_t responseCode;
+        std::size_t passed; // commands of the operation still to answer well first
+    };
+    std::multimap<std::uint16_t, InjectedFault> m_faults;
     std::vector<Command> m_commands;
     std::vector<std::uint32_t> m_cancelledTransactions;
     std::vector<std::string> m_violations;

@@ -118,10 +118,61 @@ void passGate(const std::string& folder)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
 }
 
+bool beginsWith(const std::vector<std::string>& arguments, const std::string& prefix)
+{
+    std::string joined;
+    for (size_t i = 0; i < arguments.size(); ++i)
+        joined += (i ? " " : "") + arguments[i];
+    return joined.compare(0, prefix.size(), prefix) == 0;
+}
+
+// Whether this run is the first that meets the prefix whose answer is to be lost; it marks that.
+bool losesAnswer(
+    const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+{
+    if (!config.losePrefix || !beginsWith(arguments, *config.losePrefix))
+        return false;
+    const int marker = ::open(
+        LocalFiles::join(folder, "fake-adb.lost").c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (marker < 0)
+        return false;
+    ::close(marker);
+    return true;
+}
+
+int play(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments);
+
+// A run whose answer is lost does its work on the phone, and then ends as adb does when its connection
+// to the phone breaks: nothing of the phone's output reaches its caller, and it fails.
 int answer(const std::string& folder, const std::vector<std::string>& arguments)
 {
     logInvocation(folder, arguments);
-    const ToolConfig config = ToolConfig::read(LocalFiles::join(folder, "fake-adb.conf"));
+    ToolConfig config = ToolConfig::read(LocalFiles::join(folder, "fake-adb.conf"));
+    const std::string gone = LocalFiles::join(folder, "fake-adb.gone");
+    if (::access(gone.c_str(), F_OK) == 0)
+        config.devices.clear(); // unplugged
+    if (!losesAnswer(folder, config, arguments))
+        return play(folder, config, arguments);
+    std::fflush(stdout);
+    const int nothing = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+    const int output = ::dup(STDOUT_FILENO);
+    ::dup2(nothing, STDOUT_FILENO);
+    play(folder, config, arguments);
+    std::fflush(stdout);
+    ::dup2(output, STDOUT_FILENO);
+    ::close(output);
+    ::close(nothing);
+    if (config.goneAfterLoss) {
+        const int marker = ::open(gone.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666);
+        if (marker >= 0)
+            ::close(marker);
+    }
+    ToolOutput::err("adb: error: closed");
+    return 1;
+}
+
+int play(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+{
     const bool gated = meetsGate(config, arguments);
     if (gated && !config.gateAfterBytes)
         passGate(folder);

@@ -125,6 +125,9 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.gatePrefix = fields.text();
                 if (!fields.atEnd())
                     config.gateAfterBytes = fields.integer();
+            } else if (keyword == "lose") {
+                config.losePrefix = fields.text();
+                config.goneAfterLoss = fields.integer() != 0;
             } else if (keyword == "timezone") {
                 config.timeZone = fields.text();
             } else if (keyword == "unreadable") {

@@ -21,6 +21,10 @@ namespace fakeadb {
 //                                          with the prefix waits before it acts, or, given a count,
 //                                          once a push or pull has written that many bytes of file
 //                                          contents (see FakeADB::holdNext)
+//   lose <prefix> <gone>                   the first run whose arguments, joined by spaces, begin
+//                                          with the prefix does its work and then loses its answer;
+//                                          with gone 1 the phone is unplugged then, until the test
+//                                          plugs it in again (see FakeADB::loseAnswerOfNext)
 //   timezone <text>                        the phone's own time zone, as a TZ value
 //   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
 //   exactcase                              the storage tells names apart by letter case (by default it
@@ -47,6 +51,8 @@ struct ToolConfig {
     std::optional<Interruption> interruption;
     std::optional<std::string> gatePrefix;
     std::optional<long long> gateAfterBytes;
+    std::optional<std::string> losePrefix;
+    bool goneAfterLoss = false;
     std::optional<std::string> timeZone;
     std::vector<std::string> unreadable; // phone paths
     bool ignoresCase = true;

@@ -197,6 +197,8 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
 {
     try {
         PrivateFolder::ensure(dependencies.privateRoot);
+        m_replaceRecordFolder
+            = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
         const QString staging
             = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(stagingFolderName);
         PrivateFolder::ensure(staging);
@@ -246,6 +248,7 @@ std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& d
     auto client = std::make_unique<MTPClient>(transport);
     client->openSession(sessionID);
     m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
+    settleEarlierReplaces(*client, device);
     return client;
 }
 

@@ -56,6 +56,8 @@ public:
 
     // The name of the folder for files staged for dragging and previewing.
     static constexpr const char* stagingFolderName = "VelmoraAndroidStaging";
+    // The name of the folder of the records of replaces over MTP that have not ended.
+    static constexpr const char* replaceRecordFolderName = "mtp-replaces";
     // Status-form commands (mkdir, rm, mv) may work through a large tree on the phone.
     static constexpr std::chrono::milliseconds fileCommandTimeLimit { 600000 };
     // dumpsys and df answer at once; the device manager waits for them on every refresh.
@@ -212,7 +214,10 @@ public:
     // (PhoneFolderNames): a name held in another letter case is taken. Over MTP the folder must exist
     // ("Folder not found: <path>"), and is looked at before the file goes; a file of the name there is
     // replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
-    // the name is not ("Cannot replace the folder <path> with a file"). A local file written while it is
+    // the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
+    // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
+    // name, and fails with the step's error otherwise, the phone's file under its name again; where the
+    // phone went, the next session with it settles the replace. A local file written while it is
     // sent over MTP (its size or modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //
@@ -367,12 +372,17 @@ private:
     // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
     // (0 when the phone does not name it).
     using SendFile = std::function<quint32(const std::string& objectName)>;
-    // Puts the file that send() sends in place of the phone's file `existing` in `folder`, named `name`:
-    // sent under a hidden temporary name, the phone's file renamed aside under another, the new one
-    // given the name, the old one deleted. The phone's file keeps its name until the new one has all of
-    // its bytes, and gets it back should the new one not take it.
-    void replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
-        const QString& name, const SendFile& send);
+    // Puts the file that send() sends in place of the phone's file `existing` in `folder` (folderPath,
+    // normalised), named `name` (MTPFileReplace), recorded until it has ended (MTPReplaceRecord). The
+    // phone's file keeps its name until the new one has all of its bytes, and gets it back should the
+    // new one not take it; a step whose answer is lost is judged by a look at the folder.
+    void replaceOverMTP(MTPClient& client, const DeviceInfo& device, quint32 storageID,
+        const QString& folderPath, quint32 folder, quint32 existing, const QString& name,
+        const SendFile& send);
+    // Finishes or undoes the replaces on this phone that earlier sessions recorded and did not end (the
+    // phone went midway), so that each file is found under its own name again. Failures are logged;
+    // what could not be settled stays recorded for the next session.
+    void settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const;
     // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
     static void deleteQuietly(
         MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
@@ -393,6 +403,8 @@ private:
     // Mutable: opening a session (in const operations too) may find a re-plugged phone's handles stale.
     mutable MTPHandleCache m_handleCache;
     std::optional<QString> m_stagingDirectory;
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a private root.
+    std::optional<QString> m_replaceRecordFolder;
     ADBTransferProcess::Clock m_clock;
     std::chrono::milliseconds m_stagingWait;
     // Last, so that it goes first: its running copies use the members above.

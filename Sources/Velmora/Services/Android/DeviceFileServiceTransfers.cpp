@@ -11,6 +11,8 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
+#include "Services/Android/MTPFileReplace.h"
+#include "Services/Android/MTPReplaceRecord.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPLocalFileReader.h>
@@ -390,45 +392,69 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
             closeQuietly(*client);
             throw folderInTheWay(uploadTarget(parent, name));
         }
-        replaceOverMTP(*client, storageID, parentHandle, existing->handle, name, send);
+        replaceOverMTP(
+            *client, device, storageID, normalizePath(parent), parentHandle, existing->handle, name, send);
     }
     closeQuietly(*client);
     if (progress)
         progress(sent, sent);
 }
 
-void DeviceFileService::replaceOverMTP(MTPClient& client, quint32 storageID, quint32 folder, quint32 existing,
-    const QString& name, const SendFile& send)
+void DeviceFileService::replaceOverMTP(MTPClient& client, const DeviceInfo& device, quint32 storageID,
+    const QString& folderPath, quint32 folder, quint32 existing, const QString& name, const SendFile& send)
 {
-    const std::string temporaryName = HiddenTemporaryName::make().toStdString();
-    quint32 uploaded = send(temporaryName);
-    if (uploaded == 0) {
-        const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, temporaryName);
-        if (!found)
-            throw VelmoraError::fileIOError(
-                QStringLiteral("The phone did not keep the upload of %1").arg(name));
-        uploaded = found->handle;
-    }
-    const std::string asideName = HiddenTemporaryName::make().toStdString();
+    const MTPFileReplace::Names names { name.toStdString(), HiddenTemporaryName::make().toStdString(),
+        HiddenTemporaryName::make().toStdString() };
+    // Written before the phone is touched: should the phone go midway, the record tells the next session
+    // with it which hidden names belong to the name.
+    std::unique_ptr<MTPReplaceRecord> record;
+    if (m_replaceRecordFolder)
+        record = MTPReplaceRecord::create(*m_replaceRecordFolder,
+            { device.udid, storageID, folderPath, name, QString::fromStdString(names.temporaryName),
+                QString::fromStdString(names.asideName) });
+    MTPFileReplace replace(client, storageID, folder, names);
+    bool settled = false;
     try {
-        client.renameObject(existing, asideName);
+        replace.run(existing, send, settled);
     } catch (...) {
-        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
+        if (record && settled)
+            record->remove();
         throw;
     }
-    try {
-        client.renameObject(uploaded, name.toStdString());
-    } catch (...) {
+    if (record && settled)
+        record->remove();
+}
+
+void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const
+{
+    if (!m_replaceRecordFolder)
+        return;
+    for (const std::unique_ptr<MTPReplaceRecord>& record :
+        MTPReplaceRecord::takeIdle(*m_replaceRecordFolder, device.udid)) {
+        const MTPReplaceRecord::Replace& recorded = record->replace();
         try {
-            client.renameObject(existing, name.toStdString());
+            const std::vector<std::uint32_t> storages = client.getStorageIDs();
+            if (std::find(storages.begin(), storages.end(), recorded.storageID) == storages.end())
+                continue; // another storage's, maybe one not inserted now
+            std::vector<std::string> components;
+            for (const QString& component : recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+                components.push_back(component.toStdString());
+            const std::optional<quint32> folder = MTPFileReplace::folderAt(
+                client, recorded.storageID, MTPHandleCache::rootHandle, components);
+            if (!folder) {
+                record->remove(); // gone with the folder
+                continue;
+            }
+            MTPFileReplace replace(client, recorded.storageID, *folder,
+                { recorded.name.toStdString(), recorded.temporaryName.toStdString(),
+                    recorded.asideName.toStdString() });
+            if (replace.settle(std::nullopt) != MTPFileReplace::Outcome::unsettled && !replace.leftCopies())
+                record->remove();
         } catch (const std::exception& error) {
-            qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
-                qUtf8Printable(name), asideName.c_str(), error.what());
+            qCWarning(DiagnosticsLogger::shared().mtp, "Could not look for the replace of %s: %s",
+                qUtf8Printable(recorded.name), error.what());
         }
-        deleteQuietly(client, storageID, folder, uploaded, temporaryName);
-        throw;
     }
-    deleteQuietly(client, storageID, folder, existing, asideName);
 }
 
 void DeviceFileService::deleteQuietly(

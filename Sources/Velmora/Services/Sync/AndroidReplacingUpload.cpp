@@ -163,11 +163,18 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     const QString& remoteName, SyncTemporaryRecord* record, Target target)
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
+    const QString temporaryName = SyncPath::lastComponent(temporaryPath);
     // The phone's storage holds one file of a name in any letter case.
     const std::optional<FileItem> existing
         = PhoneFolderNames::entryHolding(m_service.listDirectory(folder, m_device), remoteName);
     if (!existing) {
-        m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
+        try {
+            m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
+        } catch (...) {
+            if (settleAfterFailure(folder, remoteName, temporaryName, {}, record) == Placed::yes)
+                return;
+            throw;
+        }
         return;
     }
     // The caller's last look found the name free: what holds it now arrived since, and is not ours to
@@ -178,25 +185,88 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
         throw VelmoraError::fileIOError(
             QStringLiteral("Cannot replace the folder %1 with a file").arg(targetPath));
     const QString asideName = HiddenTemporaryName::make();
-    m_service.renameItem(*existing, asideName, m_device);
     const QString asidePath = SyncPath::join(folder, asideName);
+    // Recorded with its name before it is moved: should the run end before it is settled, the next run
+    // gives it its name back, or deletes it once the new file holds the name.
+    if (record)
+        record->noteAside(asidePath, remoteName);
     try {
+        m_service.renameItem(*existing, asideName, m_device);
         m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
     } catch (...) {
+        if (settleAfterFailure(folder, remoteName, temporaryName, asideName, record) == Placed::yes)
+            return;
+        throw;
+    }
+    if (removeQuietly(asidePath) && record)
+        record->forget(asidePath);
+}
+
+AndroidReplacingUpload::Placed AndroidReplacingUpload::settleAfterFailure(const QString& folder,
+    const QString& remoteName, const QString& temporaryName, const QString& asideName,
+    SyncTemporaryRecord* record)
+{
+    bool named = false;
+    bool temporary = false;
+    bool aside = false;
+    try {
+        for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt)) {
+            named = named || PhoneFolderNames::isSameName(item.name, remoteName);
+            temporary = temporary || item.name == temporaryName;
+            aside = aside || (!asideName.isEmpty() && item.name == asideName);
+        }
+    } catch (const std::exception& error) {
+        qCWarning(DiagnosticsLogger::shared().transfer, "Could not look at %s after a failed placing: %s",
+            qUtf8Printable(folder), error.what());
+        return Placed::no;
+    }
+    const QString asidePath = SyncPath::join(folder, asideName);
+    const QString targetPath = SyncPath::join(folder, remoteName);
+    if (aside && !named && temporary) {
+        // The phone's file went aside and the whole copy did not take the name: it takes it now.
+        try {
+            m_service.renameItem(itemAt(SyncPath::join(folder, temporaryName)), remoteName, m_device);
+            named = true;
+            temporary = false;
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not name the copy %s: %s",
+                qUtf8Printable(targetPath), error.what());
+        }
+    }
+    if (aside && !named) {
         try {
             m_service.renameItem(itemAt(asidePath), remoteName, m_device);
         } catch (const std::exception& error) {
             qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
                 qUtf8Printable(targetPath), qUtf8Printable(asidePath), error.what());
+            return Placed::no;
         }
-        throw;
+        aside = false;
+        if (record)
+            record->forget(asidePath);
+        qCInfo(DiagnosticsLogger::shared().transfer, "%s has its name again", qUtf8Printable(targetPath));
     }
-    // The file aside is noted only now that the new one holds its name: until then it may be the only
-    // copy of the phone's file, which no clean-up may remove.
-    if (record)
-        record->note(asidePath);
-    if (removeQuietly(asidePath) && record)
+    // The copy holds the name once its temporary file is gone and a file has the name.
+    const bool placed = named && !temporary;
+    if (placed && aside && removeQuietly(asidePath) && record)
         record->forget(asidePath);
+    return placed ? Placed::yes : Placed::no;
+}
+
+bool AndroidReplacingUpload::settleAside(const QString& asidePath, const QString& targetPath)
+{
+    const QString folder = SyncPath::parent(targetPath);
+    const QString name = SyncPath::lastComponent(targetPath);
+    for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt)) {
+        if (!PhoneFolderNames::isSameName(item.name, name))
+            continue;
+        if (item.isDirectory)
+            throw VelmoraError::fileIOError(QStringLiteral("A folder holds the name %1").arg(targetPath));
+        m_service.deleteFile(itemAt(asidePath), m_device);
+        return false;
+    }
+    m_service.renameItem(itemAt(asidePath), name, m_device);
+    return true;
 }
 
 bool AndroidReplacingUpload::removeQuietly(const QString& path)

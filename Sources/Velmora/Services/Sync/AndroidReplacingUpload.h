@@ -17,6 +17,11 @@ class SyncUploadSource;
 // take its name), since the file service renames only onto free names. A failed upload leaves at most
 // a hidden file behind, which no sync scan takes for a file; it is removed when the phone lets it.
 //
+// A rename may be carried out by the phone while its answer is lost (a slow phone's time-out, a cable
+// pulled): a failed step is judged by a listing of the folder, never taken for "nothing happened". The
+// file aside is recorded with its name before it is moved, so that a run that could not look leaves the
+// next run to give it its name back, or to delete it once the new one holds the name.
+//
 // The file service names an uploaded file after the local one, so the local file is given the
 // temporary name first: as a hard link beside it (no copy), or, where the file system refuses that, as
 // a copy in the private temporary folder (the record's, when given). Both are made from the open file, never
@@ -52,7 +57,20 @@ public:
     // An item that the file service finds by its path alone.
     static FileItem itemAt(const QString& path, qint64 size = 0);
 
+    // A file an earlier placing renamed aside from targetPath (in the same folder) and did not finish
+    // with: deleted when a file holds that name, otherwise given the name back (true). Throws when it
+    // can do neither (a folder holds the name, or the phone cannot be asked), so that it stays recorded.
+    bool settleAside(const QString& asidePath, const QString& targetPath);
+
 private:
+    // How a placing stands after a step failed, as a listing of its folder shows it.
+    enum class Placed { yes, no };
+    // After a step of the placing failed, which may have been carried out all the same (its answer
+    // lost): finishes the placing where the phone's file is aside and the copy whole under its temporary
+    // name, and gives the file aside its name back where the copy could not take it. Throws when the
+    // folder cannot be listed: the caller's failure then stands, and the record keeps what is aside.
+    Placed settleAfterFailure(const QString& folder, const QString& remoteName, const QString& temporaryName,
+        const QString& asideName, SyncTemporaryRecord* record);
     // Renames the uploaded temporary file to remoteName in folder, moving a file there aside first where
     // target lets it be replaced.
     void placeOver(const QString& temporaryPath, const QString& folder, const QString& remoteName,

@@ -80,12 +80,15 @@ SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
         remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
-void AndroidSyncBackend::removeLeftoverTemporaries()
+bool AndroidSyncBackend::removeLeftoverTemporaries()
 {
     const QStringList met = std::exchange(m_leftovers, {});
-    if (m_temporaries)
-        m_temporaries->removeLeftBehind(
-            m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); });
+    return m_temporaries
+        && m_temporaries->removeLeftBehind(
+            m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); },
+            [this](const QString& asidePath, const QString& targetPath) {
+                return m_upload.settleAside(asidePath, targetPath);
+            });
 }
 
 bool AndroidSyncBackend::areFilesMatching(

@@ -37,7 +37,7 @@ public:
 
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
     QStringList scannedFolders() const override { return m_folders; }
-    void removeLeftoverTemporaries() override;
+    bool removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
     // Only the adb tool reads a file's first bytes; MTP gives no sample.

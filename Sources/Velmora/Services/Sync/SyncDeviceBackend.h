@@ -47,8 +47,10 @@ public:
     virtual QStringList scannedFolders() const { return {}; }
     // Deletes the hidden temporary files of copies cut short (a phone detached midway, the application
     // ended) that the last scan met below its root and the temporary record holds; nothing else is
-    // touched, and nothing without a record. Never throws: failures are logged.
-    virtual void removeLeftoverTemporaries() = 0;
+    // touched, and nothing without a record. A recorded file that a placing renamed aside gets its name
+    // back where that name holds nothing. Never throws: failures are logged. True when a file got its
+    // name back, so that the scan no longer shows the folder as it is.
+    virtual bool removeLeftoverTemporaries() = 0;
     // Where the run's uploads note their hidden temporaries before they start (SyncTemporaryRecord).
     virtual void useTemporaryRecord(std::shared_ptr<SyncTemporaryRecord> record)
     {

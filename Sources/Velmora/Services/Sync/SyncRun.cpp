@@ -223,7 +223,9 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     scanBothSides(backend, prepared, &localTemporaries);
     if (m_setup.temporaries)
         m_setup.temporaries->removeLeftBehindOnComputer(localTemporaries);
-    backend.removeLeftoverTemporaries();
+    // A file given its name back was missing from the scan, which would take it for deleted.
+    if (backend.removeLeftoverTemporaries())
+        scanBothSides(backend, prepared);
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
     prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);

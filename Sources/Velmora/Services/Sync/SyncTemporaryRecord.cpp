@@ -71,6 +71,10 @@ void SyncTemporaryRecord::end()
     } else {
         QStringList left(m_present.cbegin(), m_present.cend());
         left.sort();
+        for (QString& name : left) {
+            if (m_asideOf.contains(name))
+                name = SyncTemporaryRecordFile::asideEntry(name, m_asideOf.value(name));
+        }
         if (m_file->rewrite(m_root, left, m_reservations.values()))
             ++m_writes;
     }
@@ -102,6 +106,12 @@ void SyncTemporaryRecord::note(const QString& remotePath)
 {
     const std::lock_guard lock(m_lock);
     record(SyncPath::lastComponent(QDir::cleanPath(remotePath)));
+}
+
+void SyncTemporaryRecord::noteAside(const QString& remotePath, const QString& target)
+{
+    const std::lock_guard lock(m_lock);
+    record(SyncPath::lastComponent(QDir::cleanPath(remotePath)), target);
 }
 
 void SyncTemporaryRecord::forget(const QString& remotePath)
@@ -145,10 +155,13 @@ QString SyncTemporaryRecord::privateCopyFolder() const
     return QDir(m_folder).filePath(QStringLiteral("copies"));
 }
 
-void SyncTemporaryRecord::record(const QString& name)
+void SyncTemporaryRecord::record(const QString& name, const QString& asideOf)
 {
+    if (!asideOf.isEmpty())
+        m_asideOf.insert(name, asideOf);
     if (!m_handedOut.contains(name)) {
-        const QStringList names { name };
+        const QStringList names { asideOf.isEmpty() ? name
+                                                    : SyncTemporaryRecordFile::asideEntry(name, asideOf) };
         if (m_file ? !m_file->append(names) : !(m_file = makeFile(names)))
             return; // unrecorded: a hidden file is then the only cost
         ++m_writes;
@@ -311,8 +324,9 @@ void SyncTemporaryRecord::removeLeftBehindOnComputer(const QStringList& met)
     }
 }
 
-void SyncTemporaryRecord::removeLeftBehind(
-    const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile)
+bool SyncTemporaryRecord::removeLeftBehind(const QString& root, const QStringList& met,
+    const std::function<void(const QString&)>& deleteFile,
+    const std::function<bool(const QString& asidePath, const QString& targetPath)>& settleAside)
 {
     const std::lock_guard lock(m_lock);
     m_root = QDir::cleanPath(root);
@@ -331,13 +345,38 @@ void SyncTemporaryRecord::removeLeftBehind(
     }
     m_earlier.clear();
     QSet<QString> recorded;
+    QHash<QString, QString> asides;
     for (const std::unique_ptr<SyncTemporaryRecordFile>& file : earlier) {
         for (const QString& name : file->names())
             recorded.insert(name);
+        asides.insert(file->asides());
     }
     const EarlierVersionNames earlierVersion = readEarlierVersionNames(metPaths);
 
+    // Files aside first: one that gets its name back leaves the new copy's temporary file to go after it.
+    bool named = false;
     for (const QString& path : metPaths) {
+        const QString name = SyncPath::lastComponent(path);
+        if (!asides.contains(name))
+            continue;
+        const QString target = SyncPath::join(SyncPath::parent(path), asides.value(name));
+        try {
+            if (!settleAside)
+                throw VelmoraError::fileIOError(QStringLiteral("No way to settle it"));
+            if (settleAside(path, target)) {
+                named = true;
+                qCInfo(DiagnosticsLogger::shared().transfer, "%s has its name again", qUtf8Printable(target));
+            }
+        } catch (const std::exception& error) {
+            qCWarning(DiagnosticsLogger::shared().transfer, "Could not settle %s, aside from %s: %s",
+                qUtf8Printable(path), qUtf8Printable(target), error.what());
+            record(name, asides.value(name)); // for the next run
+        }
+    }
+
+    for (const QString& path : metPaths) {
+        if (asides.contains(SyncPath::lastComponent(path)))
+            continue;
         if (!recorded.contains(SyncPath::lastComponent(path)) && !earlierVersion.met.contains(path))
             continue;
         try {
@@ -355,6 +394,7 @@ void SyncTemporaryRecord::removeLeftBehind(
         file->remove();
     if (earlierVersion.changed)
         keepEarlierVersionNames(earlierVersion.kept);
+    return named;
 }
 
 SyncTemporaryRecord::EarlierVersionNames SyncTemporaryRecord::readEarlierVersionNames(

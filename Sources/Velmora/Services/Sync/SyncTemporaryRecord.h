@@ -62,6 +62,10 @@ public:
     // Records a hidden file below the run's folder; one write for a name that newName() did not give,
     // none for one it gave.
     void note(const QString& remotePath);
+    // Records the phone's file at `target` (a name in the same folder) before it is renamed aside to the
+    // hidden remotePath; one write. Until the new file holds the name, the one aside may be the only
+    // copy: an earlier run's aside is never simply deleted (see removeLeftBehind()).
+    void noteAside(const QString& remotePath, const QString& target);
     // The file is gone from the device (or, for a name newName() gave, from the computer).
     void forget(const QString& remotePath);
 
@@ -90,8 +94,14 @@ public:
     // runs recorded, and drops their records. What cannot be deleted is kept in this run's record; what
     // the scan did not meet below root is gone. Records of runs still going on, and records of other
     // folders, are left alone. Failures are logged.
-    void removeLeftBehind(
-        const QString& root, const QStringList& met, const std::function<void(const QString&)>& deleteFile);
+    //
+    // A recorded file aside is handed, first, to settleAside with the path of the name it had, which
+    // deletes it when that name holds a file again and otherwise gives it its name back (true), and
+    // throws when it can do neither; without settleAside it stays recorded. True when a file got its
+    // name back: the folder no longer lists what the scan saw.
+    bool removeLeftBehind(const QString& root, const QStringList& met,
+        const std::function<void(const QString&)>& deleteFile,
+        const std::function<bool(const QString& asidePath, const QString& targetPath)>& settleAside = {});
 
     // The run has ended: its file goes, or keeps only the names that were not forgotten, and is let go.
     // Names given later are not recorded.
@@ -112,8 +122,9 @@ private:
     // Writes the next batch of names, making the run's file when there is none; false when it cannot.
     bool addBatch();
     std::unique_ptr<SyncTemporaryRecordFile> makeFile(const QStringList& names);
-    // Writes name to the run's file unless it is there, and counts it as present.
-    void record(const QString& name);
+    // Writes name (with the name it had, for a file aside) to the run's file unless it is there, and
+    // counts it as present.
+    void record(const QString& name, const QString& asideOf = {});
     bool isBelowRoot(const QString& path) const;
     bool covers(const QString& recordRoot) const;
     // Takes every idle record of the pair's earlier runs into m_earlier.
@@ -141,6 +152,7 @@ private:
     QHash<QString, SyncTemporaryRecordFile::Reservation> m_reservations; // may still hold the empty file
     std::vector<std::unique_ptr<SyncTemporaryRecordFile>> m_earlier; // taken, not handled yet
     bool m_tookEarlier = false;
+    QHash<QString, QString> m_asideOf; // files aside: the names they had
     int m_writes = 0;
 
     static std::mutex s_settingsLock;

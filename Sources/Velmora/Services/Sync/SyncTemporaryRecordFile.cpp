@@ -129,7 +129,8 @@ bool SyncTemporaryRecordFile::append(const QStringList& names)
         warn("add to", m_path);
         return false;
     }
-    m_names.append(names);
+    for (const QString& line : names)
+        take(line);
     return true;
 }
 
@@ -152,7 +153,10 @@ bool SyncTemporaryRecordFile::rewrite(
         return false;
     }
     m_root = root;
-    m_names = names;
+    m_names.clear();
+    m_asides.clear();
+    for (const QString& line : names)
+        take(line);
     m_reservations = reservations;
     return true;
 }
@@ -223,11 +227,33 @@ bool SyncTemporaryRecordFile::read()
             keep(reservation);
             continue;
         }
-        const QString name = QString::fromUtf8(lines[index]);
-        if (HiddenTemporaryName::isOne(name))
-            m_names.append(name);
+        take(QString::fromUtf8(lines[index]));
     }
     return true;
+}
+
+void SyncTemporaryRecordFile::take(const QString& line)
+{
+    if (HiddenTemporaryName::isOne(line)) {
+        m_names.append(line);
+        return;
+    }
+    if (!line.startsWith(QLatin1Char('[')))
+        return;
+    const QJsonArray entry = QJsonDocument::fromJson(line.toUtf8()).array();
+    const QString name = entry.at(0).toString();
+    const QString target = entry.at(1).toString();
+    if (entry.size() != 2 || !HiddenTemporaryName::isOne(name) || target.isEmpty()
+        || target.contains(QLatin1Char('/')))
+        return;
+    m_names.append(name);
+    m_asides.insert(name, target);
+}
+
+QString SyncTemporaryRecordFile::asideEntry(const QString& name, const QString& target)
+{
+    // JSON keeps a name with a line break on one line.
+    return QString::fromUtf8(QJsonDocument(QJsonArray { name, target }).toJson(QJsonDocument::Compact));
 }
 
 QByteArray SyncTemporaryRecordFile::line(const Reservation& reservation)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -8,7 +9,8 @@
 #include <optional>
 
 // One sync run's list of hidden temporary names on disk: the device folder that the run copies into on the
-// first line (as a JSON array of one string, so that any path fits on a line), then one name per line.
+// first line (as a JSON array of one string, so that any path fits on a line), then one name per line. A
+// file renamed aside has a line of its own, a JSON array of its hidden name and the name it had.
 // A name of the computer that a download reserved (Reservation) takes a line of its own, a JSON object;
 // readers that know only names pass over it.
 // The file is locked (flock) for as long as its run holds it open, and only then; a file that is not
@@ -53,6 +55,11 @@ public:
     // As read by takeIdle(), or given to create(); an empty root stands for any folder.
     const QString& root() const { return m_root; }
     const QStringList& names() const { return m_names; }
+    // The names among names() that are files renamed aside, each with the name it had in its folder.
+    const QHash<QString, QString>& asides() const { return m_asides; }
+    // The line that records a file renamed aside under `name` from `target` (its name in the same
+    // folder), to be given to append() or rewrite() in place of a plain name.
+    static QString asideEntry(const QString& name, const QString& target);
     // The last line of each reserved path.
     const QList<Reservation>& reservations() const { return m_reservations; }
 
@@ -76,10 +83,14 @@ private:
     static QByteArray contents(
         const QString& root, const QStringList& names, const QList<Reservation>& reservations);
     static QByteArray line(const Reservation& reservation);
+    // Takes one line (a name, or an asideEntry()) into the names and asides; a line cut short by a power
+    // cut is no name.
+    void take(const QString& line);
 
     const int m_descriptor;
     QString m_path;
     QString m_root;
     QStringList m_names;
     QList<Reservation> m_reservations;
+    QHash<QString, QString> m_asides;
 };

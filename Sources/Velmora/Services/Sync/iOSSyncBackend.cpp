@@ -54,11 +54,11 @@ SyncFileMap iOSSyncBackend::scanDirectory(const QString& remoteRoot)
         remoteRoot, [this](const QString& folder) { return listFolder(folder); }, &m_leftovers, &m_folders);
 }
 
-void iOSSyncBackend::removeLeftoverTemporaries()
+bool iOSSyncBackend::removeLeftoverTemporaries()
 {
     const QStringList met = std::exchange(m_leftovers, {});
-    if (m_temporaries)
-        m_temporaries->removeLeftBehind(
+    return m_temporaries
+        && m_temporaries->removeLeftBehind(
             m_scannedRoot, met, [this](const QString& path) { deleteRemoteFile(path); });
 }
 

@@ -29,7 +29,7 @@ public:
     QString listedRoot(const QString& remoteRoot) override;
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
     QStringList scannedFolders() const override { return m_folders; }
-    void removeLeftoverTemporaries() override;
+    bool removeLeftoverTemporaries() override;
     bool areFilesMatching(
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,

@@ -568,7 +568,7 @@ public:
     {
         return m_real->areFilesMatching(localPath, remotePath, localSize, remoteSize);
     }
-    void removeLeftoverTemporaries() override { m_real->removeLeftoverTemporaries(); }
+    bool removeLeftoverTemporaries() override { return m_real->removeLeftoverTemporaries(); }
     void useTemporaryRecord(std::shared_ptr<SyncTemporaryRecord> record) override
     {
         m_real->useTemporaryRecord(std::move(record));

@@ -1,0 +1,182 @@
+#include "MTPReplaceRecord.h"
+
+#include "Bridge/VelmoraError.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Platform/PrivateFolder.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+namespace {
+
+int openLocked(const QString& path, int flags)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return -1;
+    int status;
+    do
+        status = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    while (status != 0 && errno == EINTR);
+    if (status != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
+
+bool writeAll(int descriptor, const QByteArray& bytes)
+{
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
+std::optional<QByteArray> readAll(int descriptor)
+{
+    QByteArray bytes;
+    char buffer[4096];
+    for (off_t offset = 0;;) {
+        const ssize_t count = ::pread(descriptor, buffer, sizeof buffer, offset);
+        if (count < 0 && errno == EINTR)
+            continue;
+        if (count < 0)
+            return std::nullopt;
+        if (count == 0)
+            return bytes;
+        bytes.append(buffer, count);
+        offset += count;
+    }
+}
+
+QByteArray encoded(const MTPReplaceRecord::Replace& replace)
+{
+    return QJsonDocument(QJsonObject {
+                             { QStringLiteral("device"), replace.deviceID },
+                             { QStringLiteral("storage"), qint64(replace.storageID) },
+                             { QStringLiteral("folder"), replace.folder },
+                             { QStringLiteral("name"), replace.name },
+                             { QStringLiteral("temporary"), replace.temporaryName },
+                             { QStringLiteral("aside"), replace.asideName },
+                         })
+        .toJson(QJsonDocument::Compact);
+}
+
+std::optional<MTPReplaceRecord::Replace> decoded(const QByteArray& bytes)
+{
+    const QJsonObject object = QJsonDocument::fromJson(bytes).object();
+    MTPReplaceRecord::Replace replace;
+    replace.deviceID = object.value(QStringLiteral("device")).toString();
+    replace.storageID = quint32(object.value(QStringLiteral("storage")).toInteger());
+    replace.folder = object.value(QStringLiteral("folder")).toString();
+    replace.name = object.value(QStringLiteral("name")).toString();
+    replace.temporaryName = object.value(QStringLiteral("temporary")).toString();
+    replace.asideName = object.value(QStringLiteral("aside")).toString();
+    if (replace.deviceID.isEmpty() || replace.folder.isEmpty() || replace.name.isEmpty()
+        || replace.temporaryName.isEmpty() || replace.asideName.isEmpty())
+        return std::nullopt;
+    return replace;
+}
+
+} // namespace
+
+MTPReplaceRecord::MTPReplaceRecord(int descriptor, QString path, Replace replace)
+    : m_descriptor(descriptor)
+    , m_path(std::move(path))
+    , m_replace(std::move(replace))
+{
+}
+
+MTPReplaceRecord::~MTPReplaceRecord()
+{
+    ::close(m_descriptor);
+}
+
+QString MTPReplaceRecord::stemOf(const QString& deviceID)
+{
+    // A udid may hold any character; the file's name holds a digest of it.
+    return QString::fromLatin1(
+        QCryptographicHash::hash(deviceID.toUtf8(), QCryptographicHash::Sha1).toHex().left(16));
+}
+
+std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder, const Replace& replace)
+{
+    try {
+        PrivateFolder::ensure(folder);
+    } catch (const VelmoraError& error) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
+            qUtf8Printable(replace.name), error.what());
+        return nullptr;
+    }
+    const QString stem
+        = stemOf(replace.deviceID) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    // Written under a name no reader looks at, so that none ever reads it half made; the lock goes with
+    // it to its own name.
+    const QString unfinished = QDir(folder).filePath(QLatin1Char('.') + stem);
+    const QString path = QDir(folder).filePath(stem + QLatin1String(suffix));
+    const int descriptor = openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
+    if (descriptor < 0) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
+            qUtf8Printable(replace.name), std::strerror(errno));
+        return nullptr;
+    }
+    if (!writeAll(descriptor, encoded(replace))
+        || ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(path).constData()) != 0) {
+        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
+            qUtf8Printable(replace.name), std::strerror(errno));
+        ::unlink(QFile::encodeName(unfinished).constData());
+        ::close(descriptor);
+        return nullptr;
+    }
+    return std::unique_ptr<MTPReplaceRecord>(new MTPReplaceRecord(descriptor, path, replace));
+}
+
+std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
+    const QString& folder, const QString& deviceID)
+{
+    std::vector<std::unique_ptr<MTPReplaceRecord>> records;
+    const QDir directory(folder);
+    const QStringList names = directory.entryList(
+        { stemOf(deviceID) + QStringLiteral("-*") + QLatin1String(suffix) }, QDir::Files);
+    for (const QString& name : names) {
+        const QString path = directory.filePath(name);
+        const int descriptor = openLocked(path, O_RDWR);
+        if (descriptor < 0)
+            continue; // a replace is running, or the record has just gone
+        const std::optional<QByteArray> bytes = readAll(descriptor);
+        const std::optional<Replace> replace = bytes ? decoded(*bytes) : std::nullopt;
+        if (!replace || replace->deviceID != deviceID) {
+            ::close(descriptor);
+            continue;
+        }
+        records.push_back(
+            std::unique_ptr<MTPReplaceRecord>(new MTPReplaceRecord(descriptor, path, *replace)));
+    }
+    return records;
+}
+
+void MTPReplaceRecord::remove()
+{
+    if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
+        qCWarning(DiagnosticsLogger::shared().mtp, "Could not remove the record %s: %s",
+            qUtf8Printable(m_path), std::strerror(errno));
+}

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+#include <vector>
+
+// A replace of a phone file by an MTP upload that has begun and not ended, written to a small file of its
+// own in a private folder before the phone is touched: the new file under a hidden temporary name, the
+// phone's file renamed aside under another, the new one given the name, the old one deleted. When the
+// phone goes midway (a cable pulled, the application ended) the file says, the next time that phone is
+// seen, which hidden names to look for and what name they belong to, so that the replace is finished or
+// undone and the phone's file is found under its own name again.
+//
+// The file is locked (flock) for as long as its replace runs, and only then: a file that is not locked
+// belongs to a replace that did not end. Nothing is flushed to the disk: the file outlives the
+// application being killed, and only a power cut may lose it (the hidden files are then the only cost).
+class MTPReplaceRecord {
+public:
+    struct Replace {
+        QString deviceID; // the phone's udid
+        quint32 storageID = 0;
+        QString folder; // the folder's path below the storage's top level ("/DCIM")
+        QString name; // the name the new file takes
+        QString temporaryName; // the new file's hidden name until then
+        QString asideName; // the phone's file's hidden name until it is deleted
+    };
+
+    static constexpr const char* suffix = ".replace";
+
+    // A new locked file for the replace in folder (made, private, when missing); nothing when it cannot
+    // be written.
+    static std::unique_ptr<MTPReplaceRecord> create(const QString& folder, const Replace& replace);
+    // The records of the device's replaces in folder that no running replace holds, each locked and read.
+    // Files that cannot be read as a record are passed over.
+    static std::vector<std::unique_ptr<MTPReplaceRecord>> takeIdle(
+        const QString& folder, const QString& deviceID);
+
+    ~MTPReplaceRecord(); // unlocks; the file stays unless remove() was called
+
+    MTPReplaceRecord(const MTPReplaceRecord&) = delete;
+    MTPReplaceRecord& operator=(const MTPReplaceRecord&) = delete;
+
+    const Replace& replace() const { return m_replace; }
+    // The replace has ended: nothing of it is left to look for.
+    void remove();
+
+private:
+    MTPReplaceRecord(int descriptor, QString path, Replace replace);
+    // The start of the names of a device's record files.
+    static QString stemOf(const QString& deviceID);
+
+    const int m_descriptor;
+    const QString m_path;
+    const Replace m_replace;
+};
