@@ -20,6 +20,11 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
+#include <utility>
+#include <vector>
 
 using namespace BrowserViewTesting;
 
@@ -105,6 +110,12 @@ protected:
     {
         return waitUntil([&] { return !browser->viewModel().isLoading(); });
     }
+    // Whatever an answer handed to the device has reached it: the device work runs on the thread pool.
+    static void settleDeviceWork()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
 
     SimulatedAppDevice device;
     DeviceInfo phone;
@@ -135,9 +146,9 @@ TEST_P(HeldDeleteQuestionTest, DeleteRemovesTheEntryItWasAskedAbout)
     ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ test.selectedMeanwhile }));
     box->deleteButton()->click();
 
-    ASSERT_TRUE(waitUntil([&] { return !device.container->exists("/apple.txt"); }));
-    ASSERT_TRUE(waitUntilListed());
-    EXPECT_EQ(rowNames(*browser), QStringList({ "Trips", "banana.txt" }));
+    ASSERT_TRUE(waitUntil([&] { return rowNames(*browser) == QStringList({ "Trips", "banana.txt" }); }))
+        << rowNames(*browser).join(", ").toStdString();
+    EXPECT_FALSE(device.container->exists("/apple.txt"));
     EXPECT_EQ(device.container->readFile("/banana.txt"), "banana");
     EXPECT_EQ(device.container->readFile("/Trips/rome.txt"), "r");
     EXPECT_EQ(device.container->requests("RemovePath").size(), 1);
@@ -176,7 +187,7 @@ TEST_F(HeldQuestionsTest, ADeleteQuestionWhoseEntryIsGoneDeletesNothing)
 
         box->deleteButton()->click();
         ASSERT_TRUE(waitUntil([&] { return box.isNull(); }));
-        QCoreApplication::processEvents();
+        settleDeviceWork();
         EXPECT_FALSE(browser->viewModel().isLoading()) << "nothing is listed for a question that did nothing";
         EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
         EXPECT_TRUE(device.container->exists("/banana.txt"));
@@ -190,7 +201,7 @@ TEST_F(HeldQuestionsTest, APhoneUnpluggedWhileTheDeleteQuestionWaitsTakesTheQues
     QPointer<DeleteConfirmationBox> box = askToDeleteWithTheKeys();
     ASSERT_FALSE(box.isNull());
     browser.reset();
-    QCoreApplication::processEvents();
+    settleDeviceWork();
     EXPECT_TRUE(box.isNull());
     EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
 }
@@ -221,7 +232,7 @@ TEST_F(HeldQuestionsTest, RenameActsOnItsEntryAndOnNothingOnceThePaneLeftItsFold
     dialog->nameField()->selectAll();
     QTest::keyClicks(dialog->nameField(), "plum.txt");
     dialog->acceptButton()->click();
-    QCoreApplication::processEvents();
+    settleDeviceWork();
     EXPECT_EQ(device.container->requests("RenamePath").size(), 1);
     EXPECT_TRUE(device.container->exists("/banana.txt"));
     EXPECT_FALSE(device.container->exists("/plum.txt"));
@@ -236,7 +247,7 @@ TEST_F(HeldQuestionsTest, NewFolderGoesNowhereOnceThePaneLeftTheFolderItWasAsked
     ASSERT_TRUE(waitUntil([&] { return rowNames(*browser) == QStringList({ "rome.txt" }); }));
     QTest::keyClicks(dialog->nameField(), "Scans");
     dialog->acceptButton()->click();
-    QCoreApplication::processEvents();
+    settleDeviceWork();
     EXPECT_FALSE(device.container->exists("/Trips/Scans"));
     EXPECT_FALSE(device.container->exists("/Scans"));
     EXPECT_EQ(rowNames(*browser), QStringList({ "rome.txt" }));

@@ -8,6 +8,7 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/DeleteConfirmationBox.h"
 #include "Views/Browser/NewFolderDialog.h"

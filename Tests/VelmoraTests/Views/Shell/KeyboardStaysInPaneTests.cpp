@@ -10,6 +10,7 @@
 
 #include "Bridge/VelmoraError.h"
 
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/FileListModel.h"
@@ -197,6 +198,9 @@ TEST_F(KeyboardStaysInPaneTest, AClickOnTheTrailsEmptyEndOrATransferRowsTextLeav
     };
     for (const auto& [name, target, position] : clicks) {
         SCOPED_TRACE(name);
+        // Past the type-ahead's pause and the guard against a repeated preview toggle (opening a folder
+        // closes the preview): waiting longer than they last can only end them.
+        QTest::qWait(900);
         clickListRow(0);
         ASSERT_EQ(QApplication::focusWidget(), browser()->tableView());
         ASSERT_EQ(selectedNames(), QStringList({ "a.txt" }));
@@ -205,12 +209,12 @@ TEST_F(KeyboardStaysInPaneTest, AClickOnTheTrailsEmptyEndOrATransferRowsTextLeav
         EXPECT_EQ(QApplication::focusWidget(), browser()->tableView()) << "the click took no keyboard";
         press(Qt::Key_Down);
         EXPECT_EQ(selectedNames(), QStringList({ "b.txt" })) << "Down moved the list's selection";
-        type("c");
-        EXPECT_EQ(selectedNames(), QStringList({ "c.txt" })) << "type-ahead reaches the list";
         press(Qt::Key_Space);
         EXPECT_TRUE(browser()->quickLook().isPreparing() || QuickLookPreviewManager::shared().isOpen())
             << "Space previews the selected file";
         browser()->quickLook().closeQuickLook();
+        type("c");
+        EXPECT_EQ(selectedNames(), QStringList({ "c.txt" })) << "type-ahead reaches the list";
     }
 }
 
