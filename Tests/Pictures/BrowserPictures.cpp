@@ -10,21 +10,24 @@
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
-#include "ViewModels/Transfers/TransferViewModel.h"
 #include "ViewModels/Browser/ViewMode.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/AppList/AppListView.h"
 #include "Views/Browser/EntryDropHandler.h"
-#include "Views/Components/FilePanels.h"
 #include "Views/Browser/FileBrowserView.h"
 #include "Views/Browser/FileGridView.h"
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
+#include "Views/Components/FilePanels.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
 #include <QMimeData>
+#include <QScrollArea>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QThreadPool>
 
 #include <future>
@@ -217,6 +220,32 @@ PictureScene iosDropOnFolder(PictureStudio& studio)
             QCoreApplication::sendEvent(table->viewport(), &move);
         }
         return table->dropHandler().targetedFolderId().has_value();
+    });
+}
+
+// Notes.txt chosen with a click, then a click on the trail beyond its last crumb: the list keeps the
+// keyboard, its selection drawn as the focused list's, and the trail shows no focus.
+PictureScene iosListingAfterTrailClick(PictureStudio& studio)
+{
+    auto clicked = std::make_shared<bool>(false);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [clicked](IOSBrowserScene& scene) {
+        FileBrowserView& view = *scene.view;
+        FileTableView* table = view.tableView();
+        auto* trail = view.findChild<QScrollArea*>(QStringLiteral("breadcrumbCrumbArea"));
+        const int row = view.listModel().rowOf(QStringLiteral("/Documents/Notes.txt"));
+        if (row < 0 || !table->isVisible() || !trail || !trail->widget())
+            return false;
+        if (!*clicked) {
+            *clicked = true;
+            view.activateWindow();
+            QApplication::setActiveWindow(&view);
+            QTest::mouseClick(table->viewport(), Qt::LeftButton, Qt::NoModifier,
+                table->visualRect(view.listModel().index(row, 0)).center());
+            QWidget* crumbs = trail->widget();
+            QTest::mouseClick(
+                crumbs, Qt::LeftButton, Qt::NoModifier, QPoint(crumbs->width() - 3, crumbs->height() / 2));
+        }
+        return true;
     });
 }
 
@@ -448,6 +477,7 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-listing-folder-selected-dark"), { 1000, 640 },
             [](PictureStudio& studio) { return iosFolderSelected(studio, ViewMode::list); },
             Picture::Theme::dark },
+        { QStringLiteral("browser-ios-listing-after-trail-click"), { 1000, 640 }, iosListingAfterTrailClick },
         { QStringLiteral("browser-ios-grid-folder-selected"), { 1000, 640 },
             [](PictureStudio& studio) { return iosFolderSelected(studio, ViewMode::grid); } },
         { QStringLiteral("browser-ios-grid"), { 1000, 640 }, iosGrid },

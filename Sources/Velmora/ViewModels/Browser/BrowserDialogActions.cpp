@@ -18,14 +18,29 @@ QFuture<void> BrowserDialogActions::createFolder(const QString& name)
     return m_viewModel.createFolder(name);
 }
 
+QFuture<void> BrowserDialogActions::createFolderIn(const QString& folder, const QString& name)
+{
+    if (m_viewModel.currentPath() != folder || m_viewModel.isLoading())
+        return QtFuture::makeReadyFuture();
+    return createFolder(name);
+}
+
 QFuture<void> BrowserDialogActions::rename(const FileItem& target, const QString& newName)
 {
-    return m_viewModel.renameItem(target, newName);
+    const QList<FileItem> shown = m_viewModel.stillShown({ target });
+    if (shown.isEmpty())
+        return QtFuture::makeReadyFuture();
+    return m_viewModel.renameItem(shown.first(), newName);
 }
 
 QFuture<void> BrowserDialogActions::deleteSelection()
 {
-    return continueOnThreadOf(&m_viewModel, m_viewModel.deleteItems(m_viewModel.selectedItems()),
+    return deleteEntries(m_viewModel.shownSelection());
+}
+
+QFuture<void> BrowserDialogActions::deleteEntries(const QList<FileItem>& held)
+{
+    return continueOnThreadOf(&m_viewModel, m_viewModel.deleteHeldItems(held),
         [favorites = m_favorites, udid = m_deviceUDID, app = m_appBundleId](
             const QFuture<QList<FileItem>>& done) {
             // Nothing comes of a deletion that was abandoned with its view model.

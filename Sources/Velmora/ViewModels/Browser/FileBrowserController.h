@@ -127,10 +127,13 @@ public:
     // under its own name directly inside folder. An entry whose name from the device would not stay
     // inside folder is listed as a failed job instead. Entries the filter hides are left out.
     QList<QUuid> download(const QSet<QString>& ids, const QString& folder);
+    // The same for entries held while the user chose the folder: those the pane still shows (the same
+    // identity at the same path), none once it has opened another folder.
+    QList<QUuid> downloadHeld(const QList<FileItem>& held, const QString& folder);
     // The rename command: asks for the rename dialog of the one selected entry as shown.
     void renameSelected();
     // The delete command of a menu or a key: the given entries become the selection, then confirmation
-    // is asked; nothing happens when none of them is shown.
+    // is asked about those of them that are shown; nothing happens when none of them is.
     void requestDelete(const QSet<QString>& ids);
     // The guide's "Refresh Connection": ends the applications that can hold the phone's USB interface
     // (waiting for each), rescans the devices with their storage figures, then lists the folder on
@@ -154,10 +157,10 @@ signals:
     // The pane asks for the preview of a file, or for the open preview to close.
     void previewRequested(const FileItem& item);
     void previewCloseRequested();
-    // The pane asks for the rename dialog, the delete confirmation of the selection, or the new-folder
-    // dialog.
+    // The pane asks for the rename dialog, the delete confirmation of the shown entries it names (what
+    // the answer deletes, whatever is selected by then), or the new-folder dialog.
     void renameRequested(const FileItem& item);
-    void deleteConfirmationRequested();
+    void deleteConfirmationRequested(const QList<FileItem>& entries);
     void newFolderRequested();
     // The listing of a folder that is a favourite of this device and app failed: the user may remove
     // the favourite.
@@ -170,6 +173,7 @@ private:
     void checkForStaleFavorite();
     // The guide of a locked phone stands in place of the entries it has listed.
     void withholdEntriesBehindTheGuide();
+    QList<QUuid> downloadEntries(const QList<FileItem>& entries, const QString& folder);
     std::optional<QString> appBundleId() const;
     AppInfo browsedApp() const;
 

@@ -72,10 +72,20 @@ QList<QUuid> FileBrowserController::upload(const QStringList& localPaths)
 
 QList<QUuid> FileBrowserController::download(const QSet<QString>& ids, const QString& folder)
 {
+    return downloadEntries(m_viewModel->shownItems(ids), folder);
+}
+
+QList<QUuid> FileBrowserController::downloadHeld(const QList<FileItem>& held, const QString& folder)
+{
+    return downloadEntries(m_viewModel->stillShown(held), folder);
+}
+
+QList<QUuid> FileBrowserController::downloadEntries(const QList<FileItem>& entries, const QString& folder)
+{
     const DeviceInfo device = currentDevice();
     const bool android = device.platform == DevicePlatform::android;
     QList<QUuid> jobs;
-    for (const FileItem& item : m_viewModel->shownItems(ids)) {
+    for (const FileItem& item : entries) {
         QString localPath;
         try {
             localPath = LocalPathGuard::requireChild(folder, item.name);
@@ -97,11 +107,12 @@ void FileBrowserController::renameSelected()
 
 void FileBrowserController::requestDelete(const QSet<QString>& ids)
 {
-    // The confirmation names no entries: it is asked only for entries the user can see.
-    if (m_viewModel->shownItems(ids).isEmpty())
+    // The confirmation names no entries: it is asked only for entries the user can see, and holds them.
+    const QList<FileItem> entries = m_viewModel->shownItems(ids);
+    if (entries.isEmpty())
         return;
     m_viewModel->setSelectedItems(ids);
-    emit deleteConfirmationRequested();
+    emit deleteConfirmationRequested(entries);
 }
 
 QFuture<void> FileBrowserController::refreshConnection()

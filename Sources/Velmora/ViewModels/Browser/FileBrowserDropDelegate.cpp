@@ -26,9 +26,14 @@ QStringList FileBrowserDropDelegate::ownFolderPaths() const
         m_privateRoot + QLatin1Char('/') + QLatin1String(DeviceFileService::stagingFolderName) };
 }
 
+bool FileBrowserDropDelegate::acceptsDrops() const
+{
+    return m_viewModel && m_viewModel->showsEntries();
+}
+
 bool FileBrowserDropDelegate::validateDrop(const QMimeData& mimeData) const
 {
-    return mimeData.hasUrls();
+    return mimeData.hasUrls() && acceptsDrops();
 }
 
 DropOperation FileBrowserDropDelegate::dropUpdated(const QMimeData& mimeData) const
@@ -38,15 +43,17 @@ DropOperation FileBrowserDropDelegate::dropUpdated(const QMimeData& mimeData) co
 
 bool FileBrowserDropDelegate::performDrop(const QMimeData& mimeData) const
 {
-    if (BrowserDragMimeData::from(&mimeData) || !m_viewModel || !m_transfers)
+    if (BrowserDragMimeData::from(&mimeData) || !acceptsDrops() || !m_transfers)
         return false;
     const QStringList ownFolders = ownFolderPaths();
     // The URLs of files another program promised arrive in a nested event loop, in which this delegate
-    // and its pane may go: only these copies are used after it.
+    // and its pane may go, or the pane open another folder: only these copies are used after it, and
+    // the files go into the folder they were dropped on while the pane still shows it, else nowhere.
     const QPointer<FileBrowserViewModel> viewModel = m_viewModel;
     const QPointer<TransferViewModel> transfers = m_transfers;
+    const QString folder = viewModel->currentPath();
     QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
-    if (!viewModel || !transfers)
+    if (!viewModel || !transfers || !viewModel->showsEntries() || viewModel->currentPath() != folder)
         return true;
     paths.removeIf([&ownFolders](const QString& path) {
         return std::any_of(ownFolders.cbegin(), ownFolders.cend(),

@@ -14,7 +14,9 @@ class TransferViewModel;
 // local files dragged in from another program are uploaded into the folder on screen, in the order of
 // the drag, except files of the application's own temporary folders (preview copies and Android staging,
 // which a drag out may have handed around). A drag that began in any browser pane of this process is
-// refused here: it moves entries only onto a folder.
+// refused here: it moves entries only onto a folder. While the pane shows no entries (it is loading,
+// shows a failure or the guide of a locked phone) every drop is refused: the folder on screen may be
+// one the user has just left.
 //
 // Lives on the GUI thread; reads the folder on screen at the drop.
 class FileBrowserDropDelegate {
@@ -24,6 +26,8 @@ public:
     FileBrowserDropDelegate(QPointer<FileBrowserViewModel> viewModel, QPointer<TransferViewModel> transfers,
         QString privateRoot = {});
 
+    // Whether the pane takes drops at all now: it shows its entries (an empty folder counts).
+    bool acceptsDrops() const;
     bool validateDrop(const QMimeData& mimeData) const;
     DropOperation dropUpdated(const QMimeData& mimeData) const;
     // True when the drop was taken: the uploads (possibly none) were queued.

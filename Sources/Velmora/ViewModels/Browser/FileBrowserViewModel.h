@@ -203,8 +203,8 @@ public:
     // (ignoring case), folders first, then by the sort order, then by name; made anew when the entries,
     // the filter or the sort order change.
     const QList<FileItem>& filteredItems() const;
-    // The one selected entry as shown: absent unless exactly one identity is selected and the pane shows
-    // its entry.
+    // The one selected entry as shown: absent unless the pane shows exactly one of the selected entries
+    // (others the filter hides do not count).
     std::optional<FileItem> selectedSingleItem() const;
     // That entry when it is a file.
     std::optional<FileItem> selectedSingleFileItem() const;
@@ -212,6 +212,10 @@ public:
     QList<FileItem> shownItems(const QSet<QString>& ids) const;
     // The selected entries among those shown, in the order shown: what the commands act on.
     QList<FileItem> shownSelection() const { return shownItems(selectedItems()); }
+    // Of the entries a question was asked about (held as they were shown then), those the pane still
+    // shows: the same identity at the same path, so in the same folder. None once the pane has opened
+    // another folder, listed this one again without them, or shows no entries.
+    QList<FileItem> stillShown(const QList<FileItem>& held) const;
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
     // A click in a view that keeps an anchor of its own for Shift ranges (the grid's, which lives as
@@ -249,6 +253,9 @@ public:
     // Deletes the shown entries (filteredItems) whose identities are given, never those the filter
     // hides; lists the folder again, then runs onItemDeleted. Gives the entries that were deleted.
     QFuture<QList<FileItem>> deleteItems(const QSet<QString>& identities);
+    // The same for the entries a confirmation was asked about: those the pane still shows (stillShown);
+    // when it shows none of them, nothing at all happens (no listing either).
+    QFuture<QList<FileItem>> deleteHeldItems(const QList<FileItem>& held);
     // Renames the entry inside its own folder and lists it again. A name equal to the entry's changes
     // nothing; a failure gives "Failed to rename <name>: <why>", over the folder listed again.
     QFuture<void> renameItem(const FileItem& item, const QString& newName);
@@ -326,6 +333,7 @@ private:
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
     QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
+    QFuture<QList<FileItem>> deleteEntries(const QList<FileItem>& entries);
     // Once change has run, the folder on screen is listed again; a failure becomes the operation's
     // failure, failurePrefix followed by the error's description, shown over that listing.
     QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);

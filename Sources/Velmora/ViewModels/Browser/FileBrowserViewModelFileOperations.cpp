@@ -3,13 +3,13 @@
 #include "FileBrowserViewModel.h"
 
 #include "Bridge/ErrorDescription.h"
+#include "Bridge/MissingFolder.h"
 #include "Platform/Background.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/ItemNameTaken.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Localization/LanguageManager.h"
-#include "Bridge/MissingFolder.h"
 #include "ViewModels/Browser/ItemNameRefusalText.h"
 
 #include <QPromise>
@@ -136,9 +136,23 @@ QFuture<void> FileBrowserViewModel::relistAfter(const QFuture<void>& change, con
 
 QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& identities)
 {
-    setOperationFailures({});
     // Only what the user can see: a selected entry that the filter hides stays.
-    const QList<FileItem> entries = shownItems(identities);
+    return deleteEntries(shownItems(identities));
+}
+
+QFuture<QList<FileItem>> FileBrowserViewModel::deleteHeldItems(const QList<FileItem>& held)
+{
+    const QList<FileItem> entries = stillShown(held);
+    // Gone from the pane, nothing is deleted and nothing listed: a listing of another folder may be under
+    // way, which one of this folder must not overtake.
+    if (entries.isEmpty())
+        return QtFuture::makeReadyFuture(QList<FileItem>());
+    return deleteEntries(entries);
+}
+
+QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(const QList<FileItem>& entries)
+{
+    setOperationFailures({});
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
     done->start();
     const QFuture<EntryResults> deleting = runInBackground(

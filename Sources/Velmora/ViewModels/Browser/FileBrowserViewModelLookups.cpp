@@ -2,17 +2,14 @@
 
 #include "FileBrowserViewModel.h"
 
+#include <QHash>
+
 std::optional<FileItem> FileBrowserViewModel::selectedSingleItem() const
 {
-    const QSet<QString>& selected = selectedItems();
-    if (selected.size() != 1)
+    const QList<FileItem> shown = shownSelection();
+    if (shown.size() != 1)
         return std::nullopt;
-    const QString& id = *selected.cbegin();
-    for (const FileItem& item : selectableItems()) {
-        if (item.id() == id)
-            return item;
-    }
-    return std::nullopt;
+    return shown.first();
 }
 
 std::optional<FileItem> FileBrowserViewModel::selectedSingleFileItem() const
@@ -30,6 +27,24 @@ QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& ids) const
         return shown;
     for (const FileItem& item : selectableItems()) {
         if (ids.contains(item.id()))
+            shown.append(item);
+    }
+    return shown;
+}
+
+QList<FileItem> FileBrowserViewModel::stillShown(const QList<FileItem>& held) const
+{
+    QList<FileItem> shown;
+    if (held.isEmpty())
+        return shown;
+    // An identity alone may name another entry by then (an MTP handle given anew after a re-plug); with
+    // its path it names the same entry of the same folder.
+    QHash<QString, QString> heldPaths;
+    for (const FileItem& entry : held)
+        heldPaths.insert(entry.id(), entry.path);
+    for (const FileItem& item : selectableItems()) {
+        const auto heldPath = heldPaths.constFind(item.id());
+        if (heldPath != heldPaths.cend() && *heldPath == item.path)
             shown.append(item);
     }
     return shown;

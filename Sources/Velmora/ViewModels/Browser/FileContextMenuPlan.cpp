@@ -18,14 +18,15 @@ FileContextMenuPlan FileContextMenuPlan::forList(
     if (identities.isEmpty())
         return plan;
     plan.identities = identities;
-    if (identities.size() == 1) {
-        const QString identity = *identities.begin();
-        for (const FileItem& item : shownItems) {
-            if (item.id() == identity) {
-                plan.target = item;
-                break;
-            }
+    // Entries the filter hides do not count: one shown of several selected is a single entry.
+    for (const FileItem& item : shownItems) {
+        if (!identities.contains(item.id()))
+            continue;
+        if (plan.target) {
+            plan.target.reset();
+            break;
         }
+        plan.target = item;
     }
     if (plan.target)
         plan.items.append(

@@ -35,8 +35,8 @@ struct FileContextMenuPlan {
     QSet<QString> identities;
 
     // The list's menu for the identities the table chose for the click (the selection when the clicked
-    // row is selected, else that row; none outside the rows). The target is the one identity's shown
-    // entry; an identity that no shown entry has gives only Download and Delete.
+    // row is selected, else that row; none outside the rows). The target is the one shown entry among
+    // them (others the filter hides do not count); several shown, or none, give only Download and Delete.
     static FileContextMenuPlan forList(
         const QSet<QString>& identities, const QList<FileItem>& shownItems, const FavoriteTest& isFavorite);
     // A grid tile's menu, which acts on that tile's entry alone. Without a favourite test a folder has no

@@ -5,8 +5,8 @@
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/Browser/BreadcrumbItemView.h"
-#include "Views/Components/Icons.h"
 #include "Views/Browser/SearchField.h"
+#include "Views/Components/Icons.h"
 #include "Views/Components/ViewStyle.h"
 
 #include <QButtonGroup>
@@ -203,6 +203,9 @@ QWidget* BreadcrumbBar::createCrumbArea()
     m_crumbArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_crumbArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_crumbArea->setWidgetResizable(true);
+    // Only a holder of the crumbs, which show no focus either: a click on the trail's empty end leaves
+    // the keyboard where it was, and Tab passes the trail by.
+    m_crumbArea->setFocusPolicy(Qt::NoFocus);
     m_crumbArea->viewport()->setAutoFillBackground(false);
     auto* crumbs = new QWidget;
     crumbs->setAutoFillBackground(false);

@@ -18,7 +18,9 @@ BrowserDialogs::BrowserDialogs(
 NewFolderDialog* BrowserDialogs::openNewFolder()
 {
     auto* dialog = new NewFolderDialog(m_viewModel, m_window);
-    connect(dialog, &ItemNameDialog::nameChosen, this, [this](const QString& name) { m_actions.createFolder(name); });
+    connect(dialog, &ItemNameDialog::nameChosen, this,
+        [this, folder = m_viewModel.currentPath()](
+            const QString& name) { m_actions.createFolderIn(folder, name); });
     m_nameDialog = dialog;
     dialog->open();
     return dialog;
@@ -34,10 +36,11 @@ RenameDialog* BrowserDialogs::openRename(const FileItem& target)
     return dialog;
 }
 
-DeleteConfirmationBox* BrowserDialogs::askToDelete()
+DeleteConfirmationBox* BrowserDialogs::askToDelete(const QList<FileItem>& entries)
 {
     auto* box = new DeleteConfirmationBox(m_window);
-    connect(box, &DeleteConfirmationBox::deleteConfirmed, this, [this] { m_actions.deleteSelection(); });
+    connect(box, &DeleteConfirmationBox::deleteConfirmed, this,
+        [this, entries] { m_actions.deleteEntries(entries); });
     box->open();
     return box;
 }

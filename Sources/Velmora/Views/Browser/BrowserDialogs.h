@@ -26,8 +26,9 @@ public:
 
     NewFolderDialog* openNewFolder();
     RenameDialog* openRename(const FileItem& target);
-    // Asks to delete the selection (a context menu's Delete has made its entries the selection first).
-    DeleteConfirmationBox* askToDelete();
+    // Asks to delete the given entries (the shown ones a command named); Delete deletes those of them
+    // the pane still shows, whatever is selected by then.
+    DeleteConfirmationBox* askToDelete(const QList<FileItem>& entries);
 
     // A dialog with a name field is open: keys typed belong to it, not to the browser.
     bool isNameDialogOpen() const { return !m_nameDialog.isNull(); }

@@ -65,8 +65,10 @@ bool EntryDropHandler::eventFilter(QObject* watched, QEvent* event)
 void EntryDropHandler::dragEnter(QDragEnterEvent* event)
 {
     const QMimeData* mimeData = event->mimeData();
-    // The browser's own drags are taken for the folders they may move into, everything else for files.
-    if (!mimeData || !(mimeData->hasUrls() || BrowserDragMimeData::from(mimeData))) {
+    // The browser's own drags are taken for the folders they may move into, everything else for files;
+    // nothing while the pane shows no entries.
+    if (!mimeData || !(mimeData->hasUrls() || BrowserDragMimeData::from(mimeData))
+        || !m_paneTarget.acceptsDrops()) {
         event->ignore();
         return;
     }
@@ -78,7 +80,9 @@ void EntryDropHandler::dragEnter(QDragEnterEvent* event)
 void EntryDropHandler::dragMove(QDragMoveEvent* event)
 {
     const QMimeData* mimeData = event->mimeData();
-    if (!mimeData) {
+    // The pane went on to load another folder (or failed) while the drag hovered.
+    if (!mimeData || !m_paneTarget.acceptsDrops()) {
+        leaveFolder();
         event->ignore();
         return;
     }
@@ -105,7 +109,8 @@ void EntryDropHandler::dragLeave()
 void EntryDropHandler::drop(QDropEvent* event)
 {
     const QMimeData* mimeData = event->mimeData();
-    if (!mimeData) {
+    if (!mimeData || !m_paneTarget.acceptsDrops()) {
+        leaveFolder();
         event->ignore();
         return;
     }

@@ -6,20 +6,20 @@
 #include "ViewModels/Browser/BrowserKeyboardController.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
+#include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/BrowserDialogs.h"
 #include "Views/Browser/BrowserEmptyStates.h"
 #include "Views/Browser/BrowserKeyMonitor.h"
 #include "Views/Browser/BrowserShortcutActions.h"
-#include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/EntryDropHandler.h"
-#include "Views/Components/FilePanels.h"
-#include "Views/Components/Icons.h"
-#include "Views/Browser/OperationFailureArea.h"
-#include "Views/Preview/QuickLookPreviewManager.h"
-#include "Views/Components/ViewStyle.h"
 #include "Views/Browser/FileGridView.h"
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
+#include "Views/Browser/OperationFailureArea.h"
+#include "Views/Components/FilePanels.h"
+#include "Views/Components/Icons.h"
+#include "Views/Components/ViewStyle.h"
+#include "Views/Preview/QuickLookPreviewManager.h"
 #include "Views/Sync/SyncBannerArea.h"
 #include "Views/Transfers/TransferProgressView.h"
 
@@ -495,11 +495,11 @@ void FileBrowserView::uploadFolder()
 void FileBrowserView::downloadSelected(const QSet<QString>& ids)
 {
     const QPointer<FileBrowserView> self(this);
-    // Kept here: the caller's set may belong to the pane.
-    const QSet<QString> chosen = ids;
+    // Held while the user chooses: the selection may move meanwhile (the preview's arrows).
+    const QList<FileItem> chosen = m_controller->viewModel().shownItems(ids);
     const std::optional<QString> folder = m_panels.chooseDownloadFolder(this);
     if (self && folder)
-        m_controller->download(chosen, *folder);
+        m_controller->downloadHeld(chosen, *folder);
 }
 
 void FileBrowserView::askAboutStaleFavorite(const QString& path)

@@ -47,6 +47,9 @@ TransferProgressView::TransferProgressView(TransferViewModel& transfers, QWidget
     rowsArea->setFrameShape(QFrame::NoFrame);
     rowsArea->setWidgetResizable(true);
     rowsArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // It shows no focus and has no keys of its own (the wheel and the scroll bar scroll it): a click on
+    // a row's text leaves the keyboard where it was, and Tab passes the rows by to their buttons.
+    rowsArea->setFocusPolicy(Qt::NoFocus);
     auto* rowsContainer = new QWidget(rowsArea);
     m_rowLayout = new QVBoxLayout(rowsContainer);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);

@@ -269,6 +269,31 @@ TEST_F(BrowserDropDelegateTest, ThePaneUploadsIntoTheFolderOnScreenAtTheDrop)
     EXPECT_EQ(device.container->readFile("/Documents/Trips/one.txt"), QByteArray("one.txt"));
 }
 
+TEST_F(BrowserDropDelegateTest, ThePaneRefusesDropsWhileItShowsNoEntries)
+{
+    const FileBrowserDropDelegate target(pane.get(), &transfers, local.path() + "/private");
+    const auto drop = urlsOf({ QUrl::fromLocalFile(localFile("one.txt")) });
+
+    // Another folder loads: the folder still on record is the one the user has left.
+    device.container->holdNext("ReadDirectory", "/Documents/Trips");
+    const QFuture<void> opening = pane->navigateTo(QStringLiteral("/Documents/Trips"), true);
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    EXPECT_FALSE(target.acceptsDrops());
+    EXPECT_FALSE(target.validateDrop(*drop));
+    EXPECT_FALSE(target.performDrop(*drop));
+    device.container->releaseRead();
+    ASSERT_TRUE(waitUntil([&] { return opening.isFinished(); }));
+    EXPECT_TRUE(target.acceptsDrops());
+
+    // A folder missing on the phone shows its failure.
+    const QFuture<void> missing = pane->navigateTo(QStringLiteral("/Documents/Gone"), true);
+    ASSERT_TRUE(waitUntil([&] { return missing.isFinished(); }));
+    ASSERT_TRUE(pane->errorMessage());
+    EXPECT_FALSE(target.validateDrop(*drop));
+    EXPECT_FALSE(target.performDrop(*drop));
+    EXPECT_TRUE(transfers.jobs().isEmpty());
+}
+
 // ---- What a drag carries ----
 
 TEST_F(BrowserDropDelegateTest, APressedEntryDragsTheSelectionOnlyWhenItIsPartOfASelectionOfTwoOrMore)

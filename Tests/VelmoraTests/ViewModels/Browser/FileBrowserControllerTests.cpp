@@ -193,10 +193,14 @@ TEST_F(FileBrowserControllerTest, SelectionLookupsGiveTheOneShownEntry)
     QSignalSpy renames(&pane, &FileBrowserController::renameRequested);
     pane.renameSelected();
     EXPECT_EQ(renames.count(), 0);
+    // One shown of two selected entries is a single entry; the one the filter hides does not count.
     model.setSelectedItems({ "/Documents/a.txt", "/Documents/notes.md" });
-    EXPECT_EQ(model.selectedSingleItem(), std::nullopt);
-    EXPECT_FALSE(pane.canRename());
+    EXPECT_EQ(model.selectedSingleItem().value_or(FileItem()).name, "notes.md");
+    EXPECT_TRUE(pane.canRename());
     EXPECT_TRUE(pane.canDownload());
+    model.setSearchText("");
+    EXPECT_EQ(model.selectedSingleItem(), std::nullopt) << "both shown";
+    EXPECT_FALSE(pane.canRename());
 }
 
 TEST_F(FileBrowserControllerTest, TitlesAndTheDeviceTests)

@@ -48,6 +48,9 @@ TEST(FileContextMenuPlanTest, ListMenus)
             std::nullopt },
         { "one no longer shown", { "/gone" }, { Item::download, Item::separator, Item::deleteItems },
             std::nullopt },
+        // The filter hides the other selected entry: the shown one is a single entry.
+        { "one shown of two", { "/a.txt", "/hidden.txt" },
+            { Item::quickLook, Item::download, Item::rename, Item::separator, Item::deleteItems }, "/a.txt" },
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -2,8 +2,8 @@
 // service: over MTP against the simulated phone and through the fake adb tool in Turbo Mode. Entries
 // dragged out are fetched by Android download jobs; dropped local files become Android uploads.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
@@ -94,9 +94,13 @@ protected:
         return files;
     }
 
-    // Drops local files on the viewport at pos; returns whether the drop was taken.
+    // Drops local files on the viewport at pos once the listing shows (the downloads just ended list the
+    // folder again, and the loading page refuses drops); returns whether the drop was taken.
     bool dropLocalFiles(FileBrowserView& view, const QPoint& pos, const QStringList& paths)
     {
+        if (!waitUntil([&] { return !view.viewModel().isLoading(); })
+            || !waitForContent(view, "fileTableView"))
+            return false;
         QList<QUrl> urls;
         for (const QString& path : paths)
             urls.append(QUrl::fromLocalFile(path));

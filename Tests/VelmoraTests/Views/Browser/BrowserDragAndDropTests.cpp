@@ -222,7 +222,6 @@ TEST_F(BrowserDragAndDropTest, APaneThatGoesDuringItsDragIsNotTouchedAfterIt)
     EXPECT_EQ(dragged->sourcePane(), nullptr);
 }
 
-
 TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
 {
     openDocuments();
@@ -499,6 +498,37 @@ TEST_F(BrowserDragAndDropTest, TheContentStatesTakeDropsIntoTheFolderOnScreen)
 
     EXPECT_TRUE(answer.dropAccepted);
     EXPECT_EQ(uploadDestinations(), QStringList({ "/Documents/one.txt" }));
+}
+
+// While the pane shows no entries, a drag from another program cannot drop on its content: the folder on
+// record is the one the user has left (another folder loads), or one missing on the phone.
+TEST_F(BrowserDragAndDropTest, ThePagesWithoutEntriesRefuseDrops)
+{
+    openDocuments();
+    auto* content = browser->findChild<QStackedWidget*>(QStringLiteral("browserContent"));
+    ASSERT_NE(content, nullptr);
+    QMimeData* files = localFiles({ "one.txt" });
+
+    device.container->holdNext("ReadDirectory", "/Documents/Trips");
+    doubleClickRow(*browser, "Trips");
+    ASSERT_TRUE(device.container->waitForHeldRead());
+    ASSERT_TRUE(waitForContent(*browser, "loadingState"));
+    QWidget* loading = content->currentWidget();
+    const DropAnswer whileLoading = dragOver(loading, loading->rect().center(), *files);
+    EXPECT_FALSE(whileLoading.enterAccepted) << "the drag shows it cannot drop there";
+    device.container->releaseRead();
+    ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+    ASSERT_EQ(browser->viewModel().currentPath(), "/Documents/Trips");
+
+    ASSERT_TRUE(QDir(device.container->localPath("/Documents/Inbox")).removeRecursively());
+    browser->viewModel().navigateTo(QStringLiteral("/Documents/Inbox"), true);
+    ASSERT_TRUE(waitForContent(*browser, "errorState"));
+    QWidget* failure = content->currentWidget();
+    const DropAnswer onTheFailure = dragOver(failure, failure->rect().center(), *files);
+    EXPECT_FALSE(onTheFailure.enterAccepted);
+
+    EXPECT_TRUE(uploadDestinations().isEmpty());
+    EXPECT_TRUE(device.container->requests("FileWrite").isEmpty());
 }
 
 } // namespace

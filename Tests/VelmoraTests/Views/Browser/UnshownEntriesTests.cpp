@@ -3,11 +3,12 @@
 // or filters a selected entry out of sight, nothing can be selected by the keys, and no key, toolbar
 // command or confirmation reaches an entry that is not on screen.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/DeleteConfirmationBox.h"
 #include "Views/Browser/NewFolderDialog.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QThreadPool>
@@ -275,6 +277,44 @@ TEST_F(UnshownEntriesTest, ASelectedEntryTheFilterHidesIsNotActedOn)
     EXPECT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/file2.txt" }));
     EXPECT_EQ(
         pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
+}
+
+// Of two selected entries the filter shows one: it is a single entry to every command, as it is to
+// Download and Delete, and what the filter hides is left alone.
+TEST_F(UnshownEntriesTest, OneShownOfTwoSelectedEntriesIsASingleEntry)
+{
+    clickRow(*browser, "file2.txt");
+    clickRow(*browser, "Zebra.txt", Qt::ControlModifier);
+    ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/file2.txt", "/Zebra.txt" }));
+    ASSERT_EQ(pane.enabledEntryCommands(), QStringList({ "downloadAction" }));
+    SearchField* field = browser->breadcrumbBar()->filterField();
+    ASSERT_NE(field, nullptr);
+    QTest::mouseClick(field, Qt::LeftButton);
+    QTest::keyClicks(field, "zeb");
+    ASSERT_EQ(rowNames(*browser), QStringList({ "Zebra.txt" }));
+
+    EXPECT_EQ(
+        pane.enabledEntryCommands(), QStringList({ "renameAction", "downloadAction", "quickLookAction" }));
+    QMenu* menu = browser->tableView()->openContextMenu(cellOf(*browser, "Zebra.txt"));
+    ASSERT_NE(menu, nullptr);
+    EXPECT_NE(menu->findChild<QAction*>("contextMenu.quickLook"), nullptr);
+    EXPECT_NE(menu->findChild<QAction*>("contextMenu.rename"), nullptr);
+    menu->close();
+    menu->deleteLater();
+
+    // Space on the list previews the shown entry.
+    browser->tableView()->setFocus();
+    pane.press(Qt::Key_Space);
+    EXPECT_EQ(browser->quickLook().previewedItemID(), std::optional<QString>("/Zebra.txt"));
+    browser->quickLook().closeQuickLook();
+
+    // Rename is the shown entry's; the hidden one keeps its name.
+    pane.clickCommand("renameAction");
+    auto* dialog = browser->findChild<RenameDialog*>();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->target().path, "/Zebra.txt");
+    dialog->reject();
+    EXPECT_TRUE(device.container->exists("/file2.txt"));
 }
 
 // The guide of a locked phone stands where its entries would be: they cannot be reached behind it.

@@ -3,10 +3,16 @@
 // app list, and when the widget that had the keyboard goes (Clear Completed), or the window comes back to
 // the front with nothing holding it (after a language switch in the settings window, after the alert
 // about a missing favourite folder), the keyboard stays with the pane instead of falling to the sidebar.
+// A click on what only holds other widgets (the trail's empty end, a transfer row's text) takes no
+// keyboard, and Tab never stops on such a holder, which would show nothing and swallow every key.
 
 #include "ActiveContentViewFixture.h"
 
+#include "Bridge/VelmoraError.h"
+
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
+#include "Views/Browser/BreadcrumbBar.h"
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
 #include "Views/Preview/QuickLookPreviewManager.h"
@@ -15,8 +21,13 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QDir>
+#include <QLabel>
 #include <QMessageBox>
+#include <QScrollArea>
 #include <QTemporaryDir>
+
+#include <tuple>
+#include <vector>
 
 namespace {
 
@@ -153,6 +164,82 @@ TEST_F(KeyboardStaysInPaneTest, WhenClearCompletedGoesWithItsPanelTheKeyboardRet
     EXPECT_FALSE(clear->isVisible()) << "the panel went with its last job";
     EXPECT_EQ(QApplication::focusWidget(), browser()->tableView());
     expectListHasTheKeys();
+}
+
+TEST_F(KeyboardStaysInPaneTest, AClickOnTheTrailsEmptyEndOrATransferRowsTextLeavesTheKeyboardWithTheList)
+{
+    showActiveView();
+    ASSERT_TRUE(openDocuments());
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    QFile file(local.filePath("c.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("c");
+    file.close();
+    FileBrowserViewModel& pane = browser()->viewModel();
+    TransferViewModel& transfers = view->transferViewModel();
+    transfers.enqueueUpload(file.fileName(), "/Documents", pane.afcClient(), false, std::nullopt);
+    ASSERT_TRUE(waitUntil([&] {
+        return !transfers.jobs().isEmpty()
+            && transfers.jobs()[0].status == TransferJob::TransferStatus::completed && !pane.isLoading()
+            && pane.items().size() == 3;
+    }));
+    auto* trail = browser()->breadcrumbBar()->findChild<QScrollArea*>("breadcrumbCrumbArea");
+    ASSERT_TRUE(trail && trail->widget());
+    auto* rowText = browser()->findChild<QLabel*>("transferSource");
+    ASSERT_TRUE(rowText && rowText->isVisible());
+
+    // The trail's end beyond its last crumb, and the source of the finished upload.
+    const QPoint trailEnd(trail->widget()->width() - 3, trail->widget()->height() / 2);
+    ASSERT_EQ(trail->widget()->childAt(trailEnd), nullptr) << "the trail's empty end";
+    const std::vector<std::tuple<const char*, QWidget*, QPoint>> clicks {
+        { "the trail's empty end", trail->widget(), trailEnd },
+        { "a transfer row's text", rowText, rowText->rect().center() },
+    };
+    for (const auto& [name, target, position] : clicks) {
+        SCOPED_TRACE(name);
+        // Past the type-ahead's pause and the guard against a repeated preview toggle (opening a folder
+        // closes the preview): waiting longer than they last can only end them.
+        QTest::qWait(900);
+        clickListRow(0);
+        ASSERT_EQ(QApplication::focusWidget(), browser()->tableView());
+        ASSERT_EQ(selectedNames(), QStringList({ "a.txt" }));
+
+        QTest::mouseClick(target, Qt::LeftButton, Qt::NoModifier, position);
+        EXPECT_EQ(QApplication::focusWidget(), browser()->tableView()) << "the click took no keyboard";
+        press(Qt::Key_Down);
+        EXPECT_EQ(selectedNames(), QStringList({ "b.txt" })) << "Down moved the list's selection";
+        press(Qt::Key_Space);
+        EXPECT_TRUE(browser()->quickLook().isPreparing() || QuickLookPreviewManager::shared().isOpen())
+            << "Space previews the selected file";
+        browser()->quickLook().closeQuickLook();
+        type("c");
+        EXPECT_EQ(selectedNames(), QStringList({ "c.txt" })) << "type-ahead reaches the list";
+    }
+}
+
+TEST_F(KeyboardStaysInPaneTest, TabNeverStopsOnAHolderThatShowsNoFocus)
+{
+    showActiveView();
+    ASSERT_TRUE(openDocuments());
+    TransferViewModel& transfers = view->transferViewModel();
+    FileItem missing { "gone.txt", "/Documents/gone.txt" };
+    transfers.rejectDownload(missing, QDir::tempPath(), VelmoraError::fileIOError("refused"));
+    ASSERT_TRUE(waitUntil([&] { return browser()->findChild<QLabel*>("transferSource"); }));
+    clickListRow(0);
+    ASSERT_EQ(QApplication::focusWidget(), browser()->tableView());
+
+    // Round the whole window, and once more, so every stop of the chain is met.
+    QStringList stops;
+    for (int presses = 0; presses < 80; ++presses) {
+        press(Qt::Key_Tab);
+        QWidget* focused = QApplication::focusWidget();
+        ASSERT_NE(focused, nullptr);
+        const bool holder = qobject_cast<QScrollArea*>(focused) != nullptr;
+        EXPECT_FALSE(holder) << "Tab stopped on " << focused->objectName().toStdString();
+        stops.append(focused->objectName());
+    }
+    EXPECT_TRUE(stops.contains("breadcrumbFavoriteStar")) << stops.join(", ").toStdString();
 }
 
 TEST_F(KeyboardStaysInPaneTest, AfterALanguageSwitchInTheSettingsWindowTheKeyboardIsThePanes)

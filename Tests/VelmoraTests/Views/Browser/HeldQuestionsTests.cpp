@@ -1,0 +1,273 @@
+// The browser's questions act on what they asked about, offscreen in an active window over an app
+// container of the simulated iPhone: while "Delete selected items?", the rename dialog, the new-folder
+// dialog or the download folder panel waits, the preview window (which the question does not block)
+// moves the selection with its arrows, or the pane opens another folder or lists this one again; the
+// answer then acts on the entries or the folder it was asked about, or on nothing once they are gone.
+
+#include "BrowserViewTestSupport.h"
+
+#include "Fixtures/EventWait.h"
+#include "Fixtures/SimulatedAppDevice.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
+#include "Views/Browser/DeleteConfirmationBox.h"
+#include "Views/Browser/NewFolderDialog.h"
+#include "Views/Browser/RenameDialog.h"
+#include "Views/Preview/QuickLookPreviewManager.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QThreadPool>
+
+#include <functional>
+#include <utility>
+#include <vector>
+
+using namespace BrowserViewTesting;
+
+namespace {
+
+class HeldQuestionsTest : public ::testing::Test {
+protected:
+    HeldQuestionsTest()
+    {
+        device.container->writeFile("/Trips/rome.txt", "r");
+        device.container->writeFile("/apple.txt", "apple");
+        device.container->writeFile("/banana.txt", "banana");
+        phone.udid = SimulatedAppDevice::udid;
+    }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(privateRoot.isValid());
+        FileBrowserController::Inputs inputs;
+        inputs.device = phone;
+        inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+        FileBrowserViewModel::Dependencies browsing;
+        browsing.privateRoot = privateRoot.filePath("private");
+        browsing.printLine = [](const QString&) {};
+        browser = std::make_unique<FileBrowserView>(
+            inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+        browser->resize(900, 700);
+        browser->show();
+        ASSERT_TRUE(activate());
+        ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
+        ASSERT_EQ(rowNames(*browser), QStringList({ "Trips", "apple.txt", "banana.txt" }));
+    }
+
+    void TearDown() override
+    {
+        EXPECT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
+        browser.reset();
+        preview().close();
+        QCoreApplication::processEvents();
+    }
+
+    static QuickLookPreviewManager& preview() { return QuickLookPreviewManager::shared(); }
+    bool activate()
+    {
+        browser->activateWindow();
+        QApplication::setActiveWindow(browser.get());
+        return QTest::qWaitForWindowActive(browser.get());
+    }
+    // A key pressed on the listing, in the pane's window.
+    void press(int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+    {
+        ASSERT_TRUE(activate());
+        browser->tableView()->setFocus();
+        QTest::keyClick(browser->tableView(), Qt::Key(key), modifiers);
+    }
+    // apple.txt clicked, and its preview opened with Space.
+    void previewApple()
+    {
+        clickRow(*browser, "apple.txt");
+        press(Qt::Key_Space);
+        ASSERT_TRUE(waitUntil([&] { return !browser->quickLook().isPreparing(); }));
+        ASSERT_TRUE(preview().isOpen());
+        ASSERT_EQ(preview().window()->document().fileName, "apple.txt");
+    }
+    // A key pressed in the preview window, which the question over the browser does not block.
+    static void pressInPreview(int key) { QTest::keyClick(preview().window(), Qt::Key(key)); }
+
+    template <typename Dialog> Dialog* openDialog() const
+    {
+        Dialog* dialog = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            dialog = browser->findChild<Dialog*>();
+            return dialog && dialog->isVisible();
+        }));
+        return dialog;
+    }
+    DeleteConfirmationBox* askToDeleteWithTheKeys()
+    {
+        press(Qt::Key_Backspace, Qt::ControlModifier);
+        return openDialog<DeleteConfirmationBox>();
+    }
+    bool waitUntilListed() const
+    {
+        return waitUntil([&] { return !browser->viewModel().isLoading(); });
+    }
+    // Whatever an answer handed to the device has reached it: the device work runs on the thread pool.
+    static void settleDeviceWork()
+    {
+        QThreadPool::globalInstance()->waitForDone();
+        QCoreApplication::processEvents();
+    }
+
+    SimulatedAppDevice device;
+    DeviceInfo phone;
+    QTemporaryDir privateRoot;
+    TransferViewModel transfers;
+    ScriptedFilePanels panels;
+    std::unique_ptr<FileBrowserView> browser;
+};
+
+// The preview's arrows move the browser's selection while the question waits: Down to banana.txt, Up to
+// the folder Trips with everything in it.
+struct ArrowCase {
+    const char* name;
+    int key;
+    const char* selectedMeanwhile;
+};
+
+class HeldDeleteQuestionTest : public HeldQuestionsTest, public ::testing::WithParamInterface<ArrowCase> { };
+
+TEST_P(HeldDeleteQuestionTest, DeleteRemovesTheEntryItWasAskedAbout)
+{
+    const ArrowCase& test = GetParam();
+    previewApple();
+    DeleteConfirmationBox* box = askToDeleteWithTheKeys();
+    ASSERT_NE(box, nullptr);
+
+    pressInPreview(test.key);
+    ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ test.selectedMeanwhile }));
+    box->deleteButton()->click();
+
+    ASSERT_TRUE(waitUntil([&] {
+        return rowNames(*browser) == QStringList({ "Trips", "banana.txt" });
+    })) << rowNames(*browser).join(", ").toStdString();
+    EXPECT_FALSE(device.container->exists("/apple.txt"));
+    EXPECT_EQ(device.container->readFile("/banana.txt"), "banana");
+    EXPECT_EQ(device.container->readFile("/Trips/rome.txt"), "r");
+    EXPECT_EQ(device.container->requests("RemovePath").size(), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(PreviewArrows, HeldDeleteQuestionTest,
+    ::testing::Values(
+        ArrowCase { "Down", Qt::Key_Down, "/banana.txt" }, ArrowCase { "Up", Qt::Key_Up, "/Trips" }),
+    [](const ::testing::TestParamInfo<ArrowCase>& info) { return std::string(info.param.name); });
+
+TEST_F(HeldQuestionsTest, ADeleteQuestionWhoseEntryIsGoneDeletesNothing)
+{
+    const std::vector<std::pair<const char*, std::function<void()>>> meanwhile {
+        { "the pane opened another folder",
+            [&] { browser->viewModel().navigateTo(QStringLiteral("/Trips"), true); } },
+        { "the folder was listed again without the entry",
+            [&] {
+                ASSERT_TRUE(QFile::remove(device.container->localPath("/apple.txt")));
+                browser->controller().refreshCurrentFolder();
+            } },
+    };
+    for (const auto& [name, change] : meanwhile) {
+        SCOPED_TRACE(name);
+        if (browser->viewModel().currentPath() != "/") {
+            browser->viewModel().navigateTo(QStringLiteral("/"), true);
+            ASSERT_TRUE(waitUntil([&] { return rowNames(*browser).contains("apple.txt"); }));
+        }
+        clickRow(*browser, "apple.txt");
+        QPointer<DeleteConfirmationBox> box = askToDeleteWithTheKeys();
+        ASSERT_FALSE(box.isNull());
+        change();
+        ASSERT_TRUE(waitUntilListed());
+        // Whatever is selected by then, it is not what the question asked about.
+        browser->viewModel().selectNextItem();
+        ASSERT_FALSE(browser->viewModel().selectedItems().isEmpty());
+
+        box->deleteButton()->click();
+        ASSERT_TRUE(waitUntil([&] { return box.isNull(); }));
+        settleDeviceWork();
+        EXPECT_FALSE(browser->viewModel().isLoading()) << "nothing is listed for a question that did nothing";
+        EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
+        EXPECT_TRUE(device.container->exists("/banana.txt"));
+        EXPECT_TRUE(device.container->exists("/Trips/rome.txt"));
+    }
+}
+
+TEST_F(HeldQuestionsTest, APhoneUnpluggedWhileTheDeleteQuestionWaitsTakesTheQuestionAlong)
+{
+    clickRow(*browser, "apple.txt");
+    QPointer<DeleteConfirmationBox> box = askToDeleteWithTheKeys();
+    ASSERT_FALSE(box.isNull());
+    browser.reset();
+    settleDeviceWork();
+    EXPECT_TRUE(box.isNull());
+    EXPECT_TRUE(device.container->requests("RemovePath").isEmpty());
+}
+
+TEST_F(HeldQuestionsTest, RenameActsOnItsEntryAndOnNothingOnceThePaneLeftItsFolder)
+{
+    // The preview's arrows move the selection: the dialog renames the entry it was opened for.
+    previewApple();
+    action(*browser, "renameAction")->trigger();
+    RenameDialog* dialog = openDialog<RenameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    pressInPreview(Qt::Key_Down);
+    ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ "/banana.txt" }));
+    dialog->nameField()->selectAll();
+    QTest::keyClicks(dialog->nameField(), "pear.txt");
+    dialog->acceptButton()->click();
+    ASSERT_TRUE(waitUntil([&] { return rowNames(*browser).contains("pear.txt"); }));
+    EXPECT_EQ(device.container->readFile("/pear.txt"), "apple");
+    EXPECT_EQ(device.container->readFile("/banana.txt"), "banana");
+
+    // The pane opened another folder meanwhile: the entry is not renamed there, out of sight.
+    clickRow(*browser, "banana.txt");
+    action(*browser, "renameAction")->trigger();
+    dialog = openDialog<RenameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    browser->viewModel().navigateTo(QStringLiteral("/Trips"), true);
+    ASSERT_TRUE(waitUntil([&] { return rowNames(*browser) == QStringList({ "rome.txt" }); }));
+    dialog->nameField()->selectAll();
+    QTest::keyClicks(dialog->nameField(), "plum.txt");
+    dialog->acceptButton()->click();
+    settleDeviceWork();
+    EXPECT_EQ(device.container->requests("RenamePath").size(), 1);
+    EXPECT_TRUE(device.container->exists("/banana.txt"));
+    EXPECT_FALSE(device.container->exists("/plum.txt"));
+}
+
+TEST_F(HeldQuestionsTest, NewFolderGoesNowhereOnceThePaneLeftTheFolderItWasAskedIn)
+{
+    action(*browser, "newFolderAction")->trigger();
+    NewFolderDialog* dialog = openDialog<NewFolderDialog>();
+    ASSERT_NE(dialog, nullptr);
+    browser->viewModel().navigateTo(QStringLiteral("/Trips"), true);
+    ASSERT_TRUE(waitUntil([&] { return rowNames(*browser) == QStringList({ "rome.txt" }); }));
+    QTest::keyClicks(dialog->nameField(), "Scans");
+    dialog->acceptButton()->click();
+    settleDeviceWork();
+    EXPECT_FALSE(device.container->exists("/Trips/Scans"));
+    EXPECT_FALSE(device.container->exists("/Scans"));
+    EXPECT_EQ(rowNames(*browser), QStringList({ "rome.txt" }));
+}
+
+TEST_F(HeldQuestionsTest, DownloadFetchesTheEntriesChosenBeforeTheFolderWasAskedFor)
+{
+    QTemporaryDir into;
+    ASSERT_TRUE(into.isValid());
+    panels.downloadFolder = into.path();
+    previewApple();
+    // The preview's arrow moves the selection while the folder panel is open.
+    panels.whileOpen = [] { pressInPreview(Qt::Key_Down); };
+    action(*browser, "downloadAction")->trigger();
+    ASSERT_EQ(panels.downloadFolderAsked, 1);
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed" }));
+    EXPECT_TRUE(QFile::exists(into.filePath("apple.txt")));
+    EXPECT_FALSE(QFile::exists(into.filePath("banana.txt")));
+}
+
+} // namespace
