@@ -370,7 +370,8 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
                 closeQuietly(*client);
                 throw folderInTheWay(uploadTarget(parent, name));
             }
-            replaceOverMTP(*client, storageID, parentHandle, existing->handle, name, send);
+            replaceOverMTP(
+                *client, device, storageID, normalizePath(parent), parentHandle, existing->handle, name, send);
             closeQuietly(*client);
             if (progress)
                 progress(sent, sent);
