@@ -1,5 +1,6 @@
-#include "Services/Sync/SyncPlanner.h"
+#include "Services/Sync/SyncCaseClashes.h"
 #include "Services/Sync/SyncFileFolderClashes.h"
+#include "Services/Sync/SyncPlanner.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,45 @@ static void findFileFolderClashes(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(findFileFolderClashes)
+    ->Args({ 100'000, 0 })
+    ->Args({ 100'000, 10 })
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The look for paths that differ in letter case only, which every run of an Android pair makes after
+// planning: over the scans of a pair of 100,000 files on both sides (one name in ten with an accented
+// letter), with nothing of the kind, and with one path in ten spelt in another case on the device.
+static void findCaseClashes(benchmark::State& state)
+{
+    const int count = int(state.range(0));
+    const int clashEvery = int(state.range(1));
+    const SyncFileEntry entry { 1000, QDateTime(QDate(2024, 5, 1), QTime(8, 0), Qt::UTC) };
+    SyncFileMap computer, device;
+    QStringList folders;
+    for (int index = 0; index < count; ++index) {
+        const QString name = index % 10 == 0
+            ? QStringLiteral("Caf\u00e9/%1/IMG_%2.jpg").arg(index % 100).arg(index)
+            : QStringLiteral("Camera/%1/IMG_%2.jpg").arg(index % 100).arg(index);
+        computer.insert(name, entry);
+        device.insert(clashEvery != 0 && index % clashEvery == 1 ? name.toLower() : name, entry);
+    }
+    for (int folder = 0; folder < 100; ++folder) {
+        folders.append(QStringLiteral("Camera/%1").arg(folder));
+        folders.append(QStringLiteral("Caf\u00e9/%1").arg(folder));
+    }
+    folders.append({ QStringLiteral("Camera"), QStringLiteral("Caf\u00e9") });
+    for (auto _ : state) {
+        const QList<SyncCaseClashes::Clash> clashes
+            = SyncCaseClashes::find({ computer, folders }, { device, folders });
+        if (clashes.isEmpty() != (clashEvery == 0))
+            state.SkipWithError("clashes missed");
+        benchmark::DoNotOptimize(clashes);
+    }
+    state.SetItemsProcessed(state.iterations() * count);
+    state.counters["time/file"] = benchmark::Counter(
+        double(state.iterations() * count), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(findCaseClashes)
     ->Args({ 100'000, 0 })
     ->Args({ 100'000, 10 })
     ->Unit(benchmark::kMillisecond)

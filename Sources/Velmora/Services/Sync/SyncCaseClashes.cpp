@@ -31,35 +31,60 @@ struct Spellings {
     qsizetype distinct() const { return (onComputer | onDevice).size(); }
 };
 
-// Every path and every folder above it, by the phone's key, with each side's canonical spellings.
+// Paths and the folders above them, by the phone's key, with each side's canonical spellings: only the
+// keys asked for, so that a pair of many files in which few are new pays a hash look per path.
 class PathsByKey {
 public:
+    // Every key (a path's and its folders') is noted; otherwise only the wanted ones.
+    explicit PathsByKey(const QSet<QString>* wanted = nullptr)
+        : m_wanted(wanted)
+    {
+    }
+
     void add(const QString& relativePath, bool onComputer)
     {
         const QString spelling = SyncPathIndex::canonical(relativePath);
         const QString key = PhoneFolderNames::key(spelling);
         const QList<qsizetype> spellingSlashes = slashesIn(spelling);
         const QList<qsizetype> keySlashes = slashesIn(key);
-        if (spellingSlashes.size() != keySlashes.size()) {
-            note(key, spelling, onComputer);
-            return;
+        if (spellingSlashes.size() == keySlashes.size()) {
+            for (qsizetype level = 0; level < spellingSlashes.size(); ++level)
+                note(key.left(keySlashes[level]), spelling.left(spellingSlashes[level]), onComputer);
         }
-        for (qsizetype level = 0; level < spellingSlashes.size(); ++level)
-            note(key.left(keySlashes[level]), spelling.left(spellingSlashes[level]), onComputer);
         note(key, spelling, onComputer);
     }
 
     const QMap<QString, Spellings>& byKey() const { return m_byKey; }
+    QSet<QString> keys() const
+    {
+        const QList<QString> keys = m_byKey.keys();
+        return QSet<QString>(keys.cbegin(), keys.cend());
+    }
 
 private:
     void note(const QString& key, const QString& spelling, bool onComputer)
     {
+        if (m_wanted && !m_wanted->contains(key))
+            return;
         Spellings& spellings = m_byKey[key];
         (onComputer ? spellings.onComputer : spellings.onDevice).insert(spelling);
     }
 
+    const QSet<QString>* m_wanted;
     QMap<QString, Spellings> m_byKey;
 };
+
+// The canonical forms of a side's paths: its files and the folders it entered.
+QSet<QString> canonicalPaths(const SyncCaseClashes::ScannedSide& side)
+{
+    QSet<QString> paths;
+    paths.reserve(side.files.size() + side.folders.size());
+    for (auto file = side.files.cbegin(); file != side.files.cend(); ++file)
+        paths.insert(SyncPathIndex::canonical(file.key()));
+    for (const QString& folder : side.folders)
+        paths.insert(SyncPathIndex::canonical(folder));
+    return paths;
+}
 
 QStringList sorted(const QSet<QString>& set)
 {
@@ -98,15 +123,24 @@ bool isAtOrBelow(const QString& relativePath, const QSet<QString>& keys)
 
 QList<SyncCaseClashes::Clash> SyncCaseClashes::find(const ScannedSide& computer, const ScannedSide& device)
 {
-    PathsByKey paths;
-    for (auto file = computer.files.cbegin(); file != computer.files.cend(); ++file)
-        paths.add(file.key(), true);
-    for (const QString& folder : computer.folders)
-        paths.add(folder, true);
-    for (auto file = device.files.cbegin(); file != device.files.cend(); ++file)
-        paths.add(file.key(), false);
-    for (const QString& folder : device.folders)
-        paths.add(folder, false);
+    // Of two spellings of one name, one at least is on one side only: the phone holds only one of them,
+    // and a path on both sides is one spelling. So only the keys of such paths (and of their folders)
+    // can clash, and a run in which nothing is new on either side looks at nothing more.
+    const QSet<QString> onComputer = canonicalPaths(computer);
+    const QSet<QString> onDevice = canonicalPaths(device);
+    PathsByKey oneSided;
+    for (const QString& path : onComputer - onDevice)
+        oneSided.add(path, true);
+    for (const QString& path : onDevice - onComputer)
+        oneSided.add(path, false);
+    if (oneSided.byKey().isEmpty())
+        return {};
+    const QSet<QString> wanted = oneSided.keys();
+    PathsByKey paths(&wanted);
+    for (const QString& path : onComputer)
+        paths.add(path, true);
+    for (const QString& path : onDevice)
+        paths.add(path, false);
 
     QList<Clash> clashes;
     QSet<QString> clashingKeys;

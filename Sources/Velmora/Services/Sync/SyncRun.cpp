@@ -237,7 +237,7 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     SyncFileFolderClashes::leaveOut(candidates, { prepared.localScan, prepared.localFolders },
         { prepared.deviceScan, prepared.deviceFolders });
     // Nor a file whose name the phone holds in another letter case.
-    if (m_setup.device.platform == DevicePlatform::android)
+    if (m_setup.device.platform == DevicePlatform::android && !candidates.isEmpty())
         SyncCaseClashes::leaveOut(candidates,
             SyncCaseClashes::find({ prepared.localScan, prepared.localFolders },
                 { prepared.deviceScan, prepared.deviceFolders }));

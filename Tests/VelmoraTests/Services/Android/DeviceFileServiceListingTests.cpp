@@ -214,8 +214,7 @@ TEST_F(DeviceFileServiceListingTest, PathsThatNameNoFolderOfThePhoneAreErrors)
 TEST_F(DeviceFileServiceListingTest, MissingFolderIsAnErrorAndANoticeNotTheRoot)
 {
     for (const QString& path : { QStringLiteral("/sdcard/DCIM/Nope"), QStringLiteral("/sdcard/Nope/Camera"),
-             QStringLiteral("/sdcard/notes.txt"), QStringLiteral("/sdcard/Download/x"),
-             QStringLiteral("/sdcard/dcim") }) {
+             QStringLiteral("/sdcard/notes.txt"), QStringLiteral("/sdcard/Download/x") }) {
         SCOPED_TRACE(path.toStdString());
         MessageCapture capture;
         const std::exception_ptr failure = failureOf([&] { list(path); });
@@ -230,6 +229,13 @@ TEST_F(DeviceFileServiceListingTest, MissingFolderIsAnErrorAndANoticeNotTheRoot)
             ADD_FAILURE() << "not a VelmoraError";
         }
     }
+}
+
+// The phone's shared storage finds a folder's name in any letter case.
+TEST_F(DeviceFileServiceListingTest, AFolderIsFoundUnderItsNameInAnotherCase)
+{
+    EXPECT_EQ(
+        pathsOf(list("/sdcard/dcim")), QStringList({ "/sdcard/dcim/Camera", "/sdcard/dcim/Screenshots" }));
 }
 
 TEST_F(DeviceFileServiceListingTest, UnreadableObjectIsLeftOut)

@@ -109,6 +109,7 @@ TEST_F(AndroidLetterCaseUploadRowsTest, AStoppedMTPUploadKeepsThePhonesFileOfThe
 
 TEST_F(AndroidLetterCaseUploadRowsTest, AFinishedUploadReplacesThePhonesFileOfTheNameInAnotherCase)
 {
+    localFile("Trip/IMG_1.JPG", "new");
     const std::uint32_t trip = phone.addFolder(storage, dcim, "Trip");
     for (const Route route : { Route::singleFile, Route::folder }) {
         for (const bool overTheTool : { true, false }) {
@@ -121,7 +122,7 @@ TEST_F(AndroidLetterCaseUploadRowsTest, AFinishedUploadReplacesThePhonesFileOfTh
             ASSERT_TRUE(waitUntilSettled());
 
             EXPECT_EQ(jobOf(id).status, Status::completed) << jobOf(id).error.value_or("").toStdString();
-            const QStringList replaced { "Trip/", "Trip/IMG_1.JPG=" + QString::fromLatin1(content) };
+            const QStringList replaced { "Trip/", "Trip/IMG_1.JPG=new" };
             EXPECT_EQ(overTheTool ? treeOf(fake.storageFilePath("DCIM")) : phoneTree(dcim), replaced);
             ASSERT_TRUE(QFile::remove(fake.storageFilePath("DCIM/Trip/IMG_1.JPG")) || !overTheTool);
             for (const std::uint32_t child : phone.children(storage, trip))
