@@ -146,9 +146,9 @@ TEST_P(HeldDeleteQuestionTest, DeleteRemovesTheEntryItWasAskedAbout)
     ASSERT_EQ(browser->viewModel().selectedItems(), QSet<QString>({ test.selectedMeanwhile }));
     box->deleteButton()->click();
 
-    ASSERT_TRUE(waitUntil([&] {
-        return rowNames(*browser) == QStringList({ "Trips", "banana.txt" });
-    })) << rowNames(*browser).join(", ").toStdString();
+    // One entry goes, and the folder is listed again without it.
+    ASSERT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 2; }));
+    EXPECT_EQ(rowNames(*browser), QStringList({ "Trips", "banana.txt" }));
     EXPECT_FALSE(device.container->exists("/apple.txt"));
     EXPECT_EQ(device.container->readFile("/banana.txt"), "banana");
     EXPECT_EQ(device.container->readFile("/Trips/rome.txt"), "r");
