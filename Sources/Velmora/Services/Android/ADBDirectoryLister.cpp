@@ -35,8 +35,9 @@ ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPat
     Listing listing;
     listing.items = std::move(parsed.items);
     listing.linkPaths = std::move(parsed.linkPaths);
-    listing.complete
-        = result.succeeded() && !result.standardOutput.isEmpty() && result.standardOutput.isValidUtf8();
+    // A name holding a LF cannot be read back from the listing: what the folder holds is not known.
+    listing.complete = result.succeeded() && !result.standardOutput.isEmpty()
+        && result.standardOutput.isValidUtf8() && !parsed.hasStrayLines;
     return listing;
 }
 
