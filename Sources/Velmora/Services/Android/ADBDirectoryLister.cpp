@@ -1,8 +1,8 @@
 #include "ADBDirectoryLister.h"
 
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/MainThread.h"
 #include "Services/Android/ADBListingParser.h"
-#include "Platform/DiagnosticsLogger.h"
 
 QString ADBDirectoryLister::listCommandLine(const QString& folder)
 {
