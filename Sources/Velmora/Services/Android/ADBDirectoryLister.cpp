@@ -1,8 +1,8 @@
 #include "ADBDirectoryLister.h"
 
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/MainThread.h"
 #include "Services/Android/ADBListingParser.h"
-#include "Platform/DiagnosticsLogger.h"
 
 QString ADBDirectoryLister::listCommandLine(const QString& folder)
 {
@@ -35,8 +35,9 @@ ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPat
     Listing listing;
     listing.items = std::move(parsed.items);
     listing.linkPaths = std::move(parsed.linkPaths);
-    listing.complete
-        = result.succeeded() && !result.standardOutput.isEmpty() && result.standardOutput.isValidUtf8();
+    // A name holding a LF cannot be read back from the listing: what the folder holds is not known.
+    listing.complete = result.succeeded() && !result.standardOutput.isEmpty()
+        && result.standardOutput.isValidUtf8() && !parsed.hasStrayLines;
     return listing;
 }
 

@@ -20,8 +20,8 @@ public:
         QList<FileItem> items;
         // The paths of the entries that are symbolic links (listed as folders).
         QSet<QString> linkPaths;
-        // The tool ran to its end with exit status 0 and printed text: an empty list then stands for
-        // an empty folder, not for a listing that failed.
+        // The tool ran to its end with exit status 0 and printed text whose every line could be read:
+        // an empty list then stands for an empty folder, not for a listing that failed.
         bool complete = false;
     };
 

@@ -202,7 +202,10 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         for (QStringView field : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
             fields.append(field);
         const qsizetype count = fields.size();
-        if (count < 6) return;
+        if (count < 6) {
+            listing.hasStrayLines = true;
+            return;
+        }
 
         const bool isDirectory
             = fields[0].startsWith(QLatin1Char('d')) || fields[0].startsWith(QLatin1Char('l'));

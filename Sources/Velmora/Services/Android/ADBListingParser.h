@@ -23,6 +23,9 @@ public:
         QList<FileItem> items;
         // The paths of the items that ls showed as symbolic links (listed as folders all the same).
         QSet<QString> linkPaths;
+        // A line that is no row (too few fields): the rest of a name or link target that holds a LF,
+        // whose row before it shows only the part before the LF.
+        bool hasStrayLines = false;
     };
 
     // One record per listed entry, in the order of the lines; "." and ".." are left out. Symbolic

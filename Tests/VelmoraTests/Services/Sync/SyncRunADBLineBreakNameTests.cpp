@@ -54,6 +54,14 @@ TEST_F(SyncRunADBLineBreakNameTest, ALookAtANameHoldingALineFeedGoesOnToTheFiles
     EXPECT_EQ(side().read(broken), "two lines");
     EXPECT_EQ(side().read("z.txt"), "z");
     EXPECT_TRUE(side().temporaryFiles().isEmpty());
+
+    // The phone's listing cannot show that name whole: the next run says that it could not read the
+    // folder, and deletes or fetches nothing on the strength of it.
+    sync();
+    EXPECT_EQ(pair().status.kind(), SyncStatus::Kind::error) << pair().status.label().toStdString();
+    EXPECT_EQ(readLocal(broken), "two lines");
+    EXPECT_EQ(side().read(broken), "two lines");
+    EXPECT_TRUE(asked().isEmpty());
 }
 
 } // namespace

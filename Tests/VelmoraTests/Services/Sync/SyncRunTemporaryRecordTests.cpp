@@ -124,10 +124,16 @@ protected:
     std::vector<std::shared_ptr<SyncTemporaryRecord>> m_records;
 };
 
-constexpr int manyFiles = 24;
+// Enough files that a record or settings written once per file would show. Over the adb tool every file
+// costs several runs of the tool, and a few files show it as well.
+int manyFilesOver(Peer peer)
+{
+    return peer == Peer::adb ? 6 : 24;
+}
 
 TEST_P(SyncRunTemporaryRecordTest, AFirstRunOfManyFilesWritesTheSettingsNoMoreThanARunWithoutCopies)
 {
+    const int manyFiles = manyFilesOver(GetParam());
     settingsWrites = 0;
     sync();
     const int withoutCopies = settingsWrites;
@@ -141,6 +147,7 @@ TEST_P(SyncRunTemporaryRecordTest, AFirstRunOfManyFilesWritesTheSettingsNoMoreTh
 
 TEST_P(SyncRunTemporaryRecordTest, AFirstRunOfManyFilesWritesItsRecordAFewTimesAndLeavesNoneBehind)
 {
+    const int manyFiles = manyFilesOver(GetParam());
     writeLocalFiles(manyFiles);
     sync();
 

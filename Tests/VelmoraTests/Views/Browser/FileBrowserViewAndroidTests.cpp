@@ -188,6 +188,9 @@ TEST_F(FileBrowserViewAndroidTest, ANameHoldingACarriageReturnIsARowOfItsOwnInTu
     EXPECT_EQ(contentOf(QDir(*panels.downloadFolder).filePath("notes.txt")), "the notes");
     EXPECT_EQ(contentOf(QDir(*panels.downloadFolder).filePath(old)), "old notes");
 
+    // The transfers' end lists the folder again.
+    ASSERT_TRUE(waitUntil([&] { return !view.viewModel().isLoading(); }));
+    clickRow(view, old);
     QMenu* menu = view.tableView()->openContextMenu(cellOf(view, old));
     ASSERT_NE(menu, nullptr);
     menu->actions().last()->trigger();
