@@ -360,41 +360,37 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         }
         return made;
     };
-    // The phone refuses a second object of a name its folder holds exactly, but makes one of a name it
-    // holds in another letter case and writes it into that file: only a name free in every case is sent
-    // to directly, and what holds the name is known first (the caller's listing, or one look).
-    if (!knownTarget || *knownTarget != PhoneFolderNames::Kind::free) {
-        if (const std::optional<NamedEntry> existing
-            = entryNamed(*client, storageID, parentHandle, name.toStdString())) {
-            if (existing->isDirectory) {
-                closeQuietly(*client);
-                throw folderInTheWay(uploadTarget(parent, name));
-            }
-            replaceOverMTP(
-                *client, device, storageID, normalizePath(parent), parentHandle, existing->handle, name, send);
-            closeQuietly(*client);
-            if (progress)
-                progress(sent, sent);
-            return;
-        }
-    }
-    try {
-        send(name.toStdString());
-    } catch (const MTPTransportError& refusal) {
-        // A phone makes no second object of a name its folder holds (Android answers General Error):
-        // a file there is replaced, a folder is not. Any other refusal, or a look that fails, stands.
-        if (!refusal.responseCode())
-            throw;
-        const std::optional<NamedEntry> existing
-            = entryBehindRefusal(*client, storageID, parentHandle, name.toStdString());
-        if (!existing)
-            throw;
-        if (existing->isDirectory) {
+    // A file of the name is replaced through hidden names; a folder of the name is not.
+    const auto replaceExisting = [&](const NamedEntry& existing) {
+        if (existing.isDirectory) {
             closeQuietly(*client);
             throw folderInTheWay(uploadTarget(parent, name));
         }
         replaceOverMTP(
-            *client, device, storageID, normalizePath(parent), parentHandle, existing->handle, name, send);
+            *client, device, storageID, normalizePath(parent), parentHandle, existing.handle, name, send);
+    };
+    // The phone refuses a second object of a name its folder holds exactly, but makes one of a name it
+    // holds in another letter case and writes it into that file: only a name free in every case is sent
+    // to directly, and what holds the name is known first (the caller's listing, or one look).
+    std::optional<NamedEntry> existing;
+    if (!knownTarget || *knownTarget != PhoneFolderNames::Kind::free)
+        existing = entryNamed(*client, storageID, parentHandle, name.toStdString());
+    if (existing) {
+        replaceExisting(*existing);
+    } else {
+        try {
+            send(name.toStdString());
+        } catch (const MTPTransportError& refusal) {
+            // A phone makes no second object of a name its folder holds (Android answers General Error).
+            // Any other refusal, or a look that fails, stands.
+            if (!refusal.responseCode())
+                throw;
+            const std::optional<NamedEntry> refused
+                = entryBehindRefusal(*client, storageID, parentHandle, name.toStdString());
+            if (!refused)
+                throw;
+            replaceExisting(*refused);
+        }
     }
     closeQuietly(*client);
     if (progress)
