@@ -1,6 +1,7 @@
 #include "MTPReplaceRecord.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/DescriptorIO.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/PrivateFolder.h"
 
@@ -35,37 +36,6 @@ int openLocked(const QString& path, int flags)
         return -1;
     }
     return descriptor;
-}
-
-bool writeAll(int descriptor, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::write(descriptor, bytes.constData() + done, size_t(bytes.size() - done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
-std::optional<QByteArray> readAll(int descriptor)
-{
-    QByteArray bytes;
-    char buffer[4096];
-    for (off_t offset = 0;;) {
-        const ssize_t count = ::pread(descriptor, buffer, sizeof buffer, offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return std::nullopt;
-        if (count == 0)
-            return bytes;
-        bytes.append(buffer, count);
-        offset += count;
-    }
 }
 
 QByteArray encoded(const MTPReplaceRecord::Replace& replace)
@@ -139,7 +109,7 @@ std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder
             qUtf8Printable(replace.name), std::strerror(errno));
         return nullptr;
     }
-    if (!writeAll(descriptor, encoded(replace))
+    if (!DescriptorIO::writeAt(descriptor, 0, encoded(replace))
         || ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(path).constData()) != 0) {
         qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
             qUtf8Printable(replace.name), std::strerror(errno));
@@ -162,7 +132,7 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
         const int descriptor = openLocked(path, O_RDWR);
         if (descriptor < 0)
             continue; // a replace is running, or the record has just gone
-        const std::optional<QByteArray> bytes = readAll(descriptor);
+        const std::optional<QByteArray> bytes = DescriptorIO::readAll(descriptor);
         const std::optional<Replace> replace = bytes ? decoded(*bytes) : std::nullopt;
         if (!replace || replace->deviceID != deviceID) {
             ::close(descriptor);

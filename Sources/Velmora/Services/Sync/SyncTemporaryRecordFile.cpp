@@ -1,5 +1,6 @@
 #include "SyncTemporaryRecordFile.h"
 
+#include "Platform/DescriptorIO.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
 
@@ -125,7 +126,7 @@ void SyncTemporaryRecordFile::removeUnfinished(const QString& folder, const QStr
 bool SyncTemporaryRecordFile::append(const QStringList& names)
 {
     const off_t end = ::lseek(m_descriptor, 0, SEEK_END);
-    if (end < 0 || !writeAt(end, names.join(QLatin1Char('\n')).toUtf8() + '\n')) {
+    if (end < 0 || !DescriptorIO::writeAt(m_descriptor, end, names.join(QLatin1Char('\n')).toUtf8() + '\n')) {
         warn("add to", m_path);
         return false;
     }
@@ -137,7 +138,7 @@ bool SyncTemporaryRecordFile::append(const QStringList& names)
 bool SyncTemporaryRecordFile::append(const Reservation& reservation)
 {
     const off_t end = ::lseek(m_descriptor, 0, SEEK_END);
-    if (end < 0 || !writeAt(end, line(reservation))) {
+    if (end < 0 || !DescriptorIO::writeAt(m_descriptor, end, line(reservation))) {
         warn("add to", m_path);
         return false;
     }
@@ -148,7 +149,8 @@ bool SyncTemporaryRecordFile::append(const Reservation& reservation)
 bool SyncTemporaryRecordFile::rewrite(
     const QString& root, const QStringList& names, const QList<Reservation>& reservations)
 {
-    if (::ftruncate(m_descriptor, 0) != 0 || !writeAt(0, contents(root, names, reservations))) {
+    if (::ftruncate(m_descriptor, 0) != 0
+        || !DescriptorIO::writeAt(m_descriptor, 0, contents(root, names, reservations))) {
         warn("write", m_path);
         return false;
     }
@@ -178,37 +180,12 @@ void SyncTemporaryRecordFile::remove()
         warn("remove", m_path);
 }
 
-bool SyncTemporaryRecordFile::writeAt(qint64 offset, const QByteArray& bytes)
-{
-    qsizetype done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = ::pwrite(
-            m_descriptor, bytes.constData() + done, size_t(bytes.size() - done), off_t(offset + done));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        done += written;
-    }
-    return true;
-}
-
 bool SyncTemporaryRecordFile::read()
 {
-    QByteArray bytes;
-    char buffer[65536];
-    for (off_t offset = 0;;) {
-        const ssize_t count = ::pread(m_descriptor, buffer, sizeof buffer, offset);
-        if (count < 0 && errno == EINTR)
-            continue;
-        if (count < 0)
-            return false;
-        if (count == 0)
-            break;
-        bytes.append(buffer, count);
-        offset += count;
-    }
-    const QList<QByteArray> lines = bytes.split('\n');
+    const std::optional<QByteArray> bytes = DescriptorIO::readAll(m_descriptor);
+    if (!bytes)
+        return false;
+    const QList<QByteArray> lines = bytes->split('\n');
     m_root = QJsonDocument::fromJson(lines.value(0)).array().at(0).toString();
     // A line cut short by a power cut is no name, nor a reservation.
     for (qsizetype index = 1; index < lines.size(); ++index) {

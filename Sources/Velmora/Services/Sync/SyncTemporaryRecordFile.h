@@ -78,7 +78,6 @@ public:
 private:
     SyncTemporaryRecordFile(int descriptor, QString path);
     bool read();
-    bool writeAt(qint64 offset, const QByteArray& bytes);
     void keep(const Reservation& reservation);
     static QByteArray contents(
         const QString& root, const QStringList& names, const QList<Reservation>& reservations);
