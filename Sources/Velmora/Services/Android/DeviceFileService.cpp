@@ -243,7 +243,9 @@ ADBCommandRunner::Result DeviceFileService::runShellCommand(
 
 MTPSession DeviceFileService::openMTPSession(const DeviceInfo& device, const std::stop_token& stop) const
 {
-    return startSession(device, m_turns.take(device.udid, stop));
+    // Making the transport touches nothing of the phone: only the session waits for its turn.
+    std::shared_ptr<MTPTransportProtocol> transport = makeTransport(device);
+    return startSession(device, m_turns.take(device.udid, stop), std::move(transport));
 }
 
 std::optional<MTPSession> DeviceFileService::openMTPSessionIfFree(const DeviceInfo& device) const
@@ -251,14 +253,20 @@ std::optional<MTPSession> DeviceFileService::openMTPSessionIfFree(const DeviceIn
     std::optional<MTPSessionTurn> turn = m_turns.takeIfFree(device.udid);
     if (!turn)
         return std::nullopt;
-    return startSession(device, std::move(*turn));
+    return startSession(device, std::move(*turn), makeTransport(device));
 }
 
-MTPSession DeviceFileService::startSession(const DeviceInfo& device, MTPSessionTurn turn) const
+std::shared_ptr<MTPTransportProtocol> DeviceFileService::makeTransport(const DeviceInfo& device) const
 {
     std::shared_ptr<MTPTransportProtocol> transport = m_transportFactory(device);
     if (!transport)
         throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
+    return transport;
+}
+
+MTPSession DeviceFileService::startSession(
+    const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const
+{
     MTPSession client(std::move(turn), std::make_unique<MTPClient>(std::move(transport)));
     client->openSession(sessionID);
     m_handleCache.sessionOpened(device.udid, attachmentOf(*client));

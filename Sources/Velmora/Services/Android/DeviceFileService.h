@@ -318,7 +318,9 @@ private:
     MTPSession openMTPSession(const DeviceInfo& device, const std::stop_token& stop = {}) const;
     // The same at once, or none when another call uses the phone or waits for it.
     std::optional<MTPSession> openMTPSessionIfFree(const DeviceInfo& device) const;
-    MTPSession startSession(const DeviceInfo& device, MTPSessionTurn turn) const;
+    std::shared_ptr<MTPTransportProtocol> makeTransport(const DeviceInfo& device) const;
+    MTPSession startSession(const DeviceInfo& device, MTPSessionTurn turn,
+        std::shared_ptr<MTPTransportProtocol> transport) const;
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);

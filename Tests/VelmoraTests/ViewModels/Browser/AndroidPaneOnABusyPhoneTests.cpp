@@ -127,6 +127,13 @@ protected:
         return mimeData;
     }
 
+    bool allRowsEnded() const
+    {
+        return std::none_of(transfers->jobs().begin(), transfers->jobs().end(), [](const TransferJob& job) {
+            return job.status == Status::queued || job.status == Status::inProgress;
+        });
+    }
+
     QStringList jobStates() const
     {
         QStringList rows;
@@ -176,7 +183,7 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ADropOnALargeFolderLosesNothingWhileThePhone
         phone.releaseHold();
     }
 
-    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && allRowsEnded(); }));
     ASSERT_TRUE(waitUntil([&] { return preview.isFinished(); }));
     ASSERT_TRUE(settle(pane->refreshCurrentFolder()));
 

@@ -246,8 +246,12 @@ TEST_F(DeviceSidebarModelTest, ARefreshWhileAnUploadHoldsThePhoneKeepsItsFigures
     EXPECT_EQ(mtpPhone.refusedCommands().size(), 0u);
 
     mtpPhone.releaseHold();
-    ASSERT_TRUE(waitUntil([&] { return !queue->isBusy(); }));
-    EXPECT_EQ(queue->job(upload).value_or(TransferJob()).status, TransferJob::TransferStatus::completed);
+    const auto status = [&] { return queue->job(upload).value_or(TransferJob()).status; };
+    ASSERT_TRUE(waitUntil([&] {
+        return status() != TransferJob::TransferStatus::queued
+            && status() != TransferJob::TransferStatus::inProgress;
+    }));
+    EXPECT_EQ(status(), TransferJob::TransferStatus::completed);
     manager->refreshStorageInfo();
     ASSERT_TRUE(waitUntilIdle(*manager));
     EXPECT_EQ(mtpPhoneRecord().batteryLevel, 70);
