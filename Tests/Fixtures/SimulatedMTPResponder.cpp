@@ -377,20 +377,22 @@ void SimulatedMTPResponder::holdCommand(std::function<bool(const Command&)> matc
     const std::lock_guard lock(m_holdMutex);
     m_holdMatches = std::make_shared<std::function<bool(const Command&)>>(std::move(matches));
     m_holdPoint = point;
-    m_holdReleased = false;
+    ++m_armedHold;
 }
 
 bool SimulatedMTPResponder::isHolding() const
 {
     const std::lock_guard lock(m_holdMutex);
-    return m_holding;
+    return std::find(m_heldHolds.begin(), m_heldHolds.end(), m_armedHold) != m_heldHolds.end();
 }
 
 void SimulatedMTPResponder::releaseHold()
 {
     {
         const std::lock_guard lock(m_holdMutex);
-        m_holdReleased = true;
+        m_releasedHolds = m_heldHolds.empty() ? m_armedHold
+                                              : std::max(m_releasedHolds,
+                                                  *std::max_element(m_heldHolds.begin(), m_heldHolds.end()));
     }
     m_holdChanged.notify_all();
 }
@@ -419,10 +421,11 @@ void SimulatedMTPResponder::waitIfHeld(std::span<const std::uint8_t> container, 
     if (m_holdMatches != matches)
         return; // another thread took it meanwhile
     m_holdMatches = nullptr;
-    m_holding = true;
+    const std::uint64_t hold = m_armedHold;
+    m_heldHolds.push_back(hold);
     m_holdChanged.notify_all();
-    m_holdChanged.wait_for(lock, std::chrono::minutes(5), [this] { return m_holdReleased; });
-    m_holding = false;
+    m_holdChanged.wait_for(lock, std::chrono::minutes(5), [this, hold] { return m_releasedHolds >= hold; });
+    m_heldHolds.erase(std::find(m_heldHolds.begin(), m_heldHolds.end(), hold));
 }
 
 void SimulatedMTPResponder::receive(MockMTPTransport& transport,

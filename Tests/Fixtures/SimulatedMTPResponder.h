@@ -197,9 +197,12 @@ public:
     // The first command from now on for which matches() is true waits at the point until releaseHold(),
     // on the thread that sent it; matches() is called there, outside the phone's lock, with every
     // command. A held command goes on by itself after five minutes, so a test that fails before
-    // releasing cannot hang.
+    // releasing cannot hang. The next hold may be armed while a command is held: releaseHold() then
+    // lets the held one go, and the newly armed one still holds its command when it comes.
     void holdCommand(std::function<bool(const Command&)> matches, HoldPoint point);
+    // Whether the command of the hold armed last is held now.
     bool isHolding() const;
+    // Lets the commands held now go on; when none is held, the armed hold lets its command through.
     void releaseHold();
 
 private:
@@ -294,6 +297,8 @@ private:
     // Shared, so that a predicate that keeps state keeps it from one command to the next.
     std::shared_ptr<std::function<bool(const Command&)>> m_holdMatches; // armed while set
     HoldPoint m_holdPoint = HoldPoint::beforeAnswer;
-    bool m_holding = false;
-    bool m_holdReleased = false;
+    // Each arming has a number; held commands wait until the numbers released reach theirs.
+    std::uint64_t m_armedHold = 0;
+    std::uint64_t m_releasedHolds = 0;
+    std::vector<std::uint64_t> m_heldHolds;
 };

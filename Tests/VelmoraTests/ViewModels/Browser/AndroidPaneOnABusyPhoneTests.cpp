@@ -161,7 +161,7 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ADropOnALargeFolderLosesNothingWhileThePhone
         expected.append(name + "=Completed");
     }
 
-    // A preview copy holds the phone while the dropped photos' rows start.
+    // A preview copy holds the phone while the dropped photos' rows start: the first one waits.
     holdNext(MTPOperationCode::getObject);
     QFuture<std::optional<QString>> preview
         = pane->viewModel().cacheFileForPreview(shownItem(pane->viewModel(), "IMG_0007.jpg"));
@@ -170,18 +170,23 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ADropOnALargeFolderLosesNothingWhileThePhone
         &pane->viewModel(), transfers.get(), privateRoot.filePath("private"));
     ASSERT_TRUE(target.performDrop(*dropOf(photos)));
     ASSERT_TRUE(waitUntilAnotherUseArrives([&] { return !transfers->isBusy(); }));
-    phone.releaseHold();
 
-    // Uploads hold the phone while the pane lists its folder again.
-    for (int round = 0; round < 3; ++round) {
-        holdNext(MTPOperationCode::sendObject);
+    // Then three uploads, one after another, hold the phone at their data while the pane lists its folder
+    // again; each next hold is armed before the one before lets go, so no row passes unheld meanwhile.
+    holdNext(MTPOperationCode::sendObject);
+    phone.releaseHold();
+    int rounds = 0;
+    for (; rounds < 3; ++rounds) {
         ASSERT_TRUE(waitUntil([&] { return phone.isHolding() || !transfers->isBusy(); }));
         if (!phone.isHolding())
             break;
         const QFuture<void> listing = pane->refreshCurrentFolder();
         ASSERT_TRUE(waitUntilAnotherUseArrives([&] { return listing.isFinished(); }));
+        if (rounds < 2)
+            holdNext(MTPOperationCode::sendObject);
         phone.releaseHold();
     }
+    EXPECT_EQ(rounds, 3);
 
     ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && allRowsEnded(); }));
     ASSERT_TRUE(waitUntil([&] { return preview.isFinished(); }));
