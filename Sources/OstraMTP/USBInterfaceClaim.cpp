@@ -23,7 +23,8 @@ std::multiset<ClaimKey>& claimsInThisProcess()
 
 } // namespace
 
-USBInterfaceClaim::USBInterfaceClaim(USBDeviceHandle& device, std::uint8_t interfaceNumber, std::string deviceKey)
+USBInterfaceClaim::USBInterfaceClaim(
+    USBDeviceHandle& device, std::uint8_t interfaceNumber, std::string deviceKey)
     : m_device(&device)
     , m_interfaceNumber(interfaceNumber)
     , m_deviceKey(std::move(deviceKey))

@@ -390,9 +390,9 @@ void SimulatedMTPResponder::releaseHold()
 {
     {
         const std::lock_guard lock(m_holdMutex);
-        m_releasedHolds = m_heldHolds.empty() ? m_armedHold
-                                              : std::max(m_releasedHolds,
-                                                  *std::max_element(m_heldHolds.begin(), m_heldHolds.end()));
+        m_releasedHolds = m_heldHolds.empty()
+            ? m_armedHold
+            : std::max(m_releasedHolds, *std::max_element(m_heldHolds.begin(), m_heldHolds.end()));
     }
     m_holdChanged.notify_all();
 }

@@ -126,13 +126,13 @@ void SimulatedUSBPhone::passToPhone(
         } catch (const MTPTransportError&) {
             // An unplugged phone answers nothing; the host's read times out.
         }
-        while (m_phoneSide->popOutgoing()) {
-        }
+        while (m_phoneSide->popOutgoing()) { }
     }
     for (const ControlRequest& control : controls) {
         if (control.request == FakeUSBDevice::cancelRequest && control.data.size() == 6) {
-            m_phoneSide->cancelTransaction(std::uint32_t(control.data[2]) | std::uint32_t(control.data[3]) << 8
-                | std::uint32_t(control.data[4]) << 16 | std::uint32_t(control.data[5]) << 24);
+            m_phoneSide->cancelTransaction(std::uint32_t(control.data[2])
+                | std::uint32_t(control.data[3]) << 8 | std::uint32_t(control.data[4]) << 16
+                | std::uint32_t(control.data[5]) << 24);
         } else if (control.request == FakeUSBDevice::deviceResetRequest) {
             m_phone.reset();
         }

@@ -106,7 +106,8 @@ TEST_F(MTPClientResponderTests, aSecondSessionIsRefusedWhileTheFirstHoldsThePhon
     MTPClient second(m_phone.makeTransport());
     EXPECT_EQ(errorText([&] { second.openSession(1); }),
         "MTP Transport error: OpenSession failed with code 0x2019");
-    EXPECT_EQ(errorText([&] { second.deleteObject(m_photo); }), "MTP Transport error: DeleteObject failed: 0x2019");
+    EXPECT_EQ(
+        errorText([&] { second.deleteObject(m_photo); }), "MTP Transport error: DeleteObject failed: 0x2019");
     EXPECT_EQ(m_phone.commands().size(), received);
     ASSERT_EQ(m_phone.refusedCommands().size(), 2u);
     EXPECT_EQ(m_phone.refusedCommands()[1].parameters[0], m_photo);
@@ -449,7 +450,8 @@ TEST_F(MTPClientResponderTests, injectedContainerFaults)
     for (const Row& row : rows) {
         MTPClient client(m_phone.makeTransport());
         m_phone.setSessionAlreadyOpen(false);
-        if (row.operation != MTPOperationCode::openSession) client.openSession(1);
+        if (row.operation != MTPOperationCode::openSession)
+            client.openSession(1);
         m_phone.injectFault(row.operation, row.fault);
         const auto action = [&] {
             switch (row.operation) {

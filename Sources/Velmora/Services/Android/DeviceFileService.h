@@ -319,8 +319,8 @@ private:
     // The same at once, or none when another call uses the phone or waits for it.
     std::optional<MTPSession> openMTPSessionIfFree(const DeviceInfo& device) const;
     std::shared_ptr<MTPTransportProtocol> makeTransport(const DeviceInfo& device) const;
-    MTPSession startSession(const DeviceInfo& device, MTPSessionTurn turn,
-        std::shared_ptr<MTPTransportProtocol> transport) const;
+    MTPSession startSession(
+        const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const;
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);

@@ -15,8 +15,8 @@ MTPSessionTurn MTPSessionTurns::take(const QString& phone, const std::stop_token
     const std::uint64_t ticket = m_nextTicket++;
     state.waiting.push_back(ticket);
     // The entry stays in the table while anyone waits or holds, so the reference stays good.
-    const bool given = m_changed.wait(
-        lock, stop, [&] { return !state.holder && state.waiting.front() == ticket; });
+    const bool given
+        = m_changed.wait(lock, stop, [&] { return !state.holder && state.waiting.front() == ticket; });
     if (!given) {
         state.waiting.erase(std::find(state.waiting.begin(), state.waiting.end(), ticket));
         if (state.waiting.empty() && !state.holder)

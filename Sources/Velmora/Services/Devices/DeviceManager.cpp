@@ -1,9 +1,9 @@
 #include "DeviceManager.h"
 
 #include "Platform/Background.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/Devices/DeviceScanner.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/Devices/USBHotplugMonitor.h"
 
 #include <QMetaObject>

@@ -82,12 +82,15 @@ TEST_F(DeviceFileServiceSessionTurnTest, EveryUseOfThePhoneWaitsForTheSessionTha
         std::function<void()> use;
         QString onThePhone; // what the phone's DCIM folder holds afterwards
     } cases[] = {
-        { "listing", [&] { EXPECT_EQ(service().listDirectory(dcimPath, mtp).size(), 7); }, "rename.jpg=rename.jpg" },
+        { "listing", [&] { EXPECT_EQ(service().listDirectory(dcimPath, mtp).size(), 7); },
+            "rename.jpg=rename.jpg" },
         { "new folder", [&] { service().createNewFolder("New", dcimPath, mtp); }, "New/" },
         { "folder making", [&] { service().createFolder("Made", dcimPath, mtp); }, "Made/" },
-        { "rename", [&, item = listed(dcimPath, "rename.jpg")] { service().renameItem(item, "renamed.jpg", mtp); },
+        { "rename",
+            [&, item = listed(dcimPath, "rename.jpg")] { service().renameItem(item, "renamed.jpg", mtp); },
             "renamed.jpg=rename.jpg" },
-        { "move", [&, item = listed(dcimPath, "move.jpg")] { service().moveItem(item, dcimPath + "/Trips", mtp); },
+        { "move",
+            [&, item = listed(dcimPath, "move.jpg")] { service().moveItem(item, dcimPath + "/Trips", mtp); },
             "Trips/move.jpg=move.jpg" },
         { "deletion", [&, item = listed(dcimPath, "delete.jpg")] { service().deleteFile(item, mtp); }, "" },
         { "empty folder deletion",
@@ -139,13 +142,11 @@ TEST_F(DeviceFileServiceSessionTurnTest, ATransferThatWaitsForThePhoneEndsAtItsS
     std::future<QList<FileItem>> holder = holdingListing();
     std::stop_source stopUpload;
     std::stop_source stopDownload;
-    std::future<void> uploading = std::async(std::launch::async, [&] {
-        service().uploadFile(upload, "/sdcard/DCIM", mtp, {}, stopUpload.get_token());
-    });
+    std::future<void> uploading = std::async(std::launch::async,
+        [&] { service().uploadFile(upload, "/sdcard/DCIM", mtp, {}, stopUpload.get_token()); });
     ASSERT_TRUE(waitUntilItWaits(uploading));
-    std::future<void> downloading = std::async(std::launch::async, [&] {
-        service().downloadFile(item, local.filePath("a.jpg"), mtp, {}, stopDownload.get_token());
-    });
+    std::future<void> downloading = std::async(std::launch::async,
+        [&] { service().downloadFile(item, local.filePath("a.jpg"), mtp, {}, stopDownload.get_token()); });
     ASSERT_TRUE(waitUntil([&] { return service().sessionTurns().waitingCount(mtp.udid) == 2; }));
 
     stopDownload.request_stop();

@@ -47,7 +47,8 @@ protected:
     {
         TransferFixture::SetUp();
         for (int index = 0; index < photosOnThePhone; ++index) {
-            const std::string name = QStringLiteral("IMG_%1.jpg").arg(index, 4, 10, QLatin1Char('0')).toStdString();
+            const std::string name
+                = QStringLiteral("IMG_%1.jpg").arg(index, 4, 10, QLatin1Char('0')).toStdString();
             phone.addFile(storage, dcim, name, toBytes(QByteArray::fromStdString(name)));
         }
         DeviceFileService::Dependencies dependencies = transferDependencies();
@@ -102,7 +103,8 @@ protected:
     // Holds the next command of the operation at the phone, before it acts on it.
     void holdNext(MTPOperationCode operation)
     {
-        phone.holdCommand([code = rawValue(operation)](const Command& command) { return command.code == code; },
+        phone.holdCommand(
+            [code = rawValue(operation)](const Command& command) { return command.code == code; },
             SimulatedMTPResponder::HoldPoint::beforeAnswer);
     }
 
@@ -214,8 +216,7 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ADropOnALargeFolderLosesNothingWhileThePhone
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnABusyPhoneTest,
-    ::testing::Values(Peer::simulatedPhone, Peer::usbSeam),
-    [](const ::testing::TestParamInfo<Peer>& info) {
+    ::testing::Values(Peer::simulatedPhone, Peer::usbSeam), [](const ::testing::TestParamInfo<Peer>& info) {
         return info.param == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam";
     });
 
