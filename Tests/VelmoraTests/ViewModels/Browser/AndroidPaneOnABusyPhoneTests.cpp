@@ -215,6 +215,32 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ADropOnALargeFolderLosesNothingWhileThePhone
     EXPECT_EQ(processes->runs().size(), 0u) << "the application stopped other programs";
 }
 
+// A row that waits for the phone while a preview copy holds it, and is cancelled, ends as cancelled at
+// once, sends nothing, and the copy goes on.
+TEST_P(AndroidPaneOnABusyPhoneTest, ARowCancelledWhileItWaitsForThePhoneEndsCancelled)
+{
+    const QString photo = localFile("NEW.jpg", "photo");
+    holdNext(MTPOperationCode::getObject);
+    QFuture<std::optional<QString>> preview
+        = pane->viewModel().cacheFileForPreview(shownItem(pane->viewModel(), "IMG_0007.jpg"));
+    ASSERT_TRUE(waitUntil([&] { return phone.isHolding(); }));
+    const QList<QUuid> rows = pane->upload({ photo });
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(waitUntilAnotherUseArrives([&] { return !transfers->isBusy(); }));
+
+    transfers->cancelJob(rows[0]);
+    ASSERT_TRUE(waitUntil([&] { return allRowsEnded(); }));
+    EXPECT_EQ(jobStates(), QStringList({ "NEW.jpg=Cancelled" }));
+    EXPECT_TRUE(phone.isHolding()) << "the copy still holds the phone";
+    phone.releaseHold();
+    ASSERT_TRUE(waitUntil([&] { return preview.isFinished(); }));
+    ASSERT_EQ(preview.resultCount(), 1);
+    EXPECT_TRUE(preview.result().has_value());
+    EXPECT_EQ(phoneContent("DCIM/NEW.jpg"), "<missing>");
+    EXPECT_EQ(phone.refusedCommands().size(), 0u);
+    EXPECT_EQ(processes->runs().size(), 0u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnABusyPhoneTest,
     ::testing::Values(Peer::simulatedPhone, Peer::usbSeam), [](const ::testing::TestParamInfo<Peer>& info) {
         return info.param == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam";
