@@ -54,6 +54,17 @@ std::string hex(std::uint32_t value)
     return text.str();
 }
 
+// The 32-bit parameters of a command container's payload.
+std::vector<std::uint32_t> commandParameters(std::span<const std::uint8_t> payload)
+{
+    std::vector<std::uint32_t> parameters;
+    for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
+        parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
+            | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
+    }
+    return parameters;
+}
+
 bool hasDataOutPhase(std::uint16_t code)
 {
     return code == rawValue(MTPOperationCode::sendObjectInfo)
@@ -402,12 +413,8 @@ void SimulatedMTPResponder::waitIfHeld(std::span<const std::uint8_t> container, 
     const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
     if (!header || header->type != MTPContainerType::command)
         return;
-    Command command { header->code, header->transactionID, {} };
-    const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
-    for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
-        command.parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
-            | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
-    }
+    const Command command { header->code, header->transactionID,
+        commandParameters(container.subspan(MTPContainerHeader::size)) };
     std::shared_ptr<std::function<bool(const Command&)>> matches;
     {
         const std::lock_guard lock(m_holdMutex);
@@ -440,13 +447,8 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport,
     if (isAnotherSessions(transport)) {
         // A second session reaches nothing: its command is answered Device Busy, its data dropped.
         if (header->type == MTPContainerType::command) {
-            Command command { header->code, header->transactionID, {} };
-            const std::span<const std::uint8_t> parameters = container.subspan(MTPContainerHeader::size);
-            for (std::size_t offset = 0; offset + 4 <= parameters.size(); offset += 4) {
-                command.parameters.push_back(std::uint32_t(parameters[offset])
-                    | std::uint32_t(parameters[offset + 1]) << 8 | std::uint32_t(parameters[offset + 2]) << 16
-                    | std::uint32_t(parameters[offset + 3]) << 24);
-            }
+            const Command command { header->code, header->transactionID,
+                commandParameters(container.subspan(MTPContainerHeader::size)) };
             m_refusedCommands.push_back(command);
             reply(transport, command, Answer { std::nullopt, rawValue(MTPResponseCode::deviceBusy), {} }, {});
         }
@@ -462,12 +464,7 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport,
     const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
 
     if (header->type == MTPContainerType::command) {
-        Command command { header->code, header->transactionID, {} };
-        for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
-            command.parameters.push_back(std::uint32_t(payload[offset])
-                | std::uint32_t(payload[offset + 1]) << 8 | std::uint32_t(payload[offset + 2]) << 16
-                | std::uint32_t(payload[offset + 3]) << 24);
-        }
+        const Command command { header->code, header->transactionID, commandParameters(payload) };
         m_commands.push_back(command);
         if (m_pendingDataPhase) {
             m_violations.push_back("command " + hex(command.code) + " while the data phase of "
