@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <libusb.h>
 #include <thread>
@@ -160,18 +161,23 @@ std::optional<USBMTPTransport::Pipes> USBMTPTransport::findPipes(
 std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::claimMTPInterface(
     std::unique_ptr<USBDeviceHandle>& device, const USBBackend::DeviceDescription& description)
 {
+    const std::string deviceKey = claimKey(description);
     for (const USBBackend::InterfaceDescription& interface : description.interfaces) {
         if (!isCandidate(interface))
             continue;
         int status = device->claimInterface(interface.number);
         if (status == LIBUSB_ERROR_BUSY) {
+            // Another session of this program holds the phone, and will let go of it: the other
+            // programs that may claim phones have nothing to do with it.
+            if (USBInterfaceClaim::isHeldInThisProcess(deviceKey, interface.number))
+                continue;
             releaseConflictingPtpLock(*m_processes);
             m_pause(conflictPause);
             status = device->claimInterface(interface.number);
         }
         if (status != LIBUSB_SUCCESS)
             continue;
-        USBInterfaceClaim claim(*device, interface.number);
+        USBInterfaceClaim claim(*device, interface.number, deviceKey);
         if (interface.alternateSetting != 0
             && device->setAlternateSetting(interface.number, interface.alternateSetting) != LIBUSB_SUCCESS)
             continue;
@@ -181,6 +187,14 @@ std::optional<USBMTPTransport::OpenedInterface> USBMTPTransport::claimMTPInterfa
         return OpenedInterface { std::move(device), std::move(claim), *pipes };
     }
     return std::nullopt;
+}
+
+std::string USBMTPTransport::claimKey(const USBBackend::DeviceDescription& description) const
+{
+    // The kernel gives each attached device an address of its own on its bus; the backend tells apart
+    // the buses of different libusb contexts (and of tests' scripted buses).
+    return std::to_string(reinterpret_cast<std::uintptr_t>(m_backend.get())) + "/"
+        + std::to_string(description.busNumber) + "." + std::to_string(description.deviceAddress);
 }
 
 bool USBMTPTransport::isWanted(const USBBackend::DeviceDescription& description) const

@@ -14,11 +14,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string>
 
 // The MTP transport over a phone's USB bulk pipes. open() finds the phone: the device at the given USB
 // location when one is given, otherwise the attached device that matches the vendor and product
 // identifiers (0 matches any; two phones of one named model are an error rather than a guess), that
-// has an MTP interface it can claim, stopping the desktop's MTP daemon when that holds the interface;
+// has an MTP interface it can claim, stopping the desktop's MTP daemon when that holds the interface
+// (never when another transport of this process holds it: the caller is to wait for that one's end);
 // then bytes move over the interface's bulk IN and OUT endpoints with fixed time-outs, and bytes read
 // beyond what was asked wait for the next call.
 //
@@ -127,6 +129,8 @@ private:
 
     std::optional<OpenedInterface> findAndOpenMTPInterface();
     bool isWanted(const USBBackend::DeviceDescription& description) const;
+    // What names the device among the claims of this process (USBInterfaceClaim).
+    std::string claimKey(const USBBackend::DeviceDescription& description) const;
     std::optional<OpenedInterface> claimMTPInterface(
         std::unique_ptr<USBDeviceHandle>& device, const USBBackend::DeviceDescription& description);
     static std::optional<Pipes> findPipes(const USBBackend::InterfaceDescription& interface);

@@ -2,12 +2,14 @@
 
 #include <OstraMTP/MTPProcessRunner.h>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
-// Stands in for the process runner: records each command line instead of running it.
+// Stands in for the process runner: records each command line instead of running it. Transports on
+// several threads may share one.
 class RecordingMTPProcessRunner : public MTPProcessRunner {
 public:
     struct Run {
@@ -19,6 +21,7 @@ public:
 
     std::optional<int> run(const std::string& program, const std::vector<std::string>& arguments) override
     {
+        const std::lock_guard lock(m_mutex);
         m_runs.push_back({ program, arguments });
         if (m_onRun)
             m_onRun(m_runs.back());
@@ -27,7 +30,11 @@ public:
         return m_result;
     }
 
-    const std::vector<Run>& runs() const { return m_runs; }
+    std::vector<Run> runs() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_runs;
+    }
     // Called with each run as it is recorded (e.g. to note it in a call log).
     void setOnRun(std::function<void(const Run&)> onRun) { m_onRun = std::move(onRun); }
     // What every run answers; nothing stands for a program that could not be started.
@@ -36,6 +43,7 @@ public:
     void setThrows(bool throws) { m_throws = throws; }
 
 private:
+    mutable std::mutex m_mutex;
     std::vector<Run> m_runs;
     std::function<void(const Run&)> m_onRun;
     std::optional<int> m_result = 0;

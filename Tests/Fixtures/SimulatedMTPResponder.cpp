@@ -54,6 +54,17 @@ std::string hex(std::uint32_t value)
     return text.str();
 }
 
+// The 32-bit parameters of a command container's payload.
+std::vector<std::uint32_t> commandParameters(std::span<const std::uint8_t> payload)
+{
+    std::vector<std::uint32_t> parameters;
+    for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
+        parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
+            | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
+    }
+    return parameters;
+}
+
 bool hasDataOutPhase(std::uint16_t code)
 {
     return code == rawValue(MTPOperationCode::sendObjectInfo)
@@ -77,11 +88,12 @@ SimulatedMTPResponder::~SimulatedMTPResponder()
 void SimulatedMTPResponder::attach(const std::shared_ptr<MockMTPTransport>& transport)
 {
     MockMTPTransport* raw = transport.get();
+    const std::weak_ptr<MockMTPTransport> weak = transport;
     const std::uint32_t address = m_address;
     transport->setAttachment(attachment());
     // The transport owns the observer, so it is alive whenever the observer runs.
-    transport->setSendObserver([this, raw, address](std::span<const std::uint8_t> container) {
-        containerSent(*raw, address, container);
+    transport->setSendObserver([this, raw, weak, address](std::span<const std::uint8_t> container) {
+        containerSent(*raw, weak, address, container);
     });
     transport->setCancelObserver([this, raw](std::uint32_t transactionID) {
         transactionCancelled(*raw, transactionID);
@@ -253,6 +265,12 @@ std::vector<SimulatedMTPResponder::Command> SimulatedMTPResponder::commands() co
     return m_commands;
 }
 
+std::vector<SimulatedMTPResponder::Command> SimulatedMTPResponder::refusedCommands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_refusedCommands;
+}
+
 std::vector<std::string> SimulatedMTPResponder::violations() const
 {
     std::lock_guard lock(m_mutex);
@@ -263,6 +281,7 @@ void SimulatedMTPResponder::setSessionAlreadyOpen(bool open)
 {
     std::lock_guard lock(m_mutex);
     m_sessionOpen = open;
+    m_sessionHolder.reset(); // an earlier user's, gone
 }
 
 void SimulatedMTPResponder::setWrongTransactionIDs(bool wrong)
@@ -313,6 +332,7 @@ std::string SimulatedMTPResponder::plugInAgain()
     {
         std::lock_guard lock(m_mutex);
         m_sessionOpen = false;
+        m_sessionHolder.reset();
         m_pendingDataPhase.reset();
         m_pendingSendObject.reset();
         // Each folder's children, by their old handles, take the same handles in the reverse order.
@@ -345,14 +365,22 @@ std::string SimulatedMTPResponder::attachment() const
     return "1." + std::to_string(m_address);
 }
 
-void SimulatedMTPResponder::containerSent(
-    MockMTPTransport& transport, std::uint32_t attachment, std::span<const std::uint8_t> container)
+void SimulatedMTPResponder::containerSent(MockMTPTransport& transport,
+    const std::weak_ptr<MockMTPTransport>& sender, std::uint32_t attachment,
+    std::span<const std::uint8_t> container)
 {
     if (m_unplugged || attachment != m_address)
         throw MTPTransportError::notConnected();
     waitIfHeld(container, HoldPoint::beforeAnswer);
-    receive(transport, container);
+    receive(transport, sender, container);
     waitIfHeld(container, HoldPoint::afterAnswer);
+}
+
+bool SimulatedMTPResponder::isAnotherSessions(const MockMTPTransport& transport) const
+{
+    // The holder's own state is not asked for: its lock may be held by a thread that waits here.
+    const std::shared_ptr<MockMTPTransport> holder = m_sessionHolder.lock();
+    return m_sessionOpen && holder && holder.get() != &transport;
 }
 
 void SimulatedMTPResponder::holdCommand(std::function<bool(const Command&)> matches, HoldPoint point)
@@ -360,20 +388,22 @@ void SimulatedMTPResponder::holdCommand(std::function<bool(const Command&)> matc
     const std::lock_guard lock(m_holdMutex);
     m_holdMatches = std::make_shared<std::function<bool(const Command&)>>(std::move(matches));
     m_holdPoint = point;
-    m_holdReleased = false;
+    ++m_armedHold;
 }
 
 bool SimulatedMTPResponder::isHolding() const
 {
     const std::lock_guard lock(m_holdMutex);
-    return m_holding;
+    return std::find(m_heldHolds.begin(), m_heldHolds.end(), m_armedHold) != m_heldHolds.end();
 }
 
 void SimulatedMTPResponder::releaseHold()
 {
     {
         const std::lock_guard lock(m_holdMutex);
-        m_holdReleased = true;
+        m_releasedHolds = m_heldHolds.empty()
+            ? m_armedHold
+            : std::max(m_releasedHolds, *std::max_element(m_heldHolds.begin(), m_heldHolds.end()));
     }
     m_holdChanged.notify_all();
 }
@@ -383,12 +413,8 @@ void SimulatedMTPResponder::waitIfHeld(std::span<const std::uint8_t> container, 
     const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
     if (!header || header->type != MTPContainerType::command)
         return;
-    Command command { header->code, header->transactionID, {} };
-    const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
-    for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
-        command.parameters.push_back(std::uint32_t(payload[offset]) | std::uint32_t(payload[offset + 1]) << 8
-            | std::uint32_t(payload[offset + 2]) << 16 | std::uint32_t(payload[offset + 3]) << 24);
-    }
+    const Command command { header->code, header->transactionID,
+        commandParameters(container.subspan(MTPContainerHeader::size)) };
     std::shared_ptr<std::function<bool(const Command&)>> matches;
     {
         const std::lock_guard lock(m_holdMutex);
@@ -402,13 +428,15 @@ void SimulatedMTPResponder::waitIfHeld(std::span<const std::uint8_t> container, 
     if (m_holdMatches != matches)
         return; // another thread took it meanwhile
     m_holdMatches = nullptr;
-    m_holding = true;
+    const std::uint64_t hold = m_armedHold;
+    m_heldHolds.push_back(hold);
     m_holdChanged.notify_all();
-    m_holdChanged.wait_for(lock, std::chrono::minutes(5), [this] { return m_holdReleased; });
-    m_holding = false;
+    m_holdChanged.wait_for(lock, std::chrono::minutes(5), [this, hold] { return m_releasedHolds >= hold; });
+    m_heldHolds.erase(std::find(m_heldHolds.begin(), m_heldHolds.end(), hold));
 }
 
-void SimulatedMTPResponder::receive(MockMTPTransport& transport, std::span<const std::uint8_t> container)
+void SimulatedMTPResponder::receive(MockMTPTransport& transport,
+    const std::weak_ptr<MockMTPTransport>& sender, std::span<const std::uint8_t> container)
 {
     std::lock_guard lock(m_mutex);
     const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
@@ -416,6 +444,17 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport, std::span<const
         m_violations.push_back("container shorter than a header");
         return;
     }
+    if (isAnotherSessions(transport)) {
+        // A second session reaches nothing: its command is answered Device Busy, its data dropped.
+        if (header->type == MTPContainerType::command) {
+            const Command command { header->code, header->transactionID,
+                commandParameters(container.subspan(MTPContainerHeader::size)) };
+            m_refusedCommands.push_back(command);
+            reply(transport, command, Answer { std::nullopt, rawValue(MTPResponseCode::deviceBusy), {} }, {});
+        }
+        return;
+    }
+    m_sender = sender;
     // A data container of unknown length (an object of 4 GiB or more) ends with its transfer.
     const bool endsWithTransfer
         = header->type == MTPContainerType::data && header->length == MTPContainerHeader::unknownLength;
@@ -425,12 +464,7 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport, std::span<const
     const std::span<const std::uint8_t> payload = container.subspan(MTPContainerHeader::size);
 
     if (header->type == MTPContainerType::command) {
-        Command command { header->code, header->transactionID, {} };
-        for (std::size_t offset = 0; offset + 4 <= payload.size(); offset += 4) {
-            command.parameters.push_back(std::uint32_t(payload[offset])
-                | std::uint32_t(payload[offset + 1]) << 8 | std::uint32_t(payload[offset + 2]) << 16
-                | std::uint32_t(payload[offset + 3]) << 24);
-        }
+        const Command command { header->code, header->transactionID, commandParameters(payload) };
         m_commands.push_back(command);
         if (m_pendingDataPhase) {
             m_violations.push_back("command " + hex(command.code) + " while the data phase of "
@@ -467,6 +501,8 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport, std::span<const
 void SimulatedMTPResponder::transactionCancelled(MockMTPTransport& transport, std::uint32_t transactionID)
 {
     std::lock_guard lock(m_mutex);
+    if (isAnotherSessions(transport))
+        return; // nothing of its transaction reached the phone
     m_cancelledTransactions.push_back(transactionID);
     if (m_pendingDataPhase && m_pendingDataPhase->command.transactionID == transactionID) {
         if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject)
@@ -490,6 +526,7 @@ void SimulatedMTPResponder::reset()
 {
     std::lock_guard lock(m_mutex);
     m_sessionOpen = false;
+    m_sessionHolder.reset();
     m_pendingDataPhase.reset();
     m_pendingSendObject.reset();
 }
@@ -617,6 +654,7 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
         if (m_sessionOpen)
             return refuse(MTPResponseCode::sessionAlreadyOpen);
         m_sessionOpen = true;
+        m_sessionHolder = m_sender;
         return {};
     }
     if (!m_sessionOpen)
@@ -625,6 +663,7 @@ SimulatedMTPResponder::Answer SimulatedMTPResponder::handle(
     switch (operation.value_or(MTPOperationCode::getDeviceInfo)) {
     case MTPOperationCode::closeSession:
         m_sessionOpen = false;
+        m_sessionHolder.reset();
         return {};
     case MTPOperationCode::getStorageIDs: {
         std::vector<std::uint32_t> ids;

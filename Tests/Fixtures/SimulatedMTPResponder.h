@@ -26,6 +26,12 @@
 // The phone's session outlives a transport, as a real phone's does when the host lets go of the USB
 // interface without closing the session. The responder must outlive the use of its transports.
 //
+// Like a phone, it serves one session at a time: while a transport that opened the session is still
+// there, every command that another transport sends (OpenSession included) is refused with Device Busy
+// (0x2019) and changes nothing, and that transport's data phases are dropped (refusedCommands() lists
+// them), as the kernel gives a phone's USB interface to one claim only. Once the session's transport is
+// gone without closing it, the next transport finds the session open (OpenSession answers 0x201E).
+//
 // A transaction the host cancels ends as on an Android phone: an upload cut off in its data phase leaves
 // the object under its name with what had arrived (the host is to delete it), and the phone's late
 // "Transaction Cancelled" (0x201F) response of that transaction follows, for the host to drop. An upload
@@ -145,8 +151,10 @@ public:
     // The handle at a slash-separated path below the storage's top level ("DCIM/Camera/a.jpg").
     std::optional<std::uint32_t> find(std::uint32_t storageID, const std::string& path) const;
     bool isSessionOpen() const;
-    // Every command the phone received, oldest first.
+    // Every command the phone received, oldest first; those of a second session are not among them.
     std::vector<Command> commands() const;
+    // The commands refused because another transport's session was open, oldest first.
+    std::vector<Command> refusedCommands() const;
     // Ways in which the client broke the protocol (a data container without its command, with another
     // transaction id or operation code, or a command while a data phase was due); empty for a good client.
     std::vector<std::string> violations() const;
@@ -189,9 +197,12 @@ public:
     // The first command from now on for which matches() is true waits at the point until releaseHold(),
     // on the thread that sent it; matches() is called there, outside the phone's lock, with every
     // command. A held command goes on by itself after five minutes, so a test that fails before
-    // releasing cannot hang.
+    // releasing cannot hang. The next hold may be armed while a command is held: releaseHold() then
+    // lets the held one go, and the newly armed one still holds its command when it comes.
     void holdCommand(std::function<bool(const Command&)> matches, HoldPoint point);
+    // Whether the command of the hold armed last is held now.
     bool isHolding() const;
+    // Lets the commands held now go on; when none is held, the armed hold lets its command through.
     void releaseHold();
 
 private:
@@ -222,9 +233,12 @@ private:
         std::optional<std::uint32_t> opens = std::nullopt;
     };
 
-    void containerSent(
-        MockMTPTransport& transport, std::uint32_t attachment, std::span<const std::uint8_t> container);
-    void receive(MockMTPTransport& transport, std::span<const std::uint8_t> container);
+    void containerSent(MockMTPTransport& transport, const std::weak_ptr<MockMTPTransport>& sender,
+        std::uint32_t attachment, std::span<const std::uint8_t> container);
+    void receive(MockMTPTransport& transport, const std::weak_ptr<MockMTPTransport>& sender,
+        std::span<const std::uint8_t> container);
+    // Whether the open session belongs to another transport that is still there.
+    bool isAnotherSessions(const MockMTPTransport& transport) const;
     void waitIfHeld(std::span<const std::uint8_t> container, HoldPoint point);
     Answer handle(const Command& command, const std::vector<std::uint8_t>* data);
     Answer handleSendObjectInfo(const Command& command, const std::vector<std::uint8_t>& data);
@@ -255,6 +269,10 @@ private:
     std::uint32_t m_nextHandle = 1;
     std::optional<std::uint8_t> m_batteryLevel;
     bool m_sessionOpen = false;
+    // The transport that opened the session; expired once the host let go of it.
+    std::weak_ptr<MockMTPTransport> m_sessionHolder;
+    // The transport whose container is being answered (under m_mutex).
+    std::weak_ptr<MockMTPTransport> m_sender;
     bool m_wrongTransactionIDs = false;
     bool m_unknownObjectDataLength = false;
     bool m_ignoresCase = true;
@@ -270,6 +288,7 @@ private:
     };
     std::multimap<std::uint16_t, InjectedFault> m_faults;
     std::vector<Command> m_commands;
+    std::vector<Command> m_refusedCommands;
     std::vector<std::uint32_t> m_cancelledTransactions;
     std::vector<std::string> m_violations;
 
@@ -278,6 +297,8 @@ private:
     // Shared, so that a predicate that keeps state keeps it from one command to the next.
     std::shared_ptr<std::function<bool(const Command&)>> m_holdMatches; // armed while set
     HoldPoint m_holdPoint = HoldPoint::beforeAnswer;
-    bool m_holding = false;
-    bool m_holdReleased = false;
+    // Each arming has a number; held commands wait until the numbers released reach theirs.
+    std::uint64_t m_armedHold = 0;
+    std::uint64_t m_releasedHolds = 0;
+    std::vector<std::uint64_t> m_heldHolds;
 };

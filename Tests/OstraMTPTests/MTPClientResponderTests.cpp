@@ -86,13 +86,38 @@ TEST_F(MTPClientResponderTests, sessionLeftOpenIsRetried)
 TEST_F(MTPClientResponderTests, aSessionOfAnAbandonedClientIsTakenOverByTheNext)
 {
     m_client->openSession(1);
+    // Its transport goes with it, which lets go of the phone's interface without closing the session.
     m_client.reset();
+    m_transport.reset();
     auto transport = m_phone.makeTransport();
     MTPClient next(transport);
     next.openSession(1);
     EXPECT_EQ(next.getStorageIDs(), (std::vector<std::uint32_t> { m_internal, m_card }));
     next.closeSession();
     EXPECT_FALSE(m_phone.isSessionOpen());
+}
+
+// The phone serves one session: a second client, on a transport of its own, is refused in every command
+// while the first client's session is open and its transport is there, and reaches nothing.
+TEST_F(MTPClientResponderTests, aSecondSessionIsRefusedWhileTheFirstHoldsThePhone)
+{
+    m_client->openSession(1);
+    const std::size_t received = m_phone.commands().size();
+    MTPClient second(m_phone.makeTransport());
+    EXPECT_EQ(errorText([&] { second.openSession(1); }),
+        "MTP Transport error: OpenSession failed with code 0x2019");
+    EXPECT_EQ(
+        errorText([&] { second.deleteObject(m_photo); }), "MTP Transport error: DeleteObject failed: 0x2019");
+    EXPECT_EQ(m_phone.commands().size(), received);
+    ASSERT_EQ(m_phone.refusedCommands().size(), 2u);
+    EXPECT_EQ(m_phone.refusedCommands()[1].parameters[0], m_photo);
+    EXPECT_TRUE(m_phone.object(m_photo).has_value());
+
+    EXPECT_EQ(childNames(m_camera), (std::vector<std::string> { "IMG_0001.jpg" }));
+    m_client->closeSession();
+    second.openSession(1);
+    EXPECT_EQ(second.getStorageIDs(), (std::vector<std::uint32_t> { m_internal, m_card }));
+    second.closeSession();
 }
 
 TEST_F(MTPClientResponderTests, retryThatIsRefusedAgainFails)
@@ -103,6 +128,9 @@ TEST_F(MTPClientResponderTests, retryThatIsRefusedAgainFails)
     m_client->openSession(1);
     EXPECT_TRUE(m_client->isOpen());
 
+    // The client goes without closing its session; the next one finds it open.
+    m_client.reset();
+    m_transport.reset();
     MTPClient other(m_phone.makeTransport());
     m_phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse, 0x201E);
     m_phone.injectFault(MTPOperationCode::openSession, Fault::errorResponse, 0x2019);
@@ -422,7 +450,8 @@ TEST_F(MTPClientResponderTests, injectedContainerFaults)
     for (const Row& row : rows) {
         MTPClient client(m_phone.makeTransport());
         m_phone.setSessionAlreadyOpen(false);
-        if (row.operation != MTPOperationCode::openSession) client.openSession(1);
+        if (row.operation != MTPOperationCode::openSession)
+            client.openSession(1);
         m_phone.injectFault(row.operation, row.fault);
         const auto action = [&] {
             switch (row.operation) {

@@ -10,6 +10,9 @@
 struct LiveDeviceInfo {
     std::optional<int> battery; // percent; absent when it could not be read
     QList<StorageVolume> volumes; // in the phone's order; empty when none could be read
+    // The phone served another session of the application, so it was not read over MTP: what the
+    // figures showed before still holds.
+    bool phoneInUse = false;
 
     bool operator==(const LiveDeviceInfo&) const = default;
 };

@@ -7,6 +7,7 @@
 #include "Platform/ItemNameTaken.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
+#include "Platform/OperationCancelled.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
@@ -240,14 +241,36 @@ ADBCommandRunner::Result DeviceFileService::runShellCommand(
         commandLine, ADBCommandRunner::Output::discarded, fileCommandTimeLimit);
 }
 
-std::unique_ptr<MTPClient> DeviceFileService::openMTPSession(const DeviceInfo& device) const
+MTPSession DeviceFileService::openMTPSession(const DeviceInfo& device, const std::stop_token& stop) const
+{
+    // Making the transport touches nothing of the phone: only the session waits for its turn.
+    std::shared_ptr<MTPTransportProtocol> transport = makeTransport(device);
+    return startSession(device, m_turns.take(device.udid, stop), std::move(transport));
+}
+
+std::optional<MTPSession> DeviceFileService::openMTPSessionIfFree(const DeviceInfo& device) const
+{
+    std::optional<MTPSessionTurn> turn = m_turns.takeIfFree(device.udid);
+    if (!turn)
+        return std::nullopt;
+    return startSession(device, std::move(*turn), makeTransport(device));
+}
+
+std::shared_ptr<MTPTransportProtocol> DeviceFileService::makeTransport(const DeviceInfo& device) const
 {
     std::shared_ptr<MTPTransportProtocol> transport = m_transportFactory(device);
     if (!transport)
         throw VelmoraError::deviceNotFound(QStringLiteral("No MTP transport for %1").arg(device.udid));
-    auto client = std::make_unique<MTPClient>(transport);
+    return transport;
+}
+
+MTPSession DeviceFileService::startSession(
+    const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const
+{
+    MTPSession client(std::move(turn), std::make_unique<MTPClient>(std::move(transport)));
     client->openSession(sessionID);
     m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
+    // In the same session: the replaces are this phone's, and nobody else may reach it meanwhile.
     settleEarlierReplaces(*client, device);
     return client;
 }
@@ -404,8 +427,8 @@ QList<FileItem> DeviceFileService::listDirectory(
     return listFolder(path, device, undatedAs).items;
 }
 
-DeviceFileService::FolderListing DeviceFileService::listFolder(
-    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device,
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
 {
     if (!isUsableDevice(device)) {
         qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
@@ -426,7 +449,9 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(
     }
     try {
         // MTP shows no links.
-        return { listOverMTP(path, device, undatedAs), {} };
+        return { listOverMTP(path, device, undatedAs, stop), {} };
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "MTP fetch notice: %s", error.what());
         if (toolFoundAnEmptyFolder)
@@ -438,10 +463,10 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(
     }
 }
 
-QList<FileItem> DeviceFileService::listOverMTP(
-    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const DeviceInfo& device,
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
 {
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     const quint32 storageID = firstStorage(*client);
     const QString folder = canonicalPath(normalizePath(path));
     const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path);
@@ -483,9 +508,10 @@ QList<FileItem> DeviceFileService::listOverMTP(
 
 // ---- Folder creation, deletion and renaming ----
 
-void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device)
+void DeviceFileService::createFolder(
+    const QString& name, const QString& parentPath, const DeviceInfo& device, const std::stop_token& stop)
 {
-    makeFolder(name, parentPath, device, false);
+    makeFolder(name, parentPath, device, false, stop);
 }
 
 void DeviceFileService::createNewFolder(
@@ -494,8 +520,8 @@ void DeviceFileService::createNewFolder(
     makeFolder(name, parentPath, device, true);
 }
 
-void DeviceFileService::makeFolder(
-    const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew)
+void DeviceFileService::makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
+    bool onlyNew, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -516,7 +542,7 @@ void DeviceFileService::makeFolder(
         if (onlyNew && result.exitStatus == nameTakenStatus)
             throw ItemNameTaken(name);
     }
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     const quint32 storageID = firstStorage(*client);
     quint32 parent = rootHandle;
     try {
@@ -666,7 +692,7 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
         if (result.exitStatus == missingItemStatus)
             throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device);
     const std::optional<quint32> known = handleInSession(item, *client);
     const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     client->deleteObject(handle);
@@ -680,7 +706,7 @@ void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const D
     requireDevice(device);
     requireItemPath(folder.path);
     const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(folder.path)) });
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device);
     const LocatedItem located = locateItem(folder, *client, device);
     if (!client->getObjectHandles(located.storageID, located.handle).empty()) {
         closeQuietly(*client);
@@ -704,7 +730,7 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
         if (moveViaAdb(*adbPath, item.path, newPath, newName))
             return;
     }
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);
     requireFreeName(*client, located, newName);
     client->renameObject(located.handle, newName.toStdString());
@@ -745,7 +771,7 @@ void DeviceFileService::moveItem(
         if (moveViaAdb(*adbPath, item.path, newPath, name))
             return;
     }
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device);
     const LocatedItem located = locateItem(item, *client, device);
     const quint32 parent = resolveMTPHandle(
         normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
@@ -794,27 +820,35 @@ void DeviceFileService::readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo
 
 void DeviceFileService::readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const
 {
-    std::unique_ptr<MTPClient> client;
+    std::optional<MTPSession> session;
     std::vector<std::uint32_t> storages;
     try {
-        client = openMTPSession(device);
+        // The figures are read again at the next refresh; waiting for a long transfer would hold the
+        // refresh up for as long, and give figures of then.
+        session = openMTPSessionIfFree(device);
+        if (!session) {
+            qCInfo(DiagnosticsLogger::shared().mtp, "Storage stats fetch skipped: the phone is in use");
+            details.phoneInUse = true;
+            return;
+        }
         if (!details.battery) {
             try {
-                details.battery = client->getBatteryLevel();
+                details.battery = (*session)->getBatteryLevel();
             } catch (const std::exception&) {
             }
         }
-        storages = client->getStorageIDs();
+        storages = (*session)->getStorageIDs();
     } catch (const std::exception& error) {
         qCInfo(DiagnosticsLogger::shared().mtp, "Storage stats fetch notice: %s", error.what());
         return;
     }
+    MTPClient& client = **session;
     for (const std::uint32_t storageID : storages) {
         try {
-            details.volumes.append(volumeFrom(client->getStorageInfo(storageID)));
+            details.volumes.append(volumeFrom(client.getStorageInfo(storageID)));
         } catch (const std::exception&) {
             // A storage that cannot be read is left out; the others still count.
         }
     }
-    closeQuietly(*client);
+    closeQuietly(client);
 }

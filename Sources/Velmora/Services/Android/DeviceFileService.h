@@ -9,6 +9,8 @@
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
 #include "Services/Android/MTPHandleCache.h"
+#include "Services/Android/MTPSession.h"
+#include "Services/Android/MTPSessionTurns.h"
 #include "Services/Android/MTPTransportFactory.h"
 #include "Services/Android/PhoneFolderNames.h"
 #include "Services/Android/StagedItem.h"
@@ -35,6 +37,11 @@ class MTPClient;
 // is in Turbo Mode and the tool is found, otherwise (or when the tool's attempt does not succeed) MTP over
 // a transport and client made for that one call, which open session 1, use the phone's first storage and
 // are let go when the call ends (closing the session only on success).
+//
+// A phone serves one MTP session at a time, so the calls take turns on it (MTPSessionTurns): a call
+// that needs MTP waits until the calls that reached the phone before it have ended their sessions (a
+// transfer's wait ends at its stop request), and never opens a second session while it holds one. Only
+// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon.
 //
 // Every operation acts on the phone it is given and on no other: a record that does not name an Android
 // phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone
@@ -100,8 +107,10 @@ public:
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
     // there already counts as made. Throws MissingFolder when parentPath is not there (it is never made
     // on the way), VelmoraError for a refused device or name or a phone without storage, and the MTP
-    // library's errors as they come.
-    void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
+    // library's errors as they come; OperationCancelled when stop is requested while it waits for the
+    // phone.
+    void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
+        const std::stop_token& stop = {});
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
     // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
@@ -127,7 +136,9 @@ public:
     // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
     void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
 
-    // Battery level and volumes; never fails: what could not be read is absent or empty.
+    // Battery level and volumes; never fails: what could not be read is absent or empty. A phone that
+    // another call of this service uses over MTP is not waited for: the answer then says that the phone
+    // was in use (LiveDeviceInfo::phoneInUse) and holds what the tool read, if anything.
     LiveDeviceInfo fetchLiveDeviceInfo(const DeviceInfo& device);
 
     std::optional<QString> findAdbBinary() const;
@@ -276,6 +287,8 @@ public:
     // that finds it gone); absent when the private root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
+    // The turns of the MTP sessions on each phone.
+    const MTPSessionTurns& sessionTurns() const { return m_turns; }
     // Forgets what is known of a phone that has left the device list (its folders' handles).
     void forgetDevice(const QString& udid);
 
@@ -300,8 +313,14 @@ private:
         const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
     // Runs one shell command line in the status form.
     static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
-    // A client on a fresh transport for the device, with session 1 open.
-    std::unique_ptr<MTPClient> openMTPSession(const DeviceInfo& device) const;
+    // A client on a fresh transport for the device, with session 1 open, once the phone's turn has come
+    // (a stop request ends the wait with OperationCancelled). The session holds the turn until it goes.
+    MTPSession openMTPSession(const DeviceInfo& device, const std::stop_token& stop = {}) const;
+    // The same at once, or none when another call uses the phone or waits for it.
+    std::optional<MTPSession> openMTPSessionIfFree(const DeviceInfo& device) const;
+    std::shared_ptr<MTPTransportProtocol> makeTransport(const DeviceInfo& device) const;
+    MTPSession startSession(
+        const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const;
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);
@@ -330,17 +349,19 @@ private:
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
-    void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew);
+    void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew,
+        const std::stop_token& stop = {});
 
     struct FolderListing {
         QList<FileItem> items;
         QSet<QString> linkPaths; // the items that the tool listed as symbolic links
     };
-    // listDirectory() with the links it found.
+    // listDirectory() with the links it found; a stop request ends a wait for the phone.
     FolderListing listFolder(const QString& path, const DeviceInfo& device,
-        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
-    QList<FileItem> listOverMTP(
-        const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs);
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
+        const std::stop_token& stop = {});
+    QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
     void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;
 
@@ -407,6 +428,9 @@ private:
     std::optional<QString> m_replaceRecordFolder;
     ADBTransferProcess::Clock m_clock;
     std::chrono::milliseconds m_stagingWait;
+    // Mutable: the details of a phone (a const operation) take their turn too. Before the staging
+    // copies, so that it outlives their sessions.
+    mutable MTPSessionTurns m_turns;
     // Last, so that it goes first: its running copies use the members above.
     StagingRegistry m_staging;
 };

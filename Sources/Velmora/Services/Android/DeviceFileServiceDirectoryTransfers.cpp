@@ -60,7 +60,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     const QString folderName = QFileInfo(QDir::cleanPath(localPath)).fileName();
     const QString parent = uploadParent(remoteParentPath);
     const QString root = uploadTarget(parent, folderName);
-    createFolder(folderName, parent, device);
+    createFolder(folderName, parent, device, stop);
     // What each phone folder holds, listed once, when its first file is to go: an upload must know which
     // names are taken (see uploadFile()), and a look per file would cost a folder of new photos a command
     // each. The files sent take their names in it.
@@ -78,7 +78,9 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 
         if (entry.isDirectory) {
             try {
-                createFolder(entry.relativePath.mid(slash + 1), remoteFolder, device);
+                createFolder(entry.relativePath.mid(slash + 1), remoteFolder, device, stop);
+            } catch (const OperationCancelled&) {
+                throw;
             } catch (const std::exception& error) {
                 // Its files then fail on their own, as their folder cannot be found.
                 qCWarning(DiagnosticsLogger::shared().transfer, "Could not create folder %s: %s",
@@ -119,7 +121,7 @@ std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
     if (adbPath)
         return ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, folder));
     try {
-        const std::unique_ptr<MTPClient> client = openMTPSession(device);
+        const MTPSession client = openMTPSession(device);
         const quint32 storageID = firstStorage(*client);
         const quint32 handle = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder);
         std::optional<PhoneFolderNames> names = namesOverMTP(*client, storageID, handle);
@@ -216,7 +218,7 @@ bool DeviceFileService::pullFolderViaAdb(const QString& adbPath, const FileItem&
 void DeviceFileService::downloadItemByItem(const FileItem& item, const QString& localPath,
     const DeviceInfo& device, const DirectoryProgress& progress, const std::stop_token& stop)
 {
-    FolderListing listing = listFolder(item.path, device);
+    FolderListing listing = listFolder(item.path, device, QDateTime::currentDateTimeUtc(), stop);
     // A link can lead back to a folder above it, which would be copied for ever.
     listing.items.removeIf([&listing](const FileItem& child) {
         if (!listing.linkPaths.contains(child.path))

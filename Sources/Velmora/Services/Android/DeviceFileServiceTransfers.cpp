@@ -332,7 +332,7 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         throw VelmoraError::fileIOError(QStringLiteral("Cannot read local file: %1").arg(localPath));
     const UploadedFile file(localPath, checks == UploadChecks::targetAndSource);
 
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     const std::vector<std::uint32_t> storages = client->getStorageIDs();
     if (storages.empty()) {
         closeQuietly(*client);
@@ -548,7 +548,7 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
         return VelmoraError::fileIOError(QStringLiteral("Cannot write local file: %1").arg(localPath));
     };
 
-    const std::unique_ptr<MTPClient> client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     const std::optional<quint32> known = handleInSession(item, *client);
     const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
     const MTPPayloadSink sink = [&](std::span<const std::uint8_t> bytes) {

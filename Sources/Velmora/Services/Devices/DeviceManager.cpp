@@ -1,9 +1,9 @@
 #include "DeviceManager.h"
 
 #include "Platform/Background.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/Devices/DeviceScanner.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/Devices/USBHotplugMonitor.h"
 
 #include <QMetaObject>
@@ -422,6 +422,9 @@ std::optional<DeviceManager::FetchedDetails> DeviceManager::fetchMissingDetails(
         if (!forceStorageRefresh && !device.volumes.isEmpty() && device.batteryLevel)
             return std::nullopt;
         const LiveDeviceInfo answer = fetchAndroid(dependencies, device);
+        // A phone busy with a transfer is read at a later refresh; until then it keeps what it shows.
+        if (answer.phoneInUse)
+            return std::nullopt;
         details.androidFetched = true;
         details.batteryLevel = answer.battery;
         details.volumes = answer.volumes;
@@ -449,6 +452,8 @@ std::optional<DeviceManager::FetchedDetails> DeviceManager::fetchFigures(
             return figures;
         }
         const LiveDeviceInfo answer = fetchAndroid(dependencies, device);
+        if (answer.phoneInUse)
+            return std::nullopt;
         figures.androidFetched = true;
         figures.batteryLevel = answer.battery;
         figures.volumes = answer.volumes;

@@ -147,7 +147,8 @@ TEST_F(DeviceFileServicePluggedInAgainCasesTest, ASessionOfTheEarlierAttachmentL
     phone.addFile(storage, phone.addFolder(storage, music, "Other"), "o.txt", toBytes("o"));
 
     // A listing of Music has read Sub's description when the phone is unplugged and plugged in again;
-    // another listing runs over the new attachment before the first one takes in what it read.
+    // another listing, over the new attachment, is asked for before the first one takes in what it read,
+    // and waits for its turn.
     phone.holdCommand(
         [&](const Command& command) {
             return command.code == rawValue(MTPOperationCode::getObjectInfo)
@@ -163,10 +164,12 @@ TEST_F(DeviceFileServicePluggedInAgainCasesTest, ASessionOfTheEarlierAttachmentL
     });
     ASSERT_TRUE(waitUntil([&] { return phone.isHolding(); }));
     phone.plugInAgain();
-    EXPECT_EQ(pathsOf(offMainThread([&] { return service().listDirectory("/sdcard", mtp); })),
-        QStringList({ "/sdcard/Music", "/sdcard/DCIM" }));
+    std::future<QList<FileItem>> later
+        = std::async(std::launch::async, [&] { return service().listDirectory("/sdcard", mtp); });
+    ASSERT_TRUE(waitUntil([&] { return service().sessionTurns().waitingCount(mtp.udid) == 1; }));
     phone.releaseHold();
     earlier.get();
+    EXPECT_EQ(pathsOf(later.get()), QStringList({ "/sdcard/Music", "/sdcard/DCIM" }));
 
     // Sub's handle of the earlier attachment names Other now.
     ASSERT_EQ(phone.object(sub)->name, "Other");

@@ -1,6 +1,12 @@
 #include "DeviceSidebarTestSupport.h"
 
+#include "ViewModels/Sidebar/DeviceRowModel.h"
+
+#include <OstraMTP/MTPOperationCode.h>
+
+#include <QFile>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 using namespace DeviceSidebarTesting;
 
@@ -202,6 +208,54 @@ TEST_F(DeviceSidebarModelTest, ChoosingAnotherDeviceDropsTheAppAndOpensAPhoneAtI
     selection.setSelectedApp(notes);
     model->selectDevice(iPhone());
     EXPECT_EQ(selection.selectedApp(), notes) << "the same device keeps its app";
+}
+
+} // namespace
+
+namespace {
+
+// The phone's figures are refreshed while an upload holds it (the phone keeps the upload's data at a
+// gate): the periodic refresh and a device event's refresh skip it and the row keeps its battery level and
+// storage; once the upload has ended, the next refresh reads the phone again.
+TEST_F(DeviceSidebarModelTest, ARefreshWhileAnUploadHoldsThePhoneKeepsItsFigures)
+{
+    loadDevices();
+    const DeviceRowModel shown = DeviceRowModel::make(mtpPhoneRecord());
+    ASSERT_EQ(shown.battery, BatteryIndicator::forLevel(72));
+    QTemporaryDir local;
+    ASSERT_TRUE(local.isValid());
+    QFile photo(local.filePath("photo.jpg"));
+    ASSERT_TRUE(photo.open(QIODevice::WriteOnly));
+    photo.write("jpeg");
+    photo.close();
+
+    mtpPhone.holdCommand(
+        [](const SimulatedMTPResponder::Command& command) {
+            return command.code == rawValue(MTPOperationCode::sendObject);
+        },
+        SimulatedMTPResponder::HoldPoint::beforeAnswer);
+    const QUuid upload
+        = queue->enqueueUpload(photo.fileName(), QStringLiteral("/sdcard"), nullptr, true, mtpPhoneRecord());
+    ASSERT_TRUE(waitUntil([&] { return mtpPhone.isHolding(); }));
+    mtpPhone.setBatteryLevel(70);
+    manager->refreshStorageInfo();
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    manager->refreshDeviceList(true);
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    EXPECT_EQ(DeviceRowModel::make(mtpPhoneRecord()), shown);
+    EXPECT_EQ(mtpPhone.refusedCommands().size(), 0u);
+
+    mtpPhone.releaseHold();
+    const auto status = [&] { return queue->job(upload).value_or(TransferJob()).status; };
+    ASSERT_TRUE(waitUntil([&] {
+        return status() != TransferJob::TransferStatus::queued
+            && status() != TransferJob::TransferStatus::inProgress;
+    }));
+    EXPECT_EQ(status(), TransferJob::TransferStatus::completed);
+    manager->refreshStorageInfo();
+    ASSERT_TRUE(waitUntilIdle(*manager));
+    EXPECT_EQ(mtpPhoneRecord().batteryLevel, 70);
+    EXPECT_EQ(mtpPhoneRecord().volumes.size(), 1);
 }
 
 } // namespace

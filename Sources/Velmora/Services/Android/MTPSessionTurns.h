@@ -1,0 +1,64 @@
+#pragma once
+
+#include "Services/Android/MTPSessionTurn.h"
+
+#include <QString>
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <stop_token>
+#include <thread>
+
+// The order in which the application's MTP sessions use each phone. A phone serves one session at a
+// time: over USB the kernel gives its MTP interface to one claim only, and the phone itself keeps one
+// session. So every use of a phone (a listing, a transfer, a refresh of its figures, a step of a sync run)
+// takes a turn on it first and holds it until its session has ended; turns on a phone are given in the
+// order they were asked for, so that a listing asked for during a long transfer comes before the
+// transfers queued after it. Phones are told apart by their identifiers; different phones never wait for
+// each other.
+//
+// Thread-safe. A thread that holds a phone's turn must not ask for it again (it would wait for itself):
+// such a request fails at once instead.
+class MTPSessionTurns {
+public:
+    MTPSessionTurns() = default;
+    MTPSessionTurns(const MTPSessionTurns&) = delete;
+    MTPSessionTurns& operator=(const MTPSessionTurns&) = delete;
+    // Every turn must have ended by then.
+    ~MTPSessionTurns() = default;
+
+    // The phone's turn, once the sessions that hold it or asked for it before have ended. A stop request
+    // ends the wait with OperationCancelled; a request from the thread that holds the turn throws
+    // std::logic_error.
+    MTPSessionTurn take(const QString& phone, const std::stop_token& stop = {});
+    // The phone's turn at once, when no session holds it and none waits for it; none otherwise.
+    std::optional<MTPSessionTurn> takeIfFree(const QString& phone);
+
+    // The sessions waiting for the phone's turn now (for tests that make a session wait at a gate).
+    std::size_t waitingCount(const QString& phone) const;
+    // Whether a session holds the phone's turn now.
+    bool isHeld(const QString& phone) const;
+
+private:
+    friend class MTPSessionTurn;
+
+    struct Phone {
+        std::deque<std::uint64_t> waiting; // tickets, oldest first
+        std::optional<std::uint64_t> holder;
+        std::thread::id holderThread;
+    };
+
+    void end(const QString& phone, std::uint64_t ticket);
+    MTPSessionTurn grant(Phone& state, const QString& phone, std::uint64_t ticket);
+
+    mutable std::mutex m_mutex;
+    std::condition_variable_any m_changed;
+    // A map, whose entries stay where they are while others come and go: waiters hold on to theirs.
+    std::map<QString, Phone> m_phones;
+    std::uint64_t m_nextTicket = 0;
+};
