@@ -14,6 +14,8 @@
 #include <QFileInfo>
 #include <QPointer>
 
+#include <algorithm>
+
 namespace {
 
 using Status = TransferJob::TransferStatus;
@@ -79,6 +81,13 @@ std::optional<TransferJob> TransferViewModel::job(const QUuid& jobId) const
     if (row < 0)
         return std::nullopt;
     return m_jobs.at(row);
+}
+
+bool TransferViewModel::hasWaitingOrRunningJobs() const
+{
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [](const TransferJob& job) {
+        return job.status == Status::queued || job.status == Status::inProgress;
+    });
 }
 
 void TransferViewModel::setOnTransferComplete(std::function<void()> onTransferComplete)
