@@ -250,7 +250,8 @@ void FileBrowserController::listFolderOwedToTransfers()
     if (!m_listingOwedToTransfers || m_transfers.hasWaitingOrRunningJobs())
         return;
     m_listingOwedToTransfers = false;
-    continueOnThreadOf(this, m_viewModel->relistInPlace(), [this](const QFuture<void>&) { refreshDeviceStorage(); });
+    continueOnThreadOf(
+        this, m_viewModel->relistInPlace(), [this](const QFuture<void>&) { refreshDeviceStorage(); });
 }
 
 bool FileBrowserController::isFavorite(const FileItem& item) const

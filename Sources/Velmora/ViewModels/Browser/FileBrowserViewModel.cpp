@@ -1,10 +1,10 @@
 #include "FileBrowserViewModel.h"
 
 #include "Bridge/ErrorDescription.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/DeviceFileService.h"
 #include "Services/AppNotifications.h"
 #include "Services/iOS/AFCClient.h"
-#include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/iOS/LockdownSession.h"
 
 #include <cstdio>
@@ -110,8 +110,8 @@ void FileBrowserViewModel::endListing()
             setIsLoading(false);
         else
             enterLoading(*m_listingPath);
-        QFuture<void> listing
-            = startListing(*m_listingPath, owed.recordHistory, inPlace, inPlace || m_listingRelistsShownFolder);
+        QFuture<void> listing = startListing(
+            *m_listingPath, owed.recordHistory, inPlace, inPlace || m_listingRelistsShownFolder);
         listing.then(QtFuture::Launch::Sync, [done = owed.done] { done->finish(); });
         return;
     }

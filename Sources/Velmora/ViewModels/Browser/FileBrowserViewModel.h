@@ -13,9 +13,9 @@
 #include "ViewModels/Browser/ViewMode.h"
 
 #include <QFuture>
-#include <QPromise>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -362,7 +362,8 @@ private:
     // Lists path, as navigateTo does or, inPlace, with the entries shown meanwhile; only once more when
     // a listing of path is under way.
     QFuture<void> listFolder(const QString& path, bool recordHistory, bool inPlace);
-    QFuture<void> startListing(const QString& path, bool recordHistory, bool inPlace, bool relistsShownFolder);
+    QFuture<void> startListing(
+        const QString& path, bool recordHistory, bool inPlace, bool relistsShownFolder);
     // What navigateTo changes before it lists: loading, no error, no selection; for another folder also
     // no filter text, no failures and no keyboard focus.
     void enterLoading(const QString& path);

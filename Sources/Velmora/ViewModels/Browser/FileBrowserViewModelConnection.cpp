@@ -5,8 +5,8 @@
 
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
+#include "Services/iOS/AFCClient.h"
 #include "ViewModels/Browser/Breadcrumbs.h"
 
 namespace {

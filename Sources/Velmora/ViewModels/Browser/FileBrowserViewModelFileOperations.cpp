@@ -172,13 +172,14 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(
         TaskPriority::userInitiated);
     continueOnThreadOf(this, deleting, [this, done, notShown](const QFuture<EntryResults>& result) {
         const EntryResults results = result.result();
-        relistShowing(notShown + results.failures).then(QtFuture::Launch::Sync, [this, done, deleted = results.changed] {
-            // Runs on this thread: the listing's future finishes there.
-            if (m_onItemDeleted)
-                m_onItemDeleted();
-            done->addResult(deleted);
-            done->finish();
-        });
+        relistShowing(notShown + results.failures)
+            .then(QtFuture::Launch::Sync, [this, done, deleted = results.changed] {
+                // Runs on this thread: the listing's future finishes there.
+                if (m_onItemDeleted)
+                    m_onItemDeleted();
+                done->addResult(deleted);
+                done->finish();
+            });
     });
     return done->future();
 }
@@ -224,8 +225,8 @@ QFuture<void> FileBrowserViewModel::createFolderIn(const QString& folder, const 
                 ? Breadcrumbs::forAndroid(folder)
                 : Breadcrumbs::forContainer(folder, m_rootPath, m_appName);
             const QString shownName = crumbs.isEmpty() ? folder : crumbs.last().name;
-            setOperationFailures({ L10n::text(QStringLiteral("browser.folderNoLongerShown"))
-                                       .arg(name.trimmed(), shownName) });
+            setOperationFailures(
+                { L10n::text(QStringLiteral("browser.folderNoLongerShown")).arg(name.trimmed(), shownName) });
             return QtFuture::makeReadyFuture();
         }
         return createFolder(name);

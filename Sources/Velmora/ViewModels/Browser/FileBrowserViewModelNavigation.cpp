@@ -3,9 +3,9 @@
 
 #include "FileBrowserViewModel.h"
 
-#include "Services/AppNotifications.h"
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
+#include "Services/AppNotifications.h"
 #include "Services/iOS/AFCClient.h"
 #include "ViewModels/Browser/ParentFolder.h"
 

@@ -5,9 +5,9 @@
 #include "Platform/LocalFileTree.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QCoreApplication>
 #include <QDir>

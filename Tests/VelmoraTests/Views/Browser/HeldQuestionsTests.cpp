@@ -8,12 +8,12 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Services/Localization/LanguageManager.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
 #include "Views/Browser/DeleteConfirmationBox.h"
 #include "Views/Browser/NewFolderDialog.h"
 #include "Views/Browser/RenameDialog.h"
 #include "Views/Preview/QuickLookPreviewManager.h"
-#include "Services/Localization/LanguageManager.h"
 
 #include <QApplication>
 #include <QFile>
@@ -284,7 +284,8 @@ struct ListingAgain {
     bool afterUpload; // else after Refresh
 };
 
-class AnswerWhileListedAgainTest : public HeldQuestionsTest, public ::testing::WithParamInterface<ListingAgain> {
+class AnswerWhileListedAgainTest : public HeldQuestionsTest,
+                                   public ::testing::WithParamInterface<ListingAgain> {
 protected:
     // Starts the listing of "/" again and returns once the phone holds it.
     void listAgainAndHold()
@@ -425,7 +426,8 @@ TEST_P(AnswerWhileListedAgainTest, AnEntryGoneMeanwhileIsNamed)
     settleDeviceWork();
     // Neither entry was removed or renamed on the phone (an upload over kiwi.txt replaces it so).
     for (const char* operation : { "RemovePath", "RenamePath" }) {
-        for (const SimulatedAFCServer::Request& request : device.container->requests(QString::fromLatin1(operation)))
+        for (const SimulatedAFCServer::Request& request :
+            device.container->requests(QString::fromLatin1(operation)))
             EXPECT_TRUE(request.path.endsWith("kiwi.txt") || request.target.endsWith("kiwi.txt"))
                 << request.operation.toStdString() << " " << request.path.toStdString();
     }
