@@ -5,8 +5,9 @@
 // upload has ended and the pane shows all 40 new entries.
 //
 // empty_s and large_s are the median run times, large/empty the median of the iterations' own ratios;
-// listings_empty and listings_large count the listings of the folder that one run made (one
-// ReadDirectory each, and over AFC one file-info request per entry besides).
+// *_uploads_s and uploads_large/empty the same for the part of a run until the last upload had ended
+// (the first to last arrival); listings_empty and listings_large count the listings of the folder
+// that one run made (one ReadDirectory each, and over AFC one file-info request per entry besides).
 
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/Browser/FileBrowserController.h"
@@ -98,22 +99,29 @@ public:
         handleEventsUntil([&] { return connecting.isFinished(); });
     }
 
-    // One run into folder: the seconds from the drop until the pane shows every upload, and the number
-    // of listings of the folder the run made.
-    std::pair<double, int> run(const QString& folder)
+    struct Run {
+        double seconds = 0; // from the drop until the pane shows every upload
+        double uploadSeconds = 0; // from the drop until the last upload has ended
+        int listings = 0; // of the folder
+    };
+    Run run(const QString& folder)
     {
         openPane(folder);
         m_device.container->clearRequests();
+        Run result;
         const auto start = std::chrono::steady_clock::now();
+        const auto since = [&start] {
+            return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        };
         m_pane->upload(m_paths);
-        handleEventsUntil([&] { return hasEnded() && showsEveryUpload(); });
-        const double seconds
-            = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        int listings = 0;
+        handleEventsUntil([&] { return hasEnded(); });
+        result.uploadSeconds = since();
+        handleEventsUntil([&] { return showsEveryUpload(); });
+        result.seconds = since();
         for (const SimulatedAFCServer::Request& request : m_device.container->requests("ReadDirectory"))
-            listings += request.path == folder ? 1 : 0;
+            result.listings += request.path == folder ? 1 : 0;
         removeUploads(folder);
-        return { seconds, listings };
+        return result;
     }
 
 private:
@@ -168,13 +176,16 @@ void fortyUploadsIntoEmptyAndLargeFolder(benchmark::State& state)
         UploadSetting setting;
         std::vector<double> emptySeconds;
         std::vector<double> largeSeconds;
+        std::vector<double> emptyUploadSeconds;
+        std::vector<double> largeUploadSeconds;
         std::vector<double> ratios;
+        std::vector<double> uploadRatios;
         int emptyListings = 0;
         int largeListings = 0;
         bool emptyFirst = true;
         for (auto _ : state) {
-            std::pair<double, int> empty;
-            std::pair<double, int> large;
+            UploadSetting::Run empty;
+            UploadSetting::Run large;
             if (emptyFirst) {
                 empty = setting.run(emptyFolder);
                 large = setting.run(largeFolder);
@@ -183,17 +194,23 @@ void fortyUploadsIntoEmptyAndLargeFolder(benchmark::State& state)
                 empty = setting.run(emptyFolder);
             }
             emptyFirst = !emptyFirst;
-            state.SetIterationTime(empty.first + large.first);
-            emptySeconds.push_back(empty.first);
-            largeSeconds.push_back(large.first);
-            ratios.push_back(large.first / empty.first);
-            emptyListings = std::max(emptyListings, empty.second);
-            largeListings = std::max(largeListings, large.second);
+            state.SetIterationTime(empty.seconds + large.seconds);
+            emptySeconds.push_back(empty.seconds);
+            largeSeconds.push_back(large.seconds);
+            emptyUploadSeconds.push_back(empty.uploadSeconds);
+            largeUploadSeconds.push_back(large.uploadSeconds);
+            ratios.push_back(large.seconds / empty.seconds);
+            uploadRatios.push_back(large.uploadSeconds / empty.uploadSeconds);
+            emptyListings = std::max(emptyListings, empty.listings);
+            largeListings = std::max(largeListings, large.listings);
         }
         state.SetBytesProcessed(state.iterations() * 2 * uploads * uploadSize);
         state.counters["empty_s"] = median(emptySeconds);
         state.counters["large_s"] = median(largeSeconds);
+        state.counters["empty_uploads_s"] = median(emptyUploadSeconds);
+        state.counters["large_uploads_s"] = median(largeUploadSeconds);
         state.counters["large/empty"] = median(ratios);
+        state.counters["uploads_large/empty"] = median(uploadRatios);
         state.counters["listings_empty"] = emptyListings;
         state.counters["listings_large"] = largeListings;
     } catch (const std::exception& error) {
