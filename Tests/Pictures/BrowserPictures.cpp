@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QDropEvent>
+#include <QFile>
 #include <QMimeData>
 #include <QScrollArea>
 #include <QTemporaryDir>
@@ -285,6 +286,64 @@ PictureScene iosNewFolderInAFolderGone(PictureStudio& studio)
     });
 }
 
+// Two uploads dropped on the folder have ended and the folder is listed again, the listing held on the
+// device: the entries stay on screen with the selection, beside the finished rows.
+PictureScene iosListedAgainAfterUploads(PictureStudio& studio)
+{
+    auto started = std::make_shared<bool>(false);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [started](IOSBrowserScene& scene) {
+        FileBrowserView& view = *scene.view;
+        if (!*started) {
+            *started = true;
+            view.viewModel().setSelectedItems({ "/Documents/Notes.txt" });
+            QStringList files;
+            for (const QString name : { QStringLiteral("Beach.jpg"), QStringLiteral("Sunset.jpg") }) {
+                QFile file(QDir(scene.local.path()).filePath(name));
+                if (file.open(QIODevice::WriteOnly))
+                    file.write(bytes(300'000));
+                files.append(file.fileName());
+            }
+            scene.container->holdNext(QStringLiteral("ReadDirectory"), QStringLiteral("/Documents"));
+            view.controller().upload(files);
+            return false;
+        }
+        return scene.container->isHolding() && !scene.transfers.hasWaitingOrRunningJobs();
+    });
+}
+
+// Delete answered for two entries that were removed on the device while their folder was listed
+// again: the pane names both.
+PictureScene iosDeleteAnswerOnGoneEntries(PictureStudio& studio)
+{
+    auto started = std::make_shared<bool>(false);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [started](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        if (!*started) {
+            *started = true;
+            const QList<FileItem> asked
+                = model.shownItems({ "/Documents/Notes.txt", "/Documents/script.py" });
+            QFile::remove(scene.container->localPath(QStringLiteral("/Documents/Notes.txt")));
+            QFile::remove(scene.container->localPath(QStringLiteral("/Documents/script.py")));
+            model.navigateTo(QStringLiteral("/Documents"), false);
+            model.deleteHeldItems(asked);
+            return false;
+        }
+        return !model.operationFailures().isEmpty() && !model.isLoading();
+    });
+}
+
+// The new-folder dialog of Trips answered once the pane is back in Documents, in German.
+PictureScene iosNewFolderAnswerAfterLeaving(PictureStudio& studio)
+{
+    studio.setLanguage(AppLanguage::de);
+    return iosBrowser(studio, journal, QStringLiteral("/Documents"), [](IOSBrowserScene& scene) {
+        FileBrowserViewModel& model = scene.view->viewModel();
+        if (model.operationFailures().isEmpty())
+            model.createFolderIn(QStringLiteral("/Documents/Trips"), QStringLiteral("Scans"));
+        return !model.operationFailures().isEmpty();
+    });
+}
+
 // A listing with the transfers panel: one download running (held at its first read), one waiting,
 // one done and one failed.
 PictureScene iosTransfer(PictureStudio& studio)
@@ -489,6 +548,12 @@ const PictureGroup browserGroup(QStringLiteral("browser"),
         { QStringLiteral("browser-ios-operation-failed-dark"), { 1000, 640 }, iosOperationFailed,
             Picture::Theme::dark },
         { QStringLiteral("browser-ios-new-folder-in-folder-gone"), { 1000, 640 }, iosNewFolderInAFolderGone },
+        { QStringLiteral("browser-ios-listed-again-after-uploads"), { 1000, 700 },
+            iosListedAgainAfterUploads },
+        { QStringLiteral("browser-ios-delete-answer-on-gone-entries"), { 1000, 640 },
+            iosDeleteAnswerOnGoneEntries },
+        { QStringLiteral("browser-ios-new-folder-answer-after-leaving-german"), { 1000, 640 },
+            iosNewFolderAnswerAfterLeaving },
         { QStringLiteral("browser-ios-drop-on-folder"), { 1000, 640 }, iosDropOnFolder },
         { QStringLiteral("browser-ios-drop-on-folder-dark"), { 1000, 640 }, iosDropOnFolder,
             Picture::Theme::dark },

@@ -20,17 +20,12 @@ QFuture<void> BrowserDialogActions::createFolder(const QString& name)
 
 QFuture<void> BrowserDialogActions::createFolderIn(const QString& folder, const QString& name)
 {
-    if (m_viewModel.currentPath() != folder || m_viewModel.isLoading())
-        return QtFuture::makeReadyFuture();
-    return createFolder(name);
+    return m_viewModel.createFolderIn(folder, name);
 }
 
 QFuture<void> BrowserDialogActions::rename(const FileItem& target, const QString& newName)
 {
-    const QList<FileItem> shown = m_viewModel.stillShown({ target });
-    if (shown.isEmpty())
-        return QtFuture::makeReadyFuture();
-    return m_viewModel.renameItem(shown.first(), newName);
+    return m_viewModel.renameHeldItem(target, newName);
 }
 
 QFuture<void> BrowserDialogActions::deleteSelection()

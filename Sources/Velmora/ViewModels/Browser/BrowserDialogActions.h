@@ -18,8 +18,10 @@ class FileBrowserViewModel;
 //
 // An answer acts on what its dialog asked about, held when it was asked: the entries, or the folder a
 // new one goes into. What the user did meanwhile elsewhere (the preview's arrows moving the selection)
-// changes nothing; entries the pane no longer shows by then (it opened another folder, or listed this
-// one again without them) and a folder it has left are not acted on at all.
+// changes nothing. An answer given while the pane lists that folder again waits until the listing has
+// ended, and then acts on the entries of the same path and kind as they show; entries the pane no longer
+// shows by then (it opened another folder, or listed this one again without them) and a folder it has
+// left are not acted on, and the pane's failures name them.
 class BrowserDialogActions {
 public:
     // The pane's view model must outlive the actions; favourites may be absent (nothing to forget then);
@@ -29,8 +31,8 @@ public:
 
     // A new folder with the name as typed, in the folder on screen.
     QFuture<void> createFolder(const QString& name);
-    // The new-folder dialog's Create, with the folder on screen when it was opened: nothing once the pane
-    // has left that folder or is loading.
+    // The new-folder dialog's Create, with the folder on screen when it was opened: nothing (and a
+    // failure that says so) once the pane has left that folder or is opening another.
     QFuture<void> createFolderIn(const QString& folder, const QString& name);
     // The rename dialog's Rename, with the entry it was opened for and the name as typed.
     QFuture<void> rename(const FileItem& target, const QString& newName);

@@ -2,6 +2,7 @@
 
 #include "FileBrowserController.h"
 
+#include "Platform/QueuedContinuation.h"
 #include "Services/AppNotifications.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Services/Devices/FavoritesManager.h"
@@ -37,6 +38,11 @@ FileBrowserController::FileBrowserController(Inputs inputs, Environment environm
         });
     }
     withholdEntriesBehindTheGuide();
+    // The hook stays with the queue when the pane is hidden, and so does what it owes.
+    connect(&m_transfers, &TransferViewModel::jobsChanged, this, [this] {
+        if (m_listingOwedToTransfers)
+            scheduleOwedListing();
+    });
 }
 
 FileBrowserController::~FileBrowserController()
@@ -164,7 +170,7 @@ void FileBrowserController::handleAppear()
     });
     m_transfers.setOnTransferComplete([self = QPointer(this)] {
         if (self)
-            self->refreshCurrentFolder();
+            self->handleTransferCompleted();
     });
     m_shownConnections.append(connect(m_viewModel, &FileBrowserViewModel::currentPathChanged, this,
         &FileBrowserController::handlePathChange));
@@ -220,6 +226,32 @@ void FileBrowserController::handleDevicesChange()
 void FileBrowserController::handleSyncCompleted()
 {
     refreshCurrentFolder();
+}
+
+void FileBrowserController::handleTransferCompleted()
+{
+    m_listingOwedToTransfers = true;
+    scheduleOwedListing();
+}
+
+void FileBrowserController::scheduleOwedListing()
+{
+    // Later, so that the queue's notices of one turn (the row that ended, then this hook) settle first
+    // and ask for one listing between them.
+    if (m_owedListingScheduled)
+        return;
+    m_owedListingScheduled = true;
+    QMetaObject::invokeMethod(this, &FileBrowserController::listFolderOwedToTransfers, Qt::QueuedConnection);
+}
+
+void FileBrowserController::listFolderOwedToTransfers()
+{
+    m_owedListingScheduled = false;
+    if (!m_listingOwedToTransfers || m_transfers.hasWaitingOrRunningJobs())
+        return;
+    m_listingOwedToTransfers = false;
+    continueOnThreadOf(
+        this, m_viewModel->relistInPlace(), [this](const QFuture<void>&) { refreshDeviceStorage(); });
 }
 
 bool FileBrowserController::isFavorite(const FileItem& item) const

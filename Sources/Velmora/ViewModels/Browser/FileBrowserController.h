@@ -100,6 +100,11 @@ public:
     QFuture<void> retry();
     // The pane came on screen: publishes the browsing context, takes over the transfer queue's
     // completion hook and follows folder changes, device list changes and finished sync runs.
+    //
+    // A transfer that completes is owed a listing of the folder on screen, in place (the entries stay
+    // shown), followed by a refresh of the storage figures. It waits while the window's queue still has
+    // jobs waiting or running, so that a run of transfers is followed by one listing, which never takes
+    // the device from the next transfer; a job that fails or is cancelled ends the run too.
     void handleAppear();
     // The pane went: stops following and withdraws the browsing context if it still names this device.
     void handleDisappear();
@@ -127,9 +132,10 @@ public:
     // under its own name directly inside folder. An entry whose name from the device would not stay
     // inside folder is listed as a failed job instead. Entries the filter hides are left out.
     QList<QUuid> download(const QSet<QString>& ids, const QString& folder);
-    // The same for entries held while the user chose the folder: those the pane still shows (the same
-    // identity at the same path), none once it has opened another folder.
-    QList<QUuid> downloadHeld(const QList<FileItem>& held, const QString& folder);
+    // The same for entries held while the user chose the folder, at once or, while the pane lists their
+    // folder again, once that listing has ended: those the pane still shows (the same path and kind),
+    // none once it has opened another folder. Each of the others is listed as a failed download.
+    QFuture<QList<QUuid>> downloadHeld(const QList<FileItem>& held, const QString& folder);
     // The rename command: asks for the rename dialog of the one selected entry as shown.
     void renameSelected();
     // The delete command of a menu or a key: the given entries become the selection, then confirmation
@@ -170,6 +176,10 @@ private:
     void handlePathChange();
     void handleDevicesChange();
     void handleSyncCompleted();
+    void handleTransferCompleted();
+    // Looks, on a later turn of the event loop, whether the queue rests and a listing is owed.
+    void scheduleOwedListing();
+    void listFolderOwedToTransfers();
     void checkForStaleFavorite();
     // The guide of a locked phone stands in place of the entries it has listed.
     void withholdEntriesBehindTheGuide();
@@ -186,4 +196,6 @@ private:
     AppNotifications* m_notifications;
     QList<QMetaObject::Connection> m_shownConnections;
     bool m_shown = false;
+    bool m_listingOwedToTransfers = false;
+    bool m_owedListingScheduled = false;
 };

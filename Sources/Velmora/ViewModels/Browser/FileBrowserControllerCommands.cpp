@@ -75,9 +75,16 @@ QList<QUuid> FileBrowserController::download(const QSet<QString>& ids, const QSt
     return downloadEntries(m_viewModel->shownItems(ids), folder);
 }
 
-QList<QUuid> FileBrowserController::downloadHeld(const QList<FileItem>& held, const QString& folder)
+QFuture<QList<QUuid>> FileBrowserController::downloadHeld(const QList<FileItem>& held, const QString& folder)
 {
-    return downloadEntries(m_viewModel->stillShown(held), folder);
+    return m_viewModel->onceShownFolderListed<QList<QUuid>>([this, held, folder] {
+        QList<QUuid> jobs = downloadEntries(m_viewModel->stillShown(held), folder);
+        // Each entry that was asked for and is not shown any more is listed as a download that failed.
+        const VelmoraError notShown = VelmoraError::fileIOError(FileBrowserViewModel::noLongerShownText());
+        for (const FileItem& item : m_viewModel->noLongerShown(held))
+            jobs.append(m_transfers.rejectDownload(item, folder, notShown));
+        return QtFuture::makeReadyFuture(jobs);
+    });
 }
 
 QList<QUuid> FileBrowserController::downloadEntries(const QList<FileItem>& entries, const QString& folder)

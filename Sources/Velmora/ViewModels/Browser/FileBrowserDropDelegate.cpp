@@ -28,7 +28,7 @@ QStringList FileBrowserDropDelegate::ownFolderPaths() const
 
 bool FileBrowserDropDelegate::acceptsDrops() const
 {
-    return m_viewModel && m_viewModel->showsEntries();
+    return m_viewModel && (m_viewModel->showsEntries() || m_viewModel->listsShownFolderAgain());
 }
 
 bool FileBrowserDropDelegate::validateDrop(const QMimeData& mimeData) const
@@ -53,7 +53,8 @@ bool FileBrowserDropDelegate::performDrop(const QMimeData& mimeData) const
     const QPointer<TransferViewModel> transfers = m_transfers;
     const QString folder = viewModel->currentPath();
     QStringList paths = DroppedFileUploads::localPaths(mimeData.urls());
-    if (!viewModel || !transfers || !viewModel->showsEntries() || viewModel->currentPath() != folder)
+    if (!viewModel || !transfers || !(viewModel->showsEntries() || viewModel->listsShownFolderAgain())
+        || viewModel->currentPath() != folder)
         return true;
     paths.removeIf([&ownFolders](const QString& path) {
         return std::any_of(ownFolders.cbegin(), ownFolders.cend(),

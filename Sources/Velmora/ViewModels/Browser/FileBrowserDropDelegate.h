@@ -14,9 +14,10 @@ class TransferViewModel;
 // local files dragged in from another program are uploaded into the folder on screen, in the order of
 // the drag, except files of the application's own temporary folders (preview copies and Android staging,
 // which a drag out may have handed around). A drag that began in any browser pane of this process is
-// refused here: it moves entries only onto a folder. While the pane shows no entries (it is loading,
-// shows a failure or the guide of a locked phone) every drop is refused: the folder on screen may be
-// one the user has just left.
+// refused here: it moves entries only onto a folder. While the pane shows no entries (it is loading
+// another folder, shows a failure or the guide of a locked phone) every drop is refused: the folder on
+// record may be one the user has just left, or one missing on the device. A pane that lists again the
+// folder whose entries it showed takes drops into that folder, also behind its loading page.
 //
 // Lives on the GUI thread; reads the folder on screen at the drop.
 class FileBrowserDropDelegate {
@@ -26,7 +27,8 @@ public:
     FileBrowserDropDelegate(QPointer<FileBrowserViewModel> viewModel, QPointer<TransferViewModel> transfers,
         QString privateRoot = {});
 
-    // Whether the pane takes drops at all now: it shows its entries (an empty folder counts).
+    // Whether the pane takes drops at all now: it shows its entries (an empty folder counts), or lists
+    // again the folder whose entries it showed.
     bool acceptsDrops() const;
     bool validateDrop(const QMimeData& mimeData) const;
     DropOperation dropUpdated(const QMimeData& mimeData) const;

@@ -1,10 +1,10 @@
 #include "FileBrowserViewModel.h"
 
 #include "Bridge/ErrorDescription.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/DeviceFileService.h"
 #include "Services/AppNotifications.h"
 #include "Services/iOS/AFCClient.h"
-#include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
 #include "Services/iOS/LockdownSession.h"
 
 #include <cstdio>
@@ -84,16 +84,52 @@ void FileBrowserViewModel::reportAbandonedFailure(const QString& path, const std
 
 // ---- Listings ----
 
-quint64 FileBrowserViewModel::beginListing()
+quint64 FileBrowserViewModel::beginListing(const std::optional<QString>& path, bool relistsShownFolder)
 {
+    // A listing owed after one that this one overtakes is overtaken too.
+    if (m_owedListing)
+        std::exchange(m_owedListing, std::nullopt)->done->finish();
+    m_listingRelistsShownFolder = relistsShownFolder;
     m_listingUnderWay = true;
+    m_listingPath = path;
+    if (!m_listingsEnded) {
+        m_listingsEnded = std::make_shared<QPromise<void>>();
+        m_listingsEnded->start();
+    }
     return ++m_latestListing;
 }
 
 void FileBrowserViewModel::endListing()
 {
+    if (m_owedListing && m_listingPath) {
+        const OwedListing owed = *std::exchange(m_owedListing, std::nullopt);
+        // In place only where the entries can show; after a failure the folder is listed as on opening
+        // it. Still under way meanwhile: the owed listing takes over from this one.
+        const bool inPlace = owed.inPlace && !m_errorMessage && !m_entriesWithheld;
+        if (inPlace)
+            setIsLoading(false);
+        else
+            enterLoading(*m_listingPath);
+        QFuture<void> listing = startListing(
+            *m_listingPath, owed.recordHistory, inPlace, inPlace || m_listingRelistsShownFolder);
+        listing.then(QtFuture::Launch::Sync, [done = owed.done] { done->finish(); });
+        return;
+    }
     m_listingUnderWay = false;
+    m_listingRelistsShownFolder = false;
     setIsLoading(false);
+    if (m_listingsEnded)
+        std::exchange(m_listingsEnded, nullptr)->finish();
+}
+
+bool FileBrowserViewModel::listsShownFolderAgain() const
+{
+    return m_listingUnderWay && m_listingRelistsShownFolder && m_listingPath == m_currentPath;
+}
+
+QFuture<void> FileBrowserViewModel::listingsEnded() const
+{
+    return m_listingsEnded ? m_listingsEnded->future() : QtFuture::makeReadyFuture();
 }
 
 // ---- State changes ----

@@ -2,6 +2,7 @@
 
 #include "Models/Devices/DeviceInfo.h"
 #include "Models/Files/FileItem.h"
+#include "Platform/QueuedContinuation.h"
 #include "ViewModels/Browser/DeviceItemEditor.h"
 #include "ViewModels/Browser/FileListArranger.h"
 #include "ViewModels/Browser/FileSelection.h"
@@ -14,6 +15,7 @@
 #include <QFuture>
 #include <QList>
 #include <QObject>
+#include <QPromise>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -42,9 +44,11 @@ class DeviceFileService;
 // event loop, never inside the call (the future is cancelled when the view model is gone by then). They
 // never throw: a failure becomes errorMessage (the error's description) and one line on standard output.
 // Nothing is cancelled or locked, but only the latest listing counts: every connect and navigation that
-// lists starts a new one, and a listing that a later one has overtaken is dropped when it returns, its
-// failure unshown, so a slow folder never shows over the one opened after it. isLoading stays true until
-// the latest listing has ended.
+// lists another folder starts a new one, and a listing that a later one has overtaken is dropped when it
+// returns, its failure unshown, so a slow folder never shows over the one opened after it. isLoading
+// stays true until the latest listing has ended. A folder is listed once at a time: asked to list the
+// folder of the listing under way again, the pane lists it once more after that listing, however often
+// it was asked meanwhile (the folder may have changed after the running listing read it).
 //
 // Members of each concern live in files of their own: FileBrowserViewModel.cpp (state),
 // ...Connection.cpp (connect, Android listing, crumbs), ...Navigation.cpp (folders and history),
@@ -178,6 +182,11 @@ public:
     // behind the error. Opening another folder than the one on screen empties the filter text and asks
     // the views to let go of the keyboard focus. An iOS pane without an AFC client lists nothing.
     QFuture<void> navigateTo(const QString& path, bool recordHistory);
+    // Lists the folder on screen again for a change made elsewhere (a finished transfer) while its
+    // entries stay shown: no loading page; the selection, the filter and the failures stay (selected
+    // entries gone from the new listing are let go). Where the pane shows no entries (a failure, the
+    // guide) it lists as navigateTo does; while it lists a folder, that folder once more after it.
+    QFuture<void> relistInPlace();
     // Move one history entry back or forward at once and open that folder without recording it; at
     // either end nothing happens.
     void goBack();
@@ -195,6 +204,16 @@ public:
 
     // Whether the pane shows its entries: it is not loading, no error shows, and they are not withheld.
     bool showsEntries() const;
+    // Whether the pane lists again the folder on screen, whose entries it showed when that listing began
+    // (also behind the loading page): what is dropped on it, and the answers to the questions asked in
+    // it, still belong to that folder.
+    bool listsShownFolderAgain() const;
+    // Finishes once no listing is under way (at once when none is).
+    QFuture<void> listingsEnded() const;
+    // Runs action at once, inside the call; while the pane lists again the folder on screen, once that
+    // listing has ended instead, so that an answer to a question asked in the folder acts on the entries
+    // as they show again. The future is action's, and is cancelled when the view model goes first.
+    template <typename T> QFuture<T> onceShownFolderListed(std::function<QFuture<T>()> action);
     // The pane shows something else in place of its entries for a reason that is not the view model's
     // (the guide of a phone that is locked); withholding them drops the selection.
     void setEntriesWithheld(bool withheld);
@@ -213,9 +232,12 @@ public:
     // The selected entries among those shown, in the order shown: what the commands act on.
     QList<FileItem> shownSelection() const { return shownItems(selectedItems()); }
     // Of the entries a question was asked about (held as they were shown then), those the pane still
-    // shows: the same identity at the same path, so in the same folder. None once the pane has opened
-    // another folder, listed this one again without them, or shows no entries.
+    // shows, as it lists them now: an entry of the same path and kind (file or folder), so in the same
+    // folder, whatever handle the device gives it by now. None once the pane has opened another folder,
+    // listed this one again without them, or shows no entries.
     QList<FileItem> stillShown(const QList<FileItem>& held) const;
+    // The held entries that the pane does not show any more (see stillShown), in their order.
+    QList<FileItem> noLongerShown(const QList<FileItem>& held) const;
     // A click on a shown entry, with Shift (range from the anchor) and Ctrl (add or remove).
     void selectItem(const FileItem& item, Qt::KeyboardModifiers modifiers);
     // A click in a view that keeps an anchor of its own for Shift ranges (the grid's, which lives as
@@ -250,15 +272,25 @@ public:
     // Makes a folder in the folder on screen and lists it again; a failure gives the error's text alone,
     // over the folder listed again.
     QFuture<void> createFolder(const QString& name);
+    // The same for the new-folder dialog's answer, with the folder on screen when it was opened: once a
+    // listing of that folder under way has ended. When the pane has left that folder, or is opening
+    // another, nothing is made and the failures say so.
+    QFuture<void> createFolderIn(const QString& folder, const QString& name);
     // Deletes the shown entries (filteredItems) whose identities are given, never those the filter
     // hides; lists the folder again, then runs onItemDeleted. Gives the entries that were deleted.
     QFuture<QList<FileItem>> deleteItems(const QSet<QString>& identities);
-    // The same for the entries a confirmation was asked about: those the pane still shows (stillShown);
-    // when it shows none of them, nothing at all happens (no listing either).
+    // The same for the entries a confirmation was asked about, once a listing of their folder under way
+    // has ended: those the pane still shows (stillShown). Each of the others gives the failure "Failed to
+    // delete <name>: " and why; when the pane shows none of them, nothing else happens (no listing either).
     QFuture<QList<FileItem>> deleteHeldItems(const QList<FileItem>& held);
     // Renames the entry inside its own folder and lists it again. A name equal to the entry's changes
     // nothing; a failure gives "Failed to rename <name>: <why>", over the folder listed again.
     QFuture<void> renameItem(const FileItem& item, const QString& newName);
+    // The same for the entry the rename dialog was opened for, once a listing of its folder under way has
+    // ended; when the pane does not show it any more, nothing is renamed and the failure says so.
+    QFuture<void> renameHeldItem(const FileItem& held, const QString& newName);
+    // Why an answer did not act on an entry: the pane no longer shows it. In the interface language.
+    static QString noLongerShownText();
     // Moves the selected shown entries into a folder entry (a drop onto a folder row or tile). Nothing
     // happens for a file, or when the folder is among the moved entries.
     QFuture<void> moveSelectedItems(const FileItem& destination);
@@ -320,11 +352,23 @@ private:
     };
 
     // ---- Listings (at most one counts) ----
-    // Starts a listing that overtakes every earlier one; returns its number.
-    quint64 beginListing();
+    // Starts a listing of path (none for an iOS connect, whose folder is not known yet) that overtakes
+    // every earlier one, and the listing owed after one it overtakes; returns its number.
+    // relistsShownFolder: it lists again the folder on screen, whose entries showed when it was asked for.
+    quint64 beginListing(const std::optional<QString>& path, bool relistsShownFolder);
     bool isLatestListing(quint64 listing) const { return listing == m_latestListing; }
-    // The latest listing has ended: nothing is loading any more.
+    // The latest listing has ended: the listing owed after it starts, else nothing is loading any more.
     void endListing();
+    // Lists path, as navigateTo does or, inPlace, with the entries shown meanwhile; only once more when
+    // a listing of path is under way.
+    QFuture<void> listFolder(const QString& path, bool recordHistory, bool inPlace);
+    QFuture<void> startListing(
+        const QString& path, bool recordHistory, bool inPlace, bool relistsShownFolder);
+    // What navigateTo changes before it lists: loading, no error, no selection; for another folder also
+    // no filter text, no failures and no keyboard focus.
+    void enterLoading(const QString& path);
+    // After a listing in place: the selected entries that it no longer holds are let go.
+    void keepSelectionOfListedEntries();
 
     DeviceFileService& androidFiles();
     // What changes this pane's entries on its device, as it is now.
@@ -333,7 +377,8 @@ private:
     // folder itself nor a folder that holds it.
     QList<FileItem> movableEntries(const QList<FileItem>& entries, const QString& destinationPath) const;
     QFuture<void> moveEntries(const QList<FileItem>& entries, const QString& destinationPath);
-    QFuture<QList<FileItem>> deleteEntries(const QList<FileItem>& entries);
+    // notShown: the failures of held entries that were not shown any more, said before the others.
+    QFuture<QList<FileItem>> deleteEntries(const QList<FileItem>& entries, const QStringList& notShown = {});
     // Once change has run, the folder on screen is listed again; a failure becomes the operation's
     // failure, failurePrefix followed by the error's description, shown over that listing.
     QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
@@ -393,8 +438,36 @@ private:
 
     quint64 m_latestListing = 0;
     bool m_listingUnderWay = false;
+    // The folder of the latest listing under way; none for an iOS connect.
+    std::optional<QString> m_listingPath;
+    // That listing lists again the folder on screen, whose entries showed when it began.
+    bool m_listingRelistsShownFolder = false;
+    // Asked for while a listing of the same folder was under way: one more listing once it has ended.
+    struct OwedListing {
+        bool recordHistory = false;
+        bool inPlace = true;
+        std::shared_ptr<QPromise<void>> done;
+    };
+    std::optional<OwedListing> m_owedListing;
+    // Finished once no listing is under way.
+    std::shared_ptr<QPromise<void>> m_listingsEnded;
     mutable std::optional<QList<FileItem>> m_filteredItems;
     // Preview copies outlive an abandoned preview, not the pane.
     std::stop_source m_previewStop;
     QList<QFuture<QString>> m_previewCopies;
 };
+
+template <typename T>
+QFuture<T> FileBrowserViewModel::onceShownFolderListed(std::function<QFuture<T>()> action)
+{
+    if (!listsShownFolderAgain())
+        return action();
+    auto next = std::make_shared<QPromise<QFuture<T>>>();
+    next->start();
+    // Looked at again once the listing has ended: another one of the folder may be under way by then.
+    continueOnThreadOf(this, listingsEnded(), [this, next, action = std::move(action)](const QFuture<void>&) {
+        next->addResult(onceShownFolderListed<T>(action));
+        next->finish();
+    });
+    return next->future().unwrap();
+}

@@ -5,8 +5,8 @@
 
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
+#include "Services/iOS/AFCClient.h"
 #include "ViewModels/Browser/Breadcrumbs.h"
 
 namespace {
@@ -36,7 +36,7 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
     setSelectedItems({});
     setSearchText({});
 
-    const quint64 listing = beginListing();
+    const quint64 listing = beginListing(std::nullopt, false);
     // Only the identifiers and the path go to the background thread, never the view model.
     const QFuture<OpenedContainer> opening = runInBackground(
         [open = m_dependencies.openContainer, udid, bundleId, target = targetPath.value_or(QString())] {
@@ -107,7 +107,7 @@ QFuture<void> FileBrowserViewModel::connectAndroid(const DeviceInfo& device, con
     setSelectedItems({});
     setSearchText({});
 
-    const quint64 listing = beginListing();
+    const quint64 listing = beginListing(initialPath, false);
     return continueOnThreadOf(this, listAndroidInBackground(initialPath),
         [this, listing, initialPath](const QFuture<QList<FileItem>>& result) {
             if (!applyAndroidListing(listing, result, initialPath))

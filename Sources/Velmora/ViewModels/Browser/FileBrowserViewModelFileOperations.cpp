@@ -10,6 +10,7 @@
 #include "Platform/QueuedContinuation.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Localization/LanguageManager.h"
+#include "ViewModels/Browser/Breadcrumbs.h"
 #include "ViewModels/Browser/ItemNameRefusalText.h"
 
 #include <QPromise>
@@ -142,15 +143,23 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteItems(const QSet<QString>& 
 
 QFuture<QList<FileItem>> FileBrowserViewModel::deleteHeldItems(const QList<FileItem>& held)
 {
-    const QList<FileItem> entries = stillShown(held);
-    // Gone from the pane, nothing is deleted and nothing listed: a listing of another folder may be under
-    // way, which one of this folder must not overtake.
-    if (entries.isEmpty())
-        return QtFuture::makeReadyFuture(QList<FileItem>());
-    return deleteEntries(entries);
+    return onceShownFolderListed<QList<FileItem>>([this, held] {
+        QStringList notShown;
+        for (const FileItem& entry : noLongerShown(held))
+            notShown.append(failureLine(deleteFailurePrefix, entry.name, noLongerShownText()));
+        const QList<FileItem> entries = stillShown(held);
+        // Gone from the pane, nothing is deleted and nothing listed: a listing of another folder may be
+        // under way, which one of this folder must not overtake.
+        if (entries.isEmpty()) {
+            setOperationFailures(notShown);
+            return QtFuture::makeReadyFuture(QList<FileItem>());
+        }
+        return deleteEntries(entries, notShown);
+    });
 }
 
-QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(const QList<FileItem>& entries)
+QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(
+    const QList<FileItem>& entries, const QStringList& notShown)
 {
     setOperationFailures({});
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
@@ -161,15 +170,16 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(const QList<FileIte
                 [&editor](const FileItem& entry) { return editor.remove(entry); });
         },
         TaskPriority::userInitiated);
-    continueOnThreadOf(this, deleting, [this, done](const QFuture<EntryResults>& result) {
+    continueOnThreadOf(this, deleting, [this, done, notShown](const QFuture<EntryResults>& result) {
         const EntryResults results = result.result();
-        relistShowing(results.failures).then(QtFuture::Launch::Sync, [this, done, deleted = results.changed] {
-            // Runs on this thread: the listing's future finishes there.
-            if (m_onItemDeleted)
-                m_onItemDeleted();
-            done->addResult(deleted);
-            done->finish();
-        });
+        relistShowing(notShown + results.failures)
+            .then(QtFuture::Launch::Sync, [this, done, deleted = results.changed] {
+                // Runs on this thread: the listing's future finishes there.
+                if (m_onItemDeleted)
+                    m_onItemDeleted();
+                done->addResult(deleted);
+                done->finish();
+            });
     });
     return done->future();
 }
@@ -191,6 +201,41 @@ QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QStri
     return relistAfter(runInBackground([editor, item, trimmed] { editor.rename(item, trimmed); },
                            TaskPriority::userInitiated),
         failureLine(renameFailurePrefix, item.name, QString()));
+}
+
+QFuture<void> FileBrowserViewModel::renameHeldItem(const FileItem& held, const QString& newName)
+{
+    return onceShownFolderListed<void>([this, held, newName] {
+        const QList<FileItem> shown = stillShown({ held });
+        if (shown.isEmpty()) {
+            setOperationFailures({ failureLine(renameFailurePrefix, held.name, noLongerShownText()) });
+            return QtFuture::makeReadyFuture();
+        }
+        return renameItem(shown.first(), newName);
+    });
+}
+
+QFuture<void> FileBrowserViewModel::createFolderIn(const QString& folder, const QString& name)
+{
+    return onceShownFolderListed<void>([this, folder, name] {
+        // The pane has left the folder, or is on its way to another one.
+        if (m_currentPath != folder || m_isLoading) {
+            // The folder as its crumb names it: the root by the app's or the storage's name.
+            const QList<PathComponent> crumbs = isAndroidPane()
+                ? Breadcrumbs::forAndroid(folder)
+                : Breadcrumbs::forContainer(folder, m_rootPath, m_appName);
+            const QString shownName = crumbs.isEmpty() ? folder : crumbs.last().name;
+            setOperationFailures(
+                { L10n::text(QStringLiteral("browser.folderNoLongerShown")).arg(name.trimmed(), shownName) });
+            return QtFuture::makeReadyFuture();
+        }
+        return createFolder(name);
+    });
+}
+
+QString FileBrowserViewModel::noLongerShownText()
+{
+    return L10n::text(QStringLiteral("browser.itemNoLongerShown"));
 }
 
 QList<FileItem> FileBrowserViewModel::movableEntries(

@@ -2,7 +2,7 @@
 
 #include "FileBrowserViewModel.h"
 
-#include <QHash>
+#include <QSet>
 
 std::optional<FileItem> FileBrowserViewModel::selectedSingleItem() const
 {
@@ -32,20 +32,42 @@ QList<FileItem> FileBrowserViewModel::shownItems(const QSet<QString>& ids) const
     return shown;
 }
 
+namespace {
+
+// An entry as a question holds it: its path and whether it is a folder.
+QString heldKey(const FileItem& entry)
+{
+    return (entry.isDirectory ? QLatin1Char('d') : QLatin1Char('f')) + entry.path;
+}
+
+} // namespace
+
 QList<FileItem> FileBrowserViewModel::stillShown(const QList<FileItem>& held) const
 {
     QList<FileItem> shown;
     if (held.isEmpty())
         return shown;
-    // An identity alone may name another entry by then (an MTP handle given anew after a re-plug); with
-    // its path it names the same entry of the same folder.
-    QHash<QString, QString> heldPaths;
+    // Not by identity: an MTP entry's is its handle, which the phone may give anew (after a re-plug, or
+    // to the file a transfer has just replaced), while its path names the same entry of the same folder.
+    QSet<QString> heldKeys;
     for (const FileItem& entry : held)
-        heldPaths.insert(entry.id(), entry.path);
+        heldKeys.insert(heldKey(entry));
     for (const FileItem& item : selectableItems()) {
-        const auto heldPath = heldPaths.constFind(item.id());
-        if (heldPath != heldPaths.cend() && *heldPath == item.path)
+        if (heldKeys.contains(heldKey(item)))
             shown.append(item);
     }
     return shown;
+}
+
+QList<FileItem> FileBrowserViewModel::noLongerShown(const QList<FileItem>& held) const
+{
+    QSet<QString> shownKeys;
+    for (const FileItem& item : stillShown(held))
+        shownKeys.insert(heldKey(item));
+    QList<FileItem> gone;
+    for (const FileItem& entry : held) {
+        if (!shownKeys.contains(heldKey(entry)))
+            gone.append(entry);
+    }
+    return gone;
 }

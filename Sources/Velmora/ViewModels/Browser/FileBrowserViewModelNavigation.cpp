@@ -3,13 +3,26 @@
 
 #include "FileBrowserViewModel.h"
 
-#include "Services/AppNotifications.h"
 #include "Platform/Background.h"
 #include "Platform/QueuedContinuation.h"
+#include "Services/AppNotifications.h"
 #include "Services/iOS/AFCClient.h"
 #include "ViewModels/Browser/ParentFolder.h"
 
 QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordHistory)
+{
+    return listFolder(path, recordHistory, false);
+}
+
+QFuture<void> FileBrowserViewModel::relistInPlace()
+{
+    // A listing under way is followed by one more, in place where its entries then show.
+    if (m_listingUnderWay && m_listingPath)
+        return listFolder(*m_listingPath, false, true);
+    return listFolder(m_currentPath, false, showsEntries());
+}
+
+void FileBrowserViewModel::enterLoading(const QString& path)
 {
     setIsLoading(true);
     setErrorMessage(std::nullopt);
@@ -22,13 +35,41 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
         QMetaObject::invokeMethod(
             this, [this] { emit keyboardFocusReleaseRequested(); }, Qt::QueuedConnection);
     }
+}
 
+QFuture<void> FileBrowserViewModel::listFolder(const QString& path, bool recordHistory, bool inPlace)
+{
+    // Whether the entries of the folder showed, before the loading page takes their place.
+    const bool relistsShownFolder
+        = path == m_currentPath && !m_entriesWithheld && (showsEntries() || listsShownFolderAgain());
+    if (!inPlace)
+        enterLoading(path);
+    if (m_listingUnderWay && m_listingPath == path) {
+        // The running listing may have read the folder before what this one is asked for changed it:
+        // one more listing follows it, for every request made meanwhile.
+        if (!m_owedListing) {
+            m_owedListing = OwedListing { recordHistory, inPlace, std::make_shared<QPromise<void>>() };
+            m_owedListing->done->start();
+        } else {
+            m_owedListing->recordHistory = m_owedListing->recordHistory || recordHistory;
+            m_owedListing->inPlace = m_owedListing->inPlace && inPlace;
+        }
+        return m_owedListing->done->future();
+    }
+    return startListing(path, recordHistory, inPlace, relistsShownFolder);
+}
+
+QFuture<void> FileBrowserViewModel::startListing(
+    const QString& path, bool recordHistory, bool inPlace, bool relistsShownFolder)
+{
     if (isAndroidPane()) {
-        const quint64 listing = beginListing();
+        const quint64 listing = beginListing(path, relistsShownFolder);
         return continueOnThreadOf(this, listAndroidInBackground(path),
-            [this, listing, path, recordHistory](const QFuture<QList<FileItem>>& result) {
+            [this, listing, path, recordHistory, inPlace](const QFuture<QList<FileItem>>& result) {
                 if (!applyAndroidListing(listing, result, path))
                     return;
+                if (inPlace)
+                    keepSelectionOfListedEntries();
                 applyNavigation(path, recordHistory);
                 endListing();
             });
@@ -40,11 +81,11 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
         setIsLoading(m_listingUnderWay);
         return QtFuture::makeReadyFuture();
     }
-    const quint64 listing = beginListing();
+    const quint64 listing = beginListing(path, relistsShownFolder);
     const QFuture<QList<FileItem>> listingDone = runInBackground(
         [client = m_afcClient, path] { return client->listContents(path); }, TaskPriority::userInitiated);
-    return continueOnThreadOf(
-        this, listingDone, [this, listing, path, recordHistory](const QFuture<QList<FileItem>>& result) {
+    return continueOnThreadOf(this, listingDone,
+        [this, listing, path, recordHistory, inPlace](const QFuture<QList<FileItem>>& result) {
             std::optional<QList<FileItem>> items;
             std::exception_ptr failure;
             try {
@@ -61,6 +102,8 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
             // entered, and nothing may act on them there.
             if (items) {
                 setItems(std::move(*items));
+                if (inPlace)
+                    keepSelectionOfListedEntries();
             } else {
                 reportFailure(navigationErrorPrefix, failure);
                 setItems({});
@@ -68,6 +111,18 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
             applyNavigation(path, recordHistory);
             endListing();
         });
+}
+
+void FileBrowserViewModel::keepSelectionOfListedEntries()
+{
+    QSet<QString> listed;
+    for (const FileItem& item : items())
+        listed.insert(item.id());
+    FileSelection selection = m_selection;
+    selection.selected.intersect(listed);
+    if (selection.anchor && !listed.contains(*selection.anchor))
+        selection.anchor.reset();
+    setSelection(std::move(selection));
 }
 
 void FileBrowserViewModel::applyNavigation(const QString& path, bool recordHistory)

@@ -5,14 +5,16 @@
 #include "Platform/LocalFileTree.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QPointer>
+
+#include <algorithm>
 
 namespace {
 
@@ -79,6 +81,13 @@ std::optional<TransferJob> TransferViewModel::job(const QUuid& jobId) const
     if (row < 0)
         return std::nullopt;
     return m_jobs.at(row);
+}
+
+bool TransferViewModel::hasWaitingOrRunningJobs() const
+{
+    return std::any_of(m_jobs.cbegin(), m_jobs.cend(), [](const TransferJob& job) {
+        return job.status == Status::queued || job.status == Status::inProgress;
+    });
 }
 
 void TransferViewModel::setOnTransferComplete(std::function<void()> onTransferComplete)

@@ -66,9 +66,11 @@ public:
     // A job's work runs or waits to run (also one whose row shows Cancelled or was cleared); its
     // notices may still be on their way to the GUI thread when this turns false.
     bool isBusy() const { return m_engine->isProcessing(); }
+    // Some row still shows Queued or In Progress: the queue has work ahead of it.
+    bool hasWaitingOrRunningJobs() const;
 
-    // Called on the GUI thread after each job that ends Completed, after its row was updated. The
-    // browser shown last sets it, replacing the one before.
+    // Called on the GUI thread after each job that ends Completed, after its row was updated (and after
+    // jobsChanged). The browser shown last sets it, replacing the one before.
     void setOnTransferComplete(std::function<void()> onTransferComplete);
 
     // Queues the upload of a local file or folder into the device folder remotePath, where it keeps its

@@ -15,7 +15,12 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QThreadPool>
+
+#include <atomic>
+#include <functional>
+#include <memory>
 
 using namespace DeviceFileServiceTesting;
 using namespace BrowserViewTesting;
@@ -116,6 +121,56 @@ protected:
         return drop.isAccepted();
     }
 
+    // Drops local files on what the content shows now, the listing or another page; returns whether the
+    // drop was taken.
+    static bool dropOnContent(FileBrowserView& view, const QStringList& paths)
+    {
+        auto* content = view.findChild<QStackedWidget*>(QStringLiteral("browserContent"));
+        if (!content)
+            return false;
+        QWidget* target = content->currentWidget();
+        QPoint pos = target->rect().center();
+        if (target == view.tableView()) {
+            target = view.tableView()->viewport();
+            pos = cellOf(view, "b.jpg") + QPoint(0, 200);
+        }
+        QList<QUrl> urls;
+        for (const QString& path : paths)
+            urls.append(QUrl::fromLocalFile(path));
+        QMimeData mimeData;
+        mimeData.setUrls(urls);
+        QDragEnterEvent enter(pos, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDragMoveEvent move(pos, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &move);
+        QDropEvent drop(pos, Qt::CopyAction, &mimeData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    // An upload into the folder on screen ends, and the listing of the folder that follows it is held
+    // on the phone (holdListing arms the hold); meanwhile one more file is dropped on the pane: it is
+    // taken and goes into the folder.
+    void dropWhileListedAfterAnUpload(FileBrowserView& view, const std::function<void()>& holdListing,
+        const std::function<bool()>& isHolding, const std::function<void()>& release)
+    {
+        holdListing();
+        view.controller().upload({ localFile("up/first.txt", "first") });
+        ASSERT_TRUE(waitUntil(isHolding));
+        ASSERT_EQ(statusesOf(*transfers), QStringList({ "Completed" }))
+            << "the listing held follows the upload";
+
+        EXPECT_TRUE(dropOnContent(view, { localFile("up/late.txt", "late") }))
+            << "showing " << view.currentContentName().toStdString();
+        EXPECT_EQ(uploadDestinations(), QStringList({ "/sdcard/DCIM/first.txt", "/sdcard/DCIM/late.txt" }));
+        release();
+        ASSERT_TRUE(waitUntilEnded(*transfers));
+        EXPECT_EQ(statusesOf(*transfers), QStringList({ "Completed", "Completed" }));
+        ASSERT_TRUE(waitUntil([&] { return rowNames(view).contains("late.txt"); }));
+    }
+
     QStringList uploadDestinations() const
     {
         QStringList destinations;
@@ -174,6 +229,42 @@ TEST_F(BrowserDragAndDropAndroidTest, DraggedOutAndDroppedInInTurboMode)
     EXPECT_EQ(uploadDestinations(), QStringList({ "/sdcard/DCIM/new.txt" }));
     ASSERT_TRUE(waitUntilEnded(*transfers));
     EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/new.txt")), "new");
+}
+
+TEST_F(BrowserDragAndDropAndroidTest, ADropWhileTheFolderIsListedAgainAfterAnUploadGoesIntoItOverMTP)
+{
+    phone.addFile(storage, dcim, "a.jpg", toBytes(a));
+    phone.addFile(storage, dcim, "b.jpg", toBytes(b));
+    phone.addFolder(storage, dcim, "Camera");
+    FileBrowserView& view = openDCIM(androidDevice(ProtocolMode::mtp));
+    // The first listing of DCIM once the upload's bytes were sent.
+    auto sent = std::make_shared<std::atomic<bool>>(false);
+    dropWhileListedAfterAnUpload(
+        view,
+        [&] {
+            phone.holdCommand(
+                [sent, folder = dcim](const Command& command) {
+                    if (command.code == rawValue(MTPOperationCode::sendObject))
+                        *sent = true;
+                    return *sent && command.code == rawValue(MTPOperationCode::getObjectHandles)
+                        && command.parameters.size() >= 3 && command.parameters[2] == folder;
+                },
+                SimulatedMTPResponder::HoldPoint::beforeAnswer);
+        },
+        [&] { return phone.isHolding(); }, [&] { phone.releaseHold(); });
+    EXPECT_TRUE(phone.find(storage, "DCIM/late.txt").has_value());
+}
+
+TEST_F(BrowserDragAndDropAndroidTest, ADropWhileTheFolderIsListedAgainAfterAnUploadGoesIntoItInTurboMode)
+{
+    ASSERT_TRUE(fake.makeFolder("DCIM/Camera"));
+    ASSERT_TRUE(fake.writeFile("DCIM/a.jpg", a));
+    ASSERT_TRUE(fake.writeFile("DCIM/b.jpg", b));
+    FileBrowserView& view = openDCIM(androidDevice(ProtocolMode::adbTurbo));
+    dropWhileListedAfterAnUpload(
+        view, [&] { fake.holdNext("shell TZ=UTC ls -la '/sdcard/DCIM/'"); }, [&] { return fake.isHolding(); },
+        [&] { fake.release(); });
+    EXPECT_EQ(contentOf(fake.storageFilePath("DCIM/late.txt")), "late");
 }
 
 } // namespace

@@ -531,4 +531,46 @@ TEST_F(BrowserDragAndDropTest, ThePagesWithoutEntriesRefuseDrops)
     EXPECT_TRUE(device.container->requests("FileWrite").isEmpty());
 }
 
+// While the pane lists again the very folder it shows (after an upload into it has ended, or after
+// Refresh), a file dragged in from another program and dropped on its content goes into that folder.
+TEST_F(BrowserDragAndDropTest, ADropWhileTheFolderOnScreenIsListedAgainGoesIntoIt)
+{
+    openDocuments();
+    auto* content = browser->findChild<QStackedWidget*>(QStringLiteral("browserContent"));
+    ASSERT_NE(content, nullptr);
+    struct Case {
+        const char* name;
+        bool afterUpload;
+        const char* dropped;
+    };
+    for (const Case& test :
+        { Case { "after an upload", true, "late.txt" }, Case { "after Refresh", false, "later.txt" } }) {
+        SCOPED_TRACE(test.name);
+        ASSERT_TRUE(waitUntilEnded(transfers));
+        transfers.clearCompleted();
+        device.container->holdNext("ReadDirectory", "/Documents");
+        if (test.afterUpload)
+            browser->controller().upload({ localFiles({ "first.txt" })->urls().first().toLocalFile() });
+        else
+            action(*browser, "refreshAction")->trigger();
+        ASSERT_TRUE(waitUntil([&] { return device.container->isHolding(); }));
+        ASSERT_TRUE(waitUntilEnded(transfers)) << "the listing held is the one after the upload";
+
+        // Whatever the content shows meanwhile: the listing, or the loading page.
+        QWidget* shown = content->currentWidget();
+        const bool listing = shown == browser->tableView();
+        QWidget* target = listing ? viewport() : shown;
+        const DropAnswer answer = dragOver(
+            target, listing ? background() : shown->rect().center(), *localFiles({ test.dropped }));
+        EXPECT_TRUE(answer.dropAccepted) << "showing " << browser->currentContentName().toStdString();
+        EXPECT_EQ(uploadDestinations().last(), QString("/Documents/") + test.dropped);
+
+        device.container->releaseRead();
+        ASSERT_TRUE(waitUntilEnded(transfers));
+        EXPECT_EQ(device.container->readFile(QString("/Documents/") + test.dropped),
+            QByteArray("local ") + test.dropped);
+        ASSERT_TRUE(waitUntil([&] { return rowNames(*browser).contains(test.dropped); }));
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Services/Localization/LanguageManager.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
 #include "Views/Browser/DeleteConfirmationBox.h"
 #include "Views/Browser/NewFolderDialog.h"
@@ -16,12 +17,14 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QThreadPool>
 
+#include <algorithm>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -267,6 +270,205 @@ TEST_F(HeldQuestionsTest, DownloadFetchesTheEntriesChosenBeforeTheFolderWasAsked
     ASSERT_TRUE(waitUntilEnded(transfers));
     EXPECT_EQ(statusesOf(transfers), QStringList({ "Completed" }));
     EXPECT_TRUE(QFile::exists(into.filePath("apple.txt")));
+    EXPECT_FALSE(QFile::exists(into.filePath("banana.txt")));
+}
+
+// ---- Answers while the pane lists the folder again ----
+//
+// The listing of "/" is held on the phone while the question waits: the one that follows an upload into
+// the folder (its entries stay on screen), or the one Refresh starts (the loading page shows). The answer
+// given meanwhile is carried out on the entry it asked about once the folder shows again.
+
+struct ListingAgain {
+    const char* name;
+    bool afterUpload; // else after Refresh
+};
+
+class AnswerWhileListedAgainTest : public HeldQuestionsTest,
+                                   public ::testing::WithParamInterface<ListingAgain> {
+protected:
+    // Starts the listing of "/" again and returns once the phone holds it.
+    void listAgainAndHold()
+    {
+        device.container->holdNext("ReadDirectory", "/");
+        if (GetParam().afterUpload) {
+            ASSERT_TRUE(local.isValid());
+            QFile kiwi(local.filePath("kiwi.txt"));
+            ASSERT_TRUE(kiwi.open(QIODevice::WriteOnly));
+            kiwi.write("kiwi");
+            kiwi.close();
+            browser->controller().upload({ kiwi.fileName() });
+        } else {
+            action(*browser, "refreshAction")->trigger();
+        }
+        ASSERT_TRUE(waitUntil([&] { return device.container->isHolding(); }));
+        if (!GetParam().afterUpload)
+            ASSERT_EQ(browser->currentContentName(), "loadingState");
+    }
+    // The rows once the folder shows again, folders first, with the uploaded file where there was one.
+    QStringList rowsWith(const QStringList& folders, QStringList files) const
+    {
+        if (GetParam().afterUpload)
+            files.append("kiwi.txt");
+        files.sort(Qt::CaseInsensitive);
+        return folders + files;
+    }
+    bool waitUntilShown(const QStringList& rows) const
+    {
+        return waitUntil([&] { return browser->viewModel().showsEntries() && rowNames(*browser) == rows; });
+    }
+
+    QTemporaryDir local;
+};
+
+TEST_P(AnswerWhileListedAgainTest, DeleteRemovesTheEntryOnceTheFolderShowsAgain)
+{
+    clickRow(*browser, "banana.txt");
+    DeleteConfirmationBox* box = askToDeleteWithTheKeys();
+    ASSERT_NE(box, nullptr);
+    listAgainAndHold();
+    box->deleteButton()->click();
+    device.container->releaseRead();
+
+    ASSERT_TRUE(waitUntilShown(rowsWith({ "Trips" }, { "apple.txt" })));
+    EXPECT_FALSE(device.container->exists("/banana.txt"));
+    EXPECT_EQ(device.container->readFile("/apple.txt"), "apple");
+    EXPECT_TRUE(browser->viewModel().operationFailures().isEmpty());
+}
+
+TEST_P(AnswerWhileListedAgainTest, RenameRenamesTheEntryOnceTheFolderShowsAgain)
+{
+    clickRow(*browser, "banana.txt");
+    action(*browser, "renameAction")->trigger();
+    RenameDialog* dialog = openDialog<RenameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    listAgainAndHold();
+    dialog->nameField()->selectAll();
+    QTest::keyClicks(dialog->nameField(), "plum.txt");
+    dialog->acceptButton()->click();
+    device.container->releaseRead();
+
+    ASSERT_TRUE(waitUntilShown(rowsWith({ "Trips" }, { "apple.txt", "plum.txt" })));
+    EXPECT_EQ(device.container->readFile("/plum.txt"), "banana");
+    EXPECT_FALSE(device.container->exists("/banana.txt"));
+    EXPECT_TRUE(browser->viewModel().operationFailures().isEmpty());
+}
+
+TEST_P(AnswerWhileListedAgainTest, NewFolderIsMadeOnceTheFolderShowsAgain)
+{
+    action(*browser, "newFolderAction")->trigger();
+    NewFolderDialog* dialog = openDialog<NewFolderDialog>();
+    ASSERT_NE(dialog, nullptr);
+    listAgainAndHold();
+    QTest::keyClicks(dialog->nameField(), "Scans");
+    dialog->acceptButton()->click();
+    device.container->releaseRead();
+
+    ASSERT_TRUE(waitUntilShown(rowsWith({ "Scans", "Trips" }, { "apple.txt", "banana.txt" })));
+    EXPECT_TRUE(QFileInfo(device.container->localPath("/Scans")).isDir());
+    EXPECT_TRUE(browser->viewModel().operationFailures().isEmpty());
+}
+
+TEST_P(AnswerWhileListedAgainTest, DownloadFetchesTheEntryOnceTheFolderShowsAgain)
+{
+    QTemporaryDir into;
+    ASSERT_TRUE(into.isValid());
+    panels.downloadFolder = into.path();
+    clickRow(*browser, "banana.txt");
+    // The folder is chosen while the listing is held.
+    panels.whileOpen = [&] { listAgainAndHold(); };
+    action(*browser, "downloadAction")->trigger();
+    ASSERT_EQ(panels.downloadFolderAsked, 1);
+    device.container->releaseRead();
+
+    ASSERT_TRUE(waitUntil([&] {
+        return std::any_of(transfers.jobs().cbegin(), transfers.jobs().cend(),
+            [](const TransferJob& job) { return job.type == TransferJob::TransferType::download; });
+    }));
+    ASSERT_TRUE(waitUntilEnded(transfers));
+    EXPECT_EQ(statusesOf(transfers),
+        GetParam().afterUpload ? QStringList({ "Completed", "Completed" }) : QStringList({ "Completed" }));
+    QFile fetched(into.filePath("banana.txt"));
+    ASSERT_TRUE(fetched.open(QIODevice::ReadOnly));
+    EXPECT_EQ(fetched.readAll(), "banana");
+}
+
+// The entry was removed on the phone while its folder was listed again: the answer does nothing to it,
+// and the pane says which entry it could not act on.
+TEST_P(AnswerWhileListedAgainTest, AnEntryGoneMeanwhileIsNamed)
+{
+    clickRow(*browser, "banana.txt");
+    DeleteConfirmationBox* box = askToDeleteWithTheKeys();
+    ASSERT_NE(box, nullptr);
+    listAgainAndHold();
+    ASSERT_TRUE(QFile::remove(device.container->localPath("/banana.txt")));
+    box->deleteButton()->click();
+    device.container->releaseRead();
+    ASSERT_TRUE(waitUntil([&] { return !browser->viewModel().operationFailures().isEmpty(); }));
+    EXPECT_EQ(browser->viewModel().operationFailures(),
+        QStringList({ "Failed to delete banana.txt: " + FileBrowserViewModel::noLongerShownText() }));
+
+    clickRow(*browser, "apple.txt");
+    action(*browser, "renameAction")->trigger();
+    RenameDialog* dialog = openDialog<RenameDialog>();
+    ASSERT_NE(dialog, nullptr);
+    listAgainAndHold();
+    ASSERT_TRUE(QFile::remove(device.container->localPath("/apple.txt")));
+    dialog->nameField()->selectAll();
+    QTest::keyClicks(dialog->nameField(), "pear.txt");
+    dialog->acceptButton()->click();
+    device.container->releaseRead();
+    ASSERT_TRUE(waitUntil([&] {
+        return browser->viewModel().operationFailures()
+            == QStringList({ "Failed to rename apple.txt: " + FileBrowserViewModel::noLongerShownText() });
+    }));
+
+    settleDeviceWork();
+    // Neither entry was removed or renamed on the phone (an upload over kiwi.txt replaces it so).
+    for (const char* operation : { "RemovePath", "RenamePath" }) {
+        for (const SimulatedAFCServer::Request& request :
+            device.container->requests(QString::fromLatin1(operation)))
+            EXPECT_TRUE(request.path.endsWith("kiwi.txt") || request.target.endsWith("kiwi.txt"))
+                << request.operation.toStdString() << " " << request.path.toStdString();
+    }
+    EXPECT_FALSE(device.container->exists("/pear.txt"));
+    EXPECT_EQ(rowNames(*browser), rowsWith({ "Trips" }, {}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Relisting, AnswerWhileListedAgainTest,
+    ::testing::Values(ListingAgain { "AfterAnUpload", true }, ListingAgain { "AfterRefresh", false }),
+    [](const ::testing::TestParamInfo<ListingAgain>& info) { return std::string(info.param.name); });
+
+// The pane has left the folder, or the entries are gone, before the answer: nothing is done, and the
+// pane says so rather than closing the question as if it had acted.
+TEST_F(HeldQuestionsTest, AnAnswerThatCannotActSaysWhy)
+{
+    QTemporaryDir into;
+    ASSERT_TRUE(into.isValid());
+    clickRow(*browser, "banana.txt");
+    action(*browser, "newFolderAction")->trigger();
+    NewFolderDialog* newFolder = openDialog<NewFolderDialog>();
+    ASSERT_NE(newFolder, nullptr);
+    panels.downloadFolder = into.path();
+    // The folder panel is answered after the pane has opened Trips.
+    panels.whileOpen = [&] {
+        browser->viewModel().navigateTo(QStringLiteral("/Trips"), true);
+        ASSERT_TRUE(waitUntil([&] { return rowNames(*browser) == QStringList({ "rome.txt" }); }));
+    };
+    browser->downloadSelected({ "/banana.txt" });
+
+    QTest::keyClicks(newFolder->nameField(), "Scans");
+    newFolder->acceptButton()->click();
+    settleDeviceWork();
+
+    EXPECT_EQ(browser->viewModel().operationFailures(),
+        QStringList({ L10n::text("browser.folderNoLongerShown").arg("Scans", "Journal") }));
+    EXPECT_FALSE(device.container->exists("/Scans"));
+    EXPECT_FALSE(device.container->exists("/Trips/Scans"));
+    ASSERT_EQ(transfers.jobs().size(), 1);
+    EXPECT_EQ(transfers.jobs().first().sourcePath, "banana.txt");
+    EXPECT_EQ(statusesOf(transfers),
+        QStringList({ "Failed: File I/O error: " + FileBrowserViewModel::noLongerShownText() }));
     EXPECT_FALSE(QFile::exists(into.filePath("banana.txt")));
 }
 
