@@ -189,9 +189,8 @@ const ListingCase listingCases[] = {
         "/sdcard", {} },
     { "TruncatedUTF8GivesNothing", "-rw-r--r-- 1 root root 5 2024-03-01 09:15 \xe6\x97", "/sdcard", {} },
     { "EmptyOutput", "", "/sdcard", {} },
-    // Valid UTF-8 all the same: the second line has six fields and no date, so its last field is a name.
-    { "ControlCharacters", QByteArray("\x00\x01\x02 \x03\n\x00\x00 x y z w v\n", 19), "/sdcard",
-        { file("/sdcard/v", 0, now) } },
+    // Valid UTF-8 all the same: the second line has six fields, but no permission string, so no row.
+    { "ControlCharacters", QByteArray("\x00\x01\x02 \x03\n\x00\x00 x y z w v\n", 19), "/sdcard", {} },
 };
 
 class ADBListingParserTest : public testing::TestWithParam<ListingCase> { };
