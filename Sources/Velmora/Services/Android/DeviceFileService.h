@@ -298,6 +298,11 @@ private:
     // on over MTP; throws the refusal of newName when newPath names another item.
     static bool moveViaAdb(
         const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
+    // After the phone found `name` taken in `folder`: the folder's own spelling when the folder's listing
+    // shows only a name that some storages take for it (the phone's storage folds the two together), so
+    // that the refusal names both; none when it holds the name for certain or shows nothing of it.
+    static std::optional<QString> mayBeHolderViaAdb(
+        const QString& adbPath, const QString& folder, const QString& name);
     // Runs one shell command line in the status form.
     static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open.
@@ -314,12 +319,16 @@ private:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
     // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
-    // The child of `folder` that holds `name` (PhoneFolderNames: in any letter case, the exact one
-    // first), among those the phone describes; none when no such child is there. A folder's children
+    // The child of `folder` that holds `name` (PhoneFolderNames: the exact one first, then one in
+    // another case of ASCII letters), among those the phone describes; where none does, one that some
+    // storages take for it, marked not certain; none when no such child is there. A folder's children
     // that cannot be listed throw the client's error.
     struct NamedEntry {
         quint32 handle = 0;
         bool isDirectory = false;
+        std::string name;
+        // False: it only may hold the name (PhoneFolderNames::Match::maybeSame).
+        bool certain = true;
     };
     static std::optional<NamedEntry> entryNamed(
         MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
@@ -327,7 +336,8 @@ private:
     // a look that fails finds nothing, so that the refusal stands (the caller rethrows it).
     static std::optional<NamedEntry> entryBehindRefusal(
         MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
-    // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
+    // Throws "An item named ..." (after closing the session) when the item's folder holds newName, and
+    // PhoneNameClash::mayBeOneName() when it holds only a name that may be the same.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
     void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew);
