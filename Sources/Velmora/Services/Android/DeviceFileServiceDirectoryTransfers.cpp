@@ -79,7 +79,8 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
         PhoneFolderNames& sentHere = sentByFolder[relativeParent];
         const PhoneFolderNames::Kind sentKind = sentHere.kindOf(entryName);
         if (sentKind == PhoneFolderNames::Kind::taken || sentKind == PhoneFolderNames::Kind::folder)
-            throw PhoneNameClash::notSentBeside(entryName, sentHere.spellingOf(entryName).value_or(QString()));
+            throw PhoneNameClash::notSentBeside(
+                entryName, sentHere.spellingOf(entryName).value_or(QString()));
         sentHere.add(
             entryName, entry.isDirectory ? PhoneFolderNames::Kind::folder : PhoneFolderNames::Kind::taken);
         const QString remoteFolder = relativeParent.isEmpty() || relativeParent == QLatin1String(".")

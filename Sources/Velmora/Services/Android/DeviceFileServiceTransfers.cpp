@@ -250,15 +250,16 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
         // under a spelling that some storages take for it is looked at the same way: the phone tells
         // whether its storage holds the two apart.
         const bool knownForCertain = knownTarget && *knownTarget != ADBPushTarget::Kind::maybeTaken;
-        const ADBPushTarget::Kind kind = knownForCertain ? *knownTarget : ADBPushTarget::look(*adbPath, target);
+        const ADBPushTarget::Kind kind
+            = knownForCertain ? *knownTarget : ADBPushTarget::look(*adbPath, target);
         knownTarget = kind;
         if (kind == ADBPushTarget::Kind::folder)
             throw folderInTheWay(target);
         // Taken under a spelling that only some storages fold together: the phone's storage takes the
         // two for one, and the file there is not the one named.
         if (kind == ADBPushTarget::Kind::taken && !knownForCertain) {
-            if (const std::optional<QString> held
-                = mayBeHolderViaAdb(*adbPath, parent == QLatin1String("/") ? QStringLiteral("/sdcard") : parent, name))
+            if (const std::optional<QString> held = mayBeHolderViaAdb(
+                    *adbPath, parent == QLatin1String("/") ? QStringLiteral("/sdcard") : parent, name))
                 throw PhoneNameClash::mayBeOneName(name, *held);
         }
         // The tool removes a file at its target before it writes: the phone's file is replaced only by a

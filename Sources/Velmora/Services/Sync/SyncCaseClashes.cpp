@@ -206,8 +206,9 @@ QString SyncCaseClashes::describe(const QList<Clash>& clashes)
         }
         const QString last = named.takeLast();
         // Names that differ beyond the case of ASCII letters are one name on some storages only.
-        const bool certain = std::all_of(spellings.cbegin(), spellings.cend(),
-            [&](const QString& spelling) { return PhoneFolderNames::isSameName(spelling, spellings.front()); });
+        const bool certain = std::all_of(spellings.cbegin(), spellings.cend(), [&](const QString& spelling) {
+            return PhoneFolderNames::isSameName(spelling, spellings.front());
+        });
         parts.append((certain ? QStringLiteral("%1 and %2 differ only in letter case")
                               : QStringLiteral("%1 and %2 may be one name on the phone"))
                          .arg(named.join(QStringLiteral(", ")), last));

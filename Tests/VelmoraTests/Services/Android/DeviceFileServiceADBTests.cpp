@@ -1,8 +1,8 @@
 #include "DeviceFileServiceTestSupport.h"
 
+#include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
 #include "Fixtures/FakeADB.h"
-#include "Bridge/MissingFolder.h"
 
 #include <QDir>
 #include <QFile>
