@@ -105,7 +105,9 @@ public:
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
     // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
-    // read in the session that makes the folder; a failure to read them throws and makes nothing.
+    // read in the session that makes the folder; a failure to read them throws and makes nothing. A name
+    // that some storages take for one the folder holds (PhoneFolderNames::Match::maybeSame) is refused
+    // with PhoneNameClash::mayBeOneName() over MTP, and through the tool where the phone finds it taken.
     void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. An item that is not there throws VelmoraError
     // "Not found: <path>": through the tool when the phone has nothing at the path; over MTP an item
@@ -119,12 +121,14 @@ public:
     void deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device);
     // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
-    // instead of replacing that item.
+    // instead of replacing that item, and PhoneNameClash::mayBeOneName() for a name that some storages
+    // take for one the folder holds: over MTP always, through the tool where the phone finds it taken.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
     // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
     // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
-    // holds the name already, instead of replacing that item; "Folder not found: <path>" over MTP for a
-    // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
+    // holds the name already, instead of replacing that item (and PhoneNameClash::mayBeOneName() as
+    // renameItem() does); "Folder not found: <path>" over MTP for a folder that is not there; and the
+    // tool's or the phone's refusal of a folder moved into itself.
     void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty.
@@ -211,10 +215,12 @@ public:
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
     // total or 1). Whether the name is free is decided as the phone's storage decides it
-    // (PhoneFolderNames): a name held in another letter case is taken. Over MTP the folder must exist
-    // ("Folder not found: <path>"), and is looked at before the file goes; a file of the name there is
-    // replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
-    // the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
+    // (PhoneFolderNames): a name held in another case of ASCII letters is taken; one that only some
+    // storages take for a name the folder holds is refused, naming both (PhoneNameClash::mayBeOneName()),
+    // over MTP always, through the tool where the phone's own look finds it taken. Over MTP the folder
+    // must exist ("Folder not found: <path>"), and is looked at before the file goes; a file of the name
+    // there is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder
+    // of the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
     // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
     // name, and fails with the step's error otherwise, the phone's file under its name again; where the
     // phone went, the next session with it settles the replace. A local file written while it is
@@ -242,7 +248,9 @@ public:
     // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
     // Each file is sent as uploadFile() sends it, the names each phone folder holds read from one
     // listing of it, through the tool or over MTP (a look for each file only where that listing is not
-    // complete).
+    // complete, or shows only a name that some storages take for the file's). A second entry of one local
+    // folder that the phone holds as one name with an earlier one (a.jpg beside A.jpg) ends it
+    // (PhoneNameClash::notSentBeside()), the earlier one sent.
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
