@@ -124,13 +124,39 @@ bool isModeField(QStringView field)
 {
     if (field.size() != 10 && field.size() != 11)
         return false;
-    if (!QStringView(u"-bcdlpsD?").contains(field[0]))
+    switch (field[0].unicode()) {
+    case u'-':
+    case u'b':
+    case u'c':
+    case u'd':
+    case u'l':
+    case u'p':
+    case u's':
+    case u'D':
+    case u'?':
+        break;
+    default:
         return false;
-    for (qsizetype i = 1; i < 10; ++i) {
-        if (!QStringView(u"-rwxsStTlL?").contains(field[i]))
-            return false;
     }
-    return field.size() == 10 || QStringView(u"+.@").contains(field[10]);
+    for (qsizetype i = 1; i < 10; ++i) {
+        switch (field[i].unicode()) {
+        case u'-':
+        case u'r':
+        case u'w':
+        case u'x':
+        case u's':
+        case u'S':
+        case u't':
+        case u'T':
+        case u'l':
+        case u'L':
+        case u'?':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return field.size() == 10 || field[10] == u'+' || field[10] == u'.' || field[10] == u'@';
 }
 
 // Blanks at the start of a line go; a name is at the end of its line, so nothing at its end does.
