@@ -1,5 +1,7 @@
 #include "FakeADB.h"
 
+#include "Services/Android/ADBCommandRunner.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -162,7 +164,24 @@ void FakeADB::makeUnreadable(const QString& relativePath)
 
 void FakeADB::setTellsCaseApart(bool tellsApart)
 {
-    m_tellsCaseApart = tellsApart;
+    setNameFolding(tellsApart ? NameFolding::exact : NameFolding::unicode);
+}
+
+void FakeADB::setNameFolding(NameFolding folding)
+{
+    m_folding = folding;
+    writeConfig();
+}
+
+void FakeADB::setShellProtocol(bool carried)
+{
+    m_shellProtocol = carried;
+    writeConfig();
+}
+
+void FakeADB::makeVanishing(const QString& relativePath)
+{
+    m_vanishing.append(QStringLiteral("/sdcard/") + relativePath);
     writeConfig();
 }
 
@@ -202,6 +221,19 @@ bool FakeADB::makeFolder(const QString& relativePath)
 }
 
 QList<QStringList> FakeADB::invocations() const
+{
+    // The runner's line is "(" + the command line + the status echo.
+    const QString statusEcho = ADBCommandRunner::statusReportingLine(QString()).mid(1);
+    QList<QStringList> result = invocationsAsRun();
+    for (QStringList& arguments : result) {
+        if (arguments.size() == 2 && arguments[0] == QLatin1String("shell")
+            && arguments[1].startsWith(QLatin1Char('(')) && arguments[1].endsWith(statusEcho))
+            arguments[1] = arguments[1].mid(1, arguments[1].size() - 1 - statusEcho.size());
+    }
+    return result;
+}
+
+QList<QStringList> FakeADB::invocationsAsRun() const
 {
     QList<QStringList> result;
     QFile log(QFileInfo(adbPath()).path() + QStringLiteral("/fake-adb.log"));
@@ -290,8 +322,21 @@ void FakeADB::writeConfig() const
         config += "timezone " + toolText(*m_phoneTimeZone) + '\n';
     for (const QString& path : m_unreadable)
         config += "unreadable " + toolText(path) + '\n';
-    if (m_tellsCaseApart)
-        config += "exactcase\n";
+    for (const QString& path : m_vanishing)
+        config += "vanishing " + toolText(path) + '\n';
+    switch (m_folding) {
+    case NameFolding::exact:
+        config += "folding exact\n";
+        break;
+    case NameFolding::asciiLetters:
+        config += "folding ascii\n";
+        break;
+    case NameFolding::unicode:
+        config += "folding unicode\n";
+        break;
+    }
+    if (!m_shellProtocol)
+        config += "noshellprotocol\n";
     if (m_interruption) {
         config += "interruption " + QByteArray::number(m_interruption->afterBytes) + ' '
             + toolNumber(m_interruption->sleepSeconds) + ' ' + QByteArray::number(m_interruption->exitStatus)

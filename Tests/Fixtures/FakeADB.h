@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NameFolding.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QPair>
@@ -13,15 +15,18 @@
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
 // temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
-// variable assignments before it if need be and with "2>&1"), "push" and "pull", and records every
-// invocation's arguments.
+// df -k, stat -c, head -c, echo, and the test builtin and exit, joined by ";", "&&" and "||", each with
+// variable assignments before it if need be and with "2>&1", and lines in parentheses run as subshells),
+// "push" and "pull", and records every invocation's arguments. An answer set for "shell <line>" is
+// given also where a longer line runs <line> as a subshell, as the application runs each command.
 //
 // Like a phone's shared storage, the played storage keeps the letter case of names but does not tell
-// names apart by it: every command finds img_1.jpg under IMG_1.JPG, a push to IMG_1.JPG removes
-// img_1.jpg before it writes (as adbd removes the file it finds at its target), and mv and push give an
-// item the name as written. The local folder itself is case-sensitive: writeFile() and makeFolder()
-// make exactly the names given.
+// names apart by it (by Unicode case folding until told otherwise, see NameFolding): every command finds
+// img_1.jpg under IMG_1.JPG, a push to IMG_1.JPG removes img_1.jpg before it writes (as adbd removes the
+// file it finds at its target), and mv and push give an item the name as written. The local folder
+// itself is case-sensitive: writeFile() and makeFolder() make exactly the names given.
+//
+// It plays a phone with adb's shell protocol unless told otherwise (setShellProtocol(false)).
 class FakeADB {
 public:
     using Device = QPair<QString, QString>; // serial, state
@@ -74,9 +79,19 @@ public:
     // entry: every look at it fails with an I/O error (stat, head, and ls, which lists the rest of its
     // folder and ends with 1), and the test builtin finds nothing there; a rename over it still works.
     void makeUnreadable(const QString& relativePath);
-    // The storage tells names apart by letter case from now on (or again ignores it), for tests of
-    // exact names.
+    // The storage tells names apart by letter case from now on (or again ignores it, folding as
+    // Unicode does), for tests of exact names.
     void setTellsCaseApart(bool tellsApart);
+    // How the storage compares names from now on.
+    void setNameFolding(NameFolding folding);
+    // Without the shell protocol (Android 6 and older), as from now: a shell command runs on the
+    // phone's terminal, which writes its errors into its output and each LF as CR LF, and the tool ends
+    // with 0 whatever the command's status. adb's own failures (no phone) still end it with 1.
+    void setShellProtocol(bool carried);
+    // The item (relativePath is below /sdcard) goes while ls lists its folder, as from now: the listing
+    // names it missing ("ls: <path>: No such file or directory") and ends with 1. Other commands still
+    // find it.
+    void makeVanishing(const QString& relativePath);
     // True while a run held up by the transfer interruption is alive: from the moment it stops writing
     // until it exits or is killed (it holds a lock on a file beside the tool for that long).
     bool isHanging() const;
@@ -91,8 +106,12 @@ public:
     // Creates a file in the scratch folder; its path, or an empty string when it cannot be written.
     QString writeScratchFile(const QString& name, const QByteArray& content = {});
 
-    // Argument lists of every run of the tool so far, oldest first.
+    // Argument lists of every run of the tool so far, oldest first. A shell line that the application's
+    // runner made to print its command's status (ADBCommandRunner::statusReportingLine()) shows as the
+    // command line it runs, which is what tests of the phone's commands look for; invocationsAsRun()
+    // shows it as it went.
     QList<QStringList> invocations() const;
+    QList<QStringList> invocationsAsRun() const;
     // Only the runs whose first argument is command ("push", "shell"...). Runs that start one after the
     // other may log in either order, so a test looks for a run among these rather than at a position.
     QList<QStringList> invocations(const QString& command) const;
@@ -127,5 +146,7 @@ private:
     bool m_goneAfterLoss = false;
     std::optional<QString> m_phoneTimeZone;
     QStringList m_unreadable;
-    bool m_tellsCaseApart = false;
+    QStringList m_vanishing;
+    NameFolding m_folding = NameFolding::unicode;
+    bool m_shellProtocol = true;
 };

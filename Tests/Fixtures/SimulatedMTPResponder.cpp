@@ -145,11 +145,11 @@ void SimulatedMTPResponder::placeSent(const PendingSendObject& pending, std::vec
 std::optional<std::uint32_t> SimulatedMTPResponder::otherSpellingHolder(
     std::uint32_t storageID, std::uint32_t parent, const std::string& name, std::uint32_t except) const
 {
-    if (!m_ignoresCase)
+    if (m_folding == NameFolding::exact)
         return std::nullopt;
     for (const auto& [handle, object] : m_objects) {
         if (handle != except && object.storageID == storageID && object.parent == parent
-            && object.name != name && StorageNameFolding::isSameName(object.name, name))
+            && object.name != name && StorageNameFolding::isSameName(object.name, name, m_folding))
             return handle;
     }
     return std::nullopt;
@@ -157,8 +157,13 @@ std::optional<std::uint32_t> SimulatedMTPResponder::otherSpellingHolder(
 
 void SimulatedMTPResponder::setIgnoresCase(bool ignores)
 {
+    setNameFolding(ignores ? NameFolding::unicode : NameFolding::exact);
+}
+
+void SimulatedMTPResponder::setNameFolding(NameFolding folding)
+{
     std::lock_guard lock(m_mutex);
-    m_ignoresCase = ignores;
+    m_folding = folding;
 }
 
 std::uint32_t SimulatedMTPResponder::addFolder(

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "NameFolding.h"
+
 #include <OstraMTP/MTPObjectFormat.h>
 #include <OstraMTP/MTPObjectProperty.h>
 #include <OstraMTP/MTPOperationCode.h>
@@ -42,8 +44,9 @@
 // with General Error (0x2002) and nothing is made.
 //
 // Its storage, like a phone's shared storage, keeps the letter case of names but does not tell names
-// apart by it (unless setIgnoresCase(false)), while its object table, like a phone's, compares names
-// exactly: SendObjectInfo of a file whose name the folder holds in another case is answered and a new
+// apart by it (folding them as Unicode does, unless setNameFolding() says otherwise), while its object
+// table, like a phone's, compares names exactly: SendObjectInfo of a file whose name the folder holds
+// under a spelling the storage takes for it (another case) is answered and a new
 // object made, but its bytes go into the file that holds the name, as the phone's open of that name
 // opens it; both objects then stand for that one file, and deleting either removes it (so a send that
 // stops leaves it cut short, and the host's deletion of what it sent removes it). A folder of such a
@@ -139,8 +142,10 @@ public:
     void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified);
     void removeObject(std::uint32_t handle);
-    // Whether the storage finds a name in any letter case (by default it does).
+    // Whether the storage finds a name in any letter case (by default it does, folding as Unicode does).
     void setIgnoresCase(bool ignores);
+    // How the storage compares names (NameFolding), as from now.
+    void setNameFolding(NameFolding folding);
     // No level means the phone does not offer the battery property.
     void setBatteryLevel(std::optional<std::uint8_t> level);
 
@@ -275,7 +280,7 @@ private:
     std::weak_ptr<MockMTPTransport> m_sender;
     bool m_wrongTransactionIDs = false;
     bool m_unknownObjectDataLength = false;
-    bool m_ignoresCase = true;
+    NameFolding m_folding = NameFolding::unicode;
     std::atomic_bool m_unplugged = false;
     // The USB address of the current attachment; transports of an earlier one are unplugged.
     std::atomic<std::uint32_t> m_address = 4;

@@ -95,4 +95,38 @@ TEST_F(SimulatedPhoneLetterCaseTest, AStorageThatTellsCaseApartMakesASecondFile)
     EXPECT_EQ(namesInDCIM(), (std::vector<std::string> { "img_1.jpg", "IMG_1.JPG" }));
 }
 
+// An older storage folds ASCII letters only; a newer one folds case as Unicode does (and a composed
+// letter is its decomposed form there); neither folds a dotless ı into i.
+TEST_F(SimulatedPhoneLetterCaseTest, EachStorageFoldsWhatItsKindFolds)
+{
+    const struct {
+        const char* held;
+        const char* made;
+        bool asciiLetters;
+        bool unicode;
+    } cases[] = {
+        { "IMG_2.JPG", "img_2.jpg", true, true },
+        { "Stra\u00DFe.pdf", "STRASSE.PDF", false, true },
+        { "\u00C9t\u00E9", "e\u0301te\u0301", false, true },
+        { "k\u0131sa.txt", "kisa.txt", false, false },
+    };
+    for (const NameFolding folding : { NameFolding::asciiLetters, NameFolding::unicode }) {
+        m_phone.setNameFolding(folding);
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string(row.held) + (folding == NameFolding::unicode ? ", Unicode" : ", ASCII"));
+            const std::uint32_t held = m_phone.addFile(m_storage, m_dcim, row.held, { 'o' });
+            EXPECT_EQ(refusalOf([&] {
+                m_client->sendObject(std::vector<std::uint8_t> { 'n' }, row.made, m_dcim, m_storage);
+            }),
+                std::nullopt);
+            const bool folded = folding == NameFolding::unicode ? row.unicode : row.asciiLetters;
+            EXPECT_EQ(m_phone.object(held)->content, std::vector<std::uint8_t> { folded ? 'n' : 'o' });
+            for (const std::uint32_t child : m_phone.children(m_storage, m_dcim)) {
+                if (child != m_photo)
+                    m_phone.removeObject(child);
+            }
+        }
+    }
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "LocalFiles.h"
 #include "PhoneShell.h"
 #include "PhoneStorage.h"
+#include "ShellLine.h"
 #include "ToolConfig.h"
 #include "ToolFailure.h"
 #include "ToolOutput.h"
@@ -94,14 +95,29 @@ void requireOneDevice(const ToolConfig& config)
         throw ToolFailure("adb: more than one device/emulator");
 }
 
-bool meetsGate(const ToolConfig& config, const std::vector<std::string>& arguments)
+// The arguments, joined by spaces, begin with prefix; so does a shell line whose first command is a
+// subshell when "shell" and that subshell's line do (the application runs each command in one).
+bool beginsWith(const std::vector<std::string>& arguments, const std::string& prefix)
 {
-    if (!config.gatePrefix)
-        return false;
     std::string joined;
     for (size_t i = 0; i < arguments.size(); ++i)
         joined += (i ? " " : "") + arguments[i];
-    return joined.compare(0, config.gatePrefix->size(), *config.gatePrefix) == 0;
+    if (joined.compare(0, prefix.size(), prefix) == 0)
+        return true;
+    if (arguments.size() != 2 || arguments[0] != "shell")
+        return false;
+    try {
+        const std::vector<ShellLine::Part> parts = ShellLine::splitCommands(arguments[1]);
+        const std::string first = "shell " + parts.front().text;
+        return parts.front().subshell && first.compare(0, prefix.size(), prefix) == 0;
+    } catch (const ToolFailure&) {
+        return false;
+    }
+}
+
+bool meetsGate(const ToolConfig& config, const std::vector<std::string>& arguments)
+{
+    return config.gatePrefix && beginsWith(arguments, *config.gatePrefix);
 }
 
 // The first run that meets the gate marks its arrival and waits until the test opens the gate (or the
@@ -116,14 +132,6 @@ void passGate(const std::string& folder)
     const std::string open = LocalFiles::join(folder, "fake-adb.gate-open");
     for (int waited = 0; waited < 30000 && ::access(open.c_str(), F_OK) != 0; ++waited)
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
-}
-
-bool beginsWith(const std::vector<std::string>& arguments, const std::string& prefix)
-{
-    std::string joined;
-    for (size_t i = 0; i < arguments.size(); ++i)
-        joined += (i ? " " : "") + arguments[i];
-    return joined.compare(0, prefix.size(), prefix) == 0;
 }
 
 // Whether this run is the first that meets the prefix whose answer is to be lost; it marks that.
@@ -171,22 +179,20 @@ int answer(const std::string& folder, const std::vector<std::string>& arguments)
     return 1;
 }
 
-int play(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+// The answer to the arguments: a canned one, else the played phone's.
+int respond(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments,
+    bool gated)
 {
-    const bool gated = meetsGate(config, arguments);
-    if (gated && !config.gateAfterBytes)
-        passGate(folder);
-
     if (const ToolConfig::Response* response = config.responseFor(arguments)) {
         if (response->sleepSeconds > 0)
             std::this_thread::sleep_for(std::chrono::duration<double>(response->sleepSeconds));
         ToolOutput::out(response->standardOutput);
-        std::fwrite(response->standardError.data(), 1, response->standardError.size(), stderr);
+        ToolOutput::errBytes(response->standardError);
         return response->exitStatus;
     }
 
     const std::string command = arguments.empty() ? std::string() : arguments[0];
-    const PhoneStorage storage(config.storage, config.ignoresCase);
+    const PhoneStorage storage(config.storage, config.folding);
     try {
         if (command == "devices")
             return listDevices(config);
@@ -217,6 +223,28 @@ int play(const std::string& folder, const ToolConfig& config, const std::vector<
         joined += (i ? " " : "") + arguments[i];
     ToolOutput::err("fake adb: unsupported command: " + joined);
     return 1;
+}
+
+int play(const std::string& folder, const ToolConfig& config, const std::vector<std::string>& arguments)
+{
+    const bool gated = meetsGate(config, arguments);
+    if (gated && !config.gateAfterBytes)
+        passGate(folder);
+
+    if (config.shellProtocol || arguments.empty() || arguments[0] != "shell")
+        return respond(folder, config, arguments, gated);
+    // A phone without the shell protocol runs the command on a terminal, and adb ends with 0 whatever
+    // the command's status; only adb's own failures (no phone to run it on) still show.
+    try {
+        requireOneDevice(config);
+    } catch (const ToolFailure& failure) {
+        ToolOutput::err(failure.what());
+        return failure.status();
+    }
+    ToolOutput::Terminal terminal;
+    respond(folder, config, arguments, gated);
+    terminal.end();
+    return 0;
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +19,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
+#include <thread>
 #include <unistd.h>
 
 namespace fakeadb {
@@ -218,12 +220,32 @@ int PhoneShell::run(const std::string& line)
         for (const ShellLine::Part& part : parts) {
             if ((part.operatorBefore == "&&" && status != 0) || (part.operatorBefore == "||" && status == 0))
                 continue;
-            status = runSimpleCommand(part.text, part.errorsToOutput);
+            status
+                = part.subshell ? runSubshell(part.text) : runSimpleCommand(part.text, part.errorsToOutput);
+            m_lastStatus = status;
         }
     } catch (const ShellExit& done) {
         return done.status;
     }
     return status;
+}
+
+int PhoneShell::runSubshell(const std::string& line)
+{
+    if (const ToolConfig::Response* response = m_config.responseFor({ "shell", line })) {
+        if (response->sleepSeconds > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(response->sleepSeconds));
+        ToolOutput::out(response->standardOutput);
+        ToolOutput::errBytes(response->standardError);
+        return response->exitStatus;
+    }
+    // An exit inside ends the subshell only, and so does a line the shell cannot run.
+    try {
+        return PhoneShell(m_config, m_storage).run(line);
+    } catch (const ToolFailure& failure) {
+        ToolOutput::err(failure.what());
+        return failure.status();
+    }
 }
 
 void PhoneShell::sayError(const std::string& line) const
@@ -232,6 +254,18 @@ void PhoneShell::sayError(const std::string& line) const
         ToolOutput::out(line + '\n');
     else
         ToolOutput::err(line);
+}
+
+bool PhoneShell::isVanishing(const std::string& localPath) const
+{
+    for (const std::string& phonePath : m_config.vanishing) {
+        try {
+            if (m_storage.localPath(phonePath) == localPath)
+                return true;
+        } catch (const ToolFailure&) {
+        }
+    }
+    return false;
 }
 
 bool PhoneShell::isUnreadable(const std::string& localPath) const
@@ -249,7 +283,7 @@ bool PhoneShell::isUnreadable(const std::string& localPath) const
 int PhoneShell::runSimpleCommand(const std::string& text, bool errorsToOutput)
 {
     m_errorsToOutput = errorsToOutput;
-    Words words = ShellLine::splitWords(text);
+    Words words = ShellLine::splitWords(text, m_lastStatus);
     const bool negated = !words.empty() && words[0] == "!";
     if (negated)
         words.erase(words.begin());
@@ -261,7 +295,7 @@ int PhoneShell::runSimpleCommand(const std::string& text, bool errorsToOutput)
     if (words.empty())
         return negated ? 1 : 0; // a shell variable alone, which no command sees
     static const char* const known[] = { "ls", "mkdir", "rm", "rmdir", "mv", "dumpsys", "df", "stat", "head",
-        "touch", "[", "test", "exit" };
+        "touch", "[", "test", "exit", "echo" };
     if (std::find(std::begin(known), std::end(known), words[0]) == std::end(known))
         throw ToolFailure("/system/bin/sh: " + words[0] + ": inaccessible or not found", 127);
     int status = 0;
@@ -300,6 +334,8 @@ int PhoneShell::runCommand(const std::vector<std::string>& words)
         return touch(words);
     if (name == "exit")
         return exit(words);
+    if (name == "echo")
+        return echo(words);
     return test(words);
 }
 
@@ -340,8 +376,14 @@ int PhoneShell::list(const Words& words)
     for (const std::string& name : names) {
         const std::string child = LocalFiles::join(path, name);
         // toybox lists what it can read, says what it cannot, and ends with 1.
+        const std::string childPhonePath = phonePath + (phonePath.back() == '/' ? "" : "/") + name;
         if (isUnreadable(child)) {
-            sayError("ls: " + phonePath + (phonePath.back() == '/' ? "" : "/") + name + ": I/O error");
+            sayError("ls: " + childPhonePath + ": I/O error");
+            status = 1;
+            continue;
+        }
+        if (isVanishing(child)) {
+            sayError("ls: " + childPhonePath + ": No such file or directory");
             status = 1;
             continue;
         }
@@ -650,6 +692,15 @@ int PhoneShell::test(Words words)
             "fake adb: only '[ -e|-d|-f|-L|-h <path> ]' and '[ <path> -ef <path> ]' are played", 2);
     }
     return found ? 0 : 1;
+}
+
+int PhoneShell::echo(const Words& words)
+{
+    std::string line;
+    for (size_t i = 1; i < words.size(); ++i)
+        line += (i > 1 ? " " : "") + words[i];
+    ToolOutput::out(line + '\n');
+    return 0;
 }
 
 int PhoneShell::exit(const Words& words)

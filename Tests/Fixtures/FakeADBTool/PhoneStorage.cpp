@@ -7,9 +7,9 @@
 
 namespace fakeadb {
 
-PhoneStorage::PhoneStorage(const std::string& folder, bool ignoresCase)
+PhoneStorage::PhoneStorage(const std::string& folder, NameFolding folding)
     : m_root(LocalFiles::realPath(folder))
-    , m_ignoresCase(ignoresCase)
+    , m_folding(folding)
 {
 }
 
@@ -19,12 +19,12 @@ std::optional<std::string> PhoneStorage::entryHolding(
     const std::string exact = LocalFiles::join(folder, name);
     if (LocalFiles::lexists(exact))
         return exact;
-    if (!m_ignoresCase || !LocalFiles::isFolder(folder))
+    if (m_folding == NameFolding::exact || !LocalFiles::isFolder(folder))
         return std::nullopt;
-    const std::u32string wanted = StorageNameFolding::folded(name);
+    const std::u32string wanted = StorageNameFolding::folded(name, m_folding);
     try {
         for (const std::string& entry : LocalFiles::namesIn(folder)) {
-            if (StorageNameFolding::folded(entry) == wanted)
+            if (StorageNameFolding::folded(entry, m_folding) == wanted)
                 return LocalFiles::join(folder, entry);
         }
     } catch (const ToolBreakdown&) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../NameFolding.h"
+
 #include <optional>
 #include <string>
 
@@ -9,12 +11,12 @@ namespace fakeadb {
 // (/sdcard, /storage/emulated/0, /storage/self/primary).
 //
 // Like a phone's shared storage (and unlike the local folder that plays it), it keeps the letter case a
-// name was made with but does not tell names apart by it, unless made to: a path finds the entry that
-// holds each of its names in any case ("/sdcard/DCIM/IMG_1.JPG" finds DCIM/img_1.jpg), while an entry
-// made anew takes the name as given.
+// name was made with but does not tell names apart by it, as its folding says (NameFolding): a path
+// finds the entry that holds each of its names under any spelling the folding takes for it
+// ("/sdcard/DCIM/IMG_1.JPG" finds DCIM/img_1.jpg), while an entry made anew takes the name as given.
 class PhoneStorage {
 public:
-    PhoneStorage(const std::string& folder, bool ignoresCase = true);
+    PhoneStorage(const std::string& folder, NameFolding folding = NameFolding::unicode);
 
     const std::string& root() const { return m_root; }
     // The local path that a phone path names: each name is the entry that holds it, where one does,
@@ -27,13 +29,13 @@ public:
     // The local path that an entry made at the phone path would have: its folders as localPath()
     // finds them, its own name as given. Throws as localPath() does.
     std::string madePath(const std::string& phonePath) const;
-    // The entry of the local folder that holds name (the name itself, or one that differs from it in
-    // letter case only), or nothing.
+    // The entry of the local folder that holds name (the name itself, or one that the folding takes for
+    // it), or nothing.
     std::optional<std::string> entryHolding(const std::string& folder, const std::string& name) const;
 
 private:
     std::string m_root;
-    bool m_ignoresCase = true;
+    NameFolding m_folding = NameFolding::unicode;
 };
 
 } // namespace fakeadb

@@ -60,6 +60,7 @@ public:
             throw ToolBreakdown("fake adb: not a number: " + field);
         return value;
     }
+    std::string word() { return next(); }
     bool atEnd()
     {
         m_fields >> std::ws;
@@ -132,8 +133,20 @@ ToolConfig ToolConfig::read(const std::string& path)
                 config.timeZone = fields.text();
             } else if (keyword == "unreadable") {
                 config.unreadable.push_back(fields.text());
-            } else if (keyword == "exactcase") {
-                config.ignoresCase = false;
+            } else if (keyword == "vanishing") {
+                config.vanishing.push_back(fields.text());
+            } else if (keyword == "folding") {
+                const std::string folding = fields.word();
+                if (folding == "exact")
+                    config.folding = NameFolding::exact;
+                else if (folding == "ascii")
+                    config.folding = NameFolding::asciiLetters;
+                else if (folding == "unicode")
+                    config.folding = NameFolding::unicode;
+                else
+                    throw ToolBreakdown("fake adb: unknown folding " + folding);
+            } else if (keyword == "noshellprotocol") {
+                config.shellProtocol = false;
             } else {
                 throw ToolBreakdown("fake adb: unknown setting " + keyword);
             }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "../NameFolding.h"
+
 #include <array>
 #include <optional>
 #include <string>
@@ -27,8 +29,14 @@ namespace fakeadb {
 //                                          plugs it in again (see FakeADB::loseAnswerOfNext)
 //   timezone <text>                        the phone's own time zone, as a TZ value
 //   unreadable <phone path>                the phone's storage fails to read that item (an I/O error)
-//   exactcase                              the storage tells names apart by letter case (by default it
-//                                          does not, as a phone's shared storage does not)
+//   folding exact|ascii|unicode            how the storage compares names (NameFolding); unicode
+//                                          until set, as the shared storage of newer phones
+//   noshellprotocol                        the phone's adbd has no shell protocol (Android 6 and
+//                                          older): a shell command runs on a terminal, which writes
+//                                          each LF as CR LF and its errors into its output, and the
+//                                          tool ends with 0 whatever the command's status
+//   vanishing <phone path>                 the item goes while ls lists its folder: ls names it
+//                                          missing and ends with 1
 struct ToolConfig {
     struct Response {
         std::vector<std::string> arguments;
@@ -55,7 +63,9 @@ struct ToolConfig {
     bool goneAfterLoss = false;
     std::optional<std::string> timeZone;
     std::vector<std::string> unreadable; // phone paths
-    bool ignoresCase = true;
+    std::vector<std::string> vanishing; // phone paths
+    NameFolding folding = NameFolding::unicode;
+    bool shellProtocol = true;
 
     // Throws ToolBreakdown when the file cannot be read or a line is not understood.
     static ToolConfig read(const std::string& path);

@@ -112,4 +112,35 @@ TEST_F(FakeADBLetterCaseTest, AStorageThatTellsCaseApartFindsOnlyTheExactName)
     EXPECT_EQ(shell("[ -e /sdcard/DCIM/Img_1.jpg ]").exitStatus, 0);
 }
 
+// What each played storage takes for one name: an older storage folds ASCII letters only; a newer one
+// folds case as Unicode does and does not tell a composed letter from its decomposed form; neither folds
+// a dotless ı into i.
+TEST_F(FakeADBLetterCaseTest, EachStorageFoldsWhatItsKindFolds)
+{
+    const struct {
+        const char* held;
+        const char* asked;
+        bool asciiLetters;
+        bool unicode;
+    } cases[] = {
+        { "IMG_2.JPG", "img_2.jpg", true, true }, { "Stra\u00DFe.pdf", "STRASSE.PDF", false, true },
+        { "\u00C9t\u00E9", "e\u0301te\u0301", false, true }, // composed against decomposed
+        { "\u0424\u043E\u0442\u043E", "\u0444\u043E\u0442\u043E", false, true }, // Cyrillic
+        { "\uAC00.txt", "\u1100\u1161.txt", false, true }, // a Hangul syllable and its letters
+        { "k\u0131sa.txt", "kisa.txt", false, false }, // a dotless i
+        { "\u0130.txt", "i.txt", false, false }, // a capital I with a dot
+    };
+    for (const auto& row : cases) {
+        ASSERT_TRUE(fake.writeFile(QString::fromUtf8(row.held), "held"));
+        for (const NameFolding folding : { NameFolding::asciiLetters, NameFolding::unicode }) {
+            SCOPED_TRACE(std::string(row.held) + (folding == NameFolding::unicode ? ", Unicode" : ", ASCII"));
+            fake.setNameFolding(folding);
+            const bool found = folding == NameFolding::unicode ? row.unicode : row.asciiLetters;
+            const QString path = ADBCommandRunner::quotePhonePath("/sdcard/" + QString::fromUtf8(row.asked));
+            EXPECT_EQ(shell("[ -e " + path + " ]").exitStatus, found ? 0 : 1);
+            EXPECT_EQ(shell("head -c 4 " + path).standardOutput, found ? "held" : "");
+        }
+    }
+}
+
 } // namespace

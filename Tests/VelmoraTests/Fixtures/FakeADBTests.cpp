@@ -215,6 +215,66 @@ TEST_F(FakeADBTest, InterruptedPullsLeaveWhatTheyWrote)
     EXPECT_EQ(read(fake.scratchPath() + "/back.bin"), content);
 }
 
+TEST_F(FakeADBTest, SubshellsEndOnTheirOwnAndTheirStatusIsEchoed)
+{
+    ASSERT_TRUE(fake.writeFile("a.txt", "a"));
+    const struct {
+        QString line;
+        QByteArray output;
+    } cases[] = {
+        { "(exit 3); echo \"s=$?\"", "s=3\n" },
+        { "([ -e '/sdcard/none' ] || exit 2; echo found); echo \"$?\"", "2\n" },
+        { "([ -e '/sdcard/a.txt' ] || exit 2; echo found); echo \"$?\"", "found\n0\n" },
+        { "(reboot); echo \"$?\"", "127\n" },
+        { "(noisy); echo \"after $?\"", "out\nafter 4\n" },
+    };
+    fake.setResponse({ "shell", "noisy" }, "out\n", 4);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.line.toStdString());
+        const ADBCommandRunner::Result result = run({ "shell", row.line });
+        EXPECT_EQ(result.exitStatus, 0);
+        EXPECT_EQ(result.standardOutput, row.output);
+    }
+    EXPECT_EQ(run({ "shell", "(exit 3) x" }).exitStatus, 2) << "only an operator follows a subshell";
+}
+
+// Android 6 and older: no shell protocol, so the tool ends with 0 and the command runs on a terminal,
+// which writes its errors into its output and each LF as CR LF.
+TEST_F(FakeADBTest, APhoneWithoutTheShellProtocolEndsWithZeroAndWritesCRLFErrorsIncluded)
+{
+    ASSERT_TRUE(fake.writeFile("a.txt", "a\nb"));
+    fake.setShellProtocol(false);
+    const ADBCommandRunner::Result failed = run({ "shell", "rm '/sdcard/none'" });
+    EXPECT_EQ(failed.exitStatus, 0);
+    EXPECT_EQ(failed.standardOutput, "rm: /sdcard/none: No such file or directory\r\n");
+    const ADBCommandRunner::Result sample = run({ "shell", "head -c 3 '/sdcard/a.txt'" });
+    EXPECT_EQ(sample.exitStatus, 0);
+    EXPECT_EQ(sample.standardOutput, "a\r\nb");
+    fake.setResponse({ "shell", "noisy" }, "out\n", 4, 0, "err\n");
+    EXPECT_EQ(run({ "shell", "noisy" }).standardOutput, "out\r\nerr\r\n");
+    EXPECT_EQ(run({ "push", fake.writeScratchFile("b.txt", "b"), "/sdcard/none/b.txt" }).exitStatus, 1)
+        << "adb's own transfers still tell their outcome";
+    fake.setDevices({});
+    EXPECT_EQ(run({ "shell", "rm '/sdcard/a.txt'" }).exitStatus, 1) << "as does adb's own failure";
+}
+
+TEST_F(FakeADBTest, AnEntryThatGoesWhileItsFolderIsListedIsNamedMissing)
+{
+    ASSERT_TRUE(fake.writeFile("Pair/a.txt", "a"));
+    ASSERT_TRUE(fake.writeFile("Pair/b.txt", "b"));
+    fake.makeVanishing("Pair/b.txt");
+    for (const bool shellProtocol : { true, false }) {
+        SCOPED_TRACE(shellProtocol);
+        fake.setShellProtocol(shellProtocol);
+        const ADBCommandRunner::Result result = run({ "shell", "ls -la '/sdcard/Pair/'" });
+        EXPECT_EQ(result.exitStatus, shellProtocol ? 1 : 0);
+        EXPECT_TRUE(result.standardOutput.contains(" a.txt"));
+        EXPECT_FALSE(result.standardOutput.contains(" b.txt"));
+        EXPECT_EQ(result.standardOutput.contains("ls: /sdcard/Pair/b.txt: No such file or directory\r\n"),
+            !shellProtocol);
+    }
+}
+
 TEST_F(FakeADBTest, UnplayedCommandsFail)
 {
     EXPECT_EQ(run({ "reboot" }).exitStatus, 1);

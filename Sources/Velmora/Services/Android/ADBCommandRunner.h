@@ -11,6 +11,11 @@
 // words as separate arguments and no device selector, so each command addresses the one phone the tool
 // picks. Commands that run on the phone start with "shell" followed by one command line, which the
 // phone's shell parses: every phone path in such a line goes through quotePhonePath().
+//
+// A phone whose adbd lacks the shell protocol (Android 6 and older) runs such a line on a terminal: the
+// tool then ends with 0 whatever the command's status, the command's errors come with its output, and
+// the terminal writes each LF as CR LF. So runShell() has the phone's shell print the command's status
+// after it, on a line of its own, and reads the outcome from that line on every phone.
 class ADBCommandRunner {
 public:
     using Output = ProcessRunner::Output;
@@ -27,9 +32,23 @@ public:
         std::chrono::milliseconds timeLimit = defaultTimeLimit) const;
     // As run(), calling whileRunning every pollInterval until the tool exits (progress reports).
     Result run(const QStringList& arguments, const ProcessRunner::Options& options) const;
-    // Runs "shell" and the one command line.
+    // Runs "shell" and the one command line (statusReportingLine()), and takes the command's exit status
+    // from the line the phone's shell printed after it, which leaves the output; output that came
+    // through a terminal gets its LF line ends back. When the shell printed no status (the tool failed
+    // or lost its answer) the command failed: the tool's own status, or lostStatus where it said 0.
+    // The output is captured either way, to read the status; in the discarded form it is then dropped.
     Result runShell(const QString& commandLine, Output output,
         std::chrono::milliseconds timeLimit = defaultTimeLimit) const;
+
+    // What the outcome is taken to be when the phone's shell printed no status and the tool said 0.
+    static constexpr int lostStatus = 255;
+    // The command line runShell() has the phone run: the command in a subshell (an "exit" in it ends
+    // that alone), then an echo of its status behind statusMarker, on a line of its own:
+    // (<commandLine>); echo "<LF>velmora-exit-status:$?"
+    static QString statusReportingLine(const QString& commandLine);
+    static constexpr const char* statusMarker = "velmora-exit-status:";
+    // Takes the status line off the end of a run of statusReportingLine(), as runShell() does.
+    static void readStatusLine(Result& result);
 
     // The path between single quotes, each ' inside written as '\'' so that the phone's shell reads
     // it back unchanged: "/sdcard/it's" becomes '/sdcard/it'\''s'.

@@ -17,14 +17,18 @@ std::optional<int> readNumber(QStringView text, qsizetype& position, int maxDigi
     int digits = 0;
     while (position < text.size() && digits < maxDigits) {
         const char16_t u = text[position].unicode();
-        if (u < u'0' || u > u'9') break;
+        if (u < u'0' || u > u'9')
+            break;
         value = value * 10 + (u - u'0');
         ++digits;
         ++position;
     }
-    if (digits == 0) return std::nullopt;
-    if (separator == 0) return position == text.size() ? std::optional<int>(value) : std::nullopt;
-    if (position >= text.size() || text[position].unicode() != separator) return std::nullopt;
+    if (digits == 0)
+        return std::nullopt;
+    if (separator == 0)
+        return position == text.size() ? std::optional<int>(value) : std::nullopt;
+    if (position >= text.size() || text[position].unicode() != separator)
+        return std::nullopt;
     ++position;
     return value;
 }
@@ -42,7 +46,8 @@ std::optional<QDateTime> utcDateTime(
 {
     const QDate date(year, month, day);
     const QTime time(hour, minute, second);
-    if (!date.isValid() || !time.isValid()) return std::nullopt;
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
     return QDateTime(date, time, Qt::UTC);
 }
 
@@ -53,13 +58,16 @@ std::optional<QDateTime> parseIso(QStringView dateText, std::optional<QStringVie
     const auto year = readNumber(dateText, position, 4, u'-');
     const auto month = year ? readNumber(dateText, position, 2, u'-') : std::nullopt;
     const auto day = month ? readNumber(dateText, position, 2, 0) : std::nullopt;
-    if (!day) return std::nullopt;
-    if (!timeText) return utcDateTime(*year, *month, *day);
+    if (!day)
+        return std::nullopt;
+    if (!timeText)
+        return utcDateTime(*year, *month, *day);
     position = 0;
     const auto hour = readNumber(*timeText, position, 2, u':');
     const auto minute = hour ? readNumber(*timeText, position, 2, withSeconds ? u':' : 0) : std::nullopt;
     const auto second = minute && withSeconds ? readNumber(*timeText, position, 2, 0) : std::optional<int>(0);
-    if (!minute || !second) return std::nullopt;
+    if (!minute || !second)
+        return std::nullopt;
     return utcDateTime(*year, *month, *day, *hour, *minute, *second);
 }
 
@@ -68,7 +76,8 @@ std::optional<QDateTime> parseBsd(QStringView monthText, QStringView dayText, QS
 {
     const int month = ADBListingParser::monthNumber(monthText);
     const auto day = wholeNumber(dayText, 2);
-    if (month == 0 || !day) return std::nullopt;
+    if (month == 0 || !day)
+        return std::nullopt;
     if (withYear) {
         const auto year = wholeNumber(last, 4);
         return year ? utcDateTime(*year, month, *day) : std::nullopt;
@@ -85,7 +94,8 @@ template <size_t count> bool splitExactly(QStringView text, std::array<QStringVi
 {
     size_t found = 0;
     for (QStringView piece : text.tokenize(QLatin1Char(' '))) {
-        if (found == count) return false;
+        if (found == count)
+            return false;
         pieces[found++] = piece;
     }
     return found == count;
@@ -95,13 +105,58 @@ template <size_t count> bool splitExactly(QStringView text, std::array<QStringVi
 // decimal number: "2024-03-01".
 bool isIsoDateField(QStringView field)
 {
-    if (field.size() != 10 || !field.contains(QLatin1Char('-'))) return false;
+    if (field.size() != 10 || !field.contains(QLatin1Char('-')))
+        return false;
     int pieces = 0;
     QStringView first;
     for (QStringView piece : field.tokenize(QLatin1Char('-'), Qt::SkipEmptyParts)) {
-        if (pieces++ == 0) first = piece;
+        if (pieces++ == 0)
+            first = piece;
     }
     return pieces == 3 && first.size() == 4 && ADBOutputText::parseDecimal(first).has_value();
+}
+
+// The permission string a row begins with: the type ("-", "d", "l", ...), nine permission characters
+// ("?" where the entry could not be read), and perhaps a mark of an ACL or a security context. Any other
+// first field is no row, however many fields follow (an error that ls printed among its rows, as older
+// phones mix them in).
+bool isModeField(QStringView field)
+{
+    if (field.size() != 10 && field.size() != 11)
+        return false;
+    switch (field[0].unicode()) {
+    case u'-':
+    case u'b':
+    case u'c':
+    case u'd':
+    case u'l':
+    case u'p':
+    case u's':
+    case u'D':
+    case u'?':
+        break;
+    default:
+        return false;
+    }
+    for (qsizetype i = 1; i < 10; ++i) {
+        switch (field[i].unicode()) {
+        case u'-':
+        case u'r':
+        case u'w':
+        case u'x':
+        case u's':
+        case u'S':
+        case u't':
+        case u'T':
+        case u'l':
+        case u'L':
+        case u'?':
+            continue;
+        default:
+            return false;
+        }
+    }
+    return field.size() == 10 || field[10] == u'+' || field[10] == u'.' || field[10] == u'@';
 }
 
 // Blanks at the start of a line go; a name is at the end of its line, so nothing at its end does.
@@ -133,9 +188,11 @@ int ADBListingParser::monthNumber(QStringView name)
 {
     static constexpr std::array<const char*, 12> names { "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul",
         "Aug", "Sep", "Oct", "Nov", "Dec" };
-    if (name.size() != 3) return 0;
+    if (name.size() != 3)
+        return 0;
     for (int i = 0; i < 12; ++i) {
-        if (name == QLatin1String(names[i], 3)) return i + 1;
+        if (name == QLatin1String(names[i], 3))
+            return i + 1;
     }
     return 0;
 }
@@ -197,12 +254,13 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
     Fields fields;
     ADBOutputText::forEachPhoneLine(text, [&](QStringView rawLine) {
         const QStringView line = withoutLeadingBlanks(rawLine);
-        if (line.isEmpty() || line.startsWith(QLatin1String("total"))) return;
+        if (line.isEmpty() || line.startsWith(QLatin1String("total")))
+            return;
         fields.clear();
         for (QStringView field : line.tokenize(QLatin1Char(' '), Qt::SkipEmptyParts))
             fields.append(field);
         const qsizetype count = fields.size();
-        if (count < 6) {
+        if (count < 6 || !isModeField(fields[0])) {
             listing.hasStrayLines = true;
             return;
         }
@@ -217,10 +275,12 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
 
         // toybox and toolbox: "2024-03-01 09:15" (seconds with some options), or a date alone.
         for (qsizetype i = 1; i < count && !dateEnd; ++i) {
-            if (!isIsoDateField(fields[i])) continue;
+            if (!isIsoDateField(fields[i]))
+                continue;
             if (i + 1 < count && fields[i + 1].contains(QLatin1Char(':'))) {
                 date = parseIso(fields[i], fields[i + 1], true);
-                if (!date) date = parseIso(fields[i], fields[i + 1], false);
+                if (!date)
+                    date = parseIso(fields[i], fields[i + 1], false);
                 dateEnd = fields[i + 1];
             } else {
                 date = parseIso(fields[i], std::nullopt, false);
@@ -230,7 +290,8 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         }
         // BSD-style tools: "Mar 1 09:15" within the last months, else "Mar 1 2023".
         for (qsizetype j = 1; j < count - 2 && !dateEnd; ++j) {
-            if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1])) continue;
+            if (monthNumber(fields[j]) == 0 || !ADBOutputText::parseDecimal(fields[j + 1]))
+                continue;
             const bool withTime = fields[j + 2].contains(QLatin1Char(':'));
             date = parseBsd(fields[j], fields[j + 1], fields[j + 2], !withTime);
             size = ADBOutputText::parseDecimal(fields[j - 1]).value_or(0);
@@ -239,16 +300,20 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
         // Without a date the name is taken to be the last field.
         const qsizetype nameStart
             = dateEnd ? endOf(line, *dateEnd) + 1 : fields[count - 1].data() - line.data();
-        if (nameStart >= line.size()) return;
+        if (nameStart >= line.size())
+            return;
 
         QString name = line.sliced(nameStart).toString();
         // Only a symbolic link is listed as "name -> target"; any other name may hold " -> " itself.
         if (fields[0].startsWith(QLatin1Char('l'))) {
             const qsizetype arrow = name.indexOf(QLatin1String(" -> "));
-            if (arrow >= 0) name.truncate(arrow);
+            if (arrow >= 0)
+                name.truncate(arrow);
         }
-        if (name.contains(QLatin1Char('/'))) name = lastPathComponent(name).toString();
-        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..")) return;
+        if (name.contains(QLatin1Char('/')))
+            name = lastPathComponent(name).toString();
+        if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+            return;
 
         FileItem item;
         item.path = base + QLatin1Char('/') + name;

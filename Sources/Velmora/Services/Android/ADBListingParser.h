@@ -12,19 +12,22 @@
 #include <optional>
 
 // Turns what "ls -la" prints on a phone (toybox, or the older toolbox without link counts) into
-// FileItem records. The dates are taken as UTC, which is how ADBDirectoryLister has the phone print them. Pure, and it never fails: rows it cannot read are skipped one by one, a size that
-// does not read is 0 and a date that does not read is `now`. A name is everything after the space that
-// follows the date, to the end of its line: blanks at either end of a name, or runs of them inside it,
-// are part of it. ls ends its lines with LF alone, so a name keeps any CR, VT, FF or Unicode line
-// separator it holds ("Icon\r"); output whose every line ends with CR LF loses one CR per line.
+// FileItem records. The dates are taken as UTC, which is how ADBDirectoryLister has the phone print them.
+// Pure, and it never fails: rows it cannot read are skipped one by one, a size that does not read is 0 and a
+// date that does not read is `now`. A name is everything after the space that follows the date, to the end of
+// its line: blanks at either end of a name, or runs of them inside it, are part of it. ls ends its lines with
+// LF alone, so a name keeps any CR, VT, FF or Unicode line separator it holds ("Icon\r"); output whose every
+// line ends with CR LF loses one CR per line.
 class ADBListingParser {
 public:
     struct Listing {
         QList<FileItem> items;
         // The paths of the items that ls showed as symbolic links (listed as folders all the same).
         QSet<QString> linkPaths;
-        // A line that is no row (too few fields): the rest of a name or link target that holds a LF,
-        // whose row before it shows only the part before the LF.
+        // A line that is no row (too few fields, or no permission string first): the rest of a name or
+        // link target that holds a LF, whose row before it shows only the part before the LF, or an
+        // error that ls printed among its rows ("ls: <path>: No such file or directory" for an entry
+        // that went while it listed), which older phones mix into the output.
         bool hasStrayLines = false;
     };
 

@@ -11,6 +11,7 @@
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Services/Android/PhoneNameClash.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
@@ -234,6 +235,16 @@ std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device
     return findAdbBinary();
 }
 
+std::optional<QString> DeviceFileService::mayBeHolderViaAdb(
+    const QString& adbPath, const QString& folder, const QString& name)
+{
+    const ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(adbPath, folder);
+    if (PhoneFolderNames::entryHolding(listing.items, name))
+        return std::nullopt;
+    const std::optional<FileItem> held = PhoneFolderNames::entryThatMayHold(listing.items, name);
+    return held ? std::optional(held->name) : std::nullopt;
+}
+
 ADBCommandRunner::Result DeviceFileService::runShellCommand(
     const QString& adbPath, const QString& commandLine)
 {
@@ -403,11 +414,12 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
             current = *cached;
             continue;
         }
-        // The folder that holds the name on the phone's storage, in any letter case.
+        // The folder that holds the name on the phone's storage, in any case of ASCII letters; one that
+        // only some storages take for it may be another folder.
         const std::optional<NamedEntry> found
             = entryNamed(client, storageID, current, component.toString().toStdString());
         const std::optional<quint32> match
-            = found && found->isDirectory ? std::optional(found->handle) : std::nullopt;
+            = found && found->certain && found->isDirectory ? std::optional(found->handle) : std::nullopt;
         // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
         if (!match)
             throw VelmoraError::fileIOError(
@@ -539,8 +551,11 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
             return;
         if (result.exitStatus == missingFolderStatus)
             throw MissingFolder(parentPath);
-        if (onlyNew && result.exitStatus == nameTakenStatus)
+        if (onlyNew && result.exitStatus == nameTakenStatus) {
+            if (const std::optional<QString> held = mayBeHolderViaAdb(*adbPath, folder, name))
+                throw PhoneNameClash::mayBeOneName(name, *held);
             throw ItemNameTaken(name);
+        }
     }
     const MTPSession client = openMTPSession(device, stop);
     const quint32 storageID = firstStorage(*client);
@@ -554,12 +569,20 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
     }
     if (onlyNew) {
         // Every name is read: one the phone cannot describe may be this one.
+        std::optional<QString> mayBeHeld;
         for (const std::uint32_t child : client->getObjectHandles(storageID, parent)) {
-            if (PhoneFolderNames::isSameName(
-                    QString::fromStdString(client->getObjectInfo(child).filename), name)) {
+            const QString childName = QString::fromStdString(client->getObjectInfo(child).filename);
+            const PhoneFolderNames::Match match = PhoneFolderNames::match(childName, name);
+            if (match == PhoneFolderNames::Match::same) {
                 closeQuietly(*client);
                 throw ItemNameTaken(name);
             }
+            if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
+                mayBeHeld = childName;
+        }
+        if (mayBeHeld) {
+            closeQuietly(*client);
+            throw PhoneNameClash::mayBeOneName(name, *mayBeHeld);
         }
     }
     try {
@@ -572,6 +595,10 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
             throw;
         const std::optional<NamedEntry> existing
             = entryBehindRefusal(*client, storageID, parent, name.toStdString());
+        if (existing && !existing->certain) {
+            closeQuietly(*client);
+            throw PhoneNameClash::mayBeOneName(name, QString::fromStdString(existing->name));
+        }
         if (!existing || !existing->isDirectory)
             throw;
     }
@@ -622,20 +649,31 @@ std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
     MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
 {
     std::optional<NamedEntry> inOtherCase;
+    std::optional<NamedEntry> mayBeTheName;
+    const QString wanted = QString::fromStdString(name);
     for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
         try {
-            const MTPObjectInfo info = client.getObjectInfo(child);
+            MTPObjectInfo info = client.getObjectInfo(child);
             if (info.filename == name)
-                return NamedEntry { child, info.isDirectory() };
-            if (!inOtherCase
-                && PhoneFolderNames::isSameName(
-                    QString::fromStdString(info.filename), QString::fromStdString(name)))
-                inOtherCase = NamedEntry { child, info.isDirectory() };
+                return NamedEntry { child, info.isDirectory(), std::move(info.filename) };
+            if (inOtherCase)
+                continue;
+            switch (PhoneFolderNames::match(QString::fromStdString(info.filename), wanted)) {
+            case PhoneFolderNames::Match::same:
+                inOtherCase = NamedEntry { child, info.isDirectory(), std::move(info.filename) };
+                break;
+            case PhoneFolderNames::Match::maybeSame:
+                if (!mayBeTheName)
+                    mayBeTheName = NamedEntry { child, info.isDirectory(), std::move(info.filename), false };
+                break;
+            case PhoneFolderNames::Match::different:
+                break;
+            }
         } catch (const std::exception&) {
             // An object the phone cannot describe is passed over like any other non-match.
         }
     }
-    return inOtherCase;
+    return inOtherCase ? inOtherCase : mayBeTheName;
 }
 
 std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefusal(
@@ -651,30 +689,36 @@ std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefus
 void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
 {
     // The item itself may hold the name in another case: a change of case is a rename like any other.
-    const auto taken = [&](quint32 handle, const std::string& childName) {
-        return handle != item.handle
-            && PhoneFolderNames::isSameName(QString::fromStdString(childName), newName);
-    };
-    if (item.siblings) {
-        for (const auto& [handle, childName] : *item.siblings) {
-            if (taken(handle, childName)) {
-                closeQuietly(client);
-                throw nameTaken(newName);
-            }
-        }
-        return;
-    }
-    for (const std::uint32_t child : client.getObjectHandles(item.storageID, item.parent)) {
-        std::string childName;
-        try {
-            childName = client.getObjectInfo(child).filename;
-        } catch (const std::exception&) {
-            continue;
-        }
-        if (taken(child, childName)) {
+    std::optional<QString> mayBeHeld;
+    const auto lookAt = [&](quint32 handle, const std::string& childName) {
+        if (handle == item.handle)
+            return;
+        const QString name = QString::fromStdString(childName);
+        const PhoneFolderNames::Match match = PhoneFolderNames::match(name, newName);
+        if (match == PhoneFolderNames::Match::same) {
             closeQuietly(client);
             throw nameTaken(newName);
         }
+        if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
+            mayBeHeld = name;
+    };
+    if (item.siblings) {
+        for (const auto& [handle, childName] : *item.siblings)
+            lookAt(handle, childName);
+    } else {
+        for (const std::uint32_t child : client.getObjectHandles(item.storageID, item.parent)) {
+            std::string childName;
+            try {
+                childName = client.getObjectInfo(child).filename;
+            } catch (const std::exception&) {
+                continue;
+            }
+            lookAt(child, childName);
+        }
+    }
+    if (mayBeHeld) {
+        closeQuietly(client);
+        throw PhoneNameClash::mayBeOneName(newName, *mayBeHeld);
     }
 }
 
@@ -744,8 +788,11 @@ bool DeviceFileService::moveViaAdb(
     const ADBCommandRunner::Result result = runShellCommand(adbPath, renameCommandLine(oldPath, newPath));
     if (result.succeeded())
         return true;
-    if (result.exitStatus == nameTakenStatus)
+    if (result.exitStatus == nameTakenStatus) {
+        if (const std::optional<QString> held = mayBeHolderViaAdb(adbPath, parentPath(newPath), newName))
+            throw PhoneNameClash::mayBeOneName(newName, *held);
         throw nameTaken(newName);
+    }
     return false;
 }
 

@@ -114,7 +114,9 @@ public:
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
     // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
-    // read in the session that makes the folder; a failure to read them throws and makes nothing.
+    // read in the session that makes the folder; a failure to read them throws and makes nothing. A name
+    // that some storages take for one the folder holds (PhoneFolderNames::Match::maybeSame) is refused
+    // with PhoneNameClash::mayBeOneName() over MTP, and through the tool where the phone finds it taken.
     void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
     // Deletes a file or a folder with its contents. An item that is not there throws VelmoraError
     // "Not found: <path>": through the tool when the phone has nothing at the path; over MTP an item
@@ -128,12 +130,14 @@ public:
     void deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device);
     // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
-    // instead of replacing that item.
+    // instead of replacing that item, and PhoneNameClash::mayBeOneName() for a name that some storages
+    // take for one the folder holds: over MTP always, through the tool where the phone finds it taken.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
     // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
     // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
-    // holds the name already, instead of replacing that item; "Folder not found: <path>" over MTP for a
-    // folder that is not there; and the tool's or the phone's refusal of a folder moved into itself.
+    // holds the name already, instead of replacing that item (and PhoneNameClash::mayBeOneName() as
+    // renameItem() does); "Folder not found: <path>" over MTP for a folder that is not there; and the
+    // tool's or the phone's refusal of a folder moved into itself.
     void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
 
     // Battery level and volumes; never fails: what could not be read is absent or empty. A phone that
@@ -222,10 +226,12 @@ public:
     // Sends a local file into the phone folder remoteParentPath ("/" stands for "/sdcard"), keeping its
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
     // total or 1). Whether the name is free is decided as the phone's storage decides it
-    // (PhoneFolderNames): a name held in another letter case is taken. Over MTP the folder must exist
-    // ("Folder not found: <path>"), and is looked at before the file goes; a file of the name there is
-    // replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
-    // the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
+    // (PhoneFolderNames): a name held in another case of ASCII letters is taken; one that only some
+    // storages take for a name the folder holds is refused, naming both (PhoneNameClash::mayBeOneName()),
+    // over MTP always, through the tool where the phone's own look finds it taken. Over MTP the folder
+    // must exist ("Folder not found: <path>"), and is looked at before the file goes; a file of the name
+    // there is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder
+    // of the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
     // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
     // name, and fails with the step's error otherwise, the phone's file under its name again; where the
     // phone went, the next session with it settles the replace. A local file written while it is
@@ -253,7 +259,9 @@ public:
     // inside it are skipped with a logged line, on either route: one may lead anywhere on this computer.
     // Each file is sent as uploadFile() sends it, the names each phone folder holds read from one
     // listing of it, through the tool or over MTP (a look for each file only where that listing is not
-    // complete).
+    // complete, or shows only a name that some storages take for the file's). A second entry of one local
+    // folder that the phone holds as one name with an earlier one (a.jpg beside A.jpg) ends it
+    // (PhoneNameClash::notSentBeside()), the earlier one sent.
     void uploadDirectory(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const DirectoryProgress& progress, std::stop_token stop = {});
     // Copies the contents of a phone folder into the local folder localPath (made when missing): files
@@ -311,6 +319,11 @@ private:
     // on over MTP; throws the refusal of newName when newPath names another item.
     static bool moveViaAdb(
         const QString& adbPath, const QString& oldPath, const QString& newPath, const QString& newName);
+    // After the phone found `name` taken in `folder`: the folder's own spelling when the folder's listing
+    // shows only a name that some storages take for it (the phone's storage folds the two together), so
+    // that the refusal names both; none when it holds the name for certain or shows nothing of it.
+    static std::optional<QString> mayBeHolderViaAdb(
+        const QString& adbPath, const QString& folder, const QString& name);
     // Runs one shell command line in the status form.
     static ADBCommandRunner::Result runShellCommand(const QString& adbPath, const QString& commandLine);
     // A client on a fresh transport for the device, with session 1 open, once the phone's turn has come
@@ -333,12 +346,16 @@ private:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
     // there. Throws "Not found: <path>" when there is no such entry.
     LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
-    // The child of `folder` that holds `name` (PhoneFolderNames: in any letter case, the exact one
-    // first), among those the phone describes; none when no such child is there. A folder's children
+    // The child of `folder` that holds `name` (PhoneFolderNames: the exact one first, then one in
+    // another case of ASCII letters), among those the phone describes; where none does, one that some
+    // storages take for it, marked not certain; none when no such child is there. A folder's children
     // that cannot be listed throw the client's error.
     struct NamedEntry {
         quint32 handle = 0;
         bool isDirectory = false;
+        std::string name;
+        // False: it only may hold the name (PhoneFolderNames::Match::maybeSame).
+        bool certain = true;
     };
     static std::optional<NamedEntry> entryNamed(
         MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
@@ -346,7 +363,8 @@ private:
     // a look that fails finds nothing, so that the refusal stands (the caller rethrows it).
     static std::optional<NamedEntry> entryBehindRefusal(
         MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
-    // Throws "An item named ..." (after closing the session) when the item's folder holds newName.
+    // Throws "An item named ..." (after closing the session) when the item's folder holds newName, and
+    // PhoneNameClash::mayBeOneName() when it holds only a name that may be the same.
     static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
     void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew,

@@ -11,6 +11,7 @@
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
 #include "Services/Android/ADBDirectoryLister.h"
+#include "Services/Android/PhoneNameClash.h"
 
 #include <OstraMTP/MTPClient.h>
 
@@ -66,11 +67,22 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     // each. The files sent take their names in it.
     const std::optional<QString> adbPath = turboToolPath(device);
     QHash<QString, std::optional<PhoneFolderNames>> namesByFolder;
+    // The names of the local entries each local folder has sent so far: two that the phone holds as one
+    // name (a.jpg and A.jpg) would end as one item there, the second replacing or merging into the first.
+    QHash<QString, PhoneFolderNames> sentByFolder;
 
     for (const LocalFileTree::Entry& entry : entries) {
         throwIfStopped(stop);
         const qsizetype slash = entry.relativePath.lastIndexOf(QLatin1Char('/'));
         const QString relativeParent = slash < 0 ? QString() : entry.relativePath.left(slash);
+        const QString entryName = entry.relativePath.mid(slash + 1);
+        PhoneFolderNames& sentHere = sentByFolder[relativeParent];
+        const PhoneFolderNames::Kind sentKind = sentHere.kindOf(entryName);
+        if (sentKind == PhoneFolderNames::Kind::taken || sentKind == PhoneFolderNames::Kind::folder)
+            throw PhoneNameClash::notSentBeside(
+                entryName, sentHere.spellingOf(entryName).value_or(QString()));
+        sentHere.add(
+            entryName, entry.isDirectory ? PhoneFolderNames::Kind::folder : PhoneFolderNames::Kind::taken);
         const QString remoteFolder = relativeParent.isEmpty() || relativeParent == QLatin1String(".")
             ? root
             : root + QLatin1Char('/') + relativeParent;
@@ -78,7 +90,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 
         if (entry.isDirectory) {
             try {
-                createFolder(entry.relativePath.mid(slash + 1), remoteFolder, device, stop);
+                createFolder(entryName, remoteFolder, device, stop);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
@@ -89,7 +101,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
             continue;
         }
 
-        const QString fileName = entry.relativePath.mid(slash + 1);
+        const QString& fileName = entryName;
         auto names = namesByFolder.find(remoteFolder);
         if (names == namesByFolder.end())
             names = namesByFolder.insert(remoteFolder, namesInFolder(remoteFolder, device, adbPath));

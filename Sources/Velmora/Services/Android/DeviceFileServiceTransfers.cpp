@@ -13,6 +13,7 @@
 #include "Platform/PartialDownload.h"
 #include "Services/Android/MTPFileReplace.h"
 #include "Services/Android/MTPReplaceRecord.h"
+#include "Services/Android/PhoneNameClash.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPLocalFileReader.h>
@@ -245,11 +246,22 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
         knownTarget = PhoneFolderNames::Kind::free;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         const QString target = uploadTarget(parent, name);
-        // The phone's stat finds the name in any letter case.
-        const ADBPushTarget::Kind kind = knownTarget ? *knownTarget : ADBPushTarget::look(*adbPath, target);
+        // The phone's stat finds the name as its storage folds it. A name the caller's listing shows only
+        // under a spelling that some storages take for it is looked at the same way: the phone tells
+        // whether its storage holds the two apart.
+        const bool knownForCertain = knownTarget && *knownTarget != ADBPushTarget::Kind::maybeTaken;
+        const ADBPushTarget::Kind kind
+            = knownForCertain ? *knownTarget : ADBPushTarget::look(*adbPath, target);
         knownTarget = kind;
         if (kind == ADBPushTarget::Kind::folder)
             throw folderInTheWay(target);
+        // Taken under a spelling that only some storages fold together: the phone's storage takes the
+        // two for one, and the file there is not the one named.
+        if (kind == ADBPushTarget::Kind::taken && !knownForCertain) {
+            if (const std::optional<QString> held = mayBeHolderViaAdb(
+                    *adbPath, parent == QLatin1String("/") ? QStringLiteral("/sdcard") : parent, name))
+                throw PhoneNameClash::mayBeOneName(name, *held);
+        }
         // The tool removes a file at its target before it writes: the phone's file is replaced only by a
         // whole new one, which is pushed beside it first.
         const QString pushed
@@ -360,8 +372,13 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         }
         return made;
     };
-    // A file of the name is replaced through hidden names; a folder of the name is not.
+    // A file of the name is replaced through hidden names; a folder of the name is not, and neither is
+    // what only may hold it: the phone may take it for another name.
     const auto replaceExisting = [&](const NamedEntry& existing) {
+        if (!existing.certain) {
+            closeQuietly(*client);
+            throw PhoneNameClash::mayBeOneName(name, QString::fromStdString(existing.name));
+        }
         if (existing.isDirectory) {
             closeQuietly(*client);
             throw folderInTheWay(uploadTarget(parent, name));

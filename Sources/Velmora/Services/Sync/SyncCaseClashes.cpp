@@ -6,6 +6,8 @@
 #include <QMap>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 // The positions of the slashes in a path: the ends of its folders' paths.
@@ -203,7 +205,12 @@ QString SyncCaseClashes::describe(const QList<Clash>& clashes)
             named.append(QStringLiteral("%1 (%2)").arg(spelling, sides.join(QStringLiteral(", "))));
         }
         const QString last = named.takeLast();
-        parts.append(QStringLiteral("%1 and %2 differ only in letter case")
+        // Names that differ beyond the case of ASCII letters are one name on some storages only.
+        const bool certain = std::all_of(spellings.cbegin(), spellings.cend(), [&](const QString& spelling) {
+            return PhoneFolderNames::isSameName(spelling, spellings.front());
+        });
+        parts.append((certain ? QStringLiteral("%1 and %2 differ only in letter case")
+                              : QStringLiteral("%1 and %2 may be one name on the phone"))
                          .arg(named.join(QStringLiteral(", ")), last));
     }
     return parts.join(QStringLiteral("; ")) + QStringLiteral(": not synced");

@@ -9,12 +9,14 @@
 #include <QStringList>
 
 // Relative paths that differ in letter case only (Photo.jpg and photo.jpg, or the folders Docs and docs),
-// in a pair with an Android phone, whose shared storage holds one item under both: the computer may
-// hold the two side by side, or each side one of them. A copy of either would replace or write into the
-// other on the phone, and a deletion would meet whichever the phone holds. The run leaves such paths,
-// and everything below them, as they are (no copy, no move, no deletion) and names them in the pair's
-// status; paths in sync there keep their base entries. Paths are compared in their canonical forms, as
-// the phone's storage compares names (PhoneFolderNames).
+// in a pair with an Android phone, whose shared storage holds one item under both; and paths that some
+// phone storages hold as one and others as two (Straße.pdf and Strasse.pdf, É and é), where the run
+// cannot tell which storage it faces. The computer may hold the two side by side, or each side one of
+// them. A copy of either would replace or write into the other on the phone, and a deletion would meet
+// whichever the phone holds. The run leaves such paths, and everything below them, as they are (no
+// copy, no move, no deletion) and names them in the pair's status; paths in sync there keep their base
+// entries. Paths are compared in their canonical forms, as the phone's storage compares names
+// (PhoneFolderNames); names that no storage folds together (kısa and kisa) are two paths.
 class SyncCaseClashes {
 public:
     struct Clash {
@@ -39,6 +41,7 @@ public:
     // Takes the candidates at or below a clash out.
     static void leaveOut(QList<DeletionCandidate>& candidates, const QList<Clash>& clashes);
     // For the pair's status ("Photo.jpg (Computer) and photo.jpg (Android) differ only in letter case:
-    // not synced"); empty when there is none.
+    // not synced", or "... may be one name on the phone" for names beyond ASCII letters' case); empty
+    // when there is none.
     static QString describe(const QList<Clash>& clashes);
 };

@@ -151,6 +151,76 @@ TEST_F(ADBCommandRunnerTest, ExitStatuses)
     }
 }
 
+// The phone's shell prints each command's status on a last line, which the runner reads and takes off:
+// on a phone without the shell protocol, whose tool ends with 0 whatever the command did and whose
+// terminal writes LF as CR LF, the outcome and the output are those of a phone with it.
+TEST_F(ADBCommandRunnerTest, ThePhonesStatusLineTellsTheOutcomeWithOrWithoutTheShellProtocol)
+{
+    QByteArray binary;
+    for (int byte = 0; byte < 256; ++byte)
+        binary += char(byte);
+    binary += "\r\n\n\r"; // a sample ends where it ends, line breaks or not
+    ASSERT_TRUE(fake.writeFile("bytes.bin", binary));
+    ASSERT_TRUE(fake.writeFile("Docs/a.txt", "a"));
+    const struct {
+        const char* name;
+        QString commandLine;
+        int status;
+        QByteArray output;
+    } cases[] = {
+        { "a sample of bytes", "head -c 4096 '/sdcard/bytes.bin'", 0, binary },
+        { "a refusal with its own status", "[ -e '/sdcard/Docs' ] && exit 17; mkdir '/sdcard/Docs'", 17, {} },
+        { "a failure", "rm '/sdcard/none.txt'", 1, {} },
+        { "errors sent to the output", "stat -c %s '/sdcard/none.txt' 2>&1", 1,
+            "stat: '/sdcard/none.txt': No such file or directory\n" },
+        { "a listing", "ls -la '/sdcard/Docs/a.txt'", 0, {} },
+    };
+    for (const bool shellProtocol : { true, false }) {
+        fake.setShellProtocol(shellProtocol);
+        for (const auto& row : cases) {
+            SCOPED_TRACE(std::string(row.name) + (shellProtocol ? "" : ", without the shell protocol"));
+            const ADBCommandRunner::Result result
+                = runner.runShell(row.commandLine, ADBCommandRunner::Output::captured);
+            EXPECT_EQ(result.exitStatus, row.status);
+            if (!row.output.isEmpty())
+                EXPECT_EQ(result.standardOutput, row.output);
+            else if (row.status == 0)
+                EXPECT_TRUE(result.standardOutput.endsWith(" /sdcard/Docs/a.txt\n"))
+                    << result.standardOutput.toStdString();
+        }
+    }
+    // Without the status line, the tool's 0 says nothing of the command's end.
+    fake.setShellProtocol(true);
+    fake.clearInvocations();
+    EXPECT_EQ(runner.runShell("rm '/sdcard/none.txt'", ADBCommandRunner::Output::discarded).exitStatus, 1);
+    EXPECT_EQ(fake.invocationsAsRun(),
+        QList<QStringList>({ { "shell", "(rm '/sdcard/none.txt'); echo \"\nvelmora-exit-status:$?\"" } }));
+}
+
+TEST_F(ADBCommandRunnerTest, AShellRunWithoutItsStatusLineFailed)
+{
+    const struct {
+        const char* name;
+        QByteArray output;
+        int toolStatus;
+        int status;
+    } cases[] = {
+        { "the answer cut short", "total 0\n", 0, ADBCommandRunner::lostStatus },
+        { "no answer", "", 0, ADBCommandRunner::lostStatus },
+        { "a status line in the middle", "velmora-exit-status:0\nmore\n", 0, ADBCommandRunner::lostStatus },
+        { "the tool's own failure", "", 1, 1 },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        fake.setResponse({ "shell", ADBCommandRunner::statusReportingLine("ls -la '/sdcard/'") }, row.output,
+            row.toolStatus);
+        const ADBCommandRunner::Result result
+            = runner.runShell("ls -la '/sdcard/'", ADBCommandRunner::Output::captured);
+        EXPECT_EQ(result.exitStatus, row.status);
+        EXPECT_FALSE(result.succeeded());
+    }
+}
+
 TEST_F(ADBCommandRunnerTest, ToolThatCannotStart)
 {
     const QString notExecutable = fake.writeScratchFile("adb");

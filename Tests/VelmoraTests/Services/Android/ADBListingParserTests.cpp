@@ -189,9 +189,8 @@ const ListingCase listingCases[] = {
         "/sdcard", {} },
     { "TruncatedUTF8GivesNothing", "-rw-r--r-- 1 root root 5 2024-03-01 09:15 \xe6\x97", "/sdcard", {} },
     { "EmptyOutput", "", "/sdcard", {} },
-    // Valid UTF-8 all the same: the second line has six fields and no date, so its last field is a name.
-    { "ControlCharacters", QByteArray("\x00\x01\x02 \x03\n\x00\x00 x y z w v\n", 19), "/sdcard",
-        { file("/sdcard/v", 0, now) } },
+    // Valid UTF-8 all the same: the second line has six fields, but no permission string, so no row.
+    { "ControlCharacters", QByteArray("\x00\x01\x02 \x03\n\x00\x00 x y z w v\n", 19), "/sdcard", {} },
 };
 
 class ADBListingParserTest : public testing::TestWithParam<ListingCase> { };
@@ -241,6 +240,41 @@ TEST(ADBListingParser, SymbolicLinksAreMarkedAmongTheFolders)
     EXPECT_EQ(listing.items[1].path, "/sdcard/up");
     EXPECT_EQ(listing.items[2].name, "name -> with arrow");
     EXPECT_EQ(listing.linkPaths, QSet<QString>({ QStringLiteral("/sdcard/up") }));
+}
+
+// An older phone mixes ls's errors into its rows: a line with as many fields as a row but no permission
+// string is no entry, and the listing does not pass for the whole folder.
+TEST(ADBListingParser, ErrorLinesAmongTheRowsAreNoEntries)
+{
+    const struct {
+        const char* name;
+        const char16_t* line;
+    } cases[] = {
+        { "an entry gone while listed", u"ls: /sdcard/Pair/b.txt: No such file or directory" },
+        { "an entry gone, in toybox's quotes", u"ls: '/sdcard/Pair/my b.txt': No such file or directory" },
+        { "an unreadable entry", u"ls: /sdcard/Pair/c.txt: I/O error" },
+        { "a shell's complaint", u"/system/bin/sh: ls: /sdcard/Pair/x y z: Permission denied" },
+        { "a mode string too long", u"-rw-r--r--xx 1 root root 5 2024-03-01 09:15 d.txt" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        const QString text = QStringLiteral("total 8\n-rw-r--r-- 1 root root 1 2024-03-01 09:15 a.txt\n")
+            + QString::fromUtf16(row.line) + QStringLiteral("\n");
+        const ADBListingParser::Listing listing
+            = ADBListingParser::parseLsListing(QStringView(text), QStringLiteral("/sdcard/Pair"), now);
+        ASSERT_EQ(listing.items.size(), 1);
+        EXPECT_EQ(listing.items[0].name, "a.txt");
+        EXPECT_TRUE(listing.hasStrayLines);
+    }
+    for (const char16_t* mode : { u"-rw-r--r--.", u"drwxrwx--x+", u"crw-rw-rw-", u"srwxrwxrwx", u"prw-------",
+             u"-rwsr-sr-T", u"d?????????" }) {
+        SCOPED_TRACE(QString::fromUtf16(mode).toStdString());
+        const QString text = QString::fromUtf16(mode) + QStringLiteral(" 1 root root 1 2024-03-01 09:15 e\n");
+        const ADBListingParser::Listing listing
+            = ADBListingParser::parseLsListing(QStringView(text), QStringLiteral("/sdcard"), now);
+        EXPECT_EQ(listing.items.size(), 1);
+        EXPECT_FALSE(listing.hasStrayLines);
+    }
 }
 
 TEST(ADBListingParser, WithoutAnExplicitNowUndatedEntriesGetTheCurrentTime)

@@ -1,8 +1,8 @@
 #include "DeviceFileServiceTestSupport.h"
 
+#include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
 #include "Fixtures/FakeADB.h"
-#include "Bridge/MissingFolder.h"
 
 #include <QDir>
 #include <QFile>
@@ -400,7 +400,10 @@ TEST_F(DeviceFileServiceADBTest, RenamingOntoAnExistingNameIsRefusedWithoutMTP)
             "File I/O error: An item named \"" + row.newName + "\" already exists");
     }
     EXPECT_EQ(transportsMade, 0) << "the refusal is final; MTP is not asked to try again";
-    EXPECT_EQ(fake.invocations().size(), 3);
+    // One rename each; a refusal lists the folder to name what holds the name.
+    QList<QStringList> renames = fake.invocations();
+    renames.removeIf([](const QStringList& arguments) { return arguments.value(1).startsWith("TZ=UTC ls"); });
+    EXPECT_EQ(renames.size(), 3);
     QFile song(fake.storageFilePath("Music/song.mp3"));
     ASSERT_TRUE(song.open(QIODevice::ReadOnly));
     EXPECT_EQ(song.readAll(), "song");

@@ -1,5 +1,5 @@
-// Which names an Android phone's shared storage takes for one: letter case and the composed or
-// decomposed form of a letter do not count.
+// Which names an Android phone's shared storage takes for one: the case of ASCII letters never counts;
+// other letters' case and the composed or decomposed form of a letter count on some storages only.
 
 #include "Services/Android/PhoneFolderNames.h"
 
@@ -7,27 +7,47 @@
 
 namespace {
 
-TEST(PhoneFolderNamesTest, NamesThatDifferInCaseOrFormOnlyAreOneName)
+TEST(PhoneFolderNamesTest, NamesAreOneTwoOrMaybeOne)
 {
+    using Match = PhoneFolderNames::Match;
     const struct {
         const char* first;
         const char* second;
-        bool same;
+        Match match;
     } cases[] = {
-        { "IMG_1.JPG", "img_1.jpg", true },
-        { "Photo.jpg", "photo.jpg", true },
-        { "ÄRGER.txt", "ärger.txt", true },
-        { "\u00C5ngstr\u00F6m", "A\u030Angstro\u0308m", true }, // composed against decomposed
-        { "STRASSE", "stra\u00DFe", true },
-        { "\u03A3\u039F\u03A6\u039F\u03A3", "\u03C3\u03BF\u03C6\u03BF\u03C2", true }, // final sigma
-        { "photo.jpg", "photo.jpeg", false },
-        { "notes.txt", "notes.txt ", false },
-        { "a", "\u00E0", false },
+        { "IMG_1.JPG", "img_1.jpg", Match::same },
+        { "Photo.jpg", "photo.jpg", Match::same },
+        { "photo.jpg", "photo.jpg", Match::same },
+        // Folded by storages that fold case as Unicode does, not by those that fold ASCII letters only.
+        { "\u00C4RGER.txt", "\u00E4rger.txt", Match::maybeSame },
+        { "\u00C5ngstr\u00F6m", "\u00C5ngstro\u0308m", Match::maybeSame }, // composed against decomposed
+        { "\u00C5ngstr\u00F6m", "A\u030Angstro\u0308m", Match::maybeSame },
+        { "Stra\u00DFe.pdf", "Strasse.pdf", Match::maybeSame },
+        { "STRASSE", "stra\u00DFe", Match::maybeSame },
+        { "stra\u1E9Ee", "stra\u00DFe", Match::maybeSame }, // capital and small sharp s
+        { "\uFB01le.txt", "file.txt", Match::maybeSame }, // the ligature fi
+        { "\u0130stanbul", "i\u0307stanbul", Match::maybeSame }, // capital I with a dot
+        { "\u03A3\u039F\u03A6\u039F\u03A3", "\u03C3\u03BF\u03C6\u03BF\u03C2",
+            Match::maybeSame }, // final sigma
+        { "\u0424\u043E\u0442\u043E", "\u0444\u043E\u0442\u043E", Match::maybeSame }, // Cyrillic
+        { "\u212Aelvin", "kelvin", Match::maybeSame }, // the Kelvin sign
+        // Folded by no storage.
+        { "k\u0131sa.txt", "kisa.txt", Match::different }, // dotless i
+        { "K\u0131sa.txt", "KISA.txt", Match::different },
+        { "\u0130stanbul", "istanbul", Match::different },
+        { "photo.jpg", "photo.jpeg", Match::different },
+        { "notes.txt", "notes.txt ", Match::different },
+        { "a", "\u00E0", Match::different },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(std::string(row.first) + " / " + row.second);
-        EXPECT_EQ(PhoneFolderNames::isSameName(QString::fromUtf8(row.first), QString::fromUtf8(row.second)),
-            row.same);
+        const QString first = QString::fromUtf8(row.first);
+        const QString second = QString::fromUtf8(row.second);
+        EXPECT_EQ(PhoneFolderNames::match(first, second), row.match);
+        EXPECT_EQ(PhoneFolderNames::match(second, first), row.match);
+        EXPECT_EQ(PhoneFolderNames::isSameName(first, second), row.match == Match::same);
+        EXPECT_EQ(
+            PhoneFolderNames::key(first) == PhoneFolderNames::key(second), row.match != Match::different);
     }
 }
 
@@ -53,6 +73,36 @@ TEST(PhoneFolderNamesTest, AFolderTellsWhatHoldsANameInAnyCase)
         << "the very spelling first";
     EXPECT_EQ(PhoneFolderNames::entryHolding(listing, "photo.JPG")->name, "photo.jpg");
     EXPECT_EQ(PhoneFolderNames::entryHolding(listing, "video.mp4"), std::nullopt);
+}
+
+TEST(PhoneFolderNamesTest, ANameThatMayBeTheSameIsNeitherFreeNorTheOneAskedFor)
+{
+    PhoneFolderNames names;
+    names.add(QString::fromUtf8("Stra\u00DFe.pdf"), PhoneFolderNames::Kind::taken);
+    names.add(QString::fromUtf8("k\u0131sa.txt"), PhoneFolderNames::Kind::taken);
+    EXPECT_EQ(names.kindOf("Strasse.pdf"), PhoneFolderNames::Kind::maybeTaken);
+    EXPECT_EQ(names.spellingOf("STRASSE.pdf"), QString::fromUtf8("Stra\u00DFe.pdf"));
+    EXPECT_EQ(names.kindOf("kisa.txt"), PhoneFolderNames::Kind::free);
+    EXPECT_EQ(names.kindOf(QString::fromUtf8("K\u0131SA.TXT")), PhoneFolderNames::Kind::taken);
+
+    // Where a storage kept the two apart, a name the folder holds for certain stands first.
+    names.add("STRASSE.PDF", PhoneFolderNames::Kind::folder);
+    EXPECT_EQ(names.kindOf("strasse.pdf"), PhoneFolderNames::Kind::folder);
+    EXPECT_EQ(names.spellingOf("strasse.pdf"), "STRASSE.PDF");
+    EXPECT_EQ(names.kindOf(QString::fromUtf8("STRA\u00DFE.pdf")), PhoneFolderNames::Kind::taken);
+
+    QList<FileItem> listing;
+    for (const char* name : { "Stra\u00DFe.pdf", "k\u0131sa.txt" }) {
+        FileItem item;
+        item.name = QString::fromUtf8(name);
+        listing.append(item);
+    }
+    EXPECT_EQ(PhoneFolderNames::entryHolding(listing, "Strasse.pdf"), std::nullopt);
+    EXPECT_EQ(PhoneFolderNames::entryThatMayHold(listing, "Strasse.pdf")->name,
+        QString::fromUtf8("Stra\u00DFe.pdf"));
+    EXPECT_EQ(PhoneFolderNames::entryThatMayHold(listing, "kisa.txt"), std::nullopt);
+    EXPECT_EQ(PhoneFolderNames::entryThatMayHold(listing, QString::fromUtf8("k\u0131sa.txt")), std::nullopt)
+        << "held for certain";
 }
 
 } // namespace

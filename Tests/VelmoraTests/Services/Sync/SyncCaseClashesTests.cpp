@@ -51,6 +51,9 @@ TEST(SyncCaseClashesTest, FindsPathsThatDifferInCaseOnlyOutermostFirst)
             {}, {} },
         { "composed against decomposed in another case", { "\u00C9t\u00E9.txt" }, { "e\u0301te\u0301.txt" },
             {}, {}, { Clash { { "\u00C9t\u00E9.txt" }, { "\u00E9t\u00E9.txt" } } } },
+        { "names some storages fold together", { "Stra\u00DFe.pdf" }, { "STRASSE.pdf" }, {}, {},
+            { Clash { { "Stra\u00DFe.pdf" }, { "STRASSE.pdf" } } } },
+        { "names no storage folds together", { "k\u0131sa.txt" }, { "kisa.txt" }, {}, {}, {} },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
@@ -92,6 +95,9 @@ TEST(SyncCaseClashesTest, DescribesThemForThePairsStatus)
                   { { { "Docs" }, { "docs" } }, { { "Photo.jpg", "photo.jpg" }, { "photo.jpg" } } }),
         "Docs (Computer) and docs (Android) differ only in letter case; Photo.jpg (Computer) and photo.jpg "
         "(Computer, Android) differ only in letter case: not synced");
+    EXPECT_EQ(SyncCaseClashes::describe({ { { "Stra\u00DFe.pdf" }, { "STRASSE.pdf", "strasse.pdf" } } }),
+        "STRASSE.pdf (Android), Stra\u00DFe.pdf (Computer) and strasse.pdf (Android) may be one name on the "
+        "phone: not synced");
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 // Runs of one pair where two paths differ in letter case only (Photo.jpg and photo.jpg): an Android
 // phone's shared storage holds one item under both, so the run names them as a clash and leaves them
 // as they are, over the fake adb tool and the simulated MTP phone (whose storage, like a phone's, finds
-// a name in any case); an iPhone's app container tells them apart and holds both.
+// a name in any case); an iPhone's app container tells them apart and holds both. Paths that only some
+// phone storages take for one (Straße.pdf and Strasse.pdf) are a clash too; paths that none does
+// (kısa.txt and kisa.txt) are two.
 
 #include "SyncRunFixture.h"
 
@@ -114,6 +116,37 @@ TEST_P(SyncRunLetterCaseTest, AChangeOfCaseOnTheComputerIsNamedAndNothingIsDelet
         EXPECT_EQ(m_side->visibleFiles(), QStringList { "photo.jpg" });
         EXPECT_EQ(m_side->read("photo.jpg"), "the photo");
         EXPECT_EQ(localFiles(), QStringList { "Photo.jpg" });
+    }
+}
+
+TEST_P(SyncRunLetterCaseTest, NamesSomeStoragesFoldAreAClashAndNamesNoneFoldsAreTwo)
+{
+    writeLocal("k\u0131sa.txt", "from the computer");
+    m_side->write("kisa.txt", "from the phone", past());
+    writeLocal("Stra\u00DFe.pdf", "from the computer");
+    m_side->write("Strasse.pdf", "from the phone", past());
+
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        sync();
+        EXPECT_EQ(m_uploads, run == 1 ? (isAndroid() ? 1 : 2) : 0);
+        EXPECT_EQ(m_downloads, run == 1 ? (isAndroid() ? 1 : 2) : 0);
+        if (!isAndroid()) {
+            EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+            continue;
+        }
+        EXPECT_EQ(current().status,
+            SyncStatus::error(
+                "Strasse.pdf (Android) and Stra\u00DFe.pdf (Computer) may be one name on the phone: "
+                "not synced"))
+            << current().status.label().toStdString();
+        EXPECT_EQ(m_side->visibleFiles(), (QStringList { "Strasse.pdf", "kisa.txt", "k\u0131sa.txt" }));
+        EXPECT_EQ(m_side->read("k\u0131sa.txt"), "from the computer");
+        EXPECT_EQ(m_side->read("kisa.txt"), "from the phone");
+        EXPECT_EQ(m_side->read("Strasse.pdf"), "from the phone");
+        EXPECT_EQ(localFiles(), (QStringList { "Stra\u00DFe.pdf", "kisa.txt", "k\u0131sa.txt" }));
+        EXPECT_EQ(readLocal("kisa.txt"), "from the phone");
+        EXPECT_EQ(readLocal("Stra\u00DFe.pdf"), "from the computer");
     }
 }
 
