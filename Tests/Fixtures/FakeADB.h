@@ -12,8 +12,8 @@
 // A fake adb tool for tests, installed where the application looks first: a temporary home folder is
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
-// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
+// temporary folder, answers "devices", "shell" commands (ls -la, ls -lad, mkdir, rm, rmdir, mv, dumpsys
+// battery, df -k, stat -c, head -c, and the test builtin and exit, joined by ";", "&&" and "||", each with
 // variable assignments before it if need be and with "2>&1"), "push" and "pull", and records every
 // invocation's arguments.
 //

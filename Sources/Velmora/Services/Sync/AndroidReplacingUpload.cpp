@@ -164,9 +164,9 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
     const QString temporaryName = SyncPath::lastComponent(temporaryPath);
-    // The phone's storage holds one file of a name in any letter case.
-    const std::optional<FileItem> existing
-        = PhoneFolderNames::entryHolding(m_service.listDirectory(folder, m_device), remoteName);
+    // The phone's storage holds one file of a name in any letter case; the look finds it so, at that
+    // one name.
+    const std::optional<FileItem> existing = m_service.lookAtItem(targetPath, m_device, std::nullopt);
     if (!existing) {
         try {
             m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
