@@ -95,7 +95,8 @@ public:
     // throws VelmoraError: "Folder not found: <path>", "No storage available", or "Could not read the
     // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
     // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
-    // Entries whose phone-given names are not one plain component are left out.
+    // Entries whose phone-given names are not one plain component are left out. Over MTP every entry is
+    // described, and kept as the folder's reading for later looks at it (MTPFolderReadings).
     // An entry whose date the phone does not tell is dated undatedAs (now, unless given); given nothing,
     // it stays without a date.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
@@ -227,7 +228,8 @@ public:
     // name; a local folder goes to uploadDirectory(), with progress (completed + current file bytes,
     // total or 1). Whether the name is free is decided as the phone's storage decides it
     // (PhoneFolderNames): a name held in another letter case is taken. Over MTP the folder must exist
-    // ("Folder not found: <path>"), and is looked at before the file goes; a file of the name there is
+    // ("Folder not found: <path>"), and is looked at before the file goes (its handles, and the entries
+    // of those not read before on the phone's attachment: see MTPFolderReader); a file of the name there is
     // replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder of
     // the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
     // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
@@ -291,7 +293,6 @@ public:
     // that finds it gone); absent when the private root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
-    const MTPFolderReadings& folderReadings() const { return m_folderReadings; }
     // Forgets what is known of a phone that has left the device list (its folders' handles and
     // readings).
     void forgetDevice(const QString& udid);
