@@ -466,25 +466,18 @@ QList<FileItem> DeviceFileService::listOverMTP(
     items.reserve(qsizetype(handles.size()));
     // Every entry is described anew (a listing shows sizes and dates as they are now), and what it
     // read spares later looks at the folder reading it again.
-    std::vector<MTPObjectInfo> infos;
-    infos.reserve(handles.size());
+    std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> described;
+    described.reserve(handles.size());
     for (const std::uint32_t handle : handles) {
+        std::optional<MTPObjectInfo> info;
         try {
-            infos.push_back(client->getObjectInfo(handle));
+            info = client->getObjectInfo(handle);
         } catch (const std::exception&) {
             continue; // an object the phone cannot describe is left out
         }
-    }
-    std::vector<const MTPObjectInfo*> described;
-    described.reserve(infos.size());
-    for (const MTPObjectInfo& info : infos)
-        described.push_back(&info);
-    reader.keepWholeReading(reading, storageID, parent, handles, described);
-    for (const MTPObjectInfo& object : infos) {
-        const std::uint32_t handle = object.id;
-        const MTPObjectInfo* info = &object;
+        described.emplace_back(handle, MTPFolderReader::readingEntry(*info));
         FileItem item;
-        item.name = QString::fromStdString(info->filename);
+        item.name = described.back().second.name;
         if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().mtp))
             continue;
         item.isDirectory = info->isDirectory();
@@ -501,6 +494,7 @@ QList<FileItem> DeviceFileService::listOverMTP(
         item.customId = QString::number(handle);
         items.append(std::move(item));
     }
+    reader.keepWholeReading(reading, storageID, parent, handles, std::move(described));
     closeQuietly(*client);
     return items;
 }

@@ -1,7 +1,5 @@
 #include "MTPFolderReader.h"
 
-#include "Services/Android/PhoneFolderNames.h"
-
 #include <OstraMTP/MTPClient.h>
 
 #include <algorithm>
@@ -24,8 +22,7 @@ MTPFolderReader::MTPFolderReader(MTPClient& client, MTPFolderReadings& readings,
 
 MTPFolderReadings::Entry MTPFolderReader::readingEntry(const MTPObjectInfo& info)
 {
-    const QString name = QString::fromStdString(info.filename);
-    return { name, PhoneFolderNames::key(name), info.isDirectory() };
+    return { QString::fromStdString(info.filename), info.isDirectory(), {} };
 }
 
 void MTPFolderReader::look(std::uint32_t storageID, std::uint32_t folder, const Answer& answer)
@@ -149,14 +146,10 @@ MTPFolderReadings::Ticket MTPFolderReader::beginWholeReading() const
 
 void MTPFolderReader::keepWholeReading(const MTPFolderReadings::Ticket& ticket, std::uint32_t storageID,
     std::uint32_t folder, const std::vector<std::uint32_t>& handles,
-    const std::vector<const MTPObjectInfo*>& described)
+    std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> entries)
 {
     if (!ticket.kept)
         return;
-    std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> entries;
-    entries.reserve(described.size());
-    for (const MTPObjectInfo* info : described)
-        entries.emplace_back(info->id, readingEntry(*info));
     m_readings.update(m_deviceID, m_attachment, storageID, folder, ticket, handles, std::move(entries), true,
         [](const MTPFolderReadings::Reading&) {});
 }

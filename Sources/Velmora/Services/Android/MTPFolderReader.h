@@ -66,8 +66,9 @@ public:
     MTPFolderReadings::Ticket beginWholeReading() const;
     void keepWholeReading(const MTPFolderReadings::Ticket& ticket, std::uint32_t storageID,
         std::uint32_t folder, const std::vector<std::uint32_t>& handles,
-        const std::vector<const MTPObjectInfo*>& described);
+        std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> described);
 
+    // What a reading keeps of an object the phone described.
     static MTPFolderReadings::Entry readingEntry(const MTPObjectInfo& info);
 
 private:

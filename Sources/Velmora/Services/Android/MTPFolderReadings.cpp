@@ -11,8 +11,21 @@ const MTPFolderReadings::Entry* MTPFolderReadings::Reading::entry(std::uint32_t 
     return found == m_entries.end() ? nullptr : &found->second;
 }
 
+void MTPFolderReadings::Reading::index() const
+{
+    if (m_indexed)
+        return;
+    m_byKey.reserve(qsizetype(m_entries.size()));
+    for (auto& [handle, entry] : m_entries) {
+        entry.key = PhoneFolderNames::key(entry.name);
+        m_byKey.insert(entry.key, handle);
+    }
+    m_indexed = true;
+}
+
 std::vector<std::uint32_t> MTPFolderReadings::Reading::holdersOf(const QString& name) const
 {
+    index();
     std::vector<std::uint32_t> holders;
     const QString key = PhoneFolderNames::key(name);
     for (auto found = m_byKey.constFind(key); found != m_byKey.cend() && found.key() == key; ++found)
@@ -26,7 +39,10 @@ std::vector<std::uint32_t> MTPFolderReadings::Reading::holdersOf(const QString& 
 void MTPFolderReadings::Reading::put(std::uint32_t handle, Entry entry)
 {
     erase(handle);
-    m_byKey.insert(entry.key, handle);
+    if (m_indexed) {
+        entry.key = PhoneFolderNames::key(entry.name);
+        m_byKey.insert(entry.key, handle);
+    }
     m_entries.emplace(handle, std::move(entry));
 }
 
@@ -35,7 +51,8 @@ void MTPFolderReadings::Reading::erase(std::uint32_t handle)
     const auto found = m_entries.find(handle);
     if (found == m_entries.end())
         return;
-    m_byKey.remove(found->second.key, handle);
+    if (m_indexed)
+        m_byKey.remove(found->second.key, handle);
     m_entries.erase(found);
 }
 
@@ -137,6 +154,7 @@ bool MTPFolderReadings::update(const QString& deviceID, const QString& attachmen
     const std::size_t before = reading.size();
     if (whole) {
         reading = Reading();
+        reading.m_entries.reserve(described.size());
     } else if (reading.size() + described.size() != handles.size()) {
         // Some handle the reading describes is gone from the folder.
         const std::unordered_set<std::uint32_t> present(handles.begin(), handles.end());

@@ -32,8 +32,8 @@ class MTPFolderReadings {
 public:
     struct Entry {
         QString name;
-        QString key; // PhoneFolderNames::key(name)
         bool isDirectory = false;
+        QString key; // PhoneFolderNames::key(name), once the reading is asked for a name
     };
 
     // One folder's reading, current for the handles a look was given.
@@ -49,9 +49,13 @@ public:
         friend class MTPFolderReadings;
         void put(std::uint32_t handle, Entry entry);
         void erase(std::uint32_t handle);
+        // The names' keys are made when a name is first asked for: a listing that is only shown costs
+        // none.
+        void index() const;
 
-        std::unordered_map<std::uint32_t, Entry> m_entries;
-        QMultiHash<QString, std::uint32_t> m_byKey;
+        mutable std::unordered_map<std::uint32_t, Entry> m_entries;
+        mutable QMultiHash<QString, std::uint32_t> m_byKey;
+        mutable bool m_indexed = false;
         std::uint64_t m_lastUse = 0;
     };
 
