@@ -694,17 +694,18 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(
     }
     // Described anew by its handle, unless this very look described it: a file the phone's user saved
     // again keeps its handle.
-    const std::optional<MTPObjectInfo> fresh = reader.describedByLastLook(entry->handle);
-    const MTPObjectInfo info = fresh ? *fresh : client->getObjectInfo(entry->handle);
+    std::optional<MTPObjectInfo> info = reader.describedByLastLook(entry->handle);
+    if (!info)
+        info = client->getObjectInfo(entry->handle);
     closeQuietly(*client);
-    item.name = QString::fromStdString(info.filename);
+    item.name = QString::fromStdString(info->filename);
     item.path = joinPath(shownParent.isEmpty() ? QStringLiteral("/") : shownParent, item.name);
-    item.isDirectory = info.isDirectory();
-    item.size = item.isDirectory ? 0 : signedSize(info.effectiveSize());
+    item.isDirectory = info->isDirectory();
+    item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
     item.modifiedDate
-        = info.dateModified ? std::optional<QDateTime>(dateTime(*info.dateModified)) : undatedAs;
-    item.handle = entry->handle;
-    item.customId = QString::number(entry->handle);
+        = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
+    item.handle = info->id;
+    item.customId = QString::number(info->id);
     return item;
 }
 

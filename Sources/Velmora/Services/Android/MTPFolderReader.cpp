@@ -71,26 +71,32 @@ MTPFolderReader::Contents MTPFolderReader::contents(std::uint32_t storageID, std
     return contents;
 }
 
+std::uint32_t MTPFolderReader::chosenHolder(const MTPFolderReadings::Reading& reading,
+    std::vector<std::uint32_t> holders, const QString& name, const std::vector<std::uint32_t>& order)
+{
+    const auto sameSpelling = [&](std::uint32_t handle) { return reading.entry(handle)->name == name; };
+    if (std::any_of(holders.begin(), holders.end(), sameSpelling))
+        std::erase_if(holders, [&](std::uint32_t handle) { return !sameSpelling(handle); });
+    if (holders.size() > 1) {
+        const auto first = std::find_if(order.begin(), order.end(), [&](std::uint32_t handle) {
+            return std::find(holders.begin(), holders.end(), handle) != holders.end();
+        });
+        if (first != order.end())
+            return *first;
+    }
+    return holders.front();
+}
+
 std::optional<MTPFolderReader::Entry> MTPFolderReader::entryNamed(
     std::uint32_t storageID, std::uint32_t folder, const QString& name)
 {
     std::optional<Entry> found;
     look(storageID, folder,
         [&](const MTPFolderReadings::Reading& reading, const std::vector<std::uint32_t>& handles) {
-            std::vector<std::uint32_t> holders = reading.holdersOf(name);
+            const std::vector<std::uint32_t> holders = reading.holdersOf(name);
             if (holders.empty())
                 return;
-            // The very spelling first; among several, the first in the phone's order.
-            const auto sameSpelling
-                = [&](std::uint32_t handle) { return reading.entry(handle)->name == name; };
-            if (std::any_of(holders.begin(), holders.end(), sameSpelling))
-                std::erase_if(holders, [&](std::uint32_t handle) { return !sameSpelling(handle); });
-            std::uint32_t chosen = holders.front();
-            if (holders.size() > 1) {
-                chosen = *std::find_if(handles.begin(), handles.end(), [&](std::uint32_t handle) {
-                    return std::find(holders.begin(), holders.end(), handle) != holders.end();
-                });
-            }
+            const std::uint32_t chosen = chosenHolder(reading, holders, name, handles);
             const MTPFolderReadings::Entry* entry = reading.entry(chosen);
             found = Entry { chosen, entry->name, entry->isDirectory };
         });

@@ -52,7 +52,6 @@ public:
     // The phone's description of an object that the last look described itself (new to the reading),
     // so that it need not be asked for again.
     std::optional<MTPObjectInfo> describedByLastLook(std::uint32_t handle) const;
-
     // Renames, moves and deletes the object, which no reading then describes under its old name or in
     // its old folder (also when the command fails: its answer may have been lost after the phone acted).
     void rename(std::uint32_t handle, const std::string& newName);
@@ -72,6 +71,10 @@ public:
     static MTPFolderReadings::Entry readingEntry(const MTPObjectInfo& info);
 
 private:
+    // Of the holders of `name` (MTPFolderReadings::Reading::holdersOf()), the one of its very spelling,
+    // else the first in `order` (the phone's order of the folder's handles), else any.
+    static std::uint32_t chosenHolder(const MTPFolderReadings::Reading& reading,
+        std::vector<std::uint32_t> holders, const QString& name, const std::vector<std::uint32_t>& order);
     using Answer = std::function<void(const MTPFolderReadings::Reading&, const std::vector<std::uint32_t>&)>;
     // One look at the folder; answer() is given its reading and its handles in the phone's order.
     void look(std::uint32_t storageID, std::uint32_t folder, const Answer& answer);
