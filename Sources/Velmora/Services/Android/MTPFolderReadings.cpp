@@ -194,6 +194,8 @@ void MTPFolderReadings::evictBeyondBudget(const Reading* keep)
             return; // the one kept is larger than the budget on its own
         m_entries -= oldest->second.size();
         oldestPhone->readings.erase(oldest);
+        // A look begun before, which took the reading's entries as known, takes its look again.
+        ++oldestPhone->generation;
     }
 }
 
