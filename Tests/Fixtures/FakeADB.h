@@ -14,11 +14,12 @@
 // A fake adb tool for tests, installed where the application looks first: a temporary home folder is
 // made the process's HOME for the fixture's life, and the tool (a small program built with the tests)
 // sits at $HOME/Android/Sdk/platform-tools/adb. It plays one phone whose shared storage (/sdcard) is a
-// temporary folder, answers "devices", "shell" commands (ls -la, mkdir, rm, rmdir, mv, dumpsys battery,
-// df -k, stat -c, head -c, echo, and the test builtin and exit, joined by ";", "&&" and "||", each with
-// variable assignments before it if need be and with "2>&1", and lines in parentheses run as subshells),
-// "push" and "pull", and records every invocation's arguments. An answer set for "shell <line>" is
-// given also where a longer line runs <line> as a subshell, as the application runs each command.
+// temporary folder, answers "devices", "shell" commands (ls -la, ls -lad, mkdir, rm, rmdir, mv, dumpsys
+// battery, df -k, stat -c, head -c, echo, and the test builtin and exit, joined by ";", "&&" and "||", each
+// with variable assignments before it if need be and with "2>&1", and lines in parentheses run as
+// subshells), "push" and "pull", and records every invocation's arguments. An answer set for
+// "shell <line>" is given also where a longer line runs <line> as a subshell, as the application runs
+// each command.
 //
 // Like a phone's shared storage, the played storage keeps the letter case of names but does not tell
 // names apart by it (by Unicode case folding until told otherwise, see NameFolding): every command finds

@@ -191,6 +191,12 @@ void SimulatedMTPResponder::changeFile(std::uint32_t handle, std::vector<std::ui
     object.dateModified = dateModified;
 }
 
+void SimulatedMTPResponder::renameObject(std::uint32_t handle, const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects.at(handle).name = name;
+}
+
 void SimulatedMTPResponder::removeObject(std::uint32_t handle)
 {
     std::lock_guard lock(m_mutex);

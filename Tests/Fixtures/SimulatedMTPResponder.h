@@ -138,9 +138,11 @@ public:
         std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt,
         MTPObjectFormat format = MTPObjectFormat::undefined);
     // What the phone's own user does to a file: its content and modification date replaced in place
-    // (same handle), or the object removed with everything below it.
+    // (same handle), the object (a folder too) given another name, or the object removed with
+    // everything below it.
     void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified);
+    void renameObject(std::uint32_t handle, const std::string& name);
     void removeObject(std::uint32_t handle);
     // Whether the storage finds a name in any letter case (by default it does, folding as Unicode does).
     void setIgnoresCase(bool ignores);

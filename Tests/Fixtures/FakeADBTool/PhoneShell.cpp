@@ -346,8 +346,10 @@ int PhoneShell::list(const Words& words)
     Words paths = operandsOf(words);
     if (paths.empty())
         paths = { "/sdcard" };
-    if (flags != Words { "-la" } || paths.size() != 1)
-        throw ToolFailure("fake adb: only 'ls -la <path>' is played");
+    // -d lists the item itself, a folder too, as one row.
+    const bool itself = flags == Words { "-lad" };
+    if ((flags != Words { "-la" } && !itself) || paths.size() != 1)
+        throw ToolFailure("fake adb: only 'ls -la <path>' and 'ls -lad <path>' are played");
     const std::string& phonePath = paths[0];
     std::string path;
     struct stat facts { };
@@ -359,6 +361,10 @@ int PhoneShell::list(const Words& words)
         throw ToolFailure("ls: " + phonePath + ": No such file or directory");
     if (isUnreadable(path))
         throw ToolFailure("ls: " + phonePath + ": I/O error");
+    if (itself) {
+        ToolOutput::out(formatRows({ listingRow(path, phonePath, facts) }));
+        return 0;
+    }
     struct stat followed { };
     if (!LocalFiles::statOf(path, followed))
         throw ToolBreakdown(LocalFiles::errorText(errno) + ": '" + path + "'");

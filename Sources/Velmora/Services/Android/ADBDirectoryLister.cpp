@@ -12,6 +12,11 @@ QString ADBDirectoryLister::listCommandLine(const QString& folder)
     return QStringLiteral("TZ=UTC ls -la ") + ADBCommandRunner::quotePhonePath(commandPath);
 }
 
+QString ADBDirectoryLister::itemCommandLine(const QString& path)
+{
+    return QStringLiteral("TZ=UTC ls -lad ") + ADBCommandRunner::quotePhonePath(path);
+}
+
 ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPath, const QString& path,
     std::chrono::milliseconds timeLimit, const std::optional<QDateTime>& undatedAs)
 {

@@ -40,4 +40,7 @@ public:
 
     // The shell command line that lists folder: "TZ=UTC ls -la '/sdcard/'" for "/sdcard".
     static QString listCommandLine(const QString& folder);
+    // The shell command line that lists the item at path itself, in the same form, as one row (a folder
+    // or a link too, not what it holds or leads to): "TZ=UTC ls -lad '/sdcard/DCIM'".
+    static QString itemCommandLine(const QString& path);
 };

@@ -21,6 +21,11 @@ bool namesAnotherReason(const QString& text)
 
 } // namespace
 
+bool ADBItemStat::saysNothingThere(const QString& message)
+{
+    return !namesAnotherReason(message);
+}
+
 QString ADBItemStat::commandLine(const QString& path)
 {
     // -L finds a link that leads nowhere, which -e passes over; stat describes the link itself.
@@ -45,7 +50,7 @@ std::optional<ADBItemStat::Facts> ADBItemStat::look(const QString& adbPath, cons
         }
         if (modeRead && sizeRead && timeRead)
             return facts;
-    } else if (result.exitStatus == nothingThereStatus && !namesAnotherReason(text)) {
+    } else if (result.exitStatus == nothingThereStatus && saysNothingThere(text)) {
         return std::nullopt;
     }
     const QString answer = result.timedOut ? QStringLiteral("no answer in time")

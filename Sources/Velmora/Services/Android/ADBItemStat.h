@@ -28,6 +28,11 @@ public:
     // storage, or no answer at all (the phone gone, the tool failing); such a look tells nothing.
     static std::optional<Facts> look(const QString& adbPath, const QString& path);
 
+    // Whether the phone's message for a look that failed with nothingThereStatus says that nothing is at
+    // the path (no such item, or a file where a folder lies on the way), rather than another reason (an
+    // I/O error) that the test builtin cannot tell from it. An empty message says nothing else.
+    static bool saysNothingThere(const QString& message);
+
     // The shell command line: "stat -c '%f %s %Y' '<path>' 2>&1", and where stat fails and the test
     // builtin finds neither an item nor a link there, "exit 2". The phone's reason for a failure arrives
     // with the output.

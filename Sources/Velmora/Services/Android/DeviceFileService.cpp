@@ -12,6 +12,7 @@
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/PhoneNameClash.h"
+#include "Services/Android/ADBListedItem.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
@@ -19,6 +20,7 @@
 #include <QDateTime>
 #include <QDir>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 
@@ -281,9 +283,15 @@ MTPSession DeviceFileService::startSession(
     MTPSession client(std::move(turn), std::make_unique<MTPClient>(std::move(transport)));
     client->openSession(sessionID);
     m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
+    m_folderReadings.sessionOpened(device.udid, attachmentOf(*client));
     // In the same session: the replaces are this phone's, and nobody else may reach it meanwhile.
     settleEarlierReplaces(*client, device);
     return client;
+}
+
+MTPFolderReader DeviceFileService::readerFor(MTPClient& client, const DeviceInfo& device) const
+{
+    return MTPFolderReader(client, m_folderReadings, device.udid);
 }
 
 std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, const MTPClient& client)
@@ -296,6 +304,7 @@ std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, 
 void DeviceFileService::forgetDevice(const QString& udid)
 {
     m_handleCache.removeDevice(udid);
+    m_folderReadings.removeDevice(udid);
 }
 
 quint32 DeviceFileService::firstStorage(MTPClient& client)
@@ -405,6 +414,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, canonical))
         return *cached;
 
+    MTPFolderReader reader = readerFor(client, device);
     quint32 current = rootHandle;
     QString walked;
     for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
@@ -416,8 +426,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         }
         // The folder that holds the name on the phone's storage, in any case of ASCII letters; one that
         // only some storages take for it may be another folder.
-        const std::optional<NamedEntry> found
-            = entryNamed(client, storageID, current, component.toString().toStdString());
+        const std::optional<MTPFolderReader::Entry> found
+            = reader.entryNamed(storageID, current, component.toString());
         const std::optional<quint32> match
             = found && found->certain && found->isDirectory ? std::optional(found->handle) : std::nullopt;
         // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
@@ -482,6 +492,8 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
     const quint32 storageID = firstStorage(*client);
     const QString folder = canonicalPath(normalizePath(path));
     const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path);
+    MTPFolderReader reader = readerFor(*client, device);
+    const MTPFolderReadings::Ticket reading = reader.beginWholeReading();
     const std::vector<std::uint32_t> handles = client->getObjectHandles(storageID, parent);
 
     const QString prefix = listingPrefix(path);
@@ -489,6 +501,10 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
     const QString attachment = attachmentOf(*client);
     QList<FileItem> items;
     items.reserve(qsizetype(handles.size()));
+    // Every entry is described anew (a listing shows sizes and dates as they are now), and what it
+    // read spares later looks at the folder reading it again.
+    std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> described;
+    described.reserve(handles.size());
     for (const std::uint32_t handle : handles) {
         std::optional<MTPObjectInfo> info;
         try {
@@ -496,8 +512,9 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         } catch (const std::exception&) {
             continue; // an object the phone cannot describe is left out
         }
+        described.emplace_back(handle, MTPFolderReader::readingEntry(*info));
         FileItem item;
-        item.name = QString::fromStdString(info->filename);
+        item.name = described.back().second.name;
         if (!LocalPathGuard::acceptsListedName(item.name, DiagnosticsLogger::shared().mtp))
             continue;
         item.isDirectory = info->isDirectory();
@@ -514,6 +531,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         item.customId = QString::number(handle);
         items.append(std::move(item));
     }
+    reader.keepWholeReading(reading, storageID, parent, handles, std::move(described));
     closeQuietly(*client);
     return items;
 }
@@ -558,6 +576,7 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
         }
     }
     const MTPSession client = openMTPSession(device, stop);
+    MTPFolderReader reader = readerFor(*client, device);
     const quint32 storageID = firstStorage(*client);
     quint32 parent = rootHandle;
     try {
@@ -568,17 +587,19 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
         throw MissingFolder(parentPath);
     }
     if (onlyNew) {
-        // Every name is read: one the phone cannot describe may be this one.
+        // Every name is known: one the phone cannot describe may be this one.
+        const MTPFolderReader::Contents contents = reader.contents(storageID, parent);
+        if (contents.undescribed)
+            std::rethrow_exception(contents.undescribed);
         std::optional<QString> mayBeHeld;
-        for (const std::uint32_t child : client->getObjectHandles(storageID, parent)) {
-            const QString childName = QString::fromStdString(client->getObjectInfo(child).filename);
-            const PhoneFolderNames::Match match = PhoneFolderNames::match(childName, name);
+        for (const MTPFolderReader::Entry& child : contents.entries) {
+            const PhoneFolderNames::Match match = PhoneFolderNames::match(child.name, name);
             if (match == PhoneFolderNames::Match::same) {
                 closeQuietly(*client);
                 throw ItemNameTaken(name);
             }
             if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
-                mayBeHeld = childName;
+                mayBeHeld = child.name;
         }
         if (mayBeHeld) {
             closeQuietly(*client);
@@ -593,11 +614,11 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
         // look that fails, leaves the refusal standing.
         if (onlyNew || !refusal.responseCode())
             throw;
-        const std::optional<NamedEntry> existing
-            = entryBehindRefusal(*client, storageID, parent, name.toStdString());
+        const std::optional<MTPFolderReader::Entry> existing
+            = entryBehindRefusal(reader, storageID, parent, name);
         if (existing && !existing->certain) {
             closeQuietly(*client);
-            throw PhoneNameClash::mayBeOneName(name, QString::fromStdString(existing->name));
+            throw PhoneNameClash::mayBeOneName(name, existing->name);
         }
         if (!existing || !existing->isDirectory)
             throw;
@@ -606,8 +627,9 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
 }
 
 DeviceFileService::LocatedItem DeviceFileService::locateItem(
-    const FileItem& item, MTPClient& client, const DeviceInfo& device)
+    const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device)
 {
+    MTPClient& client = reader.client();
     if (const std::optional<quint32> handle = handleInSession(item, client)) {
         const MTPObjectInfo info = client.getObjectInfo(*handle);
         // Objects at the top of a storage name 0 as their parent, which asks for every object of the
@@ -622,104 +644,132 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     located.storageID = firstStorage(client);
     const QString canonical = canonicalPath(normalizePath(item.path));
     const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
-    const std::string name = canonical.mid(slash + 1).toStdString();
+    const QString name = canonical.mid(slash + 1);
     located.parent = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), client,
         located.storageID, device, parentPath(item.path));
-    located.siblings.emplace();
-    std::optional<quint32> match;
-    for (const std::uint32_t child : client.getObjectHandles(located.storageID, located.parent)) {
-        try {
-            MTPObjectInfo info = client.getObjectInfo(child);
-            if (!match && info.filename == name && (!kindKnown || info.isDirectory() == item.isDirectory))
-                match = child;
-            located.siblings->emplace_back(child, std::move(info.filename));
-        } catch (const std::exception&) {
-            // An object the phone cannot describe is passed over like any other non-match.
-        }
-    }
-    if (!match) {
+    located.siblings = reader.contents(located.storageID, located.parent);
+    const auto match = std::find_if(located.siblings->entries.begin(), located.siblings->entries.end(),
+        [&](const MTPFolderReader::Entry& child) {
+            return child.name == name && (!kindKnown || child.isDirectory == item.isDirectory);
+        });
+    if (match == located.siblings->entries.end()) {
         closeQuietly(client);
         throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
-    located.handle = *match;
+    located.handle = match->handle;
     return located;
 }
 
-std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryNamed(
-    MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
-{
-    std::optional<NamedEntry> inOtherCase;
-    std::optional<NamedEntry> mayBeTheName;
-    const QString wanted = QString::fromStdString(name);
-    for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
-        try {
-            MTPObjectInfo info = client.getObjectInfo(child);
-            if (info.filename == name)
-                return NamedEntry { child, info.isDirectory(), std::move(info.filename) };
-            if (inOtherCase)
-                continue;
-            switch (PhoneFolderNames::match(QString::fromStdString(info.filename), wanted)) {
-            case PhoneFolderNames::Match::same:
-                inOtherCase = NamedEntry { child, info.isDirectory(), std::move(info.filename) };
-                break;
-            case PhoneFolderNames::Match::maybeSame:
-                if (!mayBeTheName)
-                    mayBeTheName = NamedEntry { child, info.isDirectory(), std::move(info.filename), false };
-                break;
-            case PhoneFolderNames::Match::different:
-                break;
-            }
-        } catch (const std::exception&) {
-            // An object the phone cannot describe is passed over like any other non-match.
-        }
-    }
-    return inOtherCase ? inOtherCase : mayBeTheName;
-}
-
-std::optional<DeviceFileService::NamedEntry> DeviceFileService::entryBehindRefusal(
-    MTPClient& client, quint32 storageID, quint32 folder, const std::string& name)
+std::optional<MTPFolderReader::Entry> DeviceFileService::entryBehindRefusal(
+    MTPFolderReader& reader, quint32 storageID, quint32 folder, const QString& name)
 {
     try {
-        return entryNamed(client, storageID, folder, name);
+        return reader.entryNamed(storageID, folder, name);
     } catch (const std::exception&) {
         return std::nullopt;
     }
 }
 
-void DeviceFileService::requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName)
+void DeviceFileService::requireFreeName(
+    MTPFolderReader& reader, const LocatedItem& item, const QString& newName)
 {
     // The item itself may hold the name in another case: a change of case is a rename like any other.
+    std::optional<MTPFolderReader::Contents> looked;
+    const MTPFolderReader::Contents& contents
+        = item.siblings ? *item.siblings : looked.emplace(reader.contents(item.storageID, item.parent));
     std::optional<QString> mayBeHeld;
-    const auto lookAt = [&](quint32 handle, const std::string& childName) {
-        if (handle == item.handle)
-            return;
-        const QString name = QString::fromStdString(childName);
-        const PhoneFolderNames::Match match = PhoneFolderNames::match(name, newName);
+    for (const MTPFolderReader::Entry& child : contents.entries) {
+        if (child.handle == item.handle)
+            continue;
+        const PhoneFolderNames::Match match = PhoneFolderNames::match(child.name, newName);
         if (match == PhoneFolderNames::Match::same) {
-            closeQuietly(client);
+            closeQuietly(reader.client());
             throw nameTaken(newName);
         }
         if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
-            mayBeHeld = name;
-    };
-    if (item.siblings) {
-        for (const auto& [handle, childName] : *item.siblings)
-            lookAt(handle, childName);
-    } else {
-        for (const std::uint32_t child : client.getObjectHandles(item.storageID, item.parent)) {
-            std::string childName;
-            try {
-                childName = client.getObjectInfo(child).filename;
-            } catch (const std::exception&) {
-                continue;
-            }
-            lookAt(child, childName);
-        }
+            mayBeHeld = child.name;
     }
     if (mayBeHeld) {
-        closeQuietly(client);
+        closeQuietly(reader.client());
         throw PhoneNameClash::mayBeOneName(newName, *mayBeHeld);
     }
+}
+
+std::optional<FileItem> DeviceFileService::lookAtItem(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+{
+    VELMORA_ASSERT_NOT_MAIN_THREAD();
+    requireDevice(device);
+    requireUsablePath(path);
+    if (const std::optional<QString> adbPath = turboToolPath(device)) {
+        try {
+            return ADBListedItem::look(*adbPath, path, undatedAs);
+        } catch (const std::exception& toolFailure) {
+            // The same look over MTP; where that fails too, the tool's failure stands.
+            const std::exception_ptr failure = std::current_exception();
+            qCInfo(DiagnosticsLogger::shared().adb, "%s; looking over MTP", toolFailure.what());
+            try {
+                return lookAtItemOverMTP(path, device, undatedAs);
+            } catch (const std::exception& error) {
+                qCInfo(DiagnosticsLogger::shared().mtp, "MTP look notice: %s", error.what());
+                std::rethrow_exception(failure);
+            }
+        }
+    }
+    return lookAtItemOverMTP(path, device, undatedAs);
+}
+
+std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(
+    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+{
+    const MTPSession client = openMTPSession(device);
+    MTPFolderReader reader = readerFor(*client, device);
+    const quint32 storageID = firstStorage(*client);
+    const QString canonical = canonicalPath(normalizePath(path));
+    FileItem item;
+    item.mtpAttachment = attachmentOf(*client);
+    if (canonical == QLatin1String("/")) {
+        // The storage's top level.
+        closeQuietly(*client);
+        item.name = QStringLiteral("sdcard");
+        item.path = path;
+        item.isDirectory = true;
+        return item;
+    }
+    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
+    const QString shownParent = parentPath(withoutLeadingSpace(path));
+    quint32 folder = rootHandle;
+    try {
+        folder = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), *client,
+            storageID, device, shownParent);
+    } catch (const VelmoraError& missing) {
+        // A component the folder above shows missing (or a file); the client's own errors pass.
+        if (missing.kind() != VelmoraError::Kind::fileIOError)
+            throw;
+        closeQuietly(*client);
+        return std::nullopt;
+    }
+    const std::optional<MTPFolderReader::Entry> entry
+        = reader.entryNamed(storageID, folder, canonical.mid(slash + 1));
+    if (!entry) {
+        closeQuietly(*client);
+        return std::nullopt;
+    }
+    // Described anew by its handle, unless this very look described it: a file the phone's user saved
+    // again keeps its handle.
+    std::optional<MTPObjectInfo> info = reader.describedByLastLook(entry->handle);
+    if (!info)
+        info = client->getObjectInfo(entry->handle);
+    closeQuietly(*client);
+    item.name = QString::fromStdString(info->filename);
+    item.path = joinPath(shownParent.isEmpty() ? QStringLiteral("/") : shownParent, item.name);
+    item.isDirectory = info->isDirectory();
+    item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
+    item.modifiedDate
+        = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
+    item.handle = info->id;
+    item.customId = QString::number(info->id);
+    return item;
 }
 
 void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device)
@@ -737,9 +787,10 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
             throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
     const MTPSession client = openMTPSession(device);
+    MTPFolderReader reader = readerFor(*client, device);
     const std::optional<quint32> known = handleInSession(item, *client);
-    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
-    client->deleteObject(handle);
+    const quint32 handle = known ? *known : locateItem(item, reader, device).handle;
+    reader.remove(handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();
 }
@@ -751,12 +802,13 @@ void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const D
     requireItemPath(folder.path);
     const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(folder.path)) });
     const MTPSession client = openMTPSession(device);
-    const LocatedItem located = locateItem(folder, *client, device);
+    MTPFolderReader reader = readerFor(*client, device);
+    const LocatedItem located = locateItem(folder, reader, device);
     if (!client->getObjectHandles(located.storageID, located.handle).empty()) {
         closeQuietly(*client);
         throw VelmoraError::fileIOError(QStringLiteral("%1 is not empty").arg(folder.path));
     }
-    client->deleteObject(located.handle);
+    reader.remove(located.handle);
     client->closeSession();
 }
 
@@ -775,9 +827,10 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
             return;
     }
     const MTPSession client = openMTPSession(device);
-    const LocatedItem located = locateItem(item, *client, device);
-    requireFreeName(*client, located, newName);
-    client->renameObject(located.handle, newName.toStdString());
+    MTPFolderReader reader = readerFor(*client, device);
+    const LocatedItem located = locateItem(item, reader, device);
+    requireFreeName(reader, located, newName);
+    reader.rename(located.handle, newName.toStdString());
     closeQuietly(*client);
 }
 
@@ -819,11 +872,12 @@ void DeviceFileService::moveItem(
             return;
     }
     const MTPSession client = openMTPSession(device);
-    const LocatedItem located = locateItem(item, *client, device);
+    MTPFolderReader reader = readerFor(*client, device);
+    const LocatedItem located = locateItem(item, reader, device);
     const quint32 parent = resolveMTPHandle(
         normalizePath(destinationFolder), *client, located.storageID, device, destinationFolder);
-    requireFreeName(*client, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
-    client->moveObject(located.handle, located.storageID, parent);
+    requireFreeName(reader, LocatedItem { located.handle, located.storageID, parent, std::nullopt }, name);
+    reader.move(located.handle, located.storageID, parent);
     closeQuietly(*client);
 }
 

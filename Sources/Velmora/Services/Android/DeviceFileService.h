@@ -8,6 +8,8 @@
 #include "Services/Android/ADBPushTarget.h"
 #include "Services/Android/ADBToolLocator.h"
 #include "Services/Android/ADBTransferProcess.h"
+#include "Services/Android/MTPFolderReader.h"
+#include "Services/Android/MTPFolderReadings.h"
 #include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/MTPSession.h"
 #include "Services/Android/MTPSessionTurns.h"
@@ -18,6 +20,7 @@
 #include "Services/Devices/ConflictingAppChecker.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QSet>
 #include <QString>
@@ -25,6 +28,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stop_token>
 #include <string>
@@ -98,10 +102,22 @@ public:
     // throws VelmoraError: "Folder not found: <path>", "No storage available", or "Could not read the
     // folder <path>: <the MTP error>"; MTP failures are also logged as "MTP fetch notice: %s". When the
     // tool listed the folder as empty and the MTP attempt that follows fails, the folder is empty.
-    // Entries whose phone-given names are not one plain component are left out.
+    // Entries whose phone-given names are not one plain component are left out. Over MTP every entry is
+    // described, and kept as the folder's reading for later looks at it (MTPFolderReadings).
     // An entry whose date the phone does not tell is dated undatedAs (now, unless given); given nothing,
     // it stays without a date.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+
+    // What holds the name at path on the phone now, looked at by itself: nothing when no item holds it
+    // (in any letter case, as the phone's storage finds names) or a folder on the way is not there.
+    // Through the tool, one "ls -lad" of the path, whose row is read as a folder listing reads it (a
+    // symbolic link as a folder); over MTP (also when the tool does not answer), the entry of the name
+    // among the folder's handles (MTPFolderReader: the folder is not read whole again on the phone's
+    // attachment), described anew by its handle, with the phone's spelling of the name, and its handle.
+    // A look that gets no answer, or an error for one, decides nothing: it throws. An entry whose date the
+    // phone does not tell is dated undatedAs.
+    std::optional<FileItem> lookAtItem(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
@@ -229,7 +245,8 @@ public:
     // (PhoneFolderNames): a name held in another case of ASCII letters is taken; one that only some
     // storages take for a name the folder holds is refused, naming both (PhoneNameClash::mayBeOneName()),
     // over MTP always, through the tool where the phone's own look finds it taken. Over MTP the folder
-    // must exist ("Folder not found: <path>"), and is looked at before the file goes; a file of the name
+    // must exist ("Folder not found: <path>"), and is looked at before the file goes (its handles, and the
+    // entries of those not read before on the phone's attachment: see MTPFolderReader); a file of the name
     // there is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder
     // of the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
     // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
@@ -297,17 +314,18 @@ public:
     const MTPHandleCache& handleCache() const { return m_handleCache; }
     // The turns of the MTP sessions on each phone.
     const MTPSessionTurns& sessionTurns() const { return m_turns; }
-    // Forgets what is known of a phone that has left the device list (its folders' handles).
+    // Forgets what is known of a phone that has left the device list (its folders' handles and
+    // readings).
     void forgetDevice(const QString& udid);
 
 private:
-    // Where an item is on the phone: its handle, its storage and its folder's handle, and the names in
-    // that folder when they had to be read to find it.
+    // Where an item is on the phone: its handle, its storage and its folder's handle, and the entries of
+    // that folder when they had to be looked at to find it.
     struct LocatedItem {
         quint32 handle = 0;
         quint32 storageID = 0;
         quint32 parent = 0;
-        std::optional<std::vector<std::pair<quint32, std::string>>> siblings;
+        std::optional<MTPFolderReader::Contents> siblings;
     };
 
     // Throws VelmoraError::deviceNotFound unless the record names one Android phone.
@@ -334,6 +352,8 @@ private:
     std::shared_ptr<MTPTransportProtocol> makeTransport(const DeviceInfo& device) const;
     MTPSession startSession(
         const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const;
+    // Looks at the phone's folders over the client's session, with what earlier looks read.
+    MTPFolderReader readerFor(MTPClient& client, const DeviceInfo& device) const;
     // The phone's first storage; a phone without one has its session closed and throws "No storage
     // available".
     static quint32 firstStorage(MTPClient& client);
@@ -345,27 +365,18 @@ private:
     // The item by its handle when it has one of this session (handleInSession), otherwise by its path:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
     // there. Throws "Not found: <path>" when there is no such entry.
-    LocatedItem locateItem(const FileItem& item, MTPClient& client, const DeviceInfo& device);
-    // The child of `folder` that holds `name` (PhoneFolderNames: the exact one first, then one in
-    // another case of ASCII letters), among those the phone describes; where none does, one that some
-    // storages take for it, marked not certain; none when no such child is there. A folder's children
-    // that cannot be listed throw the client's error.
-    struct NamedEntry {
-        quint32 handle = 0;
-        bool isDirectory = false;
-        std::string name;
-        // False: it only may hold the name (PhoneFolderNames::Match::maybeSame).
-        bool certain = true;
-    };
-    static std::optional<NamedEntry> entryNamed(
-        MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
-    // As entryNamed(), for a look taken after the phone refused to make an entry of the name in folder:
-    // a look that fails finds nothing, so that the refusal stands (the caller rethrows it).
-    static std::optional<NamedEntry> entryBehindRefusal(
-        MTPClient& client, quint32 storageID, quint32 folder, const std::string& name);
+    LocatedItem locateItem(const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device);
+    // As MTPFolderReader::entryNamed(), for a look taken after the phone refused to make an entry of the
+    // name in folder: a look that fails finds nothing, so that the refusal stands (the caller rethrows
+    // it).
+    static std::optional<MTPFolderReader::Entry> entryBehindRefusal(
+        MTPFolderReader& reader, quint32 storageID, quint32 folder, const QString& name);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName, and
     // PhoneNameClash::mayBeOneName() when it holds only a name that may be the same.
-    static void requireFreeName(MTPClient& client, const LocatedItem& item, const QString& newName);
+    static void requireFreeName(MTPFolderReader& reader, const LocatedItem& item, const QString& newName);
+    // lookAtItem() over MTP.
+    std::optional<FileItem> lookAtItemOverMTP(
+        const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
     void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew,
         const std::stop_token& stop = {});
@@ -398,7 +409,8 @@ private:
         const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath);
     // The names of the folder's children in the client's session; nothing when one of them cannot be
     // described. A listing that fails throws the client's error.
-    static std::optional<PhoneFolderNames> namesOverMTP(MTPClient& client, quint32 storageID, quint32 folder);
+    static std::optional<PhoneFolderNames> namesOverMTP(
+        MTPFolderReader& reader, quint32 storageID, quint32 folder);
     // Pushes to `pushed`: the target itself, or a temporary file beside it that takes the target's name
     // once whole. True when done, false when the caller is to go on over MTP.
     bool pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
@@ -415,16 +427,20 @@ private:
     // normalised), named `name` (MTPFileReplace), recorded until it has ended (MTPReplaceRecord). The
     // phone's file keeps its name until the new one has all of its bytes, and gets it back should the
     // new one not take it; a step whose answer is lost is judged by a look at the folder.
-    void replaceOverMTP(MTPClient& client, const DeviceInfo& device, quint32 storageID,
+    void replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
         const QString& folderPath, quint32 folder, quint32 existing, const QString& name,
         const SendFile& send);
     // Finishes or undoes the replaces on this phone that earlier sessions recorded and did not end (the
     // phone went midway), so that each file is found under its own name again. Failures are logged;
-    // what could not be settled stays recorded for the next session.
+    // what could not be settled stays recorded for the next session. A record goes only once the hidden
+    // copies it names were found (its folder in any letter case) and settled: one whose copies this phone
+    // does not show (another phone that reports the same identifier, a folder renamed or gone) stays, is
+    // looked for again on the next attachment only, and goes once its copies have not been found for
+    // MTPReplaceRecord::expiry.
     void settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const;
     // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
     static void deleteQuietly(
-        MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
+        MTPFolderReader& reader, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
     bool pullViaAdb(const QString& adbPath, const FileItem& item, const QString& localPath,
         const ByteProgress& progress, const std::stop_token& stop) const;
     void downloadOverMTP(const FileItem& item, const QString& localPath, const DeviceInfo& device,
@@ -441,6 +457,11 @@ private:
     ConflictingAppChecker m_conflictChecker;
     // Mutable: opening a session (in const operations too) may find a re-plugged phone's handles stale.
     mutable MTPHandleCache m_handleCache;
+    mutable MTPFolderReadings m_folderReadings;
+    // The replace records whose copies were looked for and not found, by their temporary name, with the
+    // attachment of that look: they are not looked for again until the phone is plugged in again.
+    mutable std::mutex m_missedReplacesMutex;
+    mutable QHash<QString, QString> m_missedReplaces;
     std::optional<QString> m_stagingDirectory;
     // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a private root.
     std::optional<QString> m_replaceRecordFolder;

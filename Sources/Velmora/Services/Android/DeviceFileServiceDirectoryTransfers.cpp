@@ -134,9 +134,10 @@ std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
         return ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, folder));
     try {
         const MTPSession client = openMTPSession(device);
+        MTPFolderReader reader = readerFor(*client, device);
         const quint32 storageID = firstStorage(*client);
         const quint32 handle = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder);
-        std::optional<PhoneFolderNames> names = namesOverMTP(*client, storageID, handle);
+        std::optional<PhoneFolderNames> names = namesOverMTP(reader, storageID, handle);
         client->closeSession();
         return names;
     } catch (const std::exception& error) {
@@ -147,18 +148,15 @@ std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
 }
 
 std::optional<PhoneFolderNames> DeviceFileService::namesOverMTP(
-    MTPClient& client, quint32 storageID, quint32 folder)
+    MTPFolderReader& reader, quint32 storageID, quint32 folder)
 {
+    const MTPFolderReader::Contents contents = reader.contents(storageID, folder);
+    if (contents.undescribed)
+        return std::nullopt; // an object the phone cannot describe may hold any name
     PhoneFolderNames names;
-    for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
-        try {
-            const MTPObjectInfo info = client.getObjectInfo(child);
-            names.add(QString::fromStdString(info.filename),
-                info.isDirectory() ? PhoneFolderNames::Kind::folder : PhoneFolderNames::Kind::taken);
-        } catch (const std::exception&) {
-            return std::nullopt; // an object the phone cannot describe may hold any name
-        }
-    }
+    for (const MTPFolderReader::Entry& entry : contents.entries)
+        names.add(
+            entry.name, entry.isDirectory ? PhoneFolderNames::Kind::folder : PhoneFolderNames::Kind::taken);
     return names;
 }
 

@@ -345,6 +345,7 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
     const UploadedFile file(localPath, checks == UploadChecks::targetAndSource);
 
     const MTPSession client = openMTPSession(device, stop);
+    MTPFolderReader reader = readerFor(*client, device);
     const std::vector<std::uint32_t> storages = client->getStorageIDs();
     if (storages.empty()) {
         closeQuietly(*client);
@@ -367,31 +368,32 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
                 file.source(), file.size(), objectName, parentHandle, storageID, relay, stop);
         });
         if (file.size() == 0 && !file.isUnchanged()) {
-            deleteQuietly(*client, storageID, parentHandle, made, objectName);
+            deleteQuietly(reader, storageID, parentHandle, made, objectName);
             throw file.changed();
         }
         return made;
     };
     // A file of the name is replaced through hidden names; a folder of the name is not, and neither is
     // what only may hold it: the phone may take it for another name.
-    const auto replaceExisting = [&](const NamedEntry& existing) {
+    const auto replaceExisting = [&](const MTPFolderReader::Entry& existing) {
         if (!existing.certain) {
             closeQuietly(*client);
-            throw PhoneNameClash::mayBeOneName(name, QString::fromStdString(existing.name));
+            throw PhoneNameClash::mayBeOneName(name, existing.name);
         }
         if (existing.isDirectory) {
             closeQuietly(*client);
             throw folderInTheWay(uploadTarget(parent, name));
         }
         replaceOverMTP(
-            *client, device, storageID, normalizePath(parent), parentHandle, existing.handle, name, send);
+            reader, device, storageID, normalizePath(parent), parentHandle, existing.handle, name, send);
     };
     // The phone refuses a second object of a name its folder holds exactly, but makes one of a name it
     // holds in another letter case and writes it into that file: only a name free in every case is sent
-    // to directly, and what holds the name is known first (the caller's listing, or one look).
-    std::optional<NamedEntry> existing;
+    // to directly, and what holds the name is known first (the caller's listing, or one look at the
+    // folder's handles, which reads whole only a folder not read before on this attachment).
+    std::optional<MTPFolderReader::Entry> existing;
     if (!knownTarget || *knownTarget != PhoneFolderNames::Kind::free)
-        existing = entryNamed(*client, storageID, parentHandle, name.toStdString());
+        existing = reader.entryNamed(storageID, parentHandle, name);
     if (existing) {
         replaceExisting(*existing);
     } else {
@@ -402,8 +404,8 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
             // Any other refusal, or a look that fails, stands.
             if (!refusal.responseCode())
                 throw;
-            const std::optional<NamedEntry> refused
-                = entryBehindRefusal(*client, storageID, parentHandle, name.toStdString());
+            const std::optional<MTPFolderReader::Entry> refused
+                = entryBehindRefusal(reader, storageID, parentHandle, name);
             if (!refused)
                 throw;
             replaceExisting(*refused);
@@ -414,7 +416,7 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         progress(sent, sent);
 }
 
-void DeviceFileService::replaceOverMTP(MTPClient& client, const DeviceInfo& device, quint32 storageID,
+void DeviceFileService::replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
     const QString& folderPath, quint32 folder, quint32 existing, const QString& name, const SendFile& send)
 {
     const MTPFileReplace::Names names { name.toStdString(), HiddenTemporaryName::make().toStdString(),
@@ -426,7 +428,7 @@ void DeviceFileService::replaceOverMTP(MTPClient& client, const DeviceInfo& devi
         record = MTPReplaceRecord::create(*m_replaceRecordFolder,
             { device.udid, storageID, folderPath, name, QString::fromStdString(names.temporaryName),
                 QString::fromStdString(names.asideName) });
-    MTPFileReplace replace(client, storageID, folder, names);
+    MTPFileReplace replace(reader, storageID, folder, names);
     bool settled = false;
     try {
         replace.run(existing, send, settled);
@@ -443,27 +445,61 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
 {
     if (!m_replaceRecordFolder)
         return;
-    for (const std::unique_ptr<MTPReplaceRecord>& record :
-        MTPReplaceRecord::takeIdle(*m_replaceRecordFolder, device.udid)) {
+    const std::vector<std::unique_ptr<MTPReplaceRecord>> records
+        = MTPReplaceRecord::takeIdle(*m_replaceRecordFolder, device.udid);
+    if (records.empty())
+        return;
+    const QString attachment = QString::fromStdString(client.transport()->attachment());
+    MTPFolderReader reader = readerFor(client, device);
+    std::optional<std::vector<std::uint32_t>> storages;
+    for (const std::unique_ptr<MTPReplaceRecord>& record : records) {
         const MTPReplaceRecord::Replace& recorded = record->replace();
+        {
+            // Looked for on this attachment already: the phone has not been plugged in again since.
+            const std::lock_guard lock(m_missedReplacesMutex);
+            const auto missed = m_missedReplaces.constFind(recorded.temporaryName);
+            if (missed != m_missedReplaces.cend() && !attachment.isEmpty() && *missed == attachment)
+                continue;
+        }
+        // The phone shows nothing of the replace (another phone that reports the same identifier, a
+        // storage not inserted, a folder renamed or gone): the record stays for the next attachment.
+        const auto notFound = [&] {
+            {
+                const std::lock_guard lock(m_missedReplacesMutex);
+                m_missedReplaces.insert(recorded.temporaryName, attachment);
+            }
+            if (record->missedLongEnough(QDateTime::currentDateTimeUtc()))
+                record->remove();
+        };
         try {
-            const std::vector<std::uint32_t> storages = client.getStorageIDs();
-            if (std::find(storages.begin(), storages.end(), recorded.storageID) == storages.end())
-                continue; // another storage's, maybe one not inserted now
-            std::vector<std::string> components;
-            for (const QString& component : recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts))
-                components.push_back(component.toStdString());
-            const std::optional<quint32> folder = MTPFileReplace::folderAt(
-                client, recorded.storageID, MTPHandleCache::rootHandle, components);
-            if (!folder) {
-                record->remove(); // gone with the folder
+            if (!storages)
+                storages = client.getStorageIDs();
+            if (std::find(storages->begin(), storages->end(), recorded.storageID) == storages->end()) {
+                notFound();
                 continue;
             }
-            MTPFileReplace replace(client, recorded.storageID, *folder,
+            QStringList components = recorded.folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+            const std::optional<quint32> folder = MTPFileReplace::folderAt(
+                reader, recorded.storageID, MTPHandleCache::rootHandle, components);
+            if (!folder) {
+                notFound();
+                continue;
+            }
+            MTPFileReplace replace(reader, recorded.storageID, *folder,
                 { recorded.name.toStdString(), recorded.temporaryName.toStdString(),
                     recorded.asideName.toStdString() });
-            if (replace.settle(std::nullopt) != MTPFileReplace::Outcome::unsettled && !replace.leftCopies())
+            const MTPFileReplace::Outcome outcome = replace.settle(std::nullopt);
+            if (outcome == MTPFileReplace::Outcome::unsettled)
+                continue; // the phone could not be asked: looked for again at the next session
+            if (!replace.foundCopies()) {
+                notFound();
+                continue;
+            }
+            if (!replace.leftCopies()) {
                 record->remove();
+                const std::lock_guard lock(m_missedReplacesMutex);
+                m_missedReplaces.remove(recorded.temporaryName);
+            }
         } catch (const std::exception& error) {
             qCWarning(DiagnosticsLogger::shared().mtp, "Could not look for the replace of %s: %s",
                 qUtf8Printable(recorded.name), error.what());
@@ -472,16 +508,17 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
 }
 
 void DeviceFileService::deleteQuietly(
-    MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name)
+    MTPFolderReader& reader, quint32 storageID, quint32 folder, quint32 handle, const std::string& name)
 {
     try {
         if (handle == 0) {
-            const std::optional<NamedEntry> found = entryNamed(client, storageID, folder, name);
+            const std::optional<MTPFolderReader::Entry> found
+                = reader.entryNamed(storageID, folder, QString::fromStdString(name));
             if (!found)
                 return;
             handle = found->handle;
         }
-        client.deleteObject(handle);
+        reader.remove(handle);
     } catch (const std::exception& error) {
         // Hidden or cut off: nothing lists it as the file.
         qCInfo(DiagnosticsLogger::shared().transfer, "Could not remove %s from the phone: %s", name.c_str(),
@@ -566,8 +603,9 @@ void DeviceFileService::downloadOverMTP(const FileItem& item, const QString& loc
     };
 
     const MTPSession client = openMTPSession(device, stop);
+    MTPFolderReader reader = readerFor(*client, device);
     const std::optional<quint32> known = handleInSession(item, *client);
-    const quint32 handle = known ? *known : locateItem(item, *client, device).handle;
+    const quint32 handle = known ? *known : locateItem(item, reader, device).handle;
     const MTPPayloadSink sink = [&](std::span<const std::uint8_t> bytes) {
         if (file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()))
             != qint64(bytes.size()))

@@ -2,11 +2,12 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/DiagnosticsLogger.h"
+#include "Services/Android/MTPFolderReader.h"
 #include "Services/Android/PhoneFolderNames.h"
 
-#include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace {
@@ -17,8 +18,9 @@ constexpr int settleRounds = 3;
 
 } // namespace
 
-MTPFileReplace::MTPFileReplace(MTPClient& client, std::uint32_t storageID, std::uint32_t folder, Names names)
-    : m_client(client)
+MTPFileReplace::MTPFileReplace(
+    MTPFolderReader& reader, std::uint32_t storageID, std::uint32_t folder, Names names)
+    : m_reader(reader)
     , m_storageID(storageID)
     , m_folder(folder)
     , m_names(std::move(names))
@@ -39,9 +41,9 @@ void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled
             made = *found;
         }
         uploaded = made;
-        m_client.renameObject(existing, m_names.asideName);
-        m_client.renameObject(made, m_names.name);
-        m_client.deleteObject(existing);
+        m_reader.rename(existing, m_names.asideName);
+        m_reader.rename(made, m_names.name);
+        m_reader.remove(existing);
     } catch (...) {
         // What failed without an answer may have been done all the same: the phone's names tell. A step
         // the phone refused was not done, and the new file does not take the name after it.
@@ -66,6 +68,7 @@ void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled
 MTPFileReplace::Outcome MTPFileReplace::settle(std::optional<std::uint32_t> newFile, bool mayFinish)
 {
     m_leftovers = false;
+    m_foundCopies = false;
     m_forwardFailed = !mayFinish;
     for (int round = 0; round < settleRounds; ++round) {
         try {
@@ -81,6 +84,7 @@ MTPFileReplace::Outcome MTPFileReplace::settle(std::optional<std::uint32_t> newF
 MTPFileReplace::Outcome MTPFileReplace::settleOnce(std::optional<std::uint32_t> newFile)
 {
     const Found found = look();
+    m_foundCopies = m_foundCopies || found.aside || found.temporary;
     const auto isNewFile = [&](const std::optional<std::uint32_t>& handle) {
         return handle && newFile && *handle == *newFile;
     };
@@ -88,7 +92,7 @@ MTPFileReplace::Outcome MTPFileReplace::settleOnce(std::optional<std::uint32_t> 
         if (isNewFile(found.temporary) && !m_forwardFailed) {
             // The whole new file takes the name the old one left.
             try {
-                m_client.renameObject(*found.temporary, m_names.name);
+                m_reader.rename(*found.temporary, m_names.name);
             } catch (...) {
                 m_forwardFailed = true; // the next look tells whether it was done
                 throw;
@@ -96,7 +100,7 @@ MTPFileReplace::Outcome MTPFileReplace::settleOnce(std::optional<std::uint32_t> 
             removeCopy(*found.aside, m_names.asideName);
             return Outcome::replaced;
         }
-        m_client.renameObject(*found.aside, m_names.name);
+        m_reader.rename(*found.aside, m_names.name);
         qCInfo(DiagnosticsLogger::shared().mtp, "%s has its name again", m_names.name.c_str());
         if (found.temporary)
             removeCopy(*found.temporary, m_names.temporaryName);
@@ -110,12 +114,14 @@ MTPFileReplace::Outcome MTPFileReplace::settleOnce(std::optional<std::uint32_t> 
             removeCopy(*found.temporary, m_names.temporaryName);
     } else if (found.temporary) {
         if (isNewFile(found.temporary)) {
-            m_client.renameObject(*found.temporary, m_names.name);
+            m_reader.rename(*found.temporary, m_names.name);
             return Outcome::replaced;
         }
-        // Maybe cut off, and nothing holds the name: neither put in its place nor deleted.
+        // Maybe cut off, and nothing holds the name: neither put in its place nor deleted, and looked
+        // at again the next time.
         qCWarning(DiagnosticsLogger::shared().mtp, "%s stays on the phone with nothing named %s",
             m_names.temporaryName.c_str(), m_names.name.c_str());
+        m_leftovers = true;
     }
     return isNewFile(found.name) ? Outcome::replaced : Outcome::kept;
 }
@@ -123,7 +129,7 @@ MTPFileReplace::Outcome MTPFileReplace::settleOnce(std::optional<std::uint32_t> 
 void MTPFileReplace::removeCopy(std::uint32_t handle, const std::string& name)
 {
     try {
-        m_client.deleteObject(handle);
+        m_reader.remove(handle);
     } catch (const std::exception& error) {
         // Hidden, and the name holds a file: a later settle() removes it.
         qCInfo(DiagnosticsLogger::shared().mtp, "Could not remove %s from the phone: %s", name.c_str(),
@@ -133,35 +139,47 @@ void MTPFileReplace::removeCopy(std::uint32_t handle, const std::string& name)
 }
 
 std::optional<std::uint32_t> MTPFileReplace::folderAt(
-    MTPClient& client, std::uint32_t storageID, std::uint32_t top, const std::vector<std::string>& names)
+    MTPFolderReader& reader, std::uint32_t storageID, std::uint32_t top, const QStringList& names)
 {
     std::uint32_t folder = top;
-    for (const std::string& name : names) {
-        std::optional<std::uint32_t> found;
-        for (const std::uint32_t child : client.getObjectHandles(storageID, folder)) {
-            const MTPObjectInfo info = client.getObjectInfo(child);
-            if (info.filename == name && info.isDirectory())
-                found = child;
-        }
-        if (!found)
+    for (const QString& name : names) {
+        const MTPFolderReader::Contents contents = reader.contents(storageID, folder);
+        if (contents.undescribed)
+            std::rethrow_exception(contents.undescribed);
+        const auto isFolderNamed = [&](const MTPFolderReader::Entry& entry, bool exactly) {
+            return entry.isDirectory
+                && (exactly ? entry.name == name : PhoneFolderNames::isSameName(entry.name, name));
+        };
+        auto found = std::find_if(contents.entries.begin(), contents.entries.end(),
+            [&](const MTPFolderReader::Entry& entry) { return isFolderNamed(entry, true); });
+        if (found == contents.entries.end())
+            found = std::find_if(contents.entries.begin(), contents.entries.end(),
+                [&](const MTPFolderReader::Entry& entry) { return isFolderNamed(entry, false); });
+        if (found == contents.entries.end())
             return std::nullopt;
-        folder = *found;
+        folder = found->handle;
     }
     return folder;
 }
 
 MTPFileReplace::Found MTPFileReplace::look()
 {
+    const MTPFolderReader::Contents contents = m_reader.contents(m_storageID, m_folder);
+    // An object the phone cannot describe may be any of the three.
+    if (contents.undescribed)
+        std::rethrow_exception(contents.undescribed);
+    const QString name = QString::fromStdString(m_names.name);
+    const QString temporaryName = QString::fromStdString(m_names.temporaryName);
+    const QString asideName = QString::fromStdString(m_names.asideName);
     Found found;
-    for (const std::uint32_t child : m_client.getObjectHandles(m_storageID, m_folder)) {
-        const std::string name = m_client.getObjectInfo(child).filename;
+    for (const MTPFolderReader::Entry& entry : contents.entries) {
         // The phone's storage finds the name in any letter case.
-        if (PhoneFolderNames::isSameName(QString::fromStdString(name), QString::fromStdString(m_names.name)))
-            found.name = child;
-        else if (name == m_names.temporaryName)
-            found.temporary = child;
-        else if (name == m_names.asideName)
-            found.aside = child;
+        if (PhoneFolderNames::isSameName(entry.name, name))
+            found.name = entry.handle;
+        else if (entry.name == temporaryName)
+            found.temporary = entry.handle;
+        else if (entry.name == asideName)
+            found.aside = entry.handle;
     }
     return found;
 }

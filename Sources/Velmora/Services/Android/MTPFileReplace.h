@@ -1,12 +1,13 @@
 #pragma once
 
+#include <QStringList>
+
 #include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
-#include <vector>
 
-class MTPClient;
+class MTPFolderReader;
 
 // Replaces a file in one phone folder by a new one over MTP, in steps that each leave the phone's file
 // under a name: the new file is sent under a hidden temporary name, the phone's file is renamed aside
@@ -16,7 +17,8 @@ class MTPClient;
 // cable pulled): a failure is never taken for "nothing happened". The names the folder holds are looked
 // at, and the replace finished or undone from what they show (settle()); a copy is deleted only while
 // the name holds another one. When the phone cannot be asked, nothing more is done: the caller keeps its
-// record of the replace, and settle() finishes it the next time the phone is seen.
+// record of the replace, and settle() finishes it the next time the phone is seen. The folder is looked
+// at, and every step taken, through the session's MTPFolderReader.
 class MTPFileReplace {
 public:
     struct Names {
@@ -35,13 +37,14 @@ public:
         unsettled, // the phone could not be asked, or refused a step: hidden files may be left
     };
 
-    MTPFileReplace(MTPClient& client, std::uint32_t storageID, std::uint32_t folder, Names names);
+    MTPFileReplace(MTPFolderReader& reader, std::uint32_t storageID, std::uint32_t folder, Names names);
 
-    // The folder that the names lead to from `top` (each the name of a folder in the one before); none
-    // when the phone shows that one is missing. Throws when the phone cannot tell: an object it cannot
-    // describe may be the one.
+    // The folder that the names lead to from `top` (each the name of a folder in the one before, in any
+    // letter case as the phone's storage finds names, the very spelling first); none when the phone
+    // shows that one is missing. Throws when the phone cannot tell: an object it cannot describe may be
+    // the one.
     static std::optional<std::uint32_t> folderAt(
-        MTPClient& client, std::uint32_t storageID, std::uint32_t top, const std::vector<std::string>& names);
+        MTPFolderReader& reader, std::uint32_t storageID, std::uint32_t top, const QStringList& names);
 
     // Replaces the file `existing` in the folder by what send() sends. Returns when the name holds the
     // new file, also when a step's answer was lost but the look shows the step done. Throws the step's
@@ -54,8 +57,11 @@ public:
     // that one takes the name), and the hidden copies that are left go once the name holds a file.
     // Never throws.
     Outcome settle(std::optional<std::uint32_t> newFile, bool mayFinish = true);
-    // Whether the last settle() left a hidden copy it could not delete, for a later one.
+    // Whether the last settle() left a hidden copy it could not delete or put in place, for a later one.
     bool leftCopies() const { return m_leftovers; }
+    // Whether the last settle() found either hidden copy in the folder: a replace whose copies are not
+    // there may be one of another folder or phone, and is not settled by it.
+    bool foundCopies() const { return m_foundCopies; }
 
 private:
     struct Found {
@@ -70,10 +76,11 @@ private:
     // Deletes a hidden copy while the name holds a file; a failure leaves it for a later settle().
     void removeCopy(std::uint32_t handle, const std::string& name);
 
-    MTPClient& m_client;
+    MTPFolderReader& m_reader;
     const std::uint32_t m_storageID;
     const std::uint32_t m_folder;
     const Names m_names;
     bool m_leftovers = false;
+    bool m_foundCopies = false;
     bool m_forwardFailed = false; // the new file's rename failed once: the old one gets its name back
 };

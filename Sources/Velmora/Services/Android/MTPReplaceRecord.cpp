@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QJsonValue>
 #include <QUuid>
 
 #include <cerrno>
@@ -40,15 +41,17 @@ int openLocked(const QString& path, int flags)
 
 QByteArray encoded(const MTPReplaceRecord::Replace& replace)
 {
-    return QJsonDocument(QJsonObject {
-                             { QStringLiteral("device"), replace.deviceID },
-                             { QStringLiteral("storage"), qint64(replace.storageID) },
-                             { QStringLiteral("folder"), replace.folder },
-                             { QStringLiteral("name"), replace.name },
-                             { QStringLiteral("temporary"), replace.temporaryName },
-                             { QStringLiteral("aside"), replace.asideName },
-                         })
-        .toJson(QJsonDocument::Compact);
+    QJsonObject object {
+        { QStringLiteral("device"), replace.deviceID },
+        { QStringLiteral("storage"), qint64(replace.storageID) },
+        { QStringLiteral("folder"), replace.folder },
+        { QStringLiteral("name"), replace.name },
+        { QStringLiteral("temporary"), replace.temporaryName },
+        { QStringLiteral("aside"), replace.asideName },
+    };
+    if (replace.missedSince)
+        object.insert(QStringLiteral("missedSince"), replace.missedSince->toSecsSinceEpoch());
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
 }
 
 std::optional<MTPReplaceRecord::Replace> decoded(const QByteArray& bytes)
@@ -61,6 +64,8 @@ std::optional<MTPReplaceRecord::Replace> decoded(const QByteArray& bytes)
     replace.name = object.value(QStringLiteral("name")).toString();
     replace.temporaryName = object.value(QStringLiteral("temporary")).toString();
     replace.asideName = object.value(QStringLiteral("aside")).toString();
+    if (const QJsonValue missed = object.value(QStringLiteral("missedSince")); missed.isDouble())
+        replace.missedSince = QDateTime::fromSecsSinceEpoch(missed.toInteger(), Qt::UTC);
     if (replace.deviceID.isEmpty() || replace.folder.isEmpty() || replace.name.isEmpty()
         || replace.temporaryName.isEmpty() || replace.asideName.isEmpty())
         return std::nullopt;
@@ -149,4 +154,18 @@ void MTPReplaceRecord::remove()
     if (::unlink(QFile::encodeName(m_path).constData()) != 0 && errno != ENOENT)
         qCWarning(DiagnosticsLogger::shared().mtp, "Could not remove the record %s: %s",
             qUtf8Printable(m_path), std::strerror(errno));
+}
+
+bool MTPReplaceRecord::missedLongEnough(const QDateTime& now)
+{
+    if (m_replace.missedSince)
+        return m_replace.missedSince->secsTo(now) >= std::chrono::seconds(expiry).count();
+    m_replace.missedSince = now;
+    // Rewritten in place, in one write, under the lock this record holds (like its first writing, not
+    // flushed to the disk). A failure only puts the expiry off.
+    const QByteArray bytes = encoded(m_replace);
+    if (!DescriptorIO::writeAt(m_descriptor, 0, bytes) || ::ftruncate(m_descriptor, bytes.size()) != 0)
+        qCWarning(DiagnosticsLogger::shared().mtp, "Could not note the missed replace of %s: %s",
+            qUtf8Printable(m_replace.name), std::strerror(errno));
+    return false;
 }

@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QDateTime>
 #include <QString>
 
+#include <chrono>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // A replace of a phone file by an MTP upload that has begun and not ended, written to a small file of its
@@ -13,8 +16,11 @@
 // undone and the phone's file is found under its own name again.
 //
 // The file is locked (flock) for as long as its replace runs, and only then: a file that is not locked
-// belongs to a replace that did not end. Nothing is flushed to the disk: the file outlives the
-// application being killed, and only a power cut may lose it (the hidden files are then the only cost).
+// belongs to a replace that did not end. A record whose hidden copies the phone of its identifier does not
+// show (another phone that reports the same serial number, a folder renamed meanwhile) stays, and notes
+// when they were first missed; it goes once they have been missed for `expiry`. Nothing is flushed to the
+// disk: the file outlives the application being killed, and only a power cut may lose it (the hidden files
+// are then the only cost).
 class MTPReplaceRecord {
 public:
     struct Replace {
@@ -24,9 +30,11 @@ public:
         QString name; // the name the new file takes
         QString temporaryName; // the new file's hidden name until then
         QString asideName; // the phone's file's hidden name until it is deleted
+        std::optional<QDateTime> missedSince; // when a look first found neither hidden copy
     };
 
     static constexpr const char* suffix = ".replace";
+    static constexpr std::chrono::hours expiry { 24 * 7 * 4 };
 
     // A new locked file for the replace in folder (made, private, when missing); nothing when it cannot
     // be written.
@@ -44,6 +52,9 @@ public:
     const Replace& replace() const { return m_replace; }
     // The replace has ended: nothing of it is left to look for.
     void remove();
+    // A look found neither hidden copy: the first such look is noted in the file, and true once
+    // `expiry` has passed since then (never at the first look).
+    bool missedLongEnough(const QDateTime& now);
 
 private:
     MTPReplaceRecord(int descriptor, QString path, Replace replace);
@@ -52,5 +63,5 @@ private:
 
     const int m_descriptor;
     const QString m_path;
-    const Replace m_replace;
+    Replace m_replace;
 };

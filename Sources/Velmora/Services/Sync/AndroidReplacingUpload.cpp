@@ -164,12 +164,12 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
 {
     const QString targetPath = SyncPath::join(folder, remoteName);
     const QString temporaryName = SyncPath::lastComponent(temporaryPath);
-    // The phone's storage holds one file of a name in any case of ASCII letters. A name that only some
-    // storages take for it arrived since the scan (which would have named the two): it may be this
-    // name, and is not ours to replace or to write beside; the next run names the two.
-    const QList<FileItem> items = m_service.listDirectory(folder, m_device);
-    const std::optional<FileItem> existing = PhoneFolderNames::entryHolding(items, remoteName);
-    if (!existing && PhoneFolderNames::entryThatMayHold(items, remoteName))
+    // The phone's storage holds one file of a name in any case of ASCII letters; the look finds it so, at
+    // that one name. A name that only some storages take for it, arrived since the scan (which would
+    // have named the two), may be this name, and is not ours to replace or to write beside: the next run
+    // names the two.
+    const std::optional<FileItem> existing = m_service.lookAtItem(targetPath, m_device, std::nullopt);
+    if (existing && !PhoneFolderNames::isSameName(existing->name, remoteName))
         throw SyncDestinationChanged(targetPath);
     if (!existing) {
         try {

@@ -7,7 +7,6 @@
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/ADBItemStat.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Services/Android/PhoneFolderNames.h"
 #include "Services/Sync/AndroidContentSampler.h"
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/EmptyFolderCleanup.h"
@@ -109,10 +108,16 @@ bool AndroidSyncBackend::takesContentSamples()
     return toolPath().has_value();
 }
 
+std::optional<FileItem> AndroidSyncBackend::itemAt(const QString& remotePath)
+{
+    // The service answers nothing, without an error, for a record that names no phone only where it
+    // lists; a look at one item throws for it.
+    return m_service.lookAtItem(remotePath, m_device, std::nullopt);
+}
+
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
 {
-    const std::optional<FileItem> item = PhoneFolderNames::entryHolding(
-        listFolder(SyncPath::parent(remotePath)), SyncPath::lastComponent(remotePath));
+    const std::optional<FileItem> item = itemAt(remotePath);
     if (!item || item->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(remotePath));
     return *item;
@@ -140,8 +145,8 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
         // A phone makes a second folder of the same name when asked for one that exists: ask only for
         // what is missing.
         try {
-            listFolder(path);
-            return;
+            if (const std::optional<FileItem> folder = itemAt(path); folder && folder->isDirectory)
+                return;
         } catch (const std::exception&) {
         }
     }
@@ -164,7 +169,7 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
 bool AndroidSyncBackend::holdsFolder(const QString& parent, const QString& name)
 {
     try {
-        const std::optional<FileItem> item = PhoneFolderNames::entryHolding(listFolder(parent), name);
+        const std::optional<FileItem> item = itemAt(SyncPath::join(parent, name));
         return item && item->isDirectory;
     } catch (const std::exception&) {
         return false; // the request that follows tells
@@ -218,31 +223,6 @@ void AndroidSyncBackend::upload(const SyncUploadSource& source, const QString& r
         progress(source.entry().size, source.entry().size);
 }
 
-std::optional<QList<FileItem>> AndroidSyncBackend::folderHolding(const QString& path)
-{
-    const QString folder = SyncPath::parent(path);
-    try {
-        return listFolder(folder);
-    } catch (const std::exception&) {
-        // Only a listing that worked shows a folder missing; the failure stands unless the folder above
-        // lists no folder of this name.
-        if (folder.isEmpty() || folder == QLatin1String("/") || storageRoots.contains(folder))
-            throw;
-        const std::exception_ptr failure = std::current_exception();
-        std::optional<QList<FileItem>> above;
-        try {
-            above = folderHolding(folder);
-        } catch (const std::exception&) {
-            std::rethrow_exception(failure);
-        }
-        const std::optional<FileItem> held
-            = above ? PhoneFolderNames::entryHolding(*above, SyncPath::lastComponent(folder)) : std::nullopt;
-        if (!held || !held->isDirectory)
-            return std::nullopt;
-        std::rethrow_exception(failure);
-    }
-}
-
 std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remotePath)
 {
     try {
@@ -250,13 +230,9 @@ std::optional<SyncFileEntry> AndroidSyncBackend::fileEntry(const QString& remote
     } catch (const VelmoraError&) {
         return std::nullopt; // reached through a link: no file that a scan lists
     }
-    // A look that fails is no "nothing there": it throws.
-    const std::optional<QList<FileItem>> items = folderHolding(remotePath);
-    if (!items)
-        return std::nullopt;
-    // The phone finds the name in any letter case.
-    const std::optional<FileItem> item
-        = PhoneFolderNames::entryHolding(*items, SyncPath::lastComponent(remotePath));
+    // One look at the path (the phone finds the name in any letter case), read as the scan read its
+    // folder's listing; a look that fails is no "nothing there": it throws.
+    const std::optional<FileItem> item = itemAt(remotePath);
     if (!item || item->isDirectory)
         return std::nullopt;
     return SyncFileEntry { item->size,
@@ -296,9 +272,11 @@ void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
             throw VelmoraError::fileIOError(QStringLiteral("Could not delete %1").arg(remotePath));
         return;
     }
-    if (!fileEntry(remotePath))
+    const std::optional<FileItem> item = itemAt(remotePath);
+    if (!item || item->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("No file to delete at %1").arg(remotePath));
-    m_service.deleteFile(AndroidReplacingUpload::itemAt(remotePath), m_device);
+    // Deleted by the handle the look gave, which names that very file.
+    m_service.deleteFile(*item, m_device);
 }
 
 bool AndroidSyncBackend::removeEmptyFolder(const QString& path)

@@ -21,8 +21,10 @@ class DeviceFileService;
 // - a folder that cannot be read fails the scan (a partial listing by the tool included) instead of
 //   looking empty, and the clean-up removes only folders that were just read as empty, in Turbo Mode
 //   with rmdir, which refuses any other;
-// - over MTP, the file to download is found by its path (its object handle comes from a listing of its
-//   folder), and a deletion of a file that is not there is an error;
+// - the last-moment looks at a file (before an upload, a replace or a deletion) and the finding of a
+//   file to download look at that one path (DeviceFileService::lookAtItem()), never at the whole folder
+//   again: a run of many files in one folder reads the folder once, in its scan; a deletion of a file
+//   that is not there is an error;
 // - symbolic links that the tool lists are neither scanned nor gone through (RemoteLinkGuard);
 // - uploads go through AndroidReplacingUpload, downloads through the service's private folder beside
 //   the target, so no copy cut short ever stands under a file's name.
@@ -46,9 +48,8 @@ public:
         const ByteProgress& progress) override;
     void uploadFile(
         const QString& localPath, const QString& remotePath, const ByteProgress& progress) override;
-    // Looks at the destination through a listing of its folder, as the scan did; with the tool, also
-    // through the phone's stat of it, to the second, before the push and just before the copy takes
-    // its name.
+    // Looks at the destination as the scan's listing shows it; with the tool, also through the phone's
+    // stat of it, to the second, before the push and just before the copy takes its name.
     void uploadFileOver(const SyncUploadSource& source, const QString& remotePath,
         const std::optional<SyncFileEntry>& expected, const ByteProgress& progress) override;
     std::optional<SyncFileEntry> fileEntry(const QString& remotePath) override;
@@ -60,7 +61,8 @@ public:
 
     // Asks the service for each level of folder below the storage roots; failures are left to the
     // upload that follows. With the tool ("mkdir -p") every level is asked for; over MTP only the
-    // levels that are missing, since a phone makes a second folder of a name that exists.
+    // levels that are missing (a look at the folder, then at each level), since a phone makes a second
+    // folder of a name that exists.
     void ensureRemoteDirectory(const QString& path);
 
 private:
@@ -70,13 +72,13 @@ private:
     std::optional<QString> toolPath() const;
     // The entries of a folder, read in full, links left out; throws when the folder cannot be read.
     QList<FileItem> listFolder(const QString& path);
-    // The entries of the folder that holds path; nothing when a listing that worked shows a folder on
-    // the way missing. Throws the listing's failure otherwise.
-    std::optional<QList<FileItem>> folderHolding(const QString& path);
-    // The listed item of a file, with its MTP object handle when listed over MTP.
+    // What holds the name at path now, looked at by itself (DeviceFileService::lookAtItem()): nothing
+    // when no item does or a folder on the way is not there; throws when the look fails.
+    std::optional<FileItem> itemAt(const QString& path);
+    // The item of a file, with its MTP object handle when looked at over MTP.
     FileItem locateFile(const QString& remotePath);
     bool removeEmptyFolder(const QString& path);
-    // True when parent lists a folder named name.
+    // True when parent holds a folder named name.
     bool holdsFolder(const QString& parent, const QString& name);
 
     const DeviceInfo m_device;

@@ -1,0 +1,170 @@
+#include "MTPFolderReader.h"
+
+#include "Services/Android/PhoneFolderNames.h"
+
+#include <OstraMTP/MTPClient.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace {
+
+// A look whose reading changed under it (a rename of ours on the same phone) is taken again; the last
+// try describes every handle itself.
+constexpr int lookAttempts = 3;
+
+} // namespace
+
+MTPFolderReader::MTPFolderReader(MTPClient& client, MTPFolderReadings& readings, QString deviceID)
+    : m_client(client)
+    , m_readings(readings)
+    , m_deviceID(std::move(deviceID))
+    , m_attachment(QString::fromStdString(client.transport()->attachment()))
+{
+}
+
+MTPFolderReadings::Entry MTPFolderReader::readingEntry(const MTPObjectInfo& info)
+{
+    return { QString::fromStdString(info.filename), info.isDirectory(), {} };
+}
+
+void MTPFolderReader::look(std::uint32_t storageID, std::uint32_t folder, const Answer& answer)
+{
+    for (int attempt = 0;; ++attempt) {
+        const std::vector<std::uint32_t> handles = m_client.getObjectHandles(storageID, folder);
+        MTPFolderReadings::Ticket ticket;
+        std::vector<std::uint32_t> unknown;
+        if (attempt < lookAttempts)
+            unknown = m_readings.unknownAmong(m_deviceID, m_attachment, storageID, folder, handles, ticket);
+        else
+            unknown = handles; // a ticket that keeps nothing
+        m_lastDescribed.clear();
+        m_lastUndescribed = nullptr;
+        std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> described;
+        described.reserve(unknown.size());
+        for (const std::uint32_t handle : unknown) {
+            try {
+                MTPObjectInfo info = m_client.getObjectInfo(handle);
+                described.emplace_back(handle, readingEntry(info));
+                m_lastDescribed.emplace(handle, std::move(info));
+            } catch (const std::exception&) {
+                if (!m_lastUndescribed)
+                    m_lastUndescribed = std::current_exception();
+            }
+        }
+        if (m_readings.update(m_deviceID, m_attachment, storageID, folder, ticket, handles,
+                std::move(described), false,
+                [&](const MTPFolderReadings::Reading& reading) { answer(reading, handles); }))
+            return;
+    }
+}
+
+MTPFolderReader::Contents MTPFolderReader::contents(std::uint32_t storageID, std::uint32_t folder)
+{
+    Contents contents;
+    look(storageID, folder,
+        [&](const MTPFolderReadings::Reading& reading, const std::vector<std::uint32_t>& handles) {
+            contents.entries.reserve(handles.size());
+            for (const std::uint32_t handle : handles) {
+                if (const MTPFolderReadings::Entry* entry = reading.entry(handle))
+                    contents.entries.push_back({ handle, entry->name, entry->isDirectory });
+            }
+        });
+    contents.undescribed = m_lastUndescribed;
+    return contents;
+}
+
+std::uint32_t MTPFolderReader::chosenHolder(const MTPFolderReadings::Reading& reading,
+    std::vector<std::uint32_t> holders, const QString& name, const std::vector<std::uint32_t>& order)
+{
+    const auto sameSpelling = [&](std::uint32_t handle) { return reading.entry(handle)->name == name; };
+    if (std::any_of(holders.begin(), holders.end(), sameSpelling))
+        std::erase_if(holders, [&](std::uint32_t handle) { return !sameSpelling(handle); });
+    if (holders.size() > 1) {
+        const auto first = std::find_if(order.begin(), order.end(), [&](std::uint32_t handle) {
+            return std::find(holders.begin(), holders.end(), handle) != holders.end();
+        });
+        if (first != order.end())
+            return *first;
+    }
+    return holders.front();
+}
+
+std::optional<MTPFolderReader::Entry> MTPFolderReader::entryNamed(
+    std::uint32_t storageID, std::uint32_t folder, const QString& name)
+{
+    std::optional<Entry> found;
+    look(storageID, folder,
+        [&](const MTPFolderReadings::Reading& reading, const std::vector<std::uint32_t>& handles) {
+            const std::vector<std::uint32_t> holders = reading.holdersOf(name);
+            if (holders.empty())
+                return;
+            // Names of one key may be one name or two (PhoneFolderNames): one that holds it on every
+            // storage comes before one that only some storages take for it.
+            std::vector<std::uint32_t> certainHolders;
+            std::copy_if(holders.begin(), holders.end(), std::back_inserter(certainHolders),
+                [&](std::uint32_t handle) { return PhoneFolderNames::isSameName(reading.entry(handle)->name, name); });
+            const bool certain = !certainHolders.empty();
+            const std::uint32_t chosen = chosenHolder(reading, certain ? certainHolders : holders, name, handles);
+            const MTPFolderReadings::Entry* entry = reading.entry(chosen);
+            found = Entry { chosen, entry->name, entry->isDirectory, certain };
+        });
+    return found;
+}
+
+std::optional<MTPObjectInfo> MTPFolderReader::describedByLastLook(std::uint32_t handle) const
+{
+    const auto found = m_lastDescribed.find(handle);
+    return found == m_lastDescribed.end() ? std::nullopt : std::optional(found->second);
+}
+
+void MTPFolderReader::forget(std::uint32_t handle)
+{
+    m_readings.forget(m_deviceID, handle);
+    m_lastDescribed.erase(handle);
+}
+
+void MTPFolderReader::rename(std::uint32_t handle, const std::string& newName)
+{
+    forget(handle);
+    try {
+        m_client.renameObject(handle, newName);
+    } catch (...) {
+        forget(handle);
+        throw;
+    }
+    forget(handle);
+}
+
+void MTPFolderReader::move(std::uint32_t handle, std::uint32_t storageID, std::uint32_t folder)
+{
+    forget(handle);
+    try {
+        m_client.moveObject(handle, storageID, folder);
+    } catch (...) {
+        forget(handle);
+        throw;
+    }
+    forget(handle);
+}
+
+void MTPFolderReader::remove(std::uint32_t handle)
+{
+    forget(handle);
+    m_client.deleteObject(handle);
+}
+
+MTPFolderReadings::Ticket MTPFolderReader::beginWholeReading() const
+{
+    return m_readings.ticketFor(m_deviceID, m_attachment);
+}
+
+void MTPFolderReader::keepWholeReading(const MTPFolderReadings::Ticket& ticket, std::uint32_t storageID,
+    std::uint32_t folder, const std::vector<std::uint32_t>& handles,
+    std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> entries)
+{
+    if (!ticket.kept)
+        return;
+    m_readings.update(m_deviceID, m_attachment, storageID, folder, ticket, handles, std::move(entries), true,
+        [](const MTPFolderReadings::Reading&) {});
+}

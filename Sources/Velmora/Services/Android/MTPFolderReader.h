@@ -1,0 +1,91 @@
+#pragma once
+
+#include "Services/Android/MTPFolderReadings.h"
+
+#include <OstraMTP/MTPObjectInfo.h>
+
+#include <QString>
+
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+class MTPClient;
+
+// What the phone's folders hold, read over one MTP session at a cost bounded by what changed: a look at
+// a folder asks for its handles (one GetObjectHandles) and describes (GetObjectInfo) only the handles
+// that the phone's reading kept from earlier looks and listings does not describe (MTPFolderReadings):
+// a folder read once is never read whole again on the same attachment, while an object that the
+// phone's own apps made since, which comes with a new handle, is always seen. Names are compared as the
+// phone's storage compares them (PhoneFolderNames).
+//
+// Renames and deletions of the session's objects go through here, so that no reading keeps a name that
+// the object no longer has.
+class MTPFolderReader {
+public:
+    struct Entry {
+        std::uint32_t handle = 0;
+        QString name;
+        bool isDirectory = false;
+        // False: the entry only may hold the name asked for (PhoneFolderNames::Match::maybeSame).
+        bool certain = true;
+    };
+    struct Contents {
+        std::vector<Entry> entries; // in the phone's order, those the phone described
+        std::exception_ptr undescribed; // why the first object that the phone did not describe was not
+    };
+
+    MTPFolderReader(MTPClient& client, MTPFolderReadings& readings, QString deviceID);
+
+    MTPClient& client() const { return m_client; }
+
+    // The folder's entries as the phone holds them now. Throws the client's error when the folder's
+    // handles cannot be read.
+    Contents contents(std::uint32_t storageID, std::uint32_t folder);
+    // The entry that holds `name` in the folder: of that very spelling, else one that differs from it in
+    // the case of ASCII letters only; where none does, one that some storages take for it, marked not
+    // certain; none when the phone describes no such entry (objects it cannot describe are passed over).
+    // Throws the client's error when the folder's handles cannot be read.
+    std::optional<Entry> entryNamed(std::uint32_t storageID, std::uint32_t folder, const QString& name);
+    // The phone's description of an object that the last look described itself (new to the reading),
+    // so that it need not be asked for again.
+    std::optional<MTPObjectInfo> describedByLastLook(std::uint32_t handle) const;
+    // Renames, moves and deletes the object, which no reading then describes under its old name or in
+    // its old folder (also when the command fails: its answer may have been lost after the phone acted).
+    void rename(std::uint32_t handle, const std::string& newName);
+    void move(std::uint32_t handle, std::uint32_t storageID, std::uint32_t folder);
+    void remove(std::uint32_t handle);
+    // The object is changed by other means: no reading describes it any more.
+    void forget(std::uint32_t handle);
+
+    // A listing that describes every handle of a folder itself keeps what it read as the folder's
+    // reading: begun before it asks for the handles, kept once it has described them.
+    MTPFolderReadings::Ticket beginWholeReading() const;
+    void keepWholeReading(const MTPFolderReadings::Ticket& ticket, std::uint32_t storageID,
+        std::uint32_t folder, const std::vector<std::uint32_t>& handles,
+        std::vector<std::pair<std::uint32_t, MTPFolderReadings::Entry>> described);
+
+    // What a reading keeps of an object the phone described.
+    static MTPFolderReadings::Entry readingEntry(const MTPObjectInfo& info);
+
+private:
+    // Of the holders of `name` (MTPFolderReadings::Reading::holdersOf()), the one of its very spelling,
+    // else the first in `order` (the phone's order of the folder's handles), else any.
+    static std::uint32_t chosenHolder(const MTPFolderReadings::Reading& reading,
+        std::vector<std::uint32_t> holders, const QString& name, const std::vector<std::uint32_t>& order);
+    using Answer = std::function<void(const MTPFolderReadings::Reading&, const std::vector<std::uint32_t>&)>;
+    // One look at the folder; answer() is given its reading and its handles in the phone's order.
+    void look(std::uint32_t storageID, std::uint32_t folder, const Answer& answer);
+
+    MTPClient& m_client;
+    MTPFolderReadings& m_readings;
+    const QString m_deviceID;
+    const QString m_attachment;
+    std::unordered_map<std::uint32_t, MTPObjectInfo> m_lastDescribed;
+    std::exception_ptr m_lastUndescribed;
+};
