@@ -98,7 +98,8 @@ TEST_P(FileBrowserControllerAndroidMTPReplaceTest, ThePhoneSeenAgainShowsTheFile
     phone.injectFaultAfter(row.operation, row.passed, Fault::unpluggedAfterActing);
     const QList<QUuid> ids = pane->upload({ localFile("a.jpg", "newer") });
     ASSERT_EQ(ids.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
+    // The row's notices may still be on their way when the queue rests.
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && !transfers->hasWaitingOrRunningJobs(); }));
     EXPECT_EQ(transfers->job(ids[0]).value_or(TransferJob()).status, Status::failed);
 
     phone.plugInAgain();
