@@ -5,6 +5,7 @@
 #include "PictureStudio.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedHouseArrestService.h"
 #include "Fixtures/SimulatedMTPResponder.h"
@@ -29,7 +30,6 @@
 #include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <future>
 
@@ -108,7 +108,7 @@ struct IOSBrowserScene {
     {
         container->releaseRead();
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
     }
 
     FileBrowserView& open(std::optional<AppInfo> app, std::optional<QString> initialPath)
@@ -401,7 +401,7 @@ struct AndroidBrowserScene {
     ~AndroidBrowserScene()
     {
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
     }
 
     FileBrowserView& open(const DeviceInfo& device)

@@ -12,6 +12,8 @@
 #include "PictureRegistry.h"
 #include "PictureStudio.h"
 
+#include "Fixtures/BackgroundWork.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QIcon>
@@ -23,7 +25,6 @@
 #include <QStyleFactory>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <cstdio>
@@ -104,7 +105,7 @@ bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPa
     ownedWidget.reset();
     // The readiness check may hold the owner too.
     scene = PictureScene {};
-    QThreadPool::globalInstance()->waitForDone();
+    waitForBackgroundWork();
     studio.reset();
     const QWidgetList left = windowsLeftSince(windowsBefore);
     for (const QWidget* window : left)

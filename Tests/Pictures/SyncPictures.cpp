@@ -7,6 +7,7 @@
 
 #include "PictureStudio.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedHouseArrestService.h"
 #include "Fixtures/TemporarySettings.h"
@@ -23,7 +24,6 @@
 #include "Views/Sync/SyncSettingsSheet.h"
 
 #include <QSettings>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -214,7 +214,7 @@ struct SyncingBrowserScene {
     ~SyncingBrowserScene()
     {
         view.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
     }
     static SyncPair runningPair() { return pairsInEveryState()[1]; }
 

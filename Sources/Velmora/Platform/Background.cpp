@@ -2,7 +2,8 @@
 
 namespace {
 
-// Far above what runs at once (one transfer per window, a few staging copies); past it, work waits.
+// Far above what runs at once (one transfer per window, a few staging copies, the listings and changes
+// that panes asked for meanwhile); past it, work waits.
 constexpr int longRunningThreads = 64;
 
 QThreadPool* makeLongRunningPool()

@@ -1,4 +1,5 @@
 #include "AppDelegate.h"
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/DeviceInfoPrinting.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/LocalHTTPServer.h"
@@ -36,7 +37,6 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QThreadPool>
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -60,7 +60,7 @@ protected:
     void TearDown() override
     {
         app.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
     }
 
     VelmoraApp& makeApp()

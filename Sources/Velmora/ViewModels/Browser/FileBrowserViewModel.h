@@ -43,6 +43,9 @@ class DeviceFileService;
 // future that finishes once their result is applied, which happens on a later turn of the GUI thread's
 // event loop, never inside the call (the future is cancelled when the view model is gone by then). They
 // never throw: a failure becomes errorMessage (the error's description) and one line on standard output.
+// Their device work runs on the pool for long work (longRunningPool()): a listing or a change waits for
+// a transfer to the same device to end (its turn on an Android phone, the AFC client's queue), possibly
+// for minutes, and must not keep the short tasks of the global pool (device scans) from running.
 // Nothing is cancelled or locked, but only the latest listing counts: every connect and navigation that
 // lists another folder starts a new one, and a listing that a later one has overtaken is dropped when it
 // returns, its failure unshown, so a slow folder never shows over the one opened after it. isLoading

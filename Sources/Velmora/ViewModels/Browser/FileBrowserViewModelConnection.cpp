@@ -38,7 +38,7 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
 
     const quint64 listing = beginListing(std::nullopt, false);
     // Only the identifiers and the path go to the background thread, never the view model.
-    const QFuture<OpenedContainer> opening = runInBackground(
+    const QFuture<OpenedContainer> opening = runLongRunning(
         [open = m_dependencies.openContainer, udid, bundleId, target = targetPath.value_or(QString())] {
             std::shared_ptr<AFCClient> client = open(udid, bundleId);
             OpenedContainer opened;
@@ -52,8 +52,7 @@ QFuture<void> FileBrowserViewModel::connect(const QString& udid, const QString& 
             }
             opened.client = std::move(client);
             return opened;
-        },
-        TaskPriority::userInitiated);
+        });
     return continueOnThreadOf(this, opening, [this, listing, udid](const QFuture<OpenedContainer>& result) {
         std::optional<OpenedContainer> opened;
         std::exception_ptr failure;
@@ -130,11 +129,9 @@ QFuture<void> FileBrowserViewModel::loadAndroidDirectory(const QString& path)
 QFuture<QList<FileItem>> FileBrowserViewModel::listAndroidInBackground(const QString& path)
 {
     DeviceFileService* service = &androidFiles();
-    return runInBackground(
-        [service, path, device = m_activeDevice.value_or(DeviceInfo())] {
-            return service->listDirectory(path, device);
-        },
-        TaskPriority::userInitiated);
+    return runLongRunning([service, path, device = m_activeDevice.value_or(DeviceInfo())] {
+        return service->listDirectory(path, device);
+    });
 }
 
 bool FileBrowserViewModel::applyAndroidListing(

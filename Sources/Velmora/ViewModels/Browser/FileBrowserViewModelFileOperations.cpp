@@ -112,8 +112,7 @@ QFuture<void> FileBrowserViewModel::createFolder(const QString& name)
         return QtFuture::makeReadyFuture();
 
     return relistAfter(
-        runInBackground([editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); },
-            TaskPriority::userInitiated),
+        runLongRunning([editor, parent = m_currentPath, trimmed] { editor.createFolder(parent, trimmed); }),
         QString());
 }
 
@@ -164,12 +163,10 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(
     setOperationFailures({});
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
     done->start();
-    const QFuture<EntryResults> deleting = runInBackground(
-        [editor = itemEditor(), entries] {
-            return changeEach(entries, deleteFailurePrefix,
-                [&editor](const FileItem& entry) { return editor.remove(entry); });
-        },
-        TaskPriority::userInitiated);
+    const QFuture<EntryResults> deleting = runLongRunning([editor = itemEditor(), entries] {
+        return changeEach(
+            entries, deleteFailurePrefix, [&editor](const FileItem& entry) { return editor.remove(entry); });
+    });
     continueOnThreadOf(this, deleting, [this, done, notShown](const QFuture<EntryResults>& result) {
         const EntryResults results = result.result();
         relistShowing(notShown + results.failures)
@@ -198,8 +195,7 @@ QFuture<void> FileBrowserViewModel::renameItem(const FileItem& item, const QStri
     if (!editor.hasDeviceAccess())
         return QtFuture::makeReadyFuture();
 
-    return relistAfter(runInBackground([editor, item, trimmed] { editor.rename(item, trimmed); },
-                           TaskPriority::userInitiated),
+    return relistAfter(runLongRunning([editor, item, trimmed] { editor.rename(item, trimmed); }),
         failureLine(renameFailurePrefix, item.name, QString()));
 }
 
@@ -300,12 +296,10 @@ QFuture<void> FileBrowserViewModel::moveEntries(
     const QList<FileItem> movable = movableEntries(entries, destinationPath);
     auto done = std::make_shared<QPromise<void>>();
     done->start();
-    const QFuture<EntryResults> moving = runInBackground(
-        [editor = itemEditor(), movable, destinationPath] {
-            return changeEach(movable, moveFailurePrefix,
-                [&](const FileItem& entry) { return editor.move(entry, destinationPath); });
-        },
-        TaskPriority::userInitiated);
+    const QFuture<EntryResults> moving = runLongRunning([editor = itemEditor(), movable, destinationPath] {
+        return changeEach(movable, moveFailurePrefix,
+            [&](const FileItem& entry) { return editor.move(entry, destinationPath); });
+    });
     continueOnThreadOf(this, moving, [this, done](const QFuture<EntryResults>& result) {
         setSelectedItems({});
         relistShowing(result.result().failures).then(QtFuture::Launch::Sync, [done] { done->finish(); });

@@ -82,8 +82,8 @@ QFuture<void> FileBrowserViewModel::startListing(
         return QtFuture::makeReadyFuture();
     }
     const quint64 listing = beginListing(path, relistsShownFolder);
-    const QFuture<QList<FileItem>> listingDone = runInBackground(
-        [client = m_afcClient, path] { return client->listContents(path); }, TaskPriority::userInitiated);
+    const QFuture<QList<FileItem>> listingDone
+        = runLongRunning([client = m_afcClient, path] { return client->listContents(path); });
     return continueOnThreadOf(this, listingDone,
         [this, listing, path, recordHistory, inPlace](const QFuture<QList<FileItem>>& result) {
             std::optional<QList<FileItem>> items;

@@ -8,6 +8,7 @@
 #include "FileBrowserTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingMTPProcessRunner.h"
 #include "Fixtures/SimulatedUSBPhone.h"
@@ -20,7 +21,6 @@
 
 #include <QCoreApplication>
 #include <QMimeData>
-#include <QThreadPool>
 #include <QUrl>
 
 using namespace DeviceFileServiceTesting;
@@ -83,7 +83,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         EXPECT_TRUE(waitUntil([&] { return !pane->viewModel().isLoading(); }));
         pane.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         files.reset();

@@ -5,6 +5,7 @@
 #include "FileBrowserTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "ViewModels/Browser/FileBrowserController.h"
@@ -14,7 +15,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QThreadPool>
 
 using namespace DeviceFileServiceTesting;
 using FileBrowserTesting::namesOf;
@@ -39,7 +39,7 @@ protected:
     {
         EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         controller.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         EXPECT_TRUE(printed.isEmpty()) << printed.join('\n').toStdString();

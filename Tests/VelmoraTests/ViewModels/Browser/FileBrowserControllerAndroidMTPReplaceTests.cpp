@@ -7,13 +7,13 @@
 #include "FileBrowserTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "ViewModels/Browser/FileBrowserController.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 using namespace DeviceFileServiceTesting;
 
@@ -67,7 +67,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         EXPECT_TRUE(waitUntil([&] { return !pane->viewModel().isLoading(); }));
         pane.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();
@@ -98,7 +98,8 @@ TEST_P(FileBrowserControllerAndroidMTPReplaceTest, ThePhoneSeenAgainShowsTheFile
     phone.injectFaultAfter(row.operation, row.passed, Fault::unpluggedAfterActing);
     const QList<QUuid> ids = pane->upload({ localFile("a.jpg", "newer") });
     ASSERT_EQ(ids.size(), 1);
-    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
+    // The row's notices may still be on their way when the queue rests.
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && !transfers->hasWaitingOrRunningJobs(); }));
     EXPECT_EQ(transfers->job(ids[0]).value_or(TransferJob()).status, Status::failed);
 
     phone.plugInAgain();

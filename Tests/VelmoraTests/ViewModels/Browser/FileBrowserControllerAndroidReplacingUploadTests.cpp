@@ -6,13 +6,13 @@
 #include "FileBrowserTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "ViewModels/Browser/FileBrowserController.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 using namespace DeviceFileServiceTesting;
 using FileBrowserTesting::namesOf;
@@ -47,7 +47,7 @@ protected:
         EXPECT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
         EXPECT_TRUE(waitUntil([&] { return !pane->viewModel().isLoading(); }));
         pane.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         EXPECT_TRUE(fake.waitUntilPushesEnd());

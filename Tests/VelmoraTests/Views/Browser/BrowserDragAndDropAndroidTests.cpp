@@ -5,6 +5,7 @@
 #include "BrowserViewTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "ViewModels/Browser/FilePromiseMimeData.h"
@@ -16,7 +17,6 @@
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QStackedWidget>
-#include <QThreadPool>
 
 #include <atomic>
 #include <functional>
@@ -45,7 +45,7 @@ protected:
         if (browser)
             EXPECT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();

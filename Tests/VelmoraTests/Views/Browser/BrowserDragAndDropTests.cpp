@@ -6,6 +6,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/Browser/BrowserDragSource.h"
@@ -21,7 +22,6 @@
 #include <QPointer>
 #include <QStackedWidget>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QTimer>
 
 using namespace BrowserViewTesting;
@@ -80,7 +80,7 @@ protected:
         if (browser)
             EXPECT_TRUE(waitUntil([&] { return !browser->viewModel().isLoading(); }));
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
     }
 

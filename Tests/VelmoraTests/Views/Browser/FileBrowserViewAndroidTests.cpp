@@ -4,6 +4,7 @@
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Fixtures/EventWait.h"
 #include "Services/Devices/ConflictingAppChecker.h"
@@ -24,7 +25,6 @@
 #include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
-#include <QThreadPool>
 #include <QToolButton>
 
 using namespace DeviceFileServiceTesting;
@@ -55,7 +55,7 @@ protected:
         // A finished transfer lists the folder again, on a pool thread through this fixture's service and
         // phones: that listing must end before they go.
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();
@@ -233,7 +233,7 @@ TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersTo
         QTest::mouseClick(alert->findChild<QPushButton*>("removeFavoriteButton"), Qt::LeftButton);
         EXPECT_TRUE(favorites.favorites().isEmpty());
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
     }
 }
 
@@ -273,7 +273,7 @@ TEST_F(FileBrowserViewAndroidTest, APhoneInChargingOnlyModeShowsTheGuideUntilRef
     EXPECT_EQ(view.viewModel().history(), QStringList({ "/sdcard" })) << "listed again, not recorded";
     // Nothing may list the phone of this test once it is gone.
     browser.reset();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForBackgroundWork();
     phones.erase("PHONE0002");
 }
 

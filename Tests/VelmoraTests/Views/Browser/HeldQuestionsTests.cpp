@@ -6,6 +6,7 @@
 
 #include "BrowserViewTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Localization/LanguageManager.h"
@@ -22,7 +23,6 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 #include <algorithm>
 #include <functional>
@@ -113,10 +113,10 @@ protected:
     {
         return waitUntil([&] { return !browser->viewModel().isLoading(); });
     }
-    // Whatever an answer handed to the device has reached it: the device work runs on the thread pool.
+    // Whatever an answer handed to the device has reached it: the device work runs on a thread pool.
     static void settleDeviceWork()
     {
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
     }
 

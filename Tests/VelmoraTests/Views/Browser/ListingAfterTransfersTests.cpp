@@ -6,6 +6,7 @@
 #include "BrowserViewTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
@@ -13,7 +14,6 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThreadPool>
 
 using namespace BrowserViewTesting;
 
@@ -59,7 +59,7 @@ protected:
         if (browser)
             EXPECT_TRUE(waitUntil([&] { return listingsHaveEnded(); }));
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
     }
 
@@ -194,7 +194,7 @@ protected:
         if (browser)
             EXPECT_TRUE(waitUntil([&] { return browser->viewModel().listingsEnded().isFinished(); }));
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();

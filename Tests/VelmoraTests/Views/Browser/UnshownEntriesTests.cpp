@@ -6,6 +6,7 @@
 #include "BrowserViewTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
+#include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
@@ -22,7 +23,6 @@
 #include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QThreadPool>
 #include <QToolBar>
 #include <QToolButton>
 
@@ -329,7 +329,7 @@ protected:
     void TearDown() override
     {
         browser.reset();
-        QThreadPool::globalInstance()->waitForDone();
+        waitForBackgroundWork();
         QCoreApplication::processEvents();
         transfers.reset();
         TransferFixture::TearDown();

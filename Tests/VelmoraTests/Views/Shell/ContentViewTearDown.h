@@ -1,15 +1,15 @@
 #pragma once
 
+#include "Fixtures/BackgroundWork.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Views/Shell/ContentView.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 #include <memory>
 
 // Ends a test's window content: the view, the panes it replaced, the device manager's listening, and
-// the work still running in the pool, before the fixture's managers go.
+// the work still running in the pools, before the fixture's managers go.
 inline void closeContentView(std::unique_ptr<ContentView>& view, DeviceManager& manager)
 {
     view.reset();
@@ -18,5 +18,5 @@ inline void closeContentView(std::unique_ptr<ContentView>& view, DeviceManager& 
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     if (manager.isListening())
         manager.stopListening();
-    QThreadPool::globalInstance()->waitForDone();
+    waitForBackgroundWork();
 }
