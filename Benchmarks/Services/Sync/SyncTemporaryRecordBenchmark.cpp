@@ -5,8 +5,8 @@
 // and the same of the fastest runs. A third benchmark times the record's own work for such a run.
 //
 // The pair runs over the simulated iPhone, whose container is served from a temporary folder over a
-// local socket. The settings, the private folder (where the record is kept) and the pair's computer
-// folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs is refused,
+// local socket. The settings, the private and state folders (the record is kept in the latter) and the
+// pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs is refused,
 // since there a write to the disk costs nothing.
 
 #include "Fixtures/SimulatedAppDevice.h"
@@ -72,7 +72,8 @@ public:
                     return std::make_shared<iOSSyncBackend>(m_device.connect(), m_disk.filePath("private"));
                 return std::make_shared<UnrecordedBackend>(m_device.connect(), m_disk.filePath("private"));
             },
-            m_disk.filePath("private"), QStringLiteral("Bench") });
+            m_disk.filePath("private"), QStringLiteral("Bench"), SyncDownloadTarget::systemSteps(),
+            m_disk.filePath("state") });
         SyncPair pair;
         pair.id = QUuid::createUuid();
         pair.deviceUDID = SimulatedAppDevice::udid;
@@ -300,8 +301,8 @@ void recordOfAFirstRun(benchmark::State& state)
     const QTemporaryDir disk(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
     int writes = 0;
     for (auto _ : state) {
-        SyncTemporaryRecord record(disk.filePath("private"), disk.filePath("settings.ini"),
-            QSettings::IniFormat, QStringLiteral("PAIR"));
+        SyncTemporaryRecord record(disk.filePath("private"), disk.filePath("state"),
+            disk.filePath("settings.ini"), QSettings::IniFormat, QStringLiteral("PAIR"));
         record.removeLeftBehind(QStringLiteral("/Documents"), {}, [](const QString&) {});
         for (int index = 0; index < fileCount; ++index) {
             const QString path = QStringLiteral("/Documents/Folder%1/").arg(index % 50) + record.newName();

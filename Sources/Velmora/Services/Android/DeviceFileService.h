@@ -30,6 +30,7 @@
 #include <vector>
 
 class MTPClient;
+class MTPReplaceRecord;
 
 // Every file operation on an Android phone. Each call chooses its way anew: the adb tool when the phone
 // is in Turbo Mode and the tool is found, otherwise (or when the tool's attempt does not succeed) MTP over
@@ -52,6 +53,9 @@ public:
         ADBTransferProcess::Clock clock = [] { return std::chrono::steady_clock::now(); };
         // How long stageItemForDrag() waits for its copy before it answers with an item still copying.
         std::chrono::milliseconds stagingWait { 2000 };
+        // The per-user folder that a restart keeps, in which replaces over MTP are recorded until they
+        // end; empty: they are recorded in the private folder, which a restart may empty.
+        QString stateRoot;
     };
 
     // The name of the folder for files staged for dragging and previewing.
@@ -77,8 +81,9 @@ public:
     // holds the file's name (EISDIR).
     static constexpr int folderInTheWayStatus = 21;
 
-    // The process-wide service: USB transports, the tool at its install locations, and the staging folder
-    // under the per-user folder in the system's temporary directory. Made once, on first use.
+    // The process-wide service: USB transports, the tool at its install locations, the staging folder
+    // under the per-user folder in the system's temporary directory, and the records of replaces in the
+    // user's state folder. Made once, on first use.
     static DeviceFileService& shared();
 
     explicit DeviceFileService(Dependencies dependencies);
@@ -383,6 +388,9 @@ private:
     // phone went midway), so that each file is found under its own name again. Failures are logged;
     // what could not be settled stays recorded for the next session.
     void settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const;
+    // The records of the phone's replaces that no running replace holds, each locked and read: in the
+    // record folder, and in the one where earlier versions kept them.
+    std::vector<std::unique_ptr<MTPReplaceRecord>> idleReplaceRecords(const QString& udid) const;
     // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
     static void deleteQuietly(
         MTPClient& client, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
@@ -403,8 +411,11 @@ private:
     // Mutable: opening a session (in const operations too) may find a re-plugged phone's handles stale.
     mutable MTPHandleCache m_handleCache;
     std::optional<QString> m_stagingDirectory;
-    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a private root.
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a state or
+    // private root.
     std::optional<QString> m_replaceRecordFolder;
+    // Where earlier versions recorded them, in the private folder: records a restart spared are settled.
+    std::optional<QString> m_earlierReplaceRecordFolder;
     ADBTransferProcess::Clock m_clock;
     std::chrono::milliseconds m_stagingWait;
     // Last, so that it goes first: its running copies use the members above.

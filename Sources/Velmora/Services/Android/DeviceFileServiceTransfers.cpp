@@ -424,10 +424,7 @@ void DeviceFileService::replaceOverMTP(MTPClient& client, const DeviceInfo& devi
 
 void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const
 {
-    if (!m_replaceRecordFolder)
-        return;
-    for (const std::unique_ptr<MTPReplaceRecord>& record :
-        MTPReplaceRecord::takeIdle(*m_replaceRecordFolder, device.udid)) {
+    for (const std::unique_ptr<MTPReplaceRecord>& record : idleReplaceRecords(device.udid)) {
         const MTPReplaceRecord::Replace& recorded = record->replace();
         try {
             const std::vector<std::uint32_t> storages = client.getStorageIDs();
@@ -452,6 +449,18 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
                 qUtf8Printable(recorded.name), error.what());
         }
     }
+}
+
+std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRecords(const QString& udid) const
+{
+    std::vector<std::unique_ptr<MTPReplaceRecord>> records;
+    for (const std::optional<QString>& folder : { m_replaceRecordFolder, m_earlierReplaceRecordFolder }) {
+        if (!folder)
+            continue;
+        for (std::unique_ptr<MTPReplaceRecord>& record : MTPReplaceRecord::takeIdle(*folder, udid))
+            records.push_back(std::move(record));
+    }
+    return records;
 }
 
 void DeviceFileService::deleteQuietly(

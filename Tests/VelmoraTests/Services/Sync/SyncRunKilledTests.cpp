@@ -77,8 +77,8 @@ protected:
                 SyncRun::Setup setup { pair, m_side->device(), m_hostID, "Studio",
                     [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, {},
                     privateFolder(),
-                    std::make_shared<SyncTemporaryRecord>(
-                        privateFolder(), settingsFile, format, pair.id.toString(QUuid::WithoutBraces)),
+                    std::make_shared<SyncTemporaryRecord>(privateFolder(), stateFolder(), settingsFile,
+                        format, pair.id.toString(QUuid::WithoutBraces)),
                     steps(gate) };
                 const SyncRunReporter reporter(
                     *m_manager, pair.id, std::make_shared<std::atomic_bool>(false));
@@ -115,7 +115,7 @@ protected:
     {
         m_manager->setRunDependencies(SyncManager::RunDependencies {
             [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, privateFolder(),
-            "Studio", steps });
+            "Studio", steps, stateFolder() });
         const QFuture<void> run = m_manager->syncPair(
             m_manager->syncPairs().value(0), [this] { return QList<DeviceInfo> { m_side->device() }; },
             [](const QList<DeletionCandidate>&, DeletionConfirmation confirmation) {

@@ -29,7 +29,8 @@ protected:
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
         return std::make_unique<SyncTemporaryRecord>(
-            m_private.filePath("private"), settings->fileName(), settings->format(), "PAIR-1");
+            m_private.filePath("private"), m_private.filePath("state"), settings->fileName(), settings->format(),
+            "PAIR-1");
     }
 
     QString local(const QString& name) const { return m_pairFolder.filePath(name); }
@@ -96,7 +97,7 @@ TEST_F(SyncTemporaryRecordComputerTest, AReservedNameIsRemovedOnlyWhileItStillHo
 
         EXPECT_EQ(read(path), row.left);
         QFile::remove(path);
-        EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("private")))
+        EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("state")))
                         .entryList({ "*.names" }, QDir::Files)
                         .isEmpty());
     }

@@ -18,7 +18,7 @@ protected:
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
         return std::make_unique<SyncTemporaryRecord>(
-            privateFolder(), settings->fileName(), settings->format(), pair);
+            privateFolder(), stateFolder(), settings->fileName(), settings->format(), pair);
     }
 
     // A run of the pair that copies into root: what its first scan met, and what it deletes of that.
@@ -46,9 +46,10 @@ protected:
     }
 
     QString privateFolder() const { return m_private.filePath("private"); }
+    QString stateFolder() const { return m_private.filePath("state"); }
     QStringList recordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files | QDir::Hidden);
+        return QDir(SyncTemporaryRecord::folderIn(stateFolder())).entryList(QDir::Files | QDir::Hidden);
     }
 
     TemporarySettings m_settings;
