@@ -350,7 +350,10 @@ public:
         : m_out(out)
     {
     }
-    template <typename T> void number(T value) { m_out.write(reinterpret_cast<const char*>(&value), sizeof value); }
+    template <typename T> void number(T value)
+    {
+        m_out.write(reinterpret_cast<const char*>(&value), sizeof value);
+    }
     void text(const std::string& value)
     {
         number<std::uint64_t>(value.size());
@@ -364,10 +367,9 @@ public:
     void date(const std::optional<std::chrono::system_clock::time_point>& value)
     {
         number<std::uint8_t>(value ? 1 : 0);
-        number<std::int64_t>(value ? std::chrono::duration_cast<std::chrono::nanoseconds>(
-                                         value->time_since_epoch())
-                                         .count()
-                                   : 0);
+        number<std::int64_t>(value
+                ? std::chrono::duration_cast<std::chrono::nanoseconds>(value->time_since_epoch()).count()
+                : 0);
     }
 
 private:
@@ -405,7 +407,8 @@ public:
         if (!present)
             return std::nullopt;
         return std::chrono::system_clock::time_point(
-            std::chrono::duration_cast<std::chrono::system_clock::duration>(std::chrono::nanoseconds(nanoseconds)));
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(nanoseconds)));
     }
     bool good() const { return bool(m_in); }
 

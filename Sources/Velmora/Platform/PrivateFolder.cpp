@@ -32,7 +32,8 @@ QString perUserStateRoot()
 {
     // A relative path in the variable is to be ignored, as if it were not set.
     const QString chosen = qEnvironmentVariable("XDG_STATE_HOME");
-    const QString base = QDir::isAbsolutePath(chosen) ? chosen : QDir::homePath() + QStringLiteral("/.local/state");
+    const QString base
+        = QDir::isAbsolutePath(chosen) ? chosen : QDir::homePath() + QStringLiteral("/.local/state");
     return QDir::cleanPath(base) + QStringLiteral("/velmora");
 }
 
@@ -58,7 +59,8 @@ void ensureWithParents(const QString& path)
     const QString cleaned = QDir::cleanPath(path);
     QStringList missing;
     for (QString above = QDir::cleanPath(cleaned + QStringLiteral("/.."));
-         !above.isEmpty() && !QFileInfo::exists(above); above = QDir::cleanPath(above + QStringLiteral("/.."))) {
+         !above.isEmpty() && !QFileInfo::exists(above);
+         above = QDir::cleanPath(above + QStringLiteral("/.."))) {
         missing.prepend(above);
         if (above == QLatin1String("/"))
             break;

@@ -110,7 +110,8 @@ protected:
         bool killed = false;
         if (GetParam() == Peer::mtp) {
             // What the child did to its copy of the phone is what the phone holds after the kill.
-            const std::string left = QFile::encodeName(m_local.filePath("phone-after-the-kill")).toStdString();
+            const std::string left
+                = QFile::encodeName(m_local.filePath("phone-after-the-kill")).toStdString();
             gates.reachedInChild = [this, holding, left] { return holding() && phone.saveStorage(left); };
             killed = runKilled(steps, gates, hold);
             EXPECT_TRUE(phone.loadStorage(left));

@@ -1,5 +1,6 @@
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncTemporaryRecordFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -103,6 +104,20 @@ TEST_F(SyncTemporaryRecordTest, LeftBehindNamesAreDroppedOnlyWhenTheDeletionWork
     EXPECT_EQ(deleted, QStringList { "/Documents/" + names[0] });
     EXPECT_EQ(
         firstScan("/Documents", { "/Documents/" + names[1] }), QStringList { "/Documents/" + names[1] });
+    EXPECT_TRUE(recordFiles().isEmpty());
+}
+
+TEST_F(SyncTemporaryRecordTest, ARecordAnEarlierVersionLeftInTheTemporaryFolderIsStillHonoured)
+{
+    // Earlier versions kept their runs' records in the private folder under the temporary directory.
+    const QString earlierPlace = QDir(privateFolder()).filePath("sync-temporaries");
+    ASSERT_TRUE(QDir().mkpath(earlierPlace));
+    ASSERT_TRUE(
+        SyncTemporaryRecordFile::create(earlierPlace, "PAIR-1", "/Documents", { ".velmora-AbCd1234" }));
+
+    EXPECT_EQ(firstScan("/Documents", { "/Documents/.velmora-AbCd1234", "/Documents/.velmora-Us3rF1le" }),
+        QStringList { "/Documents/.velmora-AbCd1234" });
+    EXPECT_EQ(QDir(earlierPlace).entryList({ "*.names" }, QDir::Files), QStringList());
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 
