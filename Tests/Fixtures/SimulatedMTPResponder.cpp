@@ -182,6 +182,12 @@ void SimulatedMTPResponder::removeObject(std::uint32_t handle)
         removeTree(handle);
 }
 
+void SimulatedMTPResponder::renameObject(std::uint32_t handle, const std::string& name)
+{
+    std::lock_guard lock(m_mutex);
+    m_objects.at(handle).name = name;
+}
+
 void SimulatedMTPResponder::setBatteryLevel(std::optional<std::uint8_t> level)
 {
     std::lock_guard lock(m_mutex);

@@ -133,6 +133,8 @@ public:
     void changeFile(std::uint32_t handle, std::vector<std::uint8_t> content,
         std::optional<std::chrono::system_clock::time_point> dateModified);
     void removeObject(std::uint32_t handle);
+    // The same for a new name the user gives an object in its folder.
+    void renameObject(std::uint32_t handle, const std::string& name);
     // Whether the storage finds a name in any letter case (by default it does).
     void setIgnoresCase(bool ignores);
     // No level means the phone does not offer the battery property.

@@ -203,7 +203,12 @@ void SyncRun::runPhases()
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
         m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform,
         m_setup.temporaries.get(), m_setup.placingSteps });
-    const SyncFileMap newBaseEntries = transfers.run(plan);
+    SyncFileMap newBaseEntries = transfers.run(plan);
+    // What the run left out for a clash stays as the last run that synced it recorded it, so that
+    // resolving the clash moves only what changed (and a phone over MTP, which cannot keep dates, gets
+    // no unchanged file anew).
+    SyncFileFolderClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_fileFolderClashList);
+    SyncCaseClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_caseClashList);
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
@@ -233,6 +238,10 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
     prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
+    // On a phone's storage, which ignores letter case, a name changed in case on both sides is the file
+    // its entry recorded.
+    if (m_setup.device.platform == DevicePlatform::android)
+        SyncCaseClashes::followCaseOnlyRenames(prepared.baseEntries, prepared.localScan, prepared.deviceScan);
 
     QList<DeletionCandidate> candidates
         = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
@@ -279,6 +288,7 @@ SyncPlan SyncRun::planTransfers(
         = SyncFileFolderClashes::find(plan, prepared.localFolders, prepared.deviceFolders);
         !clashes.isEmpty()) {
         m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
+        m_fileFolderClashList = clashes;
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
         SyncFileFolderClashes::leaveOut(plan, clashes);
@@ -290,6 +300,7 @@ SyncPlan SyncRun::planTransfers(
                 { prepared.deviceScan, prepared.deviceFolders });
             !clashes.isEmpty()) {
             m_caseClashes = SyncCaseClashes::describe(clashes);
+            m_caseClashList = clashes;
             qCWarning(
                 DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_caseClashes));
             SyncCaseClashes::leaveOut(plan, clashes);
