@@ -26,6 +26,8 @@ public:
         // A line that is no row (too few fields): the rest of a name or link target that holds a LF,
         // whose row before it shows only the part before the LF.
         bool hasStrayLines = false;
+        // The first such line, as ls printed it.
+        QString strayLine;
     };
 
     // One record per listed entry, in the order of the lines; "." and ".." are left out. Symbolic

@@ -17,6 +17,7 @@
 #include "Services/Sync/SyncManifestMerge.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPlanner.h"
+#include "Services/Sync/SyncRefusedNames.h"
 #include "Services/Sync/SyncReservation.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
@@ -130,7 +131,8 @@ void SyncRun::run(std::function<void()> done)
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
     // Nor may one that left a path for the user to sort out.
-    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes };
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes,
+        m_refusedNames };
     problems.removeAll(QString());
     const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
@@ -306,6 +308,10 @@ SyncPlan SyncRun::planTransfers(
             SyncCaseClashes::leaveOut(plan, clashes);
         }
     }
+    // Files the device cannot take over this connection go no further; the rest syncs.
+    m_refusedNames = SyncRefusedNames::leaveOut(plan, backend);
+    if (!m_refusedNames.isEmpty())
+        qCWarning(DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_refusedNames));
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {

@@ -96,6 +96,7 @@ private:
     qint64 m_unconfirmedMoves = 0;
     QString m_fileFolderClashes; // their description; empty when there were none
     QString m_caseClashes; // the same, of names that differ in letter case only on an Android phone
+    QString m_refusedNames; // the same, of files the device cannot take over this connection
     // The clashes themselves, whose paths keep their base entries.
     QList<SyncFileFolderClashes::Clash> m_fileFolderClashList;
     QList<SyncCaseClashes::Clash> m_caseClashList;

@@ -592,6 +592,7 @@ public:
         m_real->useTemporaryRecord(std::move(record));
     }
     bool takesContentSamples() override { return m_real->takesContentSamples(); }
+    QString refusedName(const QString& relativePath) override { return m_real->refusedName(relativePath); }
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override
     {
