@@ -349,7 +349,7 @@ std::string SimulatedMTPResponder::plugInAgain()
 
 namespace {
 
-// Plain little-endian-free fields: the file is read back only on this machine.
+// Fields as the machine holds them: the file is read back on this machine only.
 class StorageWriter {
 public:
     explicit StorageWriter(std::ofstream& out)
