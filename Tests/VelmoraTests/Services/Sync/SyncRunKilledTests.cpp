@@ -285,12 +285,18 @@ TEST_P(SyncRunKilledTest, AReservedNameWhoseRecordNoLongerMatchesNeverWinsOverTh
         const char* name;
         std::function<void()> meanwhile;
         bool writtenByTheUser = false;
+        // The pair synced the file before, then the user deleted it on the computer and kept it on the
+        // phone (refusing the deletion): the empty file is a change of the user's by the base entry.
+        bool syncedBefore = false;
+    };
+    const auto forgetTheRecord = [this] {
+        ASSERT_TRUE(QDir(SyncTemporaryRecord::folderIn(stateFolder())).removeRecursively());
     };
     const QString settled = localFolder();
     const QString moved = m_local.filePath("Moved");
     const std::vector<Case> cases {
-        { "the record is gone",
-            [this] { ASSERT_TRUE(QDir(SyncTemporaryRecord::folderIn(stateFolder())).removeRecursively()); } },
+        { "the record is gone", forgetTheRecord },
+        { "the record of a file synced before is gone", forgetTheRecord, false, true },
         { "new inode numbers after a remount",
             [this] {
                 const QByteArray path = QFile::encodeName(localPath(clip));
@@ -327,6 +333,10 @@ TEST_P(SyncRunKilledTest, AReservedNameWhoseRecordNoLongerMatchesNeverWinsOverTh
         if (m_side->read(SyncManifest::fileName))
             m_side->remove(SyncManifest::fileName);
         m_side->write(clip, whole, past());
+        if (row.syncedBefore) {
+            sync();
+            ASSERT_TRUE(QFile::remove(localPath(clip)));
+        }
         ASSERT_TRUE(runKilled(
             [](const std::function<void()>& gate) { return withoutNoReplace("replace", gate); }, {}))
             << "the run was not killed there";
