@@ -14,6 +14,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QIcon>
 #include <QPalette>
 #include <QPixmap>
@@ -21,7 +22,6 @@
 #include <QStandardPaths>
 #include <QStyle>
 #include <QStyleFactory>
-#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThreadPool>

@@ -1,13 +1,14 @@
 // What the record of temporaries costs a sync run: the first run of a pair of 5,000 small files (every
 // file uploaded, or every file downloaded), and the run after it in which nothing changed, each made with
 // the record and without it (as before the record existed: the backend is never handed one), in turns
-// within one iteration, so that both see the same load on the machine. Reports each one's median time in seconds and their ratio (with / without),
-// and the same of the fastest runs. A third benchmark times the record's own work for such a run.
+// within one iteration, so that both see the same load on the machine. Reports each one's median time in
+// seconds and their ratio (with / without), and the same of the fastest runs. A third benchmark times the
+// record's own work for such a run.
 //
 // The pair runs over the simulated iPhone, whose container is served from a temporary folder over a
 // local socket. The settings, the private and state folders (the record is kept in the latter) and the
-// pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs is refused,
-// since there a write to the disk costs nothing.
+// pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs
+// is refused, since there a write to the disk costs nothing.
 
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Sync/SyncManager.h"

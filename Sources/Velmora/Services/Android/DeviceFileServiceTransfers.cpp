@@ -451,7 +451,8 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
     }
 }
 
-std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRecords(const QString& udid) const
+std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRecords(
+    const QString& udid) const
 {
     std::vector<std::unique_ptr<MTPReplaceRecord>> records;
     for (const std::optional<QString>& folder : { m_replaceRecordFolder, m_earlierReplaceRecordFolder }) {

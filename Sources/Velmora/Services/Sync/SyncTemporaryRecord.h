@@ -53,8 +53,8 @@ public:
     // usual one); stateRoot: the per-user folder that a restart keeps (empty for the usual one);
     // settingsFile, format: the settings store, read for what earlier versions recorded; pairKey: the
     // pair's id.
-    SyncTemporaryRecord(QString privateRoot, QString stateRoot, QString settingsFile, QSettings::Format format,
-        QString pairKey);
+    SyncTemporaryRecord(QString privateRoot, QString stateRoot, QString settingsFile,
+        QSettings::Format format, QString pairKey);
     // Ends the record unless end() did.
     ~SyncTemporaryRecord();
 

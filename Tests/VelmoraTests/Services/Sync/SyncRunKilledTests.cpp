@@ -289,9 +289,8 @@ TEST_P(SyncRunKilledTest, AReservedNameWhoseRecordNoLongerMatchesNeverWinsOverTh
         // phone (refusing the deletion): the empty file is a change of the user's by the base entry.
         bool syncedBefore = false;
     };
-    const auto forgetTheRecord = [this] {
-        ASSERT_TRUE(QDir(SyncTemporaryRecord::folderIn(stateFolder())).removeRecursively());
-    };
+    const auto forgetTheRecord
+        = [this] { ASSERT_TRUE(QDir(SyncTemporaryRecord::folderIn(stateFolder())).removeRecursively()); };
     const QString settled = localFolder();
     const QString moved = m_local.filePath("Moved");
     const std::vector<Case> cases {

@@ -28,9 +28,8 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> record() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(
-            m_private.filePath("private"), m_private.filePath("state"), settings->fileName(), settings->format(),
-            "PAIR-1");
+        return std::make_unique<SyncTemporaryRecord>(m_private.filePath("private"),
+            m_private.filePath("state"), settings->fileName(), settings->format(), "PAIR-1");
     }
 
     QString local(const QString& name) const { return m_pairFolder.filePath(name); }

@@ -17,9 +17,8 @@ class SyncTemporaryRecordWritesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_record = std::make_unique<SyncTemporaryRecord>(
-            m_private.filePath("private"), m_private.filePath("state"), m_settings.filePath(),
-            QSettings::IniFormat, "PAIR-1");
+        m_record = std::make_unique<SyncTemporaryRecord>(m_private.filePath("private"),
+            m_private.filePath("state"), m_settings.filePath(), QSettings::IniFormat, "PAIR-1");
         m_record->removeLeftBehind("/sdcard/Pair", {}, [](const QString&) {});
     }
 
