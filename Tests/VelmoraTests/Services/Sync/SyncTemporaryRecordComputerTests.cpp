@@ -140,4 +140,31 @@ TEST_F(SyncTemporaryRecordComputerTest, OnlyTheHiddenCopiesThatAnEndedRunRecorde
     EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
 }
 
+// A private copy lives under the system's temporary directory, which a restart empties; its record, in
+// the state folder, outlives it: the next run removes the hidden link beside the user's file that the
+// record names, finds the copy gone, and drops the record.
+TEST_F(SyncTemporaryRecordComputerTest, ARecordOutlivesARestartThatTookItsPrivateCopy)
+{
+    QString linkName;
+    {
+        const std::unique_ptr<SyncTemporaryRecord> killed = record();
+        linkName = killed->newName();
+        const QString copyFolder = killed->privateCopyFolder();
+        ASSERT_TRUE(QDir().mkpath(copyFolder));
+        write(QDir(copyFolder).filePath(killed->newName()), "a private copy");
+    }
+    write(local(linkName), "a link beside the source");
+    ASSERT_TRUE(QDir(m_private.filePath("private")).removeRecursively()); // the restart
+
+    const std::unique_ptr<SyncTemporaryRecord> next = record();
+    next->takeEarlierRecords();
+    next->removeLeftBehindOnComputer({ local(linkName) });
+    next->removeLeftBehind("/Documents", {}, [](const QString&) {});
+    next->end();
+
+    EXPECT_EQ(read(local(linkName)), std::nullopt);
+    EXPECT_EQ(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("state"))).entryList({ "*.names" }, QDir::Files),
+        QStringList());
+}
+
 } // namespace
