@@ -5,6 +5,7 @@
 #include <OstraMTP/MTPPacketCodec.h>
 #include <OstraMTP/MTPTransportError.h>
 #include <algorithm>
+#include <fstream>
 #include <sstream>
 
 namespace {
@@ -369,6 +370,158 @@ std::string SimulatedMTPResponder::plugInAgain()
     }
     m_unplugged = false;
     return attachment();
+}
+
+namespace {
+
+// Fields as the machine holds them: the file is read back on this machine only.
+class StorageWriter {
+public:
+    explicit StorageWriter(std::ofstream& out)
+        : m_out(out)
+    {
+    }
+    template <typename T> void number(T value)
+    {
+        m_out.write(reinterpret_cast<const char*>(&value), sizeof value);
+    }
+    void text(const std::string& value)
+    {
+        number<std::uint64_t>(value.size());
+        m_out.write(value.data(), std::streamsize(value.size()));
+    }
+    void bytes(const std::vector<std::uint8_t>& value)
+    {
+        number<std::uint64_t>(value.size());
+        m_out.write(reinterpret_cast<const char*>(value.data()), std::streamsize(value.size()));
+    }
+    void date(const std::optional<std::chrono::system_clock::time_point>& value)
+    {
+        number<std::uint8_t>(value ? 1 : 0);
+        number<std::int64_t>(value
+                ? std::chrono::duration_cast<std::chrono::nanoseconds>(value->time_since_epoch()).count()
+                : 0);
+    }
+
+private:
+    std::ofstream& m_out;
+};
+
+class StorageReader {
+public:
+    explicit StorageReader(std::ifstream& in)
+        : m_in(in)
+    {
+    }
+    template <typename T> T number()
+    {
+        T value {};
+        m_in.read(reinterpret_cast<char*>(&value), sizeof value);
+        return value;
+    }
+    std::string text()
+    {
+        std::string value(number<std::uint64_t>(), '\0');
+        m_in.read(value.data(), std::streamsize(value.size()));
+        return value;
+    }
+    std::vector<std::uint8_t> bytes()
+    {
+        std::vector<std::uint8_t> value(number<std::uint64_t>());
+        m_in.read(reinterpret_cast<char*>(value.data()), std::streamsize(value.size()));
+        return value;
+    }
+    std::optional<std::chrono::system_clock::time_point> date()
+    {
+        const bool present = number<std::uint8_t>() != 0;
+        const auto nanoseconds = number<std::int64_t>();
+        if (!present)
+            return std::nullopt;
+        return std::chrono::system_clock::time_point(
+            std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                std::chrono::nanoseconds(nanoseconds)));
+    }
+    bool good() const { return bool(m_in); }
+
+private:
+    std::ifstream& m_in;
+};
+
+} // namespace
+
+bool SimulatedMTPResponder::saveStorage(const std::string& path) const
+{
+    std::lock_guard lock(m_mutex);
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    StorageWriter writer(out);
+    writer.number<std::uint64_t>(m_storages.size());
+    for (const Storage& storage : m_storages) {
+        writer.number(storage.id);
+        writer.number(storage.storageType);
+        writer.number(storage.maxCapacity);
+        writer.number(storage.freeSpaceInBytes);
+        writer.text(storage.description);
+        writer.text(storage.volumeIdentifier);
+    }
+    writer.number<std::uint64_t>(m_objects.size());
+    for (const auto& [handle, object] : m_objects) {
+        writer.number(object.handle);
+        writer.number(object.storageID);
+        writer.number(object.parent);
+        writer.text(object.name);
+        writer.number(static_cast<std::uint16_t>(object.format));
+        writer.bytes(object.content);
+        writer.date(object.dateCreated);
+        writer.date(object.dateModified);
+        writer.number<std::uint8_t>(object.sameFileAs ? 1 : 0);
+        writer.number<std::uint32_t>(object.sameFileAs.value_or(0));
+    }
+    writer.number(m_nextHandle);
+    out.flush();
+    return bool(out);
+}
+
+bool SimulatedMTPResponder::loadStorage(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    if (!in)
+        return false;
+    StorageReader reader(in);
+    std::vector<Storage> storages(reader.number<std::uint64_t>());
+    for (Storage& storage : storages) {
+        storage.id = reader.number<std::uint32_t>();
+        storage.storageType = reader.number<std::uint16_t>();
+        storage.maxCapacity = reader.number<std::uint64_t>();
+        storage.freeSpaceInBytes = reader.number<std::uint64_t>();
+        storage.description = reader.text();
+        storage.volumeIdentifier = reader.text();
+    }
+    std::map<std::uint32_t, Object> objects;
+    const auto count = reader.number<std::uint64_t>();
+    for (std::uint64_t index = 0; index < count && reader.good(); ++index) {
+        Object object;
+        object.handle = reader.number<std::uint32_t>();
+        object.storageID = reader.number<std::uint32_t>();
+        object.parent = reader.number<std::uint32_t>();
+        object.name = reader.text();
+        object.format = static_cast<MTPObjectFormat>(reader.number<std::uint16_t>());
+        object.content = reader.bytes();
+        object.dateCreated = reader.date();
+        object.dateModified = reader.date();
+        const bool sameFile = reader.number<std::uint8_t>() != 0;
+        const auto other = reader.number<std::uint32_t>();
+        if (sameFile)
+            object.sameFileAs = other;
+        objects.emplace(object.handle, std::move(object));
+    }
+    const auto nextHandle = reader.number<std::uint32_t>();
+    if (!reader.good())
+        return false;
+    std::lock_guard lock(m_mutex);
+    m_storages = std::move(storages);
+    m_objects = std::move(objects);
+    m_nextHandle = nextHandle;
+    return true;
 }
 
 std::string SimulatedMTPResponder::attachment() const

@@ -198,6 +198,14 @@ public:
     // The attachment the transports made from now on report.
     std::string attachment() const;
 
+    // What the storages hold (the storages, their objects and the next handle to give) written to a file,
+    // and read back in place of what they hold: a phone that a process worked on before it was killed
+    // (KilledProcess, whose child has a copy of the phone of its own) is then found by the test's process
+    // as that process left it. The session, holds and faults stay as they are. False when the file cannot
+    // be written or read.
+    bool saveStorage(const std::string& path) const;
+    bool loadStorage(const std::string& path);
+
     // Where a held command waits: before the phone acts on it, or once its answer is on the way (the
     // client reads it only after the release).
     enum class HoldPoint { beforeAnswer, afterAnswer };

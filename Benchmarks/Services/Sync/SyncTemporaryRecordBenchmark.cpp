@@ -1,13 +1,14 @@
-// What the record of temporaries costs a sync run: the first run of a pair of 5,000 small files, and
-// the run after it in which nothing changed, each made with the record and without it (as before the
-// record existed: the backend is never handed one), in turns within one iteration, so that both see the
-// same load on the machine. Reports each one's median time in seconds and their ratio (with / without),
-// and the same of the fastest runs. A third benchmark times the record's own work for such a run.
+// What the record of temporaries costs a sync run: the first run of a pair of 5,000 small files (every
+// file uploaded, or every file downloaded), and the run after it in which nothing changed, each made with
+// the record and without it (as before the record existed: the backend is never handed one), in turns
+// within one iteration, so that both see the same load on the machine. Reports each one's median time in
+// seconds and their ratio (with / without), and the same of the fastest runs. A third benchmark times the
+// record's own work for such a run.
 //
 // The pair runs over the simulated iPhone, whose container is served from a temporary folder over a
-// local socket. The settings, the private folder (where the record is kept) and the pair's computer
-// folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs is refused,
-// since there a write to the disk costs nothing.
+// local socket. The settings, the private and state folders (the record is kept in the latter) and the
+// pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs
+// is refused, since there a write to the disk costs nothing.
 
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Sync/SyncManager.h"
@@ -58,7 +59,7 @@ bool isOnTmpfs(const QString& path)
 class PairSetting {
 public:
     PairSetting(SimulatedAppDevice& device, const QString& remoteFolder, const QString& disk,
-        const QString& localFolder, bool withRecord)
+        const QString& localFolder, bool withRecord, SyncMode mode = SyncMode::toiPhone)
         : m_disk(disk + QStringLiteral("/velmora-benchmark-XXXXXX"))
         , m_device(device)
         , m_remoteFolder(remoteFolder)
@@ -72,7 +73,8 @@ public:
                     return std::make_shared<iOSSyncBackend>(m_device.connect(), m_disk.filePath("private"));
                 return std::make_shared<UnrecordedBackend>(m_device.connect(), m_disk.filePath("private"));
             },
-            m_disk.filePath("private"), QStringLiteral("Bench") });
+            m_disk.filePath("private"), QStringLiteral("Bench"), SyncDownloadTarget::systemSteps(),
+            m_disk.filePath("state") });
         SyncPair pair;
         pair.id = QUuid::createUuid();
         pair.deviceUDID = SimulatedAppDevice::udid;
@@ -81,7 +83,7 @@ public:
         pair.appName = QStringLiteral("Notes");
         pair.remoteFolderPath = remoteFolder;
         pair.localFolderPath = localFolder;
-        pair.syncMode = SyncMode::toiPhone;
+        pair.syncMode = mode;
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
         m_manager->macHostID();
@@ -89,12 +91,15 @@ public:
     ~PairSetting()
     {
         m_manager.reset();
-        QDir(m_device.container->localPath(m_remoteFolder)).removeRecursively();
+        if (m_removesDeviceFolder)
+            QDir(m_device.container->localPath(m_remoteFolder)).removeRecursively();
     }
     PairSetting(const PairSetting&) = delete;
     PairSetting& operator=(const PairSetting&) = delete;
 
     bool isValid() const { return m_disk.isValid(); }
+    // The device folder stays when the pair goes (it is shared by the pairs of several runs).
+    void keepDeviceFolder() { m_removesDeviceFolder = false; }
 
     // Seconds the run took; negative when it did not complete.
     double run()
@@ -118,6 +123,7 @@ private:
     const QString m_remoteFolder;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<SyncManager> m_manager;
+    bool m_removesDeviceFolder = true;
 };
 
 // A computer folder of fileCount small files in 50 folders, on the disk.
@@ -210,6 +216,46 @@ void firstRunOfAPair(benchmark::State& state)
 }
 BENCHMARK(firstRunOfAPair)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
 
+// The first run of a new pair whose device folder holds 5,000 small files: every file is downloaded into
+// an empty computer folder.
+void firstRunOfAPairDownloading(benchmark::State& state)
+{
+    if (!usableDisk(state))
+        return;
+    SimulatedAppDevice device;
+    const QString remoteFolder = QStringLiteral("/Documents/Phone");
+    device.container->makeFolder(remoteFolder);
+    for (int index = 0; index < fileCount; ++index) {
+        const QString folder = remoteFolder + QStringLiteral("/Folder%1").arg(index % 50);
+        if (index < 50)
+            device.container->makeFolder(folder);
+        device.container->writeFile(
+            folder + QStringLiteral("/note%1.txt").arg(index), QByteArray::number(index) + " small");
+    }
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        double total = 0;
+        for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
+            const QTemporaryDir local(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
+            PairSetting pair(
+                device, remoteFolder, diskFolder(), local.filePath("Pair"), withRecord, SyncMode::toMac);
+            pair.keepDeviceFolder();
+            const double seconds = pair.run();
+            // The next pair's run is a first run again.
+            QFile::remove(device.container->localPath(remoteFolder + QStringLiteral("/.velmora.sync")));
+            if (!local.isValid() || !pair.isValid() || seconds < 0) {
+                state.SkipWithError("the run did not complete");
+                return;
+            }
+            (withRecord ? with : without).push_back(seconds);
+            total += seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    report(state, with, without);
+}
+BENCHMARK(firstRunOfAPairDownloading)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
+
 // The run after the first one, in which nothing changed: scans, manifests and no copy.
 void runWithNoChange(benchmark::State& state)
 {
@@ -256,8 +302,8 @@ void recordOfAFirstRun(benchmark::State& state)
     const QTemporaryDir disk(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
     int writes = 0;
     for (auto _ : state) {
-        SyncTemporaryRecord record(disk.filePath("private"), disk.filePath("settings.ini"),
-            QSettings::IniFormat, QStringLiteral("PAIR"));
+        SyncTemporaryRecord record(disk.filePath("private"), disk.filePath("state"),
+            disk.filePath("settings.ini"), QSettings::IniFormat, QStringLiteral("PAIR"));
         record.removeLeftBehind(QStringLiteral("/Documents"), {}, [](const QString&) {});
         for (int index = 0; index < fileCount; ++index) {
             const QString path = QStringLiteral("/Documents/Folder%1/").arg(index % 50) + record.newName();

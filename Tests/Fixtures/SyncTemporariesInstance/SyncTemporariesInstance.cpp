@@ -2,7 +2,8 @@
 // after its first scan (which met nothing) it draws names for its uploads, then waits and ends the way
 // a killed application does, with std::_Exit and no destructor run.
 //
-//   sync-temporaries-instance <private folder> <settings file> <pair key> <device folder> <count>
+//   sync-temporaries-instance <private folder> <state folder> <settings file> <pair key> <device folder>
+//       <count>
 //
 // Prints each name it was given on a line of its own, then "ready"; ends when its standard input gives a
 // line or closes.
@@ -16,15 +17,15 @@
 
 int main(int argc, char** argv)
 {
-    if (argc != 6) {
-        std::cerr << "usage: sync-temporaries-instance <private folder> <settings file> <pair key> "
-                     "<device folder> <count>\n";
+    if (argc != 7) {
+        std::cerr << "usage: sync-temporaries-instance <private folder> <state folder> <settings file> "
+                     "<pair key> <device folder> <count>\n";
         return 2;
     }
     auto* record = new SyncTemporaryRecord(QString::fromLocal8Bit(argv[1]), QString::fromLocal8Bit(argv[2]),
-        QSettings::IniFormat, QString::fromLocal8Bit(argv[3]));
-    record->removeLeftBehind(QString::fromLocal8Bit(argv[4]), {}, [](const QString&) {});
-    const int count = std::atoi(argv[5]);
+        QString::fromLocal8Bit(argv[3]), QSettings::IniFormat, QString::fromLocal8Bit(argv[4]));
+    record->removeLeftBehind(QString::fromLocal8Bit(argv[5]), {}, [](const QString&) {});
+    const int count = std::atoi(argv[6]);
     for (int index = 0; index < count; ++index)
         std::cout << record->newName().toStdString() << '\n';
     std::cout << "ready" << std::endl;

@@ -74,4 +74,49 @@ TEST(PrivateFolder, RefusesWhatCannotBeTrusted)
     }
 }
 
+// The user's state folder: where XDG_STATE_HOME points when it is an absolute path, else ~/.local/state.
+TEST(PrivateFolder, PerUserStateRootIsInTheUsersStateFolder)
+{
+    const QByteArray previous = qgetenv("XDG_STATE_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    const struct {
+        const char* value; // nullptr: not set
+        QString root;
+    } cases[] = {
+        { "/srv/state/", "/srv/state/velmora" },
+        { "relative/state", QDir::homePath() + "/.local/state/velmora" },
+        { "", QDir::homePath() + "/.local/state/velmora" },
+        { nullptr, QDir::homePath() + "/.local/state/velmora" },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.value ? row.value : "(not set)");
+        if (row.value)
+            qputenv("XDG_STATE_HOME", row.value);
+        else
+            qunsetenv("XDG_STATE_HOME");
+        EXPECT_EQ(PrivateFolder::perUserStateRoot(), row.root);
+    }
+    if (wasSet)
+        qputenv("XDG_STATE_HOME", previous);
+    else
+        qunsetenv("XDG_STATE_HOME");
+}
+
+TEST(PrivateFolder, MakesTheFoldersAboveAStateFolderPrivateToo)
+{
+    QTemporaryDir root;
+    ASSERT_TRUE(root.isValid());
+    const QString state = root.filePath("home/.local/state/velmora");
+    PrivateFolder::ensureWithParents(state);
+    for (const QString& folder :
+        { root.filePath("home"), root.filePath("home/.local"), root.filePath("home/.local/state"), state })
+        EXPECT_EQ(modeOf(folder), 0700u) << folder.toStdString();
+
+    // A link in the state folder's place is refused as ever.
+    const QString planted = root.filePath("elsewhere/velmora");
+    ASSERT_TRUE(QDir().mkpath(root.filePath("elsewhere")));
+    ASSERT_TRUE(QFile::link(root.path(), planted));
+    EXPECT_THROW(PrivateFolder::ensureWithParents(planted), VelmoraError);
+}
+
 } // namespace

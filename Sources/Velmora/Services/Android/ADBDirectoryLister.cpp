@@ -43,6 +43,7 @@ ADBDirectoryLister::Listing ADBDirectoryLister::listFolder(const QString& adbPat
     // A name holding a LF cannot be read back from the listing: what the folder holds is not known.
     listing.complete = result.succeeded() && !result.standardOutput.isEmpty()
         && result.standardOutput.isValidUtf8() && !parsed.hasStrayLines;
+    listing.unreadLine = parsed.strayLine;
     return listing;
 }
 

@@ -23,6 +23,8 @@ public:
         // The tool ran to its end with exit status 0 and printed text whose every line could be read:
         // an empty list then stands for an empty folder, not for a listing that failed.
         bool complete = false;
+        // The first line that could not be read as an entry, as ls printed it; empty when there was none.
+        QString unreadLine;
     };
 
     // The listing of path ("/" and "" stand for "/sdcard"). Entries come from whatever the tool printed,

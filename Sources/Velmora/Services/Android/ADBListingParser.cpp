@@ -261,6 +261,8 @@ ADBListingParser::Listing ADBListingParser::parseLsListing(
             fields.append(field);
         const qsizetype count = fields.size();
         if (count < 6 || !isModeField(fields[0])) {
+            if (!listing.hasStrayLines)
+                listing.strayLine = rawLine.toString();
             listing.hasStrayLines = true;
             return;
         }

@@ -29,6 +29,8 @@ public:
         // error that ls printed among its rows ("ls: <path>: No such file or directory" for an entry
         // that went while it listed), which older phones mix into the output.
         bool hasStrayLines = false;
+        // The first such line, as ls printed it.
+        QString strayLine;
     };
 
     // One record per listed entry, in the order of the lines; "." and ".." are left out. Symbolic

@@ -183,12 +183,16 @@ StorageVolume volumeFrom(const MTPStorageInfo& storage)
 
 DeviceFileService& DeviceFileService::shared()
 {
-    static DeviceFileService instance(Dependencies {
-        usbMTPTransportFactory(),
-        ADBToolLocator(),
-        ConflictingAppChecker(),
-        PrivateFolder::perUserTemporaryRoot(),
-    });
+    static DeviceFileService instance([] {
+        Dependencies dependencies {
+            usbMTPTransportFactory(),
+            ADBToolLocator(),
+            ConflictingAppChecker(),
+            PrivateFolder::perUserTemporaryRoot(),
+        };
+        dependencies.stateRoot = PrivateFolder::perUserStateRoot();
+        return dependencies;
+    }());
     return instance;
 }
 
@@ -199,10 +203,10 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     , m_clock(std::move(dependencies.clock))
     , m_stagingWait(dependencies.stagingWait)
 {
+    std::optional<QString> inPrivateRoot;
     try {
         PrivateFolder::ensure(dependencies.privateRoot);
-        m_replaceRecordFolder
-            = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
+        inPrivateRoot = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
         const QString staging
             = dependencies.privateRoot + QLatin1Char('/') + QLatin1String(stagingFolderName);
         PrivateFolder::ensure(staging);
@@ -210,6 +214,20 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     } catch (const VelmoraError& error) {
         qCWarning(DiagnosticsLogger::shared().mtp, "No staging folder: %s", error.what());
     }
+    if (!dependencies.stateRoot.isEmpty()) {
+        try {
+            PrivateFolder::ensureWithParents(dependencies.stateRoot);
+            m_replaceRecordFolder
+                = dependencies.stateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
+        } catch (const VelmoraError& error) {
+            qCWarning(DiagnosticsLogger::shared().mtp, "Replaces are recorded in the private folder: %s",
+                error.what());
+        }
+    }
+    if (m_replaceRecordFolder)
+        m_earlierReplaceRecordFolder = inPrivateRoot;
+    else
+        m_replaceRecordFolder = inPrivateRoot;
 }
 
 // ---- Devices and routing ----

@@ -36,6 +36,7 @@
 #include <vector>
 
 class MTPClient;
+class MTPReplaceRecord;
 
 // Every file operation on an Android phone. Each call chooses its way anew: the adb tool when the phone
 // is in Turbo Mode and the tool is found, otherwise (or when the tool's attempt does not succeed) MTP over
@@ -63,6 +64,9 @@ public:
         ADBTransferProcess::Clock clock = [] { return std::chrono::steady_clock::now(); };
         // How long stageItemForDrag() waits for its copy before it answers with an item still copying.
         std::chrono::milliseconds stagingWait { 2000 };
+        // The per-user folder that a restart keeps, in which replaces over MTP are recorded until they
+        // end; empty: they are recorded in the private folder, which a restart may empty.
+        QString stateRoot;
     };
 
     // The name of the folder for files staged for dragging and previewing.
@@ -88,8 +92,9 @@ public:
     // holds the file's name (EISDIR).
     static constexpr int folderInTheWayStatus = 21;
 
-    // The process-wide service: USB transports, the tool at its install locations, and the staging folder
-    // under the per-user folder in the system's temporary directory. Made once, on first use.
+    // The process-wide service: USB transports, the tool at its install locations, the staging folder
+    // under the per-user folder in the system's temporary directory, and the records of replaces in the
+    // user's state folder. Made once, on first use.
     static DeviceFileService& shared();
 
     explicit DeviceFileService(Dependencies dependencies);
@@ -438,6 +443,9 @@ private:
     // looked for again on the next attachment only, and goes once its copies have not been found for
     // MTPReplaceRecord::expiry.
     void settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const;
+    // The records of the phone's replaces that no running replace holds, each locked and read: in the
+    // record folder, and in the one where earlier versions kept them.
+    std::vector<std::unique_ptr<MTPReplaceRecord>> idleReplaceRecords(const QString& udid) const;
     // Deletes the object (found by its name in `folder` when its handle is 0); a failure is logged only.
     static void deleteQuietly(
         MTPFolderReader& reader, quint32 storageID, quint32 folder, quint32 handle, const std::string& name);
@@ -463,8 +471,11 @@ private:
     mutable std::mutex m_missedReplacesMutex;
     mutable QHash<QString, QString> m_missedReplaces;
     std::optional<QString> m_stagingDirectory;
-    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a private root.
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a state or
+    // private root.
     std::optional<QString> m_replaceRecordFolder;
+    // Where earlier versions recorded them, in the private folder: records a restart spared are settled.
+    std::optional<QString> m_earlierReplaceRecordFolder;
     ADBTransferProcess::Clock m_clock;
     std::chrono::milliseconds m_stagingWait;
     // Mutable: the details of a phone (a const operation) take their turn too. Before the staging

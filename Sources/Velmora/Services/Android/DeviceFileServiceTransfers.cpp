@@ -443,10 +443,7 @@ void DeviceFileService::replaceOverMTP(MTPFolderReader& reader, const DeviceInfo
 
 void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInfo& device) const
 {
-    if (!m_replaceRecordFolder)
-        return;
-    const std::vector<std::unique_ptr<MTPReplaceRecord>> records
-        = MTPReplaceRecord::takeIdle(*m_replaceRecordFolder, device.udid);
+    const std::vector<std::unique_ptr<MTPReplaceRecord>> records = idleReplaceRecords(device.udid);
     if (records.empty())
         return;
     const QString attachment = QString::fromStdString(client.transport()->attachment());
@@ -505,6 +502,19 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
                 qUtf8Printable(recorded.name), error.what());
         }
     }
+}
+
+std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRecords(
+    const QString& udid) const
+{
+    std::vector<std::unique_ptr<MTPReplaceRecord>> records;
+    for (const std::optional<QString>& folder : { m_replaceRecordFolder, m_earlierReplaceRecordFolder }) {
+        if (!folder)
+            continue;
+        for (std::unique_ptr<MTPReplaceRecord>& record : MTPReplaceRecord::takeIdle(*folder, udid))
+            records.push_back(std::move(record));
+    }
+    return records;
 }
 
 void DeviceFileService::deleteQuietly(

@@ -67,9 +67,7 @@ public:
         }
         const QString root = privateRoot.isEmpty() ? PrivateFolder::perUserTemporaryRoot() : privateRoot;
         try {
-            PrivateFolder::ensure(root);
-            if (!copyFolder.isEmpty())
-                PrivateFolder::ensure(copyFolder);
+            PrivateFolder::ensureBelow(root, copyFolder.isEmpty() ? root : copyFolder);
         } catch (const VelmoraError&) {
             return;
         }

@@ -53,8 +53,14 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
         ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(
             *adbPath, path, ADBCommandRunner::defaultTimeLimit, std::nullopt);
         // ls lists what it can read and ends with 1 for the rest: entries would be missing unseen.
-        if (!listing.complete && !listing.items.isEmpty())
+        if (!listing.complete && !listing.items.isEmpty()) {
+            // A name holding a line feed spans two lines: the one that is no entry tells the user which.
+            if (!listing.unreadLine.isEmpty())
+                throw VelmoraError::fileIOError(
+                    QStringLiteral("Could not read the whole folder %1: cannot read the line \"%2\"")
+                        .arg(path, listing.unreadLine));
             throw VelmoraError::fileIOError(QStringLiteral("Could not read the whole folder %1").arg(path));
+        }
         if (!listing.items.isEmpty()) {
             listing.items.removeIf([&](const FileItem& item) {
                 if (listing.linkPaths.contains(item.path)) {
@@ -101,6 +107,13 @@ bool AndroidSyncBackend::areFilesMatching(
         }
         return AndroidContentSampler::sample(m_service, m_device, remotePath);
     });
+}
+
+QString AndroidSyncBackend::refusedName(const QString& relativePath)
+{
+    if (!relativePath.contains(QLatin1Char('\n')) || !toolPath())
+        return {};
+    return QStringLiteral("adb cannot list a name that holds a line break");
 }
 
 bool AndroidSyncBackend::takesContentSamples()

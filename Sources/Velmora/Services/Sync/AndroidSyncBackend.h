@@ -44,6 +44,9 @@ public:
         const QString& localPath, const QString& remotePath, qint64 localSize, qint64 remoteSize) override;
     // Only the adb tool reads a file's first bytes; MTP gives no sample.
     bool takesContentSamples() override;
+    // The tool's listing ends a name at a line feed: a file whose name holds one could never be read
+    // back, and its folder never again read whole.
+    QString refusedName(const QString& relativePath) override;
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override;
     void uploadFile(

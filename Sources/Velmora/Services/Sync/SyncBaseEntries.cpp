@@ -1,6 +1,9 @@
 #include "SyncBaseEntries.h"
 
 #include "Platform/DiagnosticsLogger.h"
+#include "Services/Sync/SyncPathIndex.h"
+
+#include <QSet>
 
 SyncFileMap SyncBaseEntries::forPair(const SyncManifest& merged, const QString& hostID, const SyncPair& pair)
 {
@@ -24,4 +27,22 @@ SyncFileMap SyncBaseEntries::recordable(const SyncFileMap& entries)
                 "The date of %s cannot be recorded; it is left out", qUtf8Printable(entry.key()));
     }
     return kept;
+}
+
+void SyncBaseEntries::carryOver(SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries,
+    const std::function<bool(const QString& relativePath)>& isLeftOut)
+{
+    std::optional<QSet<QString>> recorded; // canonical forms, made once needed
+    for (auto entry = baseEntries.cbegin(); entry != baseEntries.cend(); ++entry) {
+        if (!isLeftOut(entry.key()))
+            continue;
+        if (!recorded) {
+            recorded.emplace();
+            for (auto made = newBaseEntries.cbegin(); made != newBaseEntries.cend(); ++made)
+                recorded->insert(SyncPathIndex::canonical(made.key()));
+        }
+        if (recorded->contains(SyncPathIndex::canonical(entry.key())))
+            continue;
+        newBaseEntries.insert(entry.key(), entry.value());
+    }
 }

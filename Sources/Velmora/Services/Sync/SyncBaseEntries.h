@@ -6,6 +6,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // This computer's base entries for a pair: the files its last successful run of the pair left, as its
 // host entry in the merged manifest records them. The entry counts only when it was written for this
 // pair: the same device, device folder and computer folder. An entry of another pair (two pairs sharing
@@ -17,4 +19,9 @@ public:
     // The entries that a manifest can hold: one whose date the manifest's form cannot write (outside
     // the years 1 to 9999) is left out, and its file runs as a first sync next time.
     static SyncFileMap recordable(const SyncFileMap& entries);
+    // Carries the base entries of the paths a run left out (isLeftOut) into its new base entries, where
+    // they hold no entry of the path in any spelling: the next run then sees those paths as the last run
+    // that synced them left them, and moves only what changed since.
+    static void carryOver(SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries,
+        const std::function<bool(const QString& relativePath)>& isLeftOut);
 };

@@ -1,8 +1,10 @@
 #include "SyncCaseClashes.h"
 
 #include "Services/Android/PhoneFolderNames.h"
+#include "Services/Sync/SyncBaseEntries.h"
 #include "Services/Sync/SyncPathIndex.h"
 
+#include <QHash>
 #include <QMap>
 #include <QSet>
 
@@ -184,6 +186,52 @@ void SyncCaseClashes::leaveOut(QList<DeletionCandidate>& candidates, const QList
     const QSet<QString> keys = keysOf(clashes);
     candidates.removeIf(
         [&](const DeletionCandidate& candidate) { return isAtOrBelow(candidate.relativePath, keys); });
+}
+
+void SyncCaseClashes::keepBaseEntries(
+    SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries, const QList<Clash>& clashes)
+{
+    if (clashes.isEmpty())
+        return;
+    const QSet<QString> keys = keysOf(clashes);
+    SyncBaseEntries::carryOver(newBaseEntries, baseEntries,
+        [&](const QString& relativePath) { return isAtOrBelow(relativePath, keys); });
+}
+
+void SyncCaseClashes::followCaseOnlyRenames(
+    SyncFileMap& baseEntries, const SyncFileMap& localScan, const SyncFileMap& deviceScan)
+{
+    // A run in which nothing was renamed finds every base entry's path in a scan, and looks no further.
+    QStringList unmatched;
+    for (auto entry = baseEntries.cbegin(); entry != baseEntries.cend(); ++entry) {
+        if (!localScan.contains(entry.key()) && !deviceScan.contains(entry.key()))
+            unmatched.append(entry.key());
+    }
+    if (unmatched.isEmpty())
+        return;
+    // The paths both sides hold that no base entry names, by the phone's key; a key two of them share
+    // names none.
+    QHash<QString, QString> newOnBothSides;
+    QSet<QString> shared;
+    for (auto entry = localScan.cbegin(); entry != localScan.cend(); ++entry) {
+        if (!deviceScan.contains(entry.key()) || baseEntries.contains(entry.key()))
+            continue;
+        const QString key = phoneKey(entry.key());
+        if (newOnBothSides.contains(key))
+            shared.insert(key);
+        newOnBothSides.insert(key, entry.key());
+    }
+    if (newOnBothSides.isEmpty())
+        return;
+    QSet<QString> taken;
+    for (const QString& path : unmatched) {
+        const QString key = phoneKey(path);
+        const auto renamed = newOnBothSides.constFind(key);
+        if (renamed == newOnBothSides.cend() || shared.contains(key) || taken.contains(key))
+            continue;
+        taken.insert(key);
+        baseEntries.insert(renamed.value(), baseEntries.take(path));
+    }
 }
 
 QString SyncCaseClashes::describe(const QList<Clash>& clashes)

@@ -14,9 +14,10 @@
 // cannot tell which storage it faces. The computer may hold the two side by side, or each side one of
 // them. A copy of either would replace or write into the other on the phone, and a deletion would meet
 // whichever the phone holds. The run leaves such paths, and everything below them, as they are (no
-// copy, no move, no deletion) and names them in the pair's status; paths in sync there keep their base
-// entries. Paths are compared in their canonical forms, as the phone's storage compares names
-// (PhoneFolderNames); names that no storage folds together (kısa and kisa) are two paths.
+// copy, no move, no deletion) and names them in the pair's status; every path there keeps its base
+// entry, so that once the clash is resolved (the name spelled alike on both sides again) only what
+// changed meanwhile is copied. Paths are compared in their canonical forms, as the phone's storage
+// compares names (PhoneFolderNames); names that no storage folds together (kısa and kisa) are two paths.
 class SyncCaseClashes {
 public:
     struct Clash {
@@ -40,6 +41,15 @@ public:
     static void leaveOut(SyncPlan& plan, const QList<Clash>& clashes);
     // Takes the candidates at or below a clash out.
     static void leaveOut(QList<DeletionCandidate>& candidates, const QList<Clash>& clashes);
+    // Keeps the base entries at or below a clash as they were (SyncBaseEntries::carryOver()).
+    static void keepBaseEntries(
+        SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries, const QList<Clash>& clashes);
+    // Gives a base entry whose path neither scan holds the spelling under which both scans hold it, when
+    // that differs in letter case only and has no base entry of its own: the name was changed in case on
+    // both sides (a clash resolved by renaming the phone's folder to match the computer's), and the file
+    // is the one the entry recorded.
+    static void followCaseOnlyRenames(
+        SyncFileMap& baseEntries, const SyncFileMap& localScan, const SyncFileMap& deviceScan);
     // For the pair's status ("Photo.jpg (Computer) and photo.jpg (Android) differ only in letter case:
     // not synced", or "... may be one name on the phone" for names beyond ASCII letters' case); empty
     // when there is none.

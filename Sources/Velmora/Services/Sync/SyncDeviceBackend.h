@@ -64,6 +64,13 @@ public:
     // False when the device cannot give the sample that areFilesMatching() compares (it then finds
     // every pair of copies differing).
     virtual bool takesContentSamples() { return true; }
+    // Why a computer file of this relative path cannot be copied to the device over the backend's
+    // connection ("adb cannot list a name that holds a line break"); empty when it can.
+    virtual QString refusedName(const QString& relativePath)
+    {
+        Q_UNUSED(relativePath);
+        return {};
+    }
     // Copies the device file to localPath (created or replaced; its folder made when missing). The
     // bytes arrive under a hidden temporary name beside localPath that replaces it only once whole.
     virtual void downloadFile(

@@ -4,6 +4,7 @@
 #include "Platform/HiddenTemporaryName.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
+#include "Services/Sync/SyncReservation.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 
 #include <QDir>
@@ -149,6 +150,8 @@ bool SyncDownloadTarget::placeOverReservation(const QByteArray& from, const QByt
             return false;
         throw cannotPlace(m_destination, error);
     }
+    // Known for what it is also should its record be lost or no longer match.
+    SyncReservation::mark(made);
     struct stat reservation { };
     const bool known = ::fstat(made, &reservation) == 0;
     const int statusError = errno;

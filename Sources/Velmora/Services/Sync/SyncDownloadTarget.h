@@ -48,7 +48,8 @@ public:
 
 private:
     // Without a rename that keeps what has the name: a hard link to the download, which a taken name
-    // refuses; without hard links, the name reserved with an empty file and the download renamed over it.
+    // refuses; without hard links, the name reserved with an empty file (SyncReservation) and the download
+    // renamed over it.
     bool placeByLinkOrReservation(const QByteArray& from, const QByteArray& to);
     bool placeOverReservation(const QByteArray& from, const QByteArray& to);
 

@@ -1,5 +1,6 @@
 #include "SyncFileFolderClashes.h"
 
+#include "Services/Sync/SyncBaseEntries.h"
 #include "Services/Sync/SyncPathIndex.h"
 
 #include <QHash>
@@ -111,6 +112,21 @@ void SyncFileFolderClashes::leaveOut(
         const QString path = SyncPathIndex::canonical(candidate.relativePath);
         return (onComputer ? deviceFolders : computerFolders).contains(path)
             || !firstFileAbove(path, isOtherSidesFile).isEmpty();
+    });
+}
+
+void SyncFileFolderClashes::keepBaseEntries(
+    SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries, const QList<Clash>& clashes)
+{
+    if (clashes.isEmpty())
+        return;
+    QSet<QString> paths;
+    for (const Clash& clash : clashes)
+        paths.insert(SyncPathIndex::canonical(clash.path));
+    SyncBaseEntries::carryOver(newBaseEntries, baseEntries, [&](const QString& relativePath) {
+        const QString path = SyncPathIndex::canonical(relativePath);
+        return paths.contains(path)
+            || !firstFileAbove(path, [&](const QString& folder) { return paths.contains(folder); }).isEmpty();
     });
 }
 

@@ -12,7 +12,8 @@
 // Relative paths that name a file on one side of a pair and a folder on the other (Docs a file on the
 // computer, Docs/a.txt on the device). A copy either way would have to put a file in place of a folder
 // or the reverse, which no side allows: the run leaves such a path, and everything below it, as it is
-// and names it in the pair's status, and syncs the rest. Paths are compared in their canonical form.
+// and names it in the pair's status, and syncs the rest; their base entries stay as they were. Paths are
+// compared in their canonical form.
 //
 // Both paths of a clash are on one side only, so only the plan's actions for such paths are looked at:
 // a run in which nothing is new on either side pays nothing for it. A folder that holds no file the
@@ -43,6 +44,9 @@ public:
     // leaves those out, so no answer about them could be carried out.
     static void leaveOut(
         QList<DeletionCandidate>& candidates, const ScannedSide& computer, const ScannedSide& device);
+    // Keeps the base entries at or below a clash as they were (SyncBaseEntries::carryOver()).
+    static void keepBaseEntries(
+        SyncFileMap& newBaseEntries, const SyncFileMap& baseEntries, const QList<Clash>& clashes);
     // For the pair's status ("Docs is a file on Computer and a folder on iPhone: not synced"); empty
     // when there is none.
     static QString describe(const QList<Clash>& clashes, DevicePlatform platform);

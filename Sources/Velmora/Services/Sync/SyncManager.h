@@ -94,6 +94,9 @@ public:
         QString computerName;
         // How downloads are put in place on this computer's file system.
         SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
+        // The per-user folder that a restart keeps, for the records of what runs leave behind; empty for
+        // the usual one.
+        QString stateRoot;
     };
     void setRunDependencies(RunDependencies dependencies);
 

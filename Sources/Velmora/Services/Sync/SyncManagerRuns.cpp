@@ -158,8 +158,8 @@ QFuture<void> SyncManager::syncPair(
     }
     SyncRun::Setup setup { pair, *device, macHostID(), computerName(), std::move(openBackend),
         confirmationThrough(this, std::move(onDeleteConfirm)), privateRoot,
-        std::make_shared<SyncTemporaryRecord>(
-            privateRoot, m_settings.fileName(), m_settings.format(), pair.id.toString(QUuid::WithoutBraces)),
+        std::make_shared<SyncTemporaryRecord>(privateRoot, m_runDependencies.stateRoot, m_settings.fileName(),
+            m_settings.format(), pair.id.toString(QUuid::WithoutBraces)),
         m_runDependencies.placingSteps };
 
     auto reporter = std::make_shared<SyncRunReporter>(*this, pair.id, pairGone);

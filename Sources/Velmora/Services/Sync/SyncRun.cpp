@@ -17,6 +17,8 @@
 #include "Services/Sync/SyncManifestMerge.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPlanner.h"
+#include "Services/Sync/SyncRefusedNames.h"
+#include "Services/Sync/SyncReservation.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/SyncTransfers.h"
@@ -129,7 +131,8 @@ void SyncRun::run(std::function<void()> done)
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
     // Nor may one that left a path for the user to sort out.
-    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes };
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes,
+        m_refusedNames };
     problems.removeAll(QString());
     const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
@@ -202,7 +205,12 @@ void SyncRun::runPhases()
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
         m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform,
         m_setup.temporaries.get(), m_setup.placingSteps });
-    const SyncFileMap newBaseEntries = transfers.run(plan);
+    SyncFileMap newBaseEntries = transfers.run(plan);
+    // What the run left out for a clash stays as the last run that synced it recorded it, so that
+    // resolving the clash moves only what changed (and a phone over MTP, which cannot keep dates, gets
+    // no unchanged file anew).
+    SyncFileFolderClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_fileFolderClashList);
+    SyncCaseClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_caseClashList);
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
@@ -223,12 +231,19 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     scanBothSides(backend, prepared, &localTemporaries);
     if (m_setup.temporaries)
         m_setup.temporaries->removeLeftBehindOnComputer(localTemporaries);
+    // Names held by downloads cut short whose records are lost or no longer match: never the user's copy.
+    const bool freed = SyncReservation::removeLeftIn(m_localRoot, prepared.localScan);
     // A file given its name back was missing from the scan, which would take it for deleted.
-    if (backend.removeLeftoverTemporaries())
+    const bool named = backend.removeLeftoverTemporaries();
+    if (freed || named)
         scanBothSides(backend, prepared);
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
     prepared.baseEntries = SyncBaseEntries::forPair(prepared.manifest, m_setup.hostID, pair);
+    // On a phone's storage, which ignores letter case, a name changed in case on both sides is the file
+    // its entry recorded.
+    if (m_setup.device.platform == DevicePlatform::android)
+        SyncCaseClashes::followCaseOnlyRenames(prepared.baseEntries, prepared.localScan, prepared.deviceScan);
 
     QList<DeletionCandidate> candidates
         = DeletionCandidateFinder::find(prepared.baseEntries, prepared.localScan, prepared.deviceScan,
@@ -275,6 +290,7 @@ SyncPlan SyncRun::planTransfers(
         = SyncFileFolderClashes::find(plan, prepared.localFolders, prepared.deviceFolders);
         !clashes.isEmpty()) {
         m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
+        m_fileFolderClashList = clashes;
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
         SyncFileFolderClashes::leaveOut(plan, clashes);
@@ -286,11 +302,16 @@ SyncPlan SyncRun::planTransfers(
                 { prepared.deviceScan, prepared.deviceFolders });
             !clashes.isEmpty()) {
             m_caseClashes = SyncCaseClashes::describe(clashes);
+            m_caseClashList = clashes;
             qCWarning(
                 DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_caseClashes));
             SyncCaseClashes::leaveOut(plan, clashes);
         }
     }
+    // Files the device cannot take over this connection go no further; the rest syncs.
+    m_refusedNames = SyncRefusedNames::leaveOut(plan, backend);
+    if (!m_refusedNames.isEmpty())
+        qCWarning(DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_refusedNames));
     m_reporter.requirePair();
     if (plan.totalFiles > 0) {
         m_reporter.changeProgress([files = plan.totalFiles, bytes = plan.totalBytes](SyncProgress& progress) {

@@ -5,7 +5,9 @@
 #include "Models/Sync/SyncManifest.h"
 #include "Models/Sync/SyncPair.h"
 #include "Services/Sync/DeletionCandidate.h"
+#include "Services/Sync/SyncCaseClashes.h"
 #include "Services/Sync/SyncDownloadTarget.h"
+#include "Services/Sync/SyncFileFolderClashes.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QList>
@@ -94,4 +96,8 @@ private:
     qint64 m_unconfirmedMoves = 0;
     QString m_fileFolderClashes; // their description; empty when there were none
     QString m_caseClashes; // the same, of names that differ in letter case only on an Android phone
+    QString m_refusedNames; // the same, of files the device cannot take over this connection
+    // The clashes themselves, whose paths keep their base entries.
+    QList<SyncFileFolderClashes::Clash> m_fileFolderClashList;
+    QList<SyncCaseClashes::Clash> m_caseClashList;
 };

@@ -35,6 +35,13 @@ QString usualRoot(const QString& privateRoot)
     return privateRoot.isEmpty() ? PrivateFolder::perUserTemporaryRoot() : privateRoot;
 }
 
+QString usualStateRoot(const QString& stateRoot)
+{
+    return stateRoot.isEmpty() ? PrivateFolder::perUserStateRoot() : stateRoot;
+}
+
+const QString folderName = QStringLiteral("sync-temporaries");
+
 QJsonObject earlierVersionRecord(QSettings& settings)
 {
     return QJsonDocument::fromJson(settings.value(SyncTemporaryRecord::key).toByteArray()).object();
@@ -43,9 +50,11 @@ QJsonObject earlierVersionRecord(QSettings& settings)
 } // namespace
 
 SyncTemporaryRecord::SyncTemporaryRecord(
-    QString privateRoot, QString settingsFile, QSettings::Format format, QString pairKey)
-    : m_folder(folderIn(privateRoot))
+    QString privateRoot, QString stateRoot, QString settingsFile, QSettings::Format format, QString pairKey)
+    : m_stateRoot(usualStateRoot(stateRoot))
+    , m_folder(folderIn(m_stateRoot))
     , m_privateRoot(usualRoot(privateRoot))
+    , m_temporaryFolder(QDir(m_privateRoot).filePath(folderName))
     , m_settingsFile(std::move(settingsFile))
     , m_format(format)
     , m_pairKey(std::move(pairKey))
@@ -81,9 +90,9 @@ void SyncTemporaryRecord::end()
     m_file.reset();
 }
 
-QString SyncTemporaryRecord::folderIn(const QString& privateRoot)
+QString SyncTemporaryRecord::folderIn(const QString& root)
 {
-    return QDir(usualRoot(privateRoot)).filePath(QStringLiteral("sync-temporaries"));
+    return QDir(usualStateRoot(root)).filePath(folderName);
 }
 
 int SyncTemporaryRecord::writes() const
@@ -152,7 +161,7 @@ bool SyncTemporaryRecord::recordReservation(const SyncTemporaryRecordFile::Reser
 
 QString SyncTemporaryRecord::privateCopyFolder() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("copies"));
+    return QDir(m_temporaryFolder).filePath(QStringLiteral("copies"));
 }
 
 void SyncTemporaryRecord::record(const QString& name, const QString& asideOf)
@@ -175,7 +184,7 @@ std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecord::makeFile(const QSt
     if (m_unwritable)
         return nullptr;
     try {
-        PrivateFolder::ensure(m_privateRoot);
+        PrivateFolder::ensureWithParents(m_stateRoot);
         PrivateFolder::ensure(m_folder);
     } catch (const VelmoraError& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync temporaries go unrecorded: %s", error.what());
@@ -229,14 +238,18 @@ bool SyncTemporaryRecord::covers(const QString& recordRoot) const
 void SyncTemporaryRecord::takeEarlier()
 {
     m_tookEarlier = true;
-    if (!QFileInfo(m_folder).isDir())
-        return;
-    SyncTemporaryRecordFile::removeUnfinished(m_folder, m_pairKey);
-    for (const QString& path : SyncTemporaryRecordFile::filesIn(m_folder, m_pairKey)) {
-        if (m_file && path == m_file->path())
+    // Earlier versions kept them under the system's temporary directory: those a restart spared still
+    // count.
+    for (const QString& folder : { m_folder, m_temporaryFolder }) {
+        if (!QFileInfo(folder).isDir())
             continue;
-        if (std::unique_ptr<SyncTemporaryRecordFile> file = SyncTemporaryRecordFile::takeIdle(path))
-            m_earlier.push_back(std::move(file));
+        SyncTemporaryRecordFile::removeUnfinished(folder, m_pairKey);
+        for (const QString& path : SyncTemporaryRecordFile::filesIn(folder, m_pairKey)) {
+            if (m_file && path == m_file->path())
+                continue;
+            if (std::unique_ptr<SyncTemporaryRecordFile> file = SyncTemporaryRecordFile::takeIdle(path))
+                m_earlier.push_back(std::move(file));
+        }
     }
 }
 

@@ -18,25 +18,30 @@
 // told from a user's own hidden file of the same shape, or from another computer's copy in progress.
 // Only recorded files are ever removed as leftovers.
 //
-// Each run has a file of its own in the private folder (SyncTemporaryRecordFile), so that runs never
-// write over each other's records. The names of its uploads are drawn at random and written there in
-// batches before they are handed out: a few writes per run, not one per file, and nothing flushed to
-// the disk. A power cut may lose the record; a hidden file left on the phone is then the only cost. A
-// name given by something other than newName() (a file renamed aside) is added on its own. When the
-// run ends, its file goes, or keeps only the names of files that may still be on the device.
+// Each run has a file of its own (SyncTemporaryRecordFile) in the user's state folder, which a restart of
+// the computer keeps (the system's temporary directory may be emptied then, and a power cut, the very
+// case the record exists for, always ends in a restart), so that runs never write over each other's
+// records. The names of its uploads are drawn at random and written there in batches before they are
+// handed out: a few writes per run, not one per file, and nothing flushed to the disk. A power cut may
+// lose the last writes; a hidden file left behind is then the only cost (a reserved name is recognised
+// without its record: SyncReservation). A name given by something other than newName() (a file renamed
+// aside) is added on its own. When the run ends, its file goes, or keeps only the names of files that
+// may still be on the device.
 //
 // The names serve the run's copies on this computer too: the hidden folder each download is written in,
 // beside its destination, the hidden link an upload sends from beside its source, and the private copy
-// it sends where links are refused (in privateCopyFolder()). A name of the pair's folder that a download
-// holds with an empty file until the whole file takes it (reserve()) is recorded on its own, before
-// the empty file is made.
+// it sends where links are refused (in privateCopyFolder(), under the system's temporary directory: a
+// copy may go at a restart, and its record then names nothing to remove). A name of the pair's folder
+// that a download holds with an empty file until the whole file takes it (reserve()) is recorded on its
+// own, before the empty file is made.
 //
 // After its first scan, a run removes what the records of the pair's earlier runs hold and the scan
 // met, and drops those records: on the computer, the empty files still holding reserved names (before
 // the scan, which would take them for the user's files), the hidden temporaries the scan of the pair's
 // folder met and the private copies; on the device, the hidden temporaries the device scan met.
 // Earlier versions kept the device's names in the settings under `key`: these are still removed, and
-// the key is dropped once they are.
+// the key is dropped once they are; and their runs' files in the private folder under the system's
+// temporary directory, which are read as the state folder's are.
 //
 // A record serves one run at a time; records of several runs may be used at once.
 class SyncTemporaryRecord {
@@ -44,17 +49,21 @@ public:
     // Device paths by pair, as a JSON object, in the settings of earlier versions.
     static inline const QString key = QStringLiteral("Velmora_SyncTemporaries");
 
-    // privateRoot: the per-user private folder (empty for the usual one); settingsFile, format: the
-    // settings store, read for what earlier versions recorded; pairKey: the pair's id.
-    SyncTemporaryRecord(QString privateRoot, QString settingsFile, QSettings::Format format, QString pairKey);
+    // privateRoot: the per-user private folder under the system's temporary directory (empty for the
+    // usual one); stateRoot: the per-user folder that a restart keeps (empty for the usual one);
+    // settingsFile, format: the settings store, read for what earlier versions recorded; pairKey: the
+    // pair's id.
+    SyncTemporaryRecord(QString privateRoot, QString stateRoot, QString settingsFile,
+        QSettings::Format format, QString pairKey);
     // Ends the record unless end() did.
     ~SyncTemporaryRecord();
 
     SyncTemporaryRecord(const SyncTemporaryRecord&) = delete;
     SyncTemporaryRecord& operator=(const SyncTemporaryRecord&) = delete;
 
-    // The folder of the records in a private folder (empty: the usual one).
-    static QString folderIn(const QString& privateRoot);
+    // The folder of the records in a state folder (empty: the usual one), or, where earlier versions kept
+    // them, in a private folder.
+    static QString folderIn(const QString& root);
 
     // A fresh hidden temporary name for a file below the run's folder, recorded before it is given.
     // Given unrecorded when the record cannot be written.
@@ -135,8 +144,10 @@ private:
     // The names that the records in m_earlier hold.
     QSet<QString> earlierNames() const;
 
-    const QString m_folder;
+    const QString m_stateRoot;
+    const QString m_folder; // of the records, in m_stateRoot
     const QString m_privateRoot;
+    const QString m_temporaryFolder; // in m_privateRoot: the private copies, and earlier versions' records
     const QString m_settingsFile;
     const QSettings::Format m_format;
     const QString m_pairKey;

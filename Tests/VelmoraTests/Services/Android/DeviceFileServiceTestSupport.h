@@ -74,7 +74,7 @@ protected:
 
     DeviceFileService::Dependencies dependencies(ADBToolLocator locator = ADBToolLocator(QStringList()))
     {
-        return DeviceFileService::Dependencies {
+        DeviceFileService::Dependencies made {
             [this](const DeviceInfo& device) -> std::shared_ptr<MTPTransportProtocol> {
                 ++transportsMade;
                 const auto found = phones.find(device.udid);
@@ -95,6 +95,8 @@ protected:
             ConflictingAppChecker(pgrepPath, pkillPath),
             privateRoot.filePath("private"),
         };
+        made.stateRoot = stateRoot.filePath("service");
+        return made;
     }
 
     // The tools of the conflict check; missing ones unless a test gives stand-ins, so nothing is ended.
@@ -165,7 +167,10 @@ protected:
     std::vector<std::weak_ptr<MockMTPTransport>> transports; // guarded by transportsMutex
     std::atomic<int> transportsMade { 0 };
     bool failClose = false;
+    // Stand-ins for the system's temporary directory, which a restart of the computer may empty, and for
+    // the user's state folder, which it keeps.
     QTemporaryDir privateRoot;
+    QTemporaryDir stateRoot;
 };
 
 inline QStringList pathsOf(const QList<FileItem>& items)

@@ -100,4 +100,39 @@ TEST(SyncCaseClashesTest, DescribesThemForThePairsStatus)
         "phone: not synced");
 }
 
+TEST(SyncCaseClashesTest, PathsLeftOutKeepTheirBaseEntriesAndFollowARenameInCaseOnBothSides)
+{
+    const SyncFileMap base = filesOf({ "Camera/a.jpg", "Camera/b.jpg", "Notes.txt", "up.txt" });
+    const QList<SyncCaseClashes::Clash> clashes { { { "camera" }, { "Camera" } } };
+    SyncFileMap recorded = filesOf({ "up.txt" });
+    SyncCaseClashes::keepBaseEntries(recorded, base, clashes);
+    // Notes.txt is gone from both sides: not below the clash, it goes.
+    EXPECT_EQ(recorded.keys().size(), 3);
+    EXPECT_TRUE(recorded.contains("Camera/a.jpg") && recorded.contains("Camera/b.jpg"));
+
+    const struct {
+        const char* name;
+        QStringList computer;
+        QStringList device;
+        QStringList followed; // the base entries' paths after
+    } cases[] = {
+        { "renamed on both sides", { "camera/a.jpg", "camera/b.jpg" }, { "camera/a.jpg", "camera/b.jpg" },
+            { "Notes.txt", "camera/a.jpg", "camera/b.jpg", "up.txt" } },
+        { "renamed on one side only: a clash", { "camera/a.jpg", "camera/b.jpg" },
+            { "Camera/a.jpg", "Camera/b.jpg" }, { "Camera/a.jpg", "Camera/b.jpg", "Notes.txt", "up.txt" } },
+        { "another name", { "Pictures/a.jpg" }, { "Pictures/a.jpg" },
+            { "Camera/a.jpg", "Camera/b.jpg", "Notes.txt", "up.txt" } },
+        { "a file renamed in case on both sides", { "NOTES.txt", "up.txt" }, { "NOTES.txt", "up.txt" },
+            { "Camera/a.jpg", "Camera/b.jpg", "NOTES.txt", "up.txt" } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        SyncFileMap entries = base;
+        SyncCaseClashes::followCaseOnlyRenames(entries, filesOf(row.computer), filesOf(row.device));
+        QStringList paths = entries.keys();
+        paths.sort();
+        EXPECT_EQ(paths, row.followed);
+    }
+}
+
 } // namespace

@@ -40,27 +40,48 @@ TEST_F(SyncRunADBLineBreakNameTest, ANameHoldingACarriageReturnIsAFileOfItsOwn)
     EXPECT_TRUE(asked().isEmpty());
 }
 
-// The look before the upload of a computer's file whose name holds a LF finds nothing there, though
-// stat's answer spans two lines: the run copies it and goes on to the files after it.
-TEST_F(SyncRunADBLineBreakNameTest, ALookAtANameHoldingALineFeedGoesOnToTheFilesAfterIt)
+// A computer file whose name holds a LF is not sent: the phone's ls would print it over two lines, and the
+// folder could never again be read whole. The run names it and syncs the rest, and so does every run
+// after it, to which the user's other edits come through.
+TEST_F(SyncRunADBLineBreakNameTest, AComputerFileWhoseNameHoldsALineFeedIsNamedAndTheRestSyncs)
 {
     const QString broken = QStringLiteral("line\nbreak.txt");
     writeLocal("a.txt", "a");
     writeLocal(broken, "two lines");
+    writeLocal("Sub\nFolder/b.txt", "in a folder whose name holds one");
     writeLocal("z.txt", "z");
-    sync();
-    expectCompleted();
-    EXPECT_EQ(side().read("a.txt"), "a");
-    EXPECT_EQ(side().read(broken), "two lines");
-    EXPECT_EQ(side().read("z.txt"), "z");
-    EXPECT_TRUE(side().temporaryFiles().isEmpty());
+    const SyncStatus named
+        = SyncStatus::error("Sub\u240AFolder/b.txt, line\u240Abreak.txt cannot be synced over "
+                            "this connection: adb cannot list a name that holds a line break");
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        if (run == 2) {
+            writeLocal("z.txt", "z edited", later(10));
+            side().write("a.txt", "a edited on the phone", later(10));
+        }
+        sync();
+        EXPECT_EQ(pair().status, named) << pair().status.label().toStdString();
+        EXPECT_EQ(side().visibleFiles(), (QStringList { "a.txt", "z.txt" }));
+        EXPECT_EQ(side().read("z.txt"), run == 1 ? "z" : "z edited");
+        EXPECT_EQ(readLocal("a.txt"), run == 1 ? "a" : "a edited on the phone");
+        EXPECT_EQ(readLocal(broken), "two lines");
+        EXPECT_TRUE(side().temporaryFiles().isEmpty());
+        EXPECT_TRUE(asked().isEmpty());
+    }
+}
 
-    // The phone's listing cannot show that name whole: the next run says that it could not read the
-    // folder, and deletes or fetches nothing on the strength of it.
+// A name holding a LF that the phone holds already (put there by another program) cannot be read from
+// the listing: the run reads nothing of the folder, and says which folder and which line.
+TEST_F(SyncRunADBLineBreakNameTest, APhonesNameHoldingALineFeedIsNamedWithItsFolder)
+{
+    side().write("a.txt", "a", past());
+    side().write("line\nbreak.txt", "two lines", past());
     sync();
-    EXPECT_EQ(pair().status.kind(), SyncStatus::Kind::error) << pair().status.label().toStdString();
-    EXPECT_EQ(readLocal(broken), "two lines");
-    EXPECT_EQ(side().read(broken), "two lines");
+    EXPECT_EQ(pair().status,
+        SyncStatus::error("File I/O error: Could not read the whole folder /sdcard/Pair: cannot read the "
+                          "line \"break.txt\""))
+        << pair().status.label().toStdString();
+    EXPECT_EQ(localFiles(), QStringList());
     EXPECT_TRUE(asked().isEmpty());
 }
 

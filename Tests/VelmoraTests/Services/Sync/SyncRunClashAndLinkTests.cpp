@@ -125,6 +125,34 @@ TEST_P(SyncRunFolderClashTest, AFileAgainstAFolderOfItsNameThatHoldsNoSyncedFile
     }
 }
 
+TEST_P(SyncRunFolderClashTest, AFolderThatWasAFileForAWhileCostsNothingOnceItIsBack)
+{
+    // Larger than a content sample: a run without base entries would read them in full, or over MTP
+    // send them again.
+    writeLocal("Docs/a.txt", pattern(6000, 'a'));
+    writeLocal("Docs/b.txt", pattern(6000, 'b'));
+    sync();
+    ASSERT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+    ASSERT_EQ(m_uploads, 2);
+
+    // The folder set aside on the computer and a file put in its place: a clash, left as it is.
+    ASSERT_TRUE(QDir().rename(localPath("Docs"), m_local.filePath("Kept")));
+    writeLocal("Docs", "a file for a while");
+    sync();
+    EXPECT_EQ(current().status,
+        SyncStatus::error("Docs is a file on Computer and a folder on " + deviceWord() + ": not synced"))
+        << current().status.label().toStdString();
+    EXPECT_EQ(m_uploads + m_downloads, 0);
+
+    ASSERT_TRUE(QFile::remove(localPath("Docs")));
+    ASSERT_TRUE(QDir().rename(m_local.filePath("Kept"), localPath("Docs")));
+    sync();
+    EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+    EXPECT_EQ(m_uploads, 0);
+    EXPECT_EQ(m_downloads, 0) << "files read in full to compare them";
+    EXPECT_EQ(m_asked, QList<DeletionCandidate>());
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, SyncRunFolderClashTest, peers, peerTestName);
 
 // What holds a name on the side where it has become a folder.

@@ -30,6 +30,22 @@ protected:
     }
 
     QString privateFolder() const { return privateRoot.filePath("sync"); }
+    // Where runs keep the records of what they leave behind: a restart keeps it.
+    QString stateFolder() const { return stateRoot.filePath("sync"); }
+    // The computer starts again: its temporary directory (which holds the private folders) is emptied,
+    // and nothing else.
+    void restart()
+    {
+        QDir temporary(privateRoot.path());
+        for (const QString& name :
+            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            const QString path = temporary.filePath(name);
+            if (QFileInfo(path).isDir() && !QFileInfo(path).isSymLink())
+                ASSERT_TRUE(QDir(path).removeRecursively()) << path.toStdString();
+            else
+                ASSERT_TRUE(QFile::remove(path)) << path.toStdString();
+        }
+    }
 
     QString localFolder() const { return m_local.filePath("Pair"); }
     QString localPath(const QString& relativePath) const { return localFolder() + "/" + relativePath; }

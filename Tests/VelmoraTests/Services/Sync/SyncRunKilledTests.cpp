@@ -1,15 +1,21 @@
 // A sync run killed midway (the application ended by a crash, a logout or a power cut) in a process of
 // its own, and the pair's next run in the test's process, over each of the device peers: no part of a
 // file ever stands under its name for the next run to take for the user's, and what the killed run left
-// on the computer, hidden beside the user's files, goes with the next run.
+// on the computer, hidden beside the user's files, and on the phone goes with the next runs, also when
+// the computer was started again in between (a power cut always ends so), which empties its temporary
+// directory.
 
 #include "Fixtures/KilledProcess.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "SyncRunFixture.h"
 
+#include <QRandomGenerator>
+
 #include <algorithm>
 #include <cerrno>
+
+#include <sys/stat.h>
 
 using namespace SyncRunTesting;
 
@@ -72,13 +78,17 @@ protected:
         const QSettings::Format format = m_handle->format();
         return KilledProcess::killAtGate(
             [&](const std::function<void()>& gate) {
+                // A process made by fork() goes on with its parent's random numbers: the hidden names the
+                // run draws would be drawn again by the next run in the test's process, as a started
+                // application never does. The child's go far ahead of any the parent draws.
+                QRandomGenerator::global()->discard(1ULL << 20);
                 if (inChild)
                     inChild();
                 SyncRun::Setup setup { pair, m_side->device(), m_hostID, "Studio",
                     [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, {},
                     privateFolder(),
-                    std::make_shared<SyncTemporaryRecord>(
-                        privateFolder(), settingsFile, format, pair.id.toString(QUuid::WithoutBraces)),
+                    std::make_shared<SyncTemporaryRecord>(privateFolder(), stateFolder(), settingsFile,
+                        format, pair.id.toString(QUuid::WithoutBraces)),
                     steps(gate) };
                 const SyncRunReporter reporter(
                     *m_manager, pair.id, std::make_shared<std::atomic_bool>(false));
@@ -99,8 +109,12 @@ protected:
         const auto holding = [this] { return m_side->isHolding(); };
         bool killed = false;
         if (GetParam() == Peer::mtp) {
-            gates.reachedInChild = holding;
+            // What the child did to its copy of the phone is what the phone holds after the kill.
+            const std::string left
+                = QFile::encodeName(m_local.filePath("phone-after-the-kill")).toStdString();
+            gates.reachedInChild = [this, holding, left] { return holding() && phone.saveStorage(left); };
             killed = runKilled(steps, gates, hold);
+            EXPECT_TRUE(phone.loadStorage(left));
         } else {
             hold();
             gates.reachedInParent = holding;
@@ -110,12 +124,29 @@ protected:
         return killed;
     }
 
+    // The computer starts again (SyncRunFixture::restart()); the phone, plugged in all along, is found
+    // anew.
+    void restartTheComputer()
+    {
+        restart();
+        if (GetParam() == Peer::mtp)
+            phone.plugInAgain();
+    }
+
+    // The hidden files in the pair's folder on the phone, but for the manifest.
+    QStringList hiddenOnThePhone() const
+    {
+        QStringList names = m_side->temporaryFiles();
+        names.removeAll(SyncManifest::fileName);
+        return names;
+    }
+
     // The pair's next run, in the test's process.
     void sync(const SyncDownloadTarget::NoReplaceSteps& steps = SyncDownloadTarget::systemSteps())
     {
         m_manager->setRunDependencies(SyncManager::RunDependencies {
             [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, privateFolder(),
-            "Studio", steps });
+            "Studio", steps, stateFolder() });
         const QFuture<void> run = m_manager->syncPair(
             m_manager->syncPairs().value(0), [this] { return QList<DeviceInfo> { m_side->device() }; },
             [](const QList<DeletionCandidate>&, DeletionConfirmation confirmation) {
@@ -209,6 +240,123 @@ TEST_P(SyncRunKilledTest, ADownloadKilledMidwayLeavesNothingHiddenAfterTheNextRu
     EXPECT_EQ(readLocal(".velmora-Us3rF1le"), "the user's own");
 }
 
+TEST_P(SyncRunKilledTest, ADownloadKilledMidwayThenARestartLeavesNothingHiddenAfterTheNextRuns)
+{
+    const QByteArray whole = pattern(3 * 64 * 1024);
+    m_side->write(clip, whole, past());
+    ASSERT_TRUE(runKilledWhileHeld([this] { m_side->holdDownloadOf(clip); }));
+    ASSERT_FALSE(hiddenLocalEntries().isEmpty()) << "the killed run left nothing to clean up";
+
+    restartTheComputer();
+    sync();
+    sync();
+
+    EXPECT_EQ(readLocal(clip), whole);
+    EXPECT_EQ(hiddenLocalEntries(), QStringList { SyncManifest::fileName });
+    EXPECT_EQ(hiddenOnThePhone(), QStringList());
+}
+
+TEST_P(SyncRunKilledTest, AnUploadKilledMidwayThenARestartLeavesNothingHiddenOnEitherSide)
+{
+    const QByteArray cut = pattern(3 * 64 * 1024);
+    const QByteArray song = pattern(2 * 64 * 1024, 'b');
+    writeLocal("a.mp3", cut); // sent first
+    writeLocal("song.mp3", song);
+    ASSERT_TRUE(runKilledWhileHeld([this] { m_side->holdNextUpload(); }));
+
+    restartTheComputer();
+    // The file whose upload was cut short is deleted: nothing hidden may keep its bytes.
+    ASSERT_TRUE(QFile::remove(localPath("a.mp3")));
+    sync();
+    sync();
+
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "song.mp3" });
+    EXPECT_EQ(m_side->read("song.mp3"), song);
+    EXPECT_EQ(hiddenLocalEntries(), QStringList { SyncManifest::fileName });
+    EXPECT_EQ(hiddenOnThePhone(), QStringList());
+}
+
+// On a computer folder that takes a name only by making a file there, a download killed while the name
+// is held by the empty file made for it, and the record of it no longer matching what the next run finds:
+// the empty file is never taken for a newer copy of the user's, but a file the user wrote into it is.
+TEST_P(SyncRunKilledTest, AReservedNameWhoseRecordNoLongerMatchesNeverWinsOverThePhonesFile)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> meanwhile;
+        bool writtenByTheUser = false;
+        // The pair synced the file before, then the user deleted it on the computer and kept it on the
+        // phone (refusing the deletion): the empty file is a change of the user's by the base entry.
+        bool syncedBefore = false;
+    };
+    const auto forgetTheRecord
+        = [this] { ASSERT_TRUE(QDir(SyncTemporaryRecord::folderIn(stateFolder())).removeRecursively()); };
+    const QString settled = localFolder();
+    const QString moved = m_local.filePath("Moved");
+    const std::vector<Case> cases {
+        { "the record is gone", forgetTheRecord },
+        { "the record of a file synced before is gone", forgetTheRecord, false, true },
+        { "new inode numbers after a remount",
+            [this] {
+                const QByteArray path = QFile::encodeName(localPath(clip));
+                struct stat before { };
+                ASSERT_EQ(::stat(path.constData(), &before), 0);
+                const QString copy = localPath("remounted");
+                ASSERT_TRUE(QFile::copy(localPath(clip), copy));
+                setModified(copy, QFileInfo(localPath(clip)).lastModified());
+                ASSERT_TRUE(QFile::remove(localPath(clip)));
+                ASSERT_TRUE(QFile::rename(copy, localPath(clip)));
+                struct stat after { };
+                ASSERT_EQ(::stat(path.constData(), &after), 0);
+                ASSERT_NE(after.st_ino, before.st_ino);
+                ASSERT_EQ(after.st_mtim.tv_sec, before.st_mtim.tv_sec);
+            } },
+        { "the pair's folder moved",
+            [&] {
+                ASSERT_TRUE(QDir().rename(settled, moved));
+                SyncPair pair = m_manager->syncPairs().value(0);
+                pair.localFolderPath = moved;
+                m_manager->updateSyncPair(pair);
+            } },
+        { "the user wrote into it", [this] { writeLocal(clip, "the user's own", later(5)); }, true },
+    };
+    const QByteArray whole = pattern(3 * 64 * 1024);
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        QDir(settled).removeRecursively();
+        QDir(moved).removeRecursively();
+        QDir().mkpath(settled);
+        SyncPair pair = m_manager->syncPairs().value(0);
+        pair.localFolderPath = settled;
+        m_manager->updateSyncPair(pair);
+        if (m_side->read(SyncManifest::fileName))
+            m_side->remove(SyncManifest::fileName);
+        m_side->write(clip, whole, past());
+        if (row.syncedBefore) {
+            sync();
+            ASSERT_TRUE(QFile::remove(localPath(clip)));
+        }
+        ASSERT_TRUE(runKilled(
+            [](const std::function<void()>& gate) { return withoutNoReplace("replace", gate); }, {}))
+            << "the run was not killed there";
+        ASSERT_EQ(readLocal(clip), QByteArray()) << "the name is not held by an empty file";
+        row.meanwhile();
+
+        sync(withoutNoReplace());
+
+        const QString folder = m_manager->syncPairs().value(0).localFolderPath;
+        if (row.writtenByTheUser) {
+            EXPECT_EQ(readFile(folder + "/" + clip), "the user's own");
+        } else {
+            // Sizes first: a file of 192 KiB makes a long message.
+            EXPECT_EQ(m_side->read(clip).value_or(QByteArray()).size(), whole.size());
+            EXPECT_TRUE(m_side->read(clip) == whole);
+            EXPECT_EQ(readFile(folder + "/" + clip).value_or(QByteArray()).size(), whole.size());
+            EXPECT_TRUE(readFile(folder + "/" + clip) == whole);
+        }
+    }
+}
+
 class SyncRunKilledUploadTest : public SyncRunKilledTest { };
 
 TEST_P(SyncRunKilledUploadTest, AnUploadKilledMidwayLeavesNothingHiddenAfterTheNextRun)
@@ -226,7 +374,50 @@ TEST_P(SyncRunKilledUploadTest, AnUploadKilledMidwayLeavesNothingHiddenAfterTheN
     EXPECT_EQ(privateFiles(), QStringList());
 }
 
+// An upload of a file the phone holds puts the new copy there under a hidden name, renames the phone's
+// file aside, gives the copy the name and deletes the file aside.
+class SyncRunKilledPlacingTest : public SyncRunKilledTest {
+protected:
+    // Holds the copy's rename, once the phone's file is aside.
+    void holdTheCopysRename()
+    {
+        if (GetParam() == Peer::mtp) {
+            auto renames = std::make_shared<int>(0);
+            phone.holdCommand(
+                [renames](const SimulatedMTPResponder::Command& command) {
+                    return command.code == rawValue(MTPOperationCode::setObjectPropValue) && ++*renames == 2;
+                },
+                SimulatedMTPResponder::HoldPoint::beforeAnswer);
+            return;
+        }
+        // The rename's command line begins with a look at the name it gives.
+        dynamic_cast<ADBSide&>(*m_side).fake().holdNext("shell [ -e '/sdcard/Pair/photo.jpg' ] && !");
+    }
+};
+
+TEST_P(SyncRunKilledPlacingTest, AKillRightAfterThePhonesFileWentAsideThenARestartLeaveThePhotoUnderItsName)
+{
+    writeLocal("photo.jpg", "taken on the phone", past());
+    sync();
+    ASSERT_EQ(m_side->read("photo.jpg"), "taken on the phone");
+    writeLocal("photo.jpg", "edited on the computer", later(10));
+    ASSERT_TRUE(runKilledWhileHeld([this] { holdTheCopysRename(); }));
+    ASSERT_EQ(m_side->read("photo.jpg"), std::nullopt) << "the phone's file is not aside";
+
+    restartTheComputer();
+    sync();
+    sync();
+
+    EXPECT_EQ(m_side->visibleFiles(), QStringList { "photo.jpg" });
+    EXPECT_EQ(m_side->read("photo.jpg"), "edited on the computer");
+    EXPECT_EQ(readLocal("photo.jpg"), "edited on the computer");
+    EXPECT_EQ(hiddenOnThePhone(), QStringList());
+    EXPECT_EQ(hiddenLocalEntries(), QStringList { SyncManifest::fileName });
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, SyncRunKilledTest, allPeers(), peerTestName);
+INSTANTIATE_TEST_SUITE_P(
+    AndroidPeers, SyncRunKilledPlacingTest, ::testing::Values(Peer::adb, Peer::mtp), peerTestName);
 INSTANTIATE_TEST_SUITE_P(
     AndroidPeers, SyncRunKilledUploadTest, ::testing::Values(Peer::adb, Peer::mtp), peerTestName);
 

@@ -150,6 +150,70 @@ TEST_P(SyncRunLetterCaseTest, NamesSomeStoragesFoldAreAClashAndNamesNoneFoldsAre
     }
 }
 
+TEST_P(SyncRunLetterCaseTest, AFolderRenamedInCaseOnlyCostsNothingOnceTheClashIsResolved)
+{
+    if (!isAndroid())
+        GTEST_SKIP() << "an iPhone holds both names";
+    // Larger than a content sample: an adb run without base entries would read each one in full.
+    constexpr int pictures = 10;
+    const auto picture = [](int index) { return QStringLiteral("pic%1.jpg").arg(index); };
+    for (int index = 0; index < pictures; ++index)
+        writeLocal("Camera/" + picture(index), pattern(6000, char('a' + index)));
+    sync();
+    ASSERT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+    ASSERT_EQ(m_uploads, pictures);
+    const QDateTime arrived = m_side->modified("Camera/" + picture(0));
+    const auto expectUnchanged = [&] {
+        EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+        EXPECT_EQ(m_uploads, 0);
+        EXPECT_EQ(m_downloads, 0) << "files read in full to compare them";
+        EXPECT_EQ(m_asked, QList<DeletionCandidate>());
+        EXPECT_EQ(m_side->modified(m_side->visibleFiles().value(0)), arrived);
+    };
+    const auto renameOnTheComputer
+        = [&](const QString& from, const QString& to) { ASSERT_TRUE(QDir(localFolder()).rename(from, to)); };
+    const auto expectAClash = [&] {
+        SCOPED_TRACE("renamed on the computer");
+        sync();
+        EXPECT_EQ(current().status,
+            SyncStatus::error(
+                "Camera (Android) and camera (Computer) differ only in letter case: not synced"))
+            << current().status.label().toStdString();
+        EXPECT_EQ(m_uploads + m_downloads, 0);
+        EXPECT_EQ(m_asked, QList<DeletionCandidate>());
+    };
+
+    // Renamed back on the computer.
+    renameOnTheComputer("Camera", "camera");
+    expectAClash();
+    renameOnTheComputer("camera", "Camera");
+    {
+        SCOPED_TRACE("renamed back");
+        sync();
+        expectUnchanged();
+    }
+
+    // The phone's folder renamed to match; a picture edited meanwhile on the computer is all that goes.
+    renameOnTheComputer("Camera", "camera");
+    writeLocal("camera/" + picture(3), "edited on the computer", later(10));
+    expectAClash();
+    m_side->rename("Camera", "camera");
+    {
+        SCOPED_TRACE("the phone's folder renamed to match");
+        sync();
+        EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
+        EXPECT_EQ(m_uploads, 1);
+        EXPECT_EQ(m_downloads, 0) << "files read in full to compare them";
+        EXPECT_EQ(m_side->read("camera/" + picture(3)), "edited on the computer");
+        EXPECT_EQ(m_side->modified("camera/" + picture(0)), arrived);
+    }
+    {
+        SCOPED_TRACE("the next run");
+        sync();
+        expectUnchanged();
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Peers, SyncRunLetterCaseTest, allPeers(), peerTestName);
 
 } // namespace

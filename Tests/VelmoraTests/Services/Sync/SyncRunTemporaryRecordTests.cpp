@@ -56,7 +56,7 @@ protected:
             [this](const DeviceInfo&, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
                 return std::make_shared<RecordWatchingBackend>(m_side->openBackend(), m_records);
             },
-            privateFolder(), "Studio" });
+            privateFolder(), "Studio", SyncDownloadTarget::systemSteps(), stateFolder() });
         const SyncPair pair = pairOver(*m_side, localFolder(), "Phone");
         m_pair = pair.id;
         m_manager->setSyncPairs({ pair });
@@ -114,7 +114,7 @@ protected:
 
     QStringList recordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files | QDir::Hidden);
+        return QDir(SyncTemporaryRecord::folderIn(stateFolder())).entryList(QDir::Files | QDir::Hidden);
     }
 
     QTemporaryDir m_settingsFolder;

@@ -6,10 +6,10 @@
 #include "Fixtures/SyncPrinting.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/AppNotifications.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Sync/AndroidSyncBackend.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/iOSSyncBackend.h"
+#include "Services/iOS/AFCClient.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
 
 #include <QDirIterator>
@@ -93,6 +93,8 @@ public:
     // A folder, with any missing folders above it; it holds nothing.
     virtual void makeFolder(const QString& relativePath) = 0;
     virtual void remove(const QString& relativePath) = 0;
+    // A new name for the file or folder in its own folder.
+    virtual void rename(const QString& relativePath, const QString& newName) = 0;
     virtual std::optional<QByteArray> read(const QString& relativePath) const = 0;
     // The modification date the phone itself keeps for the file.
     virtual QDateTime modified(const QString& relativePath) const = 0;
@@ -155,6 +157,11 @@ public:
         m_device.container->makeFolder("/Documents/" + relativePath);
     }
     void remove(const QString& relativePath) override { ASSERT_TRUE(QFile::remove(path(relativePath))); }
+    void rename(const QString& relativePath, const QString& newName) override
+    {
+        const QFileInfo item(path(relativePath));
+        ASSERT_TRUE(QDir().rename(item.filePath(), item.dir().filePath(newName)));
+    }
     std::optional<QByteArray> read(const QString& relativePath) const override
     {
         return readFile(path(relativePath));
@@ -267,6 +274,11 @@ public:
     {
         ASSERT_TRUE(QFile::remove(m_fake.storageFilePath("Pair/" + relativePath)));
     }
+    void rename(const QString& relativePath, const QString& newName) override
+    {
+        const QFileInfo item(m_fake.storageFilePath("Pair/" + relativePath));
+        ASSERT_TRUE(QDir().rename(item.filePath(), item.dir().filePath(newName)));
+    }
     std::optional<QByteArray> read(const QString& relativePath) const override
     {
         return readFile(m_fake.storageFilePath("Pair/" + relativePath));
@@ -341,6 +353,12 @@ public:
         const auto handle = handleOf(relativePath);
         ASSERT_TRUE(handle);
         m_phone.removeObject(*handle);
+    }
+    void rename(const QString& relativePath, const QString& newName) override
+    {
+        const auto handle = handleOf(relativePath);
+        ASSERT_TRUE(handle);
+        m_phone.renameObject(*handle, newName.toStdString());
     }
     std::optional<QByteArray> read(const QString& relativePath) const override
     {
@@ -574,6 +592,7 @@ public:
         m_real->useTemporaryRecord(std::move(record));
     }
     bool takesContentSamples() override { return m_real->takesContentSamples(); }
+    QString refusedName(const QString& relativePath) override { return m_real->refusedName(relativePath); }
     void downloadFile(const QString& remotePath, const QString& localPath, qint64 fileSize,
         const ByteProgress& progress) override
     {

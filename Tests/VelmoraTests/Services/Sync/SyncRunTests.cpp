@@ -38,7 +38,7 @@ protected:
                 backend->afterDownload = m_afterDownload;
                 return backend;
             },
-            privateFolder(), computerName });
+            privateFolder(), computerName, SyncDownloadTarget::systemSteps(), stateFolder() });
         return manager;
     }
 
@@ -686,13 +686,13 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> temporaryRecord() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(
-            privateFolder(), settings->fileName(), settings->format(), m_pair.toString(QUuid::WithoutBraces));
+        return std::make_unique<SyncTemporaryRecord>(privateFolder(), stateFolder(), settings->fileName(),
+            settings->format(), m_pair.toString(QUuid::WithoutBraces));
     }
-    // The records of temporaries that runs left in the private folder.
+    // The records of temporaries that runs left in the state folder.
     QStringList temporaryRecordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files);
+        return QDir(SyncTemporaryRecord::folderIn(stateFolder())).entryList(QDir::Files);
     }
 
     void switchToTwoWay()

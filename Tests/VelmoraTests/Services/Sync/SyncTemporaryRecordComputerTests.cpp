@@ -28,8 +28,8 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> record() const
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
-        return std::make_unique<SyncTemporaryRecord>(
-            m_private.filePath("private"), settings->fileName(), settings->format(), "PAIR-1");
+        return std::make_unique<SyncTemporaryRecord>(m_private.filePath("private"),
+            m_private.filePath("state"), settings->fileName(), settings->format(), "PAIR-1");
     }
 
     QString local(const QString& name) const { return m_pairFolder.filePath(name); }
@@ -96,7 +96,7 @@ TEST_F(SyncTemporaryRecordComputerTest, AReservedNameIsRemovedOnlyWhileItStillHo
 
         EXPECT_EQ(read(path), row.left);
         QFile::remove(path);
-        EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("private")))
+        EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("state")))
                         .entryList({ "*.names" }, QDir::Files)
                         .isEmpty());
     }
@@ -138,6 +138,33 @@ TEST_F(SyncTemporaryRecordComputerTest, OnlyTheHiddenCopiesThatAnEndedRunRecorde
                   .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name),
         expected);
     EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+// A private copy lives under the system's temporary directory, which a restart empties; its record, in
+// the state folder, outlives it: the next run removes the hidden link beside the user's file that the
+// record names, finds the copy gone, and drops the record.
+TEST_F(SyncTemporaryRecordComputerTest, ARecordOutlivesARestartThatTookItsPrivateCopy)
+{
+    QString linkName;
+    {
+        const std::unique_ptr<SyncTemporaryRecord> killed = record();
+        linkName = killed->newName();
+        const QString copyFolder = killed->privateCopyFolder();
+        ASSERT_TRUE(QDir().mkpath(copyFolder));
+        write(QDir(copyFolder).filePath(killed->newName()), "a private copy");
+    }
+    write(local(linkName), "a link beside the source");
+    ASSERT_TRUE(QDir(m_private.filePath("private")).removeRecursively()); // the restart
+
+    const std::unique_ptr<SyncTemporaryRecord> next = record();
+    next->takeEarlierRecords();
+    next->removeLeftBehindOnComputer({ local(linkName) });
+    next->removeLeftBehind("/Documents", {}, [](const QString&) {});
+    next->end();
+
+    EXPECT_EQ(read(local(linkName)), std::nullopt);
+    EXPECT_EQ(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("state"))).entryList({ "*.names" }, QDir::Files),
+        QStringList());
 }
 
 } // namespace

@@ -22,7 +22,7 @@ protected:
     std::unique_ptr<SyncTemporaryRecord> record(const QString& pair = QStringLiteral("PAIR-1")) const
     {
         return std::make_unique<SyncTemporaryRecord>(
-            privateFolder(), m_settings.filePath(), QSettings::IniFormat, pair);
+            privateFolder(), stateFolder(), m_settings.filePath(), QSettings::IniFormat, pair);
     }
 
     // A run of the pair's first scan of root: what it deletes of met.
@@ -34,9 +34,10 @@ protected:
     }
 
     QString privateFolder() const { return m_private.filePath("private"); }
+    QString stateFolder() const { return m_private.filePath("state"); }
     QStringList recordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files | QDir::Hidden);
+        return QDir(SyncTemporaryRecord::folderIn(stateFolder())).entryList(QDir::Files | QDir::Hidden);
     }
 
     static QStringList below(const QString& folder, const QStringList& names)
@@ -90,7 +91,8 @@ TEST_F(SyncTemporaryRecordSharingTest, AKilledRunsTemporariesAreLeftAloneWhileIt
 {
     QProcess instance;
     instance.setProgram(QStringLiteral(VELMORA_SYNC_TEMPORARIES_INSTANCE_PROGRAM));
-    instance.setArguments({ privateFolder(), m_settings.filePath(), "PAIR-1", "/sdcard/Pair", "3" });
+    instance.setArguments(
+        { privateFolder(), stateFolder(), m_settings.filePath(), "PAIR-1", "/sdcard/Pair", "3" });
     instance.start();
     ASSERT_TRUE(instance.waitForStarted());
     QStringList names;

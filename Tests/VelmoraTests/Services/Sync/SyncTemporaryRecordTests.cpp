@@ -1,5 +1,6 @@
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
+#include "Services/Sync/SyncTemporaryRecordFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -18,7 +19,7 @@ protected:
     {
         const std::unique_ptr<QSettings> settings = m_settings.open();
         return std::make_unique<SyncTemporaryRecord>(
-            privateFolder(), settings->fileName(), settings->format(), pair);
+            privateFolder(), stateFolder(), settings->fileName(), settings->format(), pair);
     }
 
     // A run of the pair that copies into root: what its first scan met, and what it deletes of that.
@@ -46,9 +47,10 @@ protected:
     }
 
     QString privateFolder() const { return m_private.filePath("private"); }
+    QString stateFolder() const { return m_private.filePath("state"); }
     QStringList recordFiles() const
     {
-        return QDir(SyncTemporaryRecord::folderIn(privateFolder())).entryList(QDir::Files | QDir::Hidden);
+        return QDir(SyncTemporaryRecord::folderIn(stateFolder())).entryList(QDir::Files | QDir::Hidden);
     }
 
     TemporarySettings m_settings;
@@ -102,6 +104,20 @@ TEST_F(SyncTemporaryRecordTest, LeftBehindNamesAreDroppedOnlyWhenTheDeletionWork
     EXPECT_EQ(deleted, QStringList { "/Documents/" + names[0] });
     EXPECT_EQ(
         firstScan("/Documents", { "/Documents/" + names[1] }), QStringList { "/Documents/" + names[1] });
+    EXPECT_TRUE(recordFiles().isEmpty());
+}
+
+TEST_F(SyncTemporaryRecordTest, ARecordAnEarlierVersionLeftInTheTemporaryFolderIsStillHonoured)
+{
+    // Earlier versions kept their runs' records in the private folder under the temporary directory.
+    const QString earlierPlace = QDir(privateFolder()).filePath("sync-temporaries");
+    ASSERT_TRUE(QDir().mkpath(earlierPlace));
+    ASSERT_TRUE(
+        SyncTemporaryRecordFile::create(earlierPlace, "PAIR-1", "/Documents", { ".velmora-AbCd1234" }));
+
+    EXPECT_EQ(firstScan("/Documents", { "/Documents/.velmora-AbCd1234", "/Documents/.velmora-Us3rF1le" }),
+        QStringList { "/Documents/.velmora-AbCd1234" });
+    EXPECT_EQ(QDir(earlierPlace).entryList({ "*.names" }, QDir::Files), QStringList());
     EXPECT_TRUE(recordFiles().isEmpty());
 }
 

@@ -17,15 +17,15 @@ class SyncTemporaryRecordWritesTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        m_record = std::make_unique<SyncTemporaryRecord>(
-            m_private.filePath("private"), m_settings.filePath(), QSettings::IniFormat, "PAIR-1");
+        m_record = std::make_unique<SyncTemporaryRecord>(m_private.filePath("private"),
+            m_private.filePath("state"), m_settings.filePath(), QSettings::IniFormat, "PAIR-1");
         m_record->removeLeftBehind("/sdcard/Pair", {}, [](const QString&) {});
     }
 
     // What the run's record file holds now, as another process would read it.
     QByteArray onDisk() const
     {
-        const QDir folder(SyncTemporaryRecord::folderIn(m_private.filePath("private")));
+        const QDir folder(SyncTemporaryRecord::folderIn(m_private.filePath("state")));
         const QStringList files = folder.entryList(QDir::Files);
         if (files.size() != 1)
             return {};
@@ -51,7 +51,7 @@ TEST_F(SyncTemporaryRecordWritesTest, ARunOfThousandsOfUploadsWritesItsRecordAFe
     EXPECT_LE(writes, 5);
     m_record->end();
     EXPECT_EQ(m_record->writes(), writes); // every upload ended: the file goes
-    EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("private"))).isEmpty());
+    EXPECT_TRUE(QDir(SyncTemporaryRecord::folderIn(m_private.filePath("state"))).isEmpty());
     EXPECT_TRUE(m_settings.fileContents().isEmpty());
 }
 

@@ -54,19 +54,22 @@ protected:
         offMainThread([&] { return service().listDirectory("/sdcard", device); });
     }
 
+    // Where the service keeps its replace records: the state folder, which a restart keeps.
+    QString recordFolder() const
+    {
+        return stateRoot.filePath(QStringLiteral("service/") + DeviceFileService::replaceRecordFolderName);
+    }
+
     QStringList recordFiles() const
     {
-        return QDir(
-            privateRoot.filePath(QStringLiteral("private/") + DeviceFileService::replaceRecordFolderName))
+        return QDir(recordFolder())
             .entryList({ QStringLiteral("*") + MTPReplaceRecord::suffix }, QDir::Files);
     }
 
     // The replace record's member, rewritten as the test says.
     void rewriteRecord(const QString& member, const QJsonValue& value) const
     {
-        const QString path = privateRoot.filePath(QStringLiteral("private/")
-                                 + DeviceFileService::replaceRecordFolderName + "/")
-            + recordFiles().value(0);
+        const QString path = recordFolder() + QLatin1Char('/') + recordFiles().value(0);
         QFile file(path);
         ASSERT_TRUE(file.open(QIODevice::ReadWrite));
         QJsonObject object = QJsonDocument::fromJson(file.readAll()).object();

@@ -1,0 +1,92 @@
+// An MTP upload that replaces a phone's file ended by a kill (a crash, a power cut) once the phone's file
+// was renamed aside, and the computer started again, which empties its temporary directory: the next
+// session with the phone finds the file under its own name, and no hidden copy stays. A record of a
+// replace that an earlier version left in the temporary directory is still settled.
+
+#include "DeviceFileServiceTransferTestSupport.h"
+
+#include "Fixtures/KilledProcess.h"
+#include "Services/Android/MTPReplaceRecord.h"
+
+using namespace DeviceFileServiceTesting;
+
+namespace {
+
+class DeviceFileServiceMTPReplaceRestartTest : public TransferFixture {
+protected:
+    DeviceFileServiceMTPReplaceRestartTest()
+    {
+        phones.clear();
+        phones["PHONE0001"] = &phone;
+        phone.addFile(storage, dcim, "photo.jpg", toBytes("taken on the phone"));
+    }
+
+    // The computer starts again: its temporary directory (which holds the service's private folder) is
+    // emptied, and nothing else; the application, and so the service, starts anew, and finds the phone
+    // anew.
+    void restart()
+    {
+        destroyService();
+        QDir temporary(privateRoot.path());
+        for (const QString& name :
+            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QDir(temporary.filePath(name)).removeRecursively());
+        phone.plugInAgain();
+    }
+};
+
+TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceKilledOnceThePhonesFileWentAsideEndsAfterARestart)
+{
+    const QString path = localFile("photo.jpg", "edited on the computer");
+    // What the killed process did to its copy of the phone is what the phone holds after the kill.
+    const std::string left = QFile::encodeName(local.filePath("phone-after-the-kill")).toStdString();
+    KilledProcess::Gates gates;
+    gates.reachedInChild = [&] { return phone.isHolding() && phone.saveStorage(left); };
+    ASSERT_TRUE(KilledProcess::killAtGate(
+        [&](const std::function<void()>&) {
+            // Held at the new file's rename, once the phone's file is aside.
+            auto renames = std::make_shared<int>(0);
+            phone.holdCommand(
+                [renames](const Command& command) {
+                    return command.code == rawValue(MTPOperationCode::setObjectPropValue) && ++*renames == 2;
+                },
+                SimulatedMTPResponder::HoldPoint::beforeAnswer);
+            service().uploadFile(path, "/sdcard/DCIM", mtp);
+        },
+        gates))
+        << "the upload was not killed there";
+    ASSERT_TRUE(phone.loadStorage(left));
+    ASSERT_EQ(phoneContent("DCIM/photo.jpg"), "<missing>") << "the phone's file is not aside";
+
+    restart();
+    const QList<FileItem> listed
+        = offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+
+    EXPECT_EQ(pathsOf(listed), QStringList { "/sdcard/DCIM/photo.jpg" });
+    // Finished or undone, whichever the phone shows to be safe: the file under its name, and nothing else.
+    const QStringList tree = phoneTree(dcim);
+    EXPECT_TRUE(tree == QStringList { "photo.jpg=taken on the phone" }
+        || tree == QStringList { "photo.jpg=edited on the computer" })
+        << tree.join(", ").toStdString();
+}
+
+TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceAnEarlierVersionRecordedInTheTemporaryFolderIsSettled)
+{
+    // An earlier version's replace cut off with the phone's file aside, before the new one was sent.
+    phone.removeObject(*phone.find(storage, "DCIM/photo.jpg"));
+    phone.addFile(storage, dcim, ".velmora-Asid1234", toBytes("taken on the phone"));
+    const QString earlierPlace
+        = privateRoot.filePath("private") + "/" + DeviceFileService::replaceRecordFolderName;
+    ASSERT_TRUE(QDir().mkpath(privateRoot.filePath("private")));
+    ASSERT_TRUE(MTPReplaceRecord::create(earlierPlace,
+        { "PHONE0001", storage, "/DCIM", "photo.jpg", ".velmora-Temp1234", ".velmora-Asid1234" }));
+
+    const QList<FileItem> listed
+        = offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+
+    EXPECT_EQ(pathsOf(listed), QStringList { "/sdcard/DCIM/photo.jpg" });
+    EXPECT_EQ(phoneTree(dcim), QStringList { "photo.jpg=taken on the phone" });
+    EXPECT_EQ(QDir(earlierPlace).entryList(QDir::Files), QStringList());
+}
+
+} // namespace
