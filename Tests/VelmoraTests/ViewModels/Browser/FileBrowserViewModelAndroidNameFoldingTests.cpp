@@ -4,14 +4,7 @@
 // does: names that no storage folds together are two; names that only some storages fold together are
 // refused, naming both, wherever the route cannot ask the phone, and nothing of the phone's changes.
 
-#include "FileBrowserTestSupport.h"
-#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
-
-#include "Fixtures/EventWait.h"
-#include "Fixtures/FakeADB.h"
-#include "ViewModels/Browser/FileBrowserViewModel.h"
-
-#include <QFile>
+#include "AndroidPaneFixture.h"
 
 using namespace DeviceFileServiceTesting;
 
@@ -24,7 +17,7 @@ struct Phone {
     NameFolding folding;
 };
 
-class FileBrowserViewModelAndroidNameFoldingTest : public ServiceFixture,
+class FileBrowserViewModelAndroidNameFoldingTest : public AndroidPaneFixture,
                                                    public ::testing::WithParamInterface<Phone> {
 protected:
     void SetUp() override
@@ -44,34 +37,15 @@ protected:
             ASSERT_TRUE(fake.writeFile(QString::fromUtf8(name), QByteArray(1, name[0])));
         if (!overMTP())
             phones.clear(); // nothing goes over MTP behind the tool's back
-        service = std::make_unique<DeviceFileService>(
-            dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = service.get();
-        viewModel = std::make_unique<FileBrowserViewModel>(browsing);
+        makePane();
     }
 
-    void TearDown() override
-    {
-        viewModel.reset();
-        EXPECT_TRUE(allTransportsReleased());
-        EXPECT_TRUE(phone.violations().empty());
-    }
-
-    template <typename T> static bool settle(const QFuture<T>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
-    }
-    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
     bool overMTP() const { return GetParam().mode == ProtocolMode::mtp; }
     // Through the tool the phone's own look tells whether its storage keeps two names apart; over MTP
     // nothing tells which storage the phone has.
     bool phoneKeepsThemApart() const { return !overMTP() && GetParam().folding == NameFolding::asciiLetters; }
 
-    FakeADB fake;
     std::uint32_t storage = 0;
-    std::unique_ptr<DeviceFileService> service;
-    std::unique_ptr<FileBrowserViewModel> viewModel;
 };
 
 TEST_P(FileBrowserViewModelAndroidNameFoldingTest, NamesNoStorageFoldsTogetherAreTwo)
