@@ -5,6 +5,7 @@
 // refused, naming both, wherever the route cannot ask the phone, and nothing of the phone's changes.
 
 #include "AndroidPaneFixture.h"
+#include "VelmoraTests/Services/Android/FoldingPhones.h"
 
 using namespace DeviceFileServiceTesting;
 
@@ -12,13 +13,8 @@ using FileBrowserTesting::namesOf;
 
 namespace {
 
-struct Phone {
-    ProtocolMode mode;
-    NameFolding folding;
-};
-
 class FileBrowserViewModelAndroidNameFoldingTest : public AndroidPaneFixture,
-                                                   public ::testing::WithParamInterface<Phone> {
+                                                   public ::testing::WithParamInterface<FoldingPhone> {
 protected:
     void SetUp() override
     {
@@ -95,14 +91,7 @@ TEST_P(FileBrowserViewModelAndroidNameFoldingTest, ANameSomeStoragesFoldIsRefuse
             "Stra\u00DFe.pdf" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, FileBrowserViewModelAndroidNameFoldingTest,
-    ::testing::Values(Phone { ProtocolMode::adbTurbo, NameFolding::asciiLetters },
-        Phone { ProtocolMode::adbTurbo, NameFolding::unicode },
-        Phone { ProtocolMode::mtp, NameFolding::asciiLetters },
-        Phone { ProtocolMode::mtp, NameFolding::unicode }),
-    [](const ::testing::TestParamInfo<Phone>& info) {
-        return std::string(info.param.mode == ProtocolMode::mtp ? "MTP" : "Turbo")
-            + (info.param.folding == NameFolding::unicode ? "UnicodeStorage" : "ASCIIStorage");
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Phones, FileBrowserViewModelAndroidNameFoldingTest, allFoldingPhones(), foldingPhoneTestName);
 
 } // namespace
