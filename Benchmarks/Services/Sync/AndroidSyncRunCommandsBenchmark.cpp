@@ -8,6 +8,7 @@
 // GetObjectInfo and GetObjectHandles among them, and the commands of one listing of the folder for
 // comparison; over adb tool runs and listings.
 
+#include "../../Support/BenchmarkMain.h"
 #include "../../Support/CommandCountingTransport.h"
 
 #include "Fixtures/FakeADB.h"
@@ -263,11 +264,5 @@ BENCHMARK(firstRunUploadingOverADB)->Iterations(1)->UseManualTime()->Unit(benchm
 // The runs report their ends through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

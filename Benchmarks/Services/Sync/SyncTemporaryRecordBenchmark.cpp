@@ -10,6 +10,8 @@
 // pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs
 // is refused, since there a write to the disk costs nothing.
 
+#include "../../Support/BenchmarkMain.h"
+
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
@@ -322,11 +324,5 @@ BENCHMARK(recordOfAFirstRun)->Unit(benchmark::kMillisecond);
 // The runs report their ends through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,8 @@
 // entries per second; each iteration is one whole re-sort (or re-filter) of the folder. The folder is
 // listed once, over MTP from the simulated phone, before the timing starts.
 
+#include "../../Support/BenchmarkMain.h"
+
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Services/Android/DeviceFileService.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
@@ -168,11 +170,5 @@ BENCHMARK(firstArrangementOfAListing)->Arg(10000)->Arg(100000)->Unit(benchmark::
 // The view model hands its results over through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }
