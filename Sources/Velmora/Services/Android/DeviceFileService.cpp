@@ -282,10 +282,9 @@ std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device
 std::optional<QString> DeviceFileService::mayBeHolderViaAdb(
     const QString& adbPath, const QString& folder, const QString& name)
 {
-    const ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(adbPath, folder);
-    if (PhoneFolderNames::entryHolding(listing.items, name))
-        return std::nullopt;
-    const std::optional<FileItem> held = PhoneFolderNames::entryThatMayHold(listing.items, name);
+    // Nothing where the listing holds the name for certain.
+    const std::optional<FileItem> held
+        = PhoneFolderNames::entryThatMayHold(ADBDirectoryLister::listFolder(adbPath, folder).items, name);
     return held ? std::optional(held->name) : std::nullopt;
 }
 
