@@ -2,6 +2,8 @@
 // reports entries per second. The phone is the simulated responder on in-memory transports, so the figure
 // is the cost of the service, the client and the codec, without the USB bus.
 
+#include "../../Support/BenchmarkPhone.h"
+
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Services/Android/DeviceFileService.h"
 
@@ -27,19 +29,11 @@ void listLargeFolder(benchmark::State& state)
     }
 
     QTemporaryDir privateRoot;
-    DeviceFileService service(DeviceFileService::Dependencies {
+    DeviceFileService service(benchmarkServiceDependencies(
         [&phone](
             const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> { return phone.makeTransport(); },
-        ADBToolLocator(QStringList()),
-        ConflictingAppChecker(),
-        privateRoot.filePath("private"),
-    });
-    DeviceInfo device;
-    device.udid = QStringLiteral("BENCH0001");
-    device.platform = DevicePlatform::android;
-    device.vendorId = 0x18D1;
-    device.productId = 0x4EE1;
-    device.protocolMode = ProtocolMode::mtp;
+        privateRoot.filePath("private")));
+    const DeviceInfo device = benchmarkPhone();
 
     qsizetype listed = 0;
     for (auto _ : state) {

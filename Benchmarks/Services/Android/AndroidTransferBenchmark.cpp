@@ -8,6 +8,7 @@
 // file would be 256 MiB each on their own and hide what the service holds. The bytes repeat a 1 MiB
 // block, and an upload's bytes are compared with it as they arrive.
 
+#include "../../Support/BenchmarkPhone.h"
 #include "../../Support/ProcessMemory.h"
 #include "../../Support/StreamedPatternObject.h"
 
@@ -144,21 +145,13 @@ struct TransferSetting {
         phone.addFolder(storage, SimulatedMTPResponder::rootHandle, "Upload");
         // Listed with no bytes of its own: the transport makes them up.
         largeFile = phone.addFile(storage, dcim, "large.bin", {});
-        device.udid = QStringLiteral("BENCH0001");
-        device.platform = DevicePlatform::android;
-        device.vendorId = 0x18D1;
-        device.productId = 0x4EE1;
-        device.protocolMode = ProtocolMode::mtp;
-        service = std::make_unique<DeviceFileService>(DeviceFileService::Dependencies {
+        service = std::make_unique<DeviceFileService>(benchmarkServiceDependencies(
             [this](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> {
                 auto transport = std::make_shared<StreamingObjectTransport>(largeFile, tally);
                 phone.attach(transport);
                 return transport;
             },
-            ADBToolLocator(QStringList()),
-            ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
-            folder.filePath("private"),
-        });
+            folder.filePath("private")));
     }
 
     // The local file to upload, written a block at a time.
@@ -190,7 +183,7 @@ struct TransferSetting {
     QTemporaryDir folder;
     SimulatedMTPResponder phone;
     std::uint32_t storage = 0, dcim = 0, largeFile = 0;
-    DeviceInfo device;
+    const DeviceInfo device = benchmarkPhone();
     StreamingObjectTransport::Tally tally;
     std::unique_ptr<DeviceFileService> service;
 };

@@ -10,6 +10,7 @@
 // Counters per iteration: commands, GetObjectInfo and GetObjectHandles among them. Every iteration works
 // with a new service (nothing remembered from the one before) on names the folder does not hold.
 
+#include "../../Support/BenchmarkPhone.h"
 #include "../../Support/CommandCountingTransport.h"
 
 #include "Fixtures/SimulatedMTPResponder.h"
@@ -38,26 +39,18 @@ struct UploadSetting {
         for (int i = 0; i < folderEntries; ++i)
             phone.addFile(storage, camera, "IMG_" + std::to_string(20240000 + i) + ".jpg",
                 std::vector<std::uint8_t>(16, 'x'), date);
-        device.udid = QStringLiteral("BENCH0001");
-        device.platform = DevicePlatform::android;
-        device.vendorId = 0x18D1;
-        device.productId = 0x4EE1;
-        device.protocolMode = ProtocolMode::mtp;
     }
 
     // A service as the application has it after the phone was plugged in: nothing read yet.
     std::unique_ptr<DeviceFileService> freshService()
     {
-        return std::make_unique<DeviceFileService>(DeviceFileService::Dependencies {
+        return std::make_unique<DeviceFileService>(benchmarkServiceDependencies(
             [this](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> {
                 auto transport = std::make_shared<CommandCountingTransport>(tally);
                 phone.attach(transport);
                 return transport;
             },
-            ADBToolLocator(QStringList()),
-            ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
-            folder.filePath("private"),
-        });
+            folder.filePath("private")));
     }
 
     // A small local file under a name the phone's folder does not hold.
@@ -74,7 +67,7 @@ struct UploadSetting {
     QTemporaryDir folder;
     SimulatedMTPResponder phone;
     std::uint32_t storage = 0, dcim = 0;
-    DeviceInfo device;
+    const DeviceInfo device = benchmarkPhone();
     std::shared_ptr<CommandTally> tally = std::make_shared<CommandTally>();
     int made = 0;
 };

@@ -8,6 +8,8 @@
 // GetObjectInfo and GetObjectHandles among them, and the commands of one listing of the folder for
 // comparison; over adb tool runs and listings.
 
+#include "../../Support/BenchmarkMain.h"
+#include "../../Support/BenchmarkPhone.h"
 #include "../../Support/CommandCountingTransport.h"
 
 #include "Fixtures/FakeADB.h"
@@ -32,17 +34,6 @@ namespace {
 constexpr int fileCount = 1000;
 
 enum class Direction { down, up };
-
-DeviceInfo phoneRecord(ProtocolMode mode)
-{
-    DeviceInfo device;
-    device.udid = QStringLiteral("BENCH0001");
-    device.platform = DevicePlatform::android;
-    device.vendorId = 0x18D1;
-    device.productId = 0x4EE1;
-    device.protocolMode = mode;
-    return device;
-}
 
 QByteArray contentOf(int index)
 {
@@ -115,16 +106,13 @@ struct MTPSetting {
     MTPSetting()
     {
         storage = phone.addStorage("Internal shared storage", 64'000'000'000, 32'000'000'000);
-        service = std::make_unique<DeviceFileService>(DeviceFileService::Dependencies {
+        service = std::make_unique<DeviceFileService>(benchmarkServiceDependencies(
             [this](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> {
                 auto transport = std::make_shared<CommandCountingTransport>(tally);
                 phone.attach(transport);
                 return transport;
             },
-            ADBToolLocator(QStringList()),
-            ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
-            folder.filePath("private"),
-        });
+            folder.filePath("private")));
     }
 
     QTemporaryDir folder;
@@ -138,7 +126,7 @@ struct MTPSetting {
 void firstRunOverMTP(benchmark::State& state, Direction direction)
 {
     MTPSetting setting;
-    const DeviceInfo device = phoneRecord(ProtocolMode::mtp);
+    const DeviceInfo device = benchmarkPhone(ProtocolMode::mtp);
     CommandTally::Counts counted;
     CommandTally::Counts listing;
     double seconds = 0;
@@ -204,13 +192,10 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
 {
     FakeADB fake;
     QTemporaryDir folder;
-    DeviceFileService service(DeviceFileService::Dependencies {
+    DeviceFileService service(benchmarkServiceDependencies(
         [](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> { return nullptr; },
-        ADBToolLocator(QStringList { fake.adbPath() }),
-        ConflictingAppChecker("/nonexistent/pgrep", "/nonexistent/pkill"),
-        folder.filePath("private"),
-    });
-    const DeviceInfo device = phoneRecord(ProtocolMode::adbTurbo);
+        folder.filePath("private"), fake.adbPath()));
+    const DeviceInfo device = benchmarkPhone(ProtocolMode::adbTurbo);
     double runs = 0, listings = 0;
     int pairs = 0;
     for (auto _ : state) {
@@ -263,11 +248,5 @@ BENCHMARK(firstRunUploadingOverADB)->Iterations(1)->UseManualTime()->Unit(benchm
 // The runs report their ends through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

@@ -10,6 +10,8 @@
 // pair's computer folder are on a real disk: below $VELMORA_BENCHMARK_DISK, else /var/tmp; a folder on tmpfs
 // is refused, since there a write to the disk costs nothing.
 
+#include "../../Support/BenchmarkMain.h"
+
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
@@ -173,6 +175,28 @@ void report(benchmark::State& state, const std::vector<double>& with, const std:
     state.counters["fastest_ratio"] = least(without) > 0 ? least(with) / least(without) : 0;
 }
 
+// Times the runs with the record and without it in turns, each first on every other iteration, so that
+// both see the same load on the machine, and reports them. runOnce(withRecord) makes one run and answers
+// its seconds, negative when it did not complete.
+template <typename RunOnce> void timeInTurns(benchmark::State& state, RunOnce runOnce)
+{
+    std::vector<double> with, without;
+    for (auto _ : state) {
+        double total = 0;
+        for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
+            const double seconds = runOnce(withRecord);
+            if (seconds < 0) {
+                state.SkipWithError("the run did not complete");
+                return;
+            }
+            (withRecord ? with : without).push_back(seconds);
+            total += seconds;
+        }
+        state.SetIterationTime(total);
+    }
+    report(state, with, without);
+}
+
 bool usableDisk(benchmark::State& state)
 {
     if (!QDir(diskFolder()).exists() || isOnTmpfs(diskFolder())) {
@@ -193,26 +217,14 @@ void firstRunOfAPair(benchmark::State& state)
         return;
     }
     SimulatedAppDevice device;
-    std::vector<double> with, without;
     int runs = 0;
-    for (auto _ : state) {
-        double total = 0;
-        // In turns, each first on every other iteration.
-        for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
-            local.forgetRuns();
-            PairSetting pair(device, QStringLiteral("/Documents/Run%1").arg(++runs), diskFolder(),
-                local.path(), withRecord);
-            const double seconds = pair.run();
-            if (!pair.isValid() || seconds < 0) {
-                state.SkipWithError("the run did not complete");
-                return;
-            }
-            (withRecord ? with : without).push_back(seconds);
-            total += seconds;
-        }
-        state.SetIterationTime(total);
-    }
-    report(state, with, without);
+    timeInTurns(state, [&](bool withRecord) {
+        local.forgetRuns();
+        PairSetting pair(
+            device, QStringLiteral("/Documents/Run%1").arg(++runs), diskFolder(), local.path(), withRecord);
+        const double seconds = pair.run();
+        return pair.isValid() ? seconds : -1;
+    });
 }
 BENCHMARK(firstRunOfAPair)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -232,27 +244,16 @@ void firstRunOfAPairDownloading(benchmark::State& state)
         device.container->writeFile(
             folder + QStringLiteral("/note%1.txt").arg(index), QByteArray::number(index) + " small");
     }
-    std::vector<double> with, without;
-    for (auto _ : state) {
-        double total = 0;
-        for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
-            const QTemporaryDir local(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
-            PairSetting pair(
-                device, remoteFolder, diskFolder(), local.filePath("Pair"), withRecord, SyncMode::toMac);
-            pair.keepDeviceFolder();
-            const double seconds = pair.run();
-            // The next pair's run is a first run again.
-            QFile::remove(device.container->localPath(remoteFolder + QStringLiteral("/.velmora.sync")));
-            if (!local.isValid() || !pair.isValid() || seconds < 0) {
-                state.SkipWithError("the run did not complete");
-                return;
-            }
-            (withRecord ? with : without).push_back(seconds);
-            total += seconds;
-        }
-        state.SetIterationTime(total);
-    }
-    report(state, with, without);
+    timeInTurns(state, [&](bool withRecord) {
+        const QTemporaryDir local(diskFolder() + QStringLiteral("/velmora-benchmark-XXXXXX"));
+        PairSetting pair(
+            device, remoteFolder, diskFolder(), local.filePath("Pair"), withRecord, SyncMode::toMac);
+        pair.keepDeviceFolder();
+        const double seconds = pair.run();
+        // The next pair's run is a first run again.
+        QFile::remove(device.container->localPath(remoteFolder + QStringLiteral("/.velmora.sync")));
+        return local.isValid() && pair.isValid() ? seconds : -1;
+    });
 }
 BENCHMARK(firstRunOfAPairDownloading)->Iterations(7)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -275,21 +276,7 @@ void runWithNoChange(benchmark::State& state)
         state.SkipWithError("the first run did not complete");
         return;
     }
-    std::vector<double> with, without;
-    for (auto _ : state) {
-        double total = 0;
-        for (const bool withRecord : { state.iterations() % 2 == 0, state.iterations() % 2 != 0 }) {
-            const double seconds = (withRecord ? withPair : withoutPair).run();
-            if (seconds < 0) {
-                state.SkipWithError("the run did not complete");
-                return;
-            }
-            (withRecord ? with : without).push_back(seconds);
-            total += seconds;
-        }
-        state.SetIterationTime(total);
-    }
-    report(state, with, without);
+    timeInTurns(state, [&](bool withRecord) { return (withRecord ? withPair : withoutPair).run(); });
 }
 BENCHMARK(runWithNoChange)->Iterations(9)->UseManualTime()->Unit(benchmark::kSecond);
 
@@ -322,11 +309,5 @@ BENCHMARK(recordOfAFirstRun)->Unit(benchmark::kMillisecond);
 // The runs report their ends through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

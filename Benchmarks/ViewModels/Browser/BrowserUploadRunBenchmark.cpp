@@ -9,6 +9,8 @@
 // (the first to last arrival); listings_empty and listings_large count the listings of the folder
 // that one run made (one ReadDirectory each, and over AFC one file-info request per entry besides).
 
+#include "../../Support/BenchmarkMain.h"
+
 #include "Fixtures/SimulatedAppDevice.h"
 #include "ViewModels/Browser/FileBrowserController.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
@@ -224,11 +226,5 @@ BENCHMARK(fortyUploadsIntoEmptyAndLargeFolder)->Unit(benchmark::kMillisecond)->U
 // The pane and the transfer queue hand their results over through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

@@ -3,6 +3,9 @@
 // entries per second; each iteration is one whole re-sort (or re-filter) of the folder. The folder is
 // listed once, over MTP from the simulated phone, before the timing starts.
 
+#include "../../Support/BenchmarkMain.h"
+#include "../../Support/BenchmarkPhone.h"
+
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Services/Android/DeviceFileService.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
@@ -50,26 +53,17 @@ public:
     explicit ListedFolder(int entries)
     {
         fillPhone(m_phone, entries);
-        m_service = std::make_unique<DeviceFileService>(DeviceFileService::Dependencies {
+        m_service = std::make_unique<DeviceFileService>(benchmarkServiceDependencies(
             [this](const DeviceInfo&) -> std::shared_ptr<MTPTransportProtocol> {
                 return m_phone.makeTransport();
             },
-            ADBToolLocator(QStringList()),
-            ConflictingAppChecker(),
-            m_privateRoot.filePath("private"),
-        });
+            m_privateRoot.filePath("private")));
         FileBrowserViewModel::Dependencies dependencies;
         dependencies.androidFiles = m_service.get();
         dependencies.printLine = [](const QString&) {};
         viewModel = std::make_unique<FileBrowserViewModel>(dependencies);
 
-        DeviceInfo phone;
-        phone.udid = QStringLiteral("BENCH0001");
-        phone.platform = DevicePlatform::android;
-        phone.vendorId = 0x18D1;
-        phone.productId = 0x4EE1;
-        phone.protocolMode = ProtocolMode::mtp;
-        const QFuture<void> connecting = viewModel->connectAndroid(phone, cameraFolder);
+        const QFuture<void> connecting = viewModel->connectAndroid(benchmarkPhone(), cameraFolder);
         while (!connecting.isFinished())
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         viewModel->filteredItems(); // the first arrangement makes the sort keys
@@ -168,11 +162,5 @@ BENCHMARK(firstArrangementOfAListing)->Arg(10000)->Arg(100000)->Unit(benchmark::
 // The view model hands its results over through the application's event loop.
 int main(int argc, char** argv)
 {
-    QCoreApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QCoreApplication>(argc, argv);
 }

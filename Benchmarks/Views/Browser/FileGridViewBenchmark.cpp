@@ -2,6 +2,8 @@
 // layout of every cell), and drawing the visible tiles, which costs what is on screen, not what the
 // folder holds. Reports the time per listing and per drawing.
 
+#include "../../Support/BenchmarkMain.h"
+
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "Views/Browser/FileGridView.h"
 #include "Views/Browser/FileListModel.h"
@@ -71,16 +73,10 @@ BENCHMARK(BM_FileGridViewDrawsTheVisibleTiles)->Arg(100)->Arg(folderSize)->Unit(
 
 } // namespace
 
-// The application lives in main, so that it ends before the program's static objects and Qt's own
-// clean-up at exit, which a widget application outliving them would crash in.
+// The widgets draw offscreen. The application ends within runBenchmarksIn(), before the program's static
+// objects and Qt's own clean-up at exit, which a widget application outliving them would crash in.
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication application(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return runBenchmarksIn<QApplication>(argc, argv);
 }

@@ -11,8 +11,8 @@
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/ADBDeviceDetailsParser.h"
 #include "Services/Android/ADBDirectoryLister.h"
-#include "Services/Android/PhoneNameClash.h"
 #include "Services/Android/ADBListedItem.h"
+#include "Services/Android/PhoneNameClash.h"
 
 #include <OstraMTP/MTPClient.h>
 #include <OstraMTP/MTPTransportError.h>
@@ -179,6 +179,30 @@ StorageVolume volumeFrom(const MTPStorageInfo& storage)
         storage.freeSpaceInBytes, storage.storageType == 4 };
 }
 
+// Of a folder's entries other than `except`, the one that holds `name` on every storage
+// (PhoneFolderNames::Match::same), else the first one that some storages take for it, marked not
+// certain; none when no entry does.
+std::optional<MTPFolderReader::Entry> holderAmong(const std::vector<MTPFolderReader::Entry>& entries,
+    const QString& name, std::optional<quint32> except = std::nullopt)
+{
+    std::optional<MTPFolderReader::Entry> mayHold;
+    for (const MTPFolderReader::Entry& entry : entries) {
+        if (except && entry.handle == *except)
+            continue;
+        const PhoneFolderNames::Match match = PhoneFolderNames::match(entry.name, name);
+        if (match == PhoneFolderNames::Match::same) {
+            MTPFolderReader::Entry holder = entry;
+            holder.certain = true;
+            return holder;
+        }
+        if (match == PhoneFolderNames::Match::maybeSame && !mayHold) {
+            mayHold = entry;
+            mayHold->certain = false;
+        }
+    }
+    return mayHold;
+}
+
 } // namespace
 
 DeviceFileService& DeviceFileService::shared()
@@ -258,10 +282,9 @@ std::optional<QString> DeviceFileService::turboToolPath(const DeviceInfo& device
 std::optional<QString> DeviceFileService::mayBeHolderViaAdb(
     const QString& adbPath, const QString& folder, const QString& name)
 {
-    const ADBDirectoryLister::Listing listing = ADBDirectoryLister::listFolder(adbPath, folder);
-    if (PhoneFolderNames::entryHolding(listing.items, name))
-        return std::nullopt;
-    const std::optional<FileItem> held = PhoneFolderNames::entryThatMayHold(listing.items, name);
+    // Nothing where the listing holds the name for certain.
+    const std::optional<FileItem> held
+        = PhoneFolderNames::entryThatMayHold(ADBDirectoryLister::listFolder(adbPath, folder).items, name);
     return held ? std::optional(held->name) : std::nullopt;
 }
 
@@ -609,19 +632,11 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
         const MTPFolderReader::Contents contents = reader.contents(storageID, parent);
         if (contents.undescribed)
             std::rethrow_exception(contents.undescribed);
-        std::optional<QString> mayBeHeld;
-        for (const MTPFolderReader::Entry& child : contents.entries) {
-            const PhoneFolderNames::Match match = PhoneFolderNames::match(child.name, name);
-            if (match == PhoneFolderNames::Match::same) {
-                closeQuietly(*client);
-                throw ItemNameTaken(name);
-            }
-            if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
-                mayBeHeld = child.name;
-        }
-        if (mayBeHeld) {
+        if (const std::optional<MTPFolderReader::Entry> holder = holderAmong(contents.entries, name)) {
             closeQuietly(*client);
-            throw PhoneNameClash::mayBeOneName(name, *mayBeHeld);
+            if (holder->certain)
+                throw ItemNameTaken(name);
+            throw PhoneNameClash::mayBeOneName(name, holder->name);
         }
     }
     try {
@@ -695,21 +710,12 @@ void DeviceFileService::requireFreeName(
     std::optional<MTPFolderReader::Contents> looked;
     const MTPFolderReader::Contents& contents
         = item.siblings ? *item.siblings : looked.emplace(reader.contents(item.storageID, item.parent));
-    std::optional<QString> mayBeHeld;
-    for (const MTPFolderReader::Entry& child : contents.entries) {
-        if (child.handle == item.handle)
-            continue;
-        const PhoneFolderNames::Match match = PhoneFolderNames::match(child.name, newName);
-        if (match == PhoneFolderNames::Match::same) {
-            closeQuietly(reader.client());
-            throw nameTaken(newName);
-        }
-        if (match == PhoneFolderNames::Match::maybeSame && !mayBeHeld)
-            mayBeHeld = child.name;
-    }
-    if (mayBeHeld) {
+    if (const std::optional<MTPFolderReader::Entry> holder
+        = holderAmong(contents.entries, newName, item.handle)) {
         closeQuietly(reader.client());
-        throw PhoneNameClash::mayBeOneName(newName, *mayBeHeld);
+        if (holder->certain)
+            throw nameTaken(newName);
+        throw PhoneNameClash::mayBeOneName(newName, holder->name);
     }
 }
 

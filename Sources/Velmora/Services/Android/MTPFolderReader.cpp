@@ -103,9 +103,12 @@ std::optional<MTPFolderReader::Entry> MTPFolderReader::entryNamed(
             // storage comes before one that only some storages take for it.
             std::vector<std::uint32_t> certainHolders;
             std::copy_if(holders.begin(), holders.end(), std::back_inserter(certainHolders),
-                [&](std::uint32_t handle) { return PhoneFolderNames::isSameName(reading.entry(handle)->name, name); });
+                [&](std::uint32_t handle) {
+                    return PhoneFolderNames::isSameName(reading.entry(handle)->name, name);
+                });
             const bool certain = !certainHolders.empty();
-            const std::uint32_t chosen = chosenHolder(reading, certain ? certainHolders : holders, name, handles);
+            const std::uint32_t chosen
+                = chosenHolder(reading, certain ? certainHolders : holders, name, handles);
             const MTPFolderReadings::Entry* entry = reading.entry(chosen);
             found = Entry { chosen, entry->name, entry->isDirectory, certain };
         });
@@ -124,11 +127,13 @@ void MTPFolderReader::forget(std::uint32_t handle)
     m_lastDescribed.erase(handle);
 }
 
-void MTPFolderReader::rename(std::uint32_t handle, const std::string& newName)
+void MTPFolderReader::change(std::uint32_t handle, const std::function<void()>& command)
 {
+    // Before, so that looks begun earlier keep nothing of it; after (also on a failure), so that looks
+    // begun meanwhile keep nothing either.
     forget(handle);
     try {
-        m_client.renameObject(handle, newName);
+        command();
     } catch (...) {
         forget(handle);
         throw;
@@ -136,16 +141,14 @@ void MTPFolderReader::rename(std::uint32_t handle, const std::string& newName)
     forget(handle);
 }
 
+void MTPFolderReader::rename(std::uint32_t handle, const std::string& newName)
+{
+    change(handle, [&] { m_client.renameObject(handle, newName); });
+}
+
 void MTPFolderReader::move(std::uint32_t handle, std::uint32_t storageID, std::uint32_t folder)
 {
-    forget(handle);
-    try {
-        m_client.moveObject(handle, storageID, folder);
-    } catch (...) {
-        forget(handle);
-        throw;
-    }
-    forget(handle);
+    change(handle, [&] { m_client.moveObject(handle, storageID, folder); });
 }
 
 void MTPFolderReader::remove(std::uint32_t handle)

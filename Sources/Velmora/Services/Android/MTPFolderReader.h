@@ -81,6 +81,8 @@ private:
     using Answer = std::function<void(const MTPFolderReadings::Reading&, const std::vector<std::uint32_t>&)>;
     // One look at the folder; answer() is given its reading and its handles in the phone's order.
     void look(std::uint32_t storageID, std::uint32_t folder, const Answer& answer);
+    // Runs the command that renames or moves the object, which no reading then describes as it was.
+    void change(std::uint32_t handle, const std::function<void()>& command);
 
     MTPClient& m_client;
     MTPFolderReadings& m_readings;

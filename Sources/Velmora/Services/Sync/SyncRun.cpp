@@ -131,8 +131,9 @@ void SyncRun::run(std::function<void()> done)
     const QDateTime syncedAt = QDateTime::currentDateTimeUtc();
     // A move that kept its sources did not do what the user asked: the pair must not read "Up to date".
     // Nor may one that left a path for the user to sort out.
-    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves), m_fileFolderClashes, m_caseClashes,
-        m_refusedNames };
+    QStringList problems { unconfirmedMovesText(m_unconfirmedMoves),
+        SyncFileFolderClashes::describe(m_fileFolderClashes, m_setup.device.platform),
+        SyncCaseClashes::describe(m_caseClashes), m_refusedNames };
     problems.removeAll(QString());
     const QString unfinished = problems.join(QStringLiteral("; "));
     m_reporter.finish(
@@ -209,8 +210,8 @@ void SyncRun::runPhases()
     // What the run left out for a clash stays as the last run that synced it recorded it, so that
     // resolving the clash moves only what changed (and a phone over MTP, which cannot keep dates, gets
     // no unchanged file anew).
-    SyncFileFolderClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_fileFolderClashList);
-    SyncCaseClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_caseClashList);
+    SyncFileFolderClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_fileFolderClashes);
+    SyncCaseClashes::keepBaseEntries(newBaseEntries, prepared.baseEntries, m_caseClashes);
     m_unconfirmedMoves = transfers.unconfirmedMoves();
     m_reporter.requirePair();
     recordInManifests(*backend, std::move(prepared.manifest), newBaseEntries);
@@ -289,10 +290,9 @@ SyncPlan SyncRun::planTransfers(
     if (const QList<SyncFileFolderClashes::Clash> clashes
         = SyncFileFolderClashes::find(plan, prepared.localFolders, prepared.deviceFolders);
         !clashes.isEmpty()) {
-        m_fileFolderClashes = SyncFileFolderClashes::describe(clashes, m_setup.device.platform);
-        m_fileFolderClashList = clashes;
-        qCWarning(
-            DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_fileFolderClashes));
+        m_fileFolderClashes = clashes;
+        qCWarning(DiagnosticsLogger::shared().transfer, "Sync leaves out %s",
+            qUtf8Printable(SyncFileFolderClashes::describe(clashes, m_setup.device.platform)));
         SyncFileFolderClashes::leaveOut(plan, clashes);
     }
     // The phone's shared storage holds one item under names that differ in letter case only.
@@ -301,10 +301,9 @@ SyncPlan SyncRun::planTransfers(
             = SyncCaseClashes::find({ prepared.localScan, prepared.localFolders },
                 { prepared.deviceScan, prepared.deviceFolders });
             !clashes.isEmpty()) {
-            m_caseClashes = SyncCaseClashes::describe(clashes);
-            m_caseClashList = clashes;
-            qCWarning(
-                DiagnosticsLogger::shared().transfer, "Sync leaves out %s", qUtf8Printable(m_caseClashes));
+            m_caseClashes = clashes;
+            qCWarning(DiagnosticsLogger::shared().transfer, "Sync leaves out %s",
+                qUtf8Printable(SyncCaseClashes::describe(clashes)));
             SyncCaseClashes::leaveOut(plan, clashes);
         }
     }

@@ -94,10 +94,10 @@ private:
     QString m_localRoot;
     QString m_remoteRoot; // the device folder that a listing of the pair's really shows
     qint64 m_unconfirmedMoves = 0;
-    QString m_fileFolderClashes; // their description; empty when there were none
-    QString m_caseClashes; // the same, of names that differ in letter case only on an Android phone
-    QString m_refusedNames; // the same, of files the device cannot take over this connection
-    // The clashes themselves, whose paths keep their base entries.
-    QList<SyncFileFolderClashes::Clash> m_fileFolderClashList;
-    QList<SyncCaseClashes::Clash> m_caseClashList;
+    // The paths the run leaves out, which keep their base entries and which the pair's status names:
+    // those that are a file on one side and a folder on the other, and those that differ in letter case
+    // only on an Android phone.
+    QList<SyncFileFolderClashes::Clash> m_fileFolderClashes;
+    QList<SyncCaseClashes::Clash> m_caseClashes;
+    QString m_refusedNames; // the description of files the device cannot take over this connection
 };

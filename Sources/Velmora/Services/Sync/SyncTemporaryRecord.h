@@ -146,8 +146,9 @@ private:
 
     const QString m_stateRoot;
     const QString m_folder; // of the records, in m_stateRoot
-    const QString m_privateRoot;
-    const QString m_temporaryFolder; // in m_privateRoot: the private copies, and earlier versions' records
+    // In the private folder under the system's temporary directory: the private copies, and earlier
+    // versions' records.
+    const QString m_temporaryFolder;
     const QString m_settingsFile;
     const QSettings::Format m_format;
     const QString m_pairKey;

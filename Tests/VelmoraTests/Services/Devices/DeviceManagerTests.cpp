@@ -1,6 +1,7 @@
 #include "DeviceManagerTestSupport.h"
 
 #include "Fixtures/EventWait.h"
+#include "Fixtures/TwoGlobalThreads.h"
 #include "Services/Android/StagingRegistry.h"
 #include "Services/Transfers/TransferEngine.h"
 
@@ -448,16 +449,6 @@ TEST_F(DeviceManagerTest, AScanThatEndsAfterItsManagerIsGoneTouchesNothing)
 }
 
 // Detail tasks
-
-// The global pool as a two-core computer has it, restored when the test ends.
-class TwoGlobalThreads {
-public:
-    TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
-    ~TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_previous); }
-
-private:
-    const int m_previous = QThreadPool::globalInstance()->maxThreadCount();
-};
 
 // Transfers and staging copies run for minutes; they have threads of their own, so that a detail task
 // waiting on its phone and a rescan still find room in the global pool.

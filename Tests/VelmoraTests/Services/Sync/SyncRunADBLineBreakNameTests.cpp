@@ -10,12 +10,7 @@ namespace {
 
 class SyncRunADBLineBreakNameTest : public SyncRunPairFixture {
 protected:
-    void SetUp() override
-    {
-        phones.clear(); // MTP reaches no phone: every request goes through the tool
-        makeSide<ADBSide>(
-            [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
-    }
+    void SetUp() override { makeToolSide(); }
 };
 
 // Beside notes.txt, "notes.txt\rold" is a file of its own: each comes to the computer with its own bytes,

@@ -11,12 +11,7 @@ namespace {
 
 class SyncRunADBOldPhoneTest : public SyncRunPairFixture {
 protected:
-    void SetUp() override
-    {
-        phones.clear(); // MTP reaches no phone: every request goes through the tool
-        m_adb = &makeSide<ADBSide>(
-            [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
-    }
+    void SetUp() override { m_adb = &makeToolSide(); }
 
     FakeADB& fake() { return m_adb->fake(); }
 

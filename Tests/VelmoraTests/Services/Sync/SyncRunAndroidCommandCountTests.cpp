@@ -51,12 +51,7 @@ protected:
         if (GetParam().peer == Peer::mtp)
             m_mtp = &makeSide<MTPSide>(phone, dependencies(), privateFolder());
         else
-            m_adb = &makeSide<ADBSide>(
-                [this](ADBToolLocator locator) {
-                    phones.clear(); // MTP reaches no phone: every request goes through the tool
-                    return dependencies(std::move(locator));
-                },
-                privateFolder());
+            m_adb = &makeToolSide();
         for (int index = 0; index < GetParam().files; ++index) {
             const QString name = QStringLiteral("IMG_%1.jpg").arg(index);
             const QByteArray content = "photo " + QByteArray::number(index);

@@ -39,13 +39,10 @@ class SyncRunAndroidLostAnswerTest : public SyncRunPairFixture,
 protected:
     void SetUp() override
     {
-        if (GetParam().peer == Peer::mtp) {
+        if (GetParam().peer == Peer::mtp)
             m_mtp = &makeSide<MTPSide>(phone, dependencies(), privateFolder());
-        } else {
-            phones.clear(); // MTP reaches no phone: every request goes through the tool
-            m_adb = &makeSide<ADBSide>(
-                [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
-        }
+        else
+            m_adb = &makeToolSide();
         writeLocal("a.txt", "first", past());
         sync();
         expectCompleted();

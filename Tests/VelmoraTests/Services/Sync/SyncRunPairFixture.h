@@ -26,6 +26,13 @@ protected:
         m_manager->saveSyncPairs();
         return made;
     }
+    // The fake adb tool as the side, with no phone over MTP: every request goes through the tool.
+    ADBSide& makeToolSide()
+    {
+        phones.clear();
+        return makeSide<ADBSide>(
+            [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
+    }
 
     SyncPair pair() const
     {

@@ -38,12 +38,7 @@ const ZoneCase zoneCases[] = {
 
 class SyncRunPhoneTimeZoneTest : public SyncRunPairFixture {
 protected:
-    void SetUp() override
-    {
-        phones.clear(); // MTP reaches no phone: every request goes through the tool
-        m_phone = &makeSide<ADBSide>(
-            [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
-    }
+    void SetUp() override { m_phone = &makeToolSide(); }
 
     ADBSide* m_phone = nullptr;
 };

@@ -28,7 +28,6 @@ using FileBrowserTesting::shownItem;
 
 namespace {
 
-using Status = TransferJob::TransferStatus;
 using ContentState = FileBrowserController::ContentState;
 
 enum class Peer { simulatedPhone, usbSeam };
@@ -129,12 +128,7 @@ protected:
         return mimeData;
     }
 
-    bool allRowsEnded() const
-    {
-        return std::none_of(transfers->jobs().begin(), transfers->jobs().end(), [](const TransferJob& job) {
-            return job.status == Status::queued || job.status == Status::inProgress;
-        });
-    }
+    bool allRowsEnded() const { return !transfers->hasWaitingOrRunningJobs(); }
 
     QStringList jobStates() const
     {

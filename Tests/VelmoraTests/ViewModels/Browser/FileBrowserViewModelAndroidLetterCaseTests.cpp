@@ -3,16 +3,10 @@
 // change of case alone renames the item. Over MTP against the simulated phone, and through the fake adb
 // tool in Turbo Mode; both storages, like a phone's, ignore case and keep it.
 
-#include "FileBrowserTestSupport.h"
-#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
+#include "AndroidPaneFixture.h"
 
-#include "Fixtures/EventWait.h"
-#include "Fixtures/FakeADB.h"
 #include "Platform/ItemNameRule.h"
-#include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Browser/ItemNameRefusalText.h"
-
-#include <QFile>
 
 using namespace DeviceFileServiceTesting;
 
@@ -20,7 +14,7 @@ using FileBrowserTesting::namesOf;
 
 namespace {
 
-class FileBrowserViewModelAndroidLetterCaseTest : public ServiceFixture,
+class FileBrowserViewModelAndroidLetterCaseTest : public AndroidPaneFixture,
                                                   public ::testing::WithParamInterface<ProtocolMode> {
 protected:
     void SetUp() override
@@ -36,33 +30,15 @@ protected:
         ASSERT_TRUE(fake.writeFile("Notes.txt", "n"));
         ASSERT_TRUE(fake.writeFile("todo.txt", "t"));
         ASSERT_TRUE(fake.writeFile("photo.jpg", "p"));
-        service = std::make_unique<DeviceFileService>(
-            dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = service.get();
-        viewModel = std::make_unique<FileBrowserViewModel>(browsing);
+        makePane();
     }
 
-    void TearDown() override
-    {
-        viewModel.reset();
-        EXPECT_TRUE(allTransportsReleased());
-        EXPECT_TRUE(phone.violations().empty());
-    }
-
-    template <typename T> static bool settle(const QFuture<T>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
-    }
-    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
     bool overMTP() const { return GetParam() == ProtocolMode::mtp; }
     // The phone's file at the path, as the route in use reaches it.
     QByteArray phoneFile(const QString& relativePath) const
     {
-        if (!overMTP()) {
-            QFile file(fake.storageFilePath(relativePath));
-            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-        }
+        if (!overMTP())
+            return fakePhoneFile(relativePath);
         const std::optional<std::uint32_t> handle = phone.find(storage, relativePath.toStdString());
         if (!handle)
             return "(missing)";
@@ -70,10 +46,7 @@ protected:
         return QByteArray(reinterpret_cast<const char*>(content.data()), qsizetype(content.size()));
     }
 
-    FakeADB fake;
     std::uint32_t storage = 0;
-    std::unique_ptr<DeviceFileService> service;
-    std::unique_ptr<FileBrowserViewModel> viewModel;
 };
 
 TEST_P(FileBrowserViewModelAndroidLetterCaseTest, ANameHeldInAnotherCaseIsTaken)

@@ -4,14 +4,8 @@
 // does: names that no storage folds together are two; names that only some storages fold together are
 // refused, naming both, wherever the route cannot ask the phone, and nothing of the phone's changes.
 
-#include "FileBrowserTestSupport.h"
-#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
-
-#include "Fixtures/EventWait.h"
-#include "Fixtures/FakeADB.h"
-#include "ViewModels/Browser/FileBrowserViewModel.h"
-
-#include <QFile>
+#include "AndroidPaneFixture.h"
+#include "VelmoraTests/Services/Android/FoldingPhones.h"
 
 using namespace DeviceFileServiceTesting;
 
@@ -19,13 +13,8 @@ using FileBrowserTesting::namesOf;
 
 namespace {
 
-struct Phone {
-    ProtocolMode mode;
-    NameFolding folding;
-};
-
-class FileBrowserViewModelAndroidNameFoldingTest : public ServiceFixture,
-                                                   public ::testing::WithParamInterface<Phone> {
+class FileBrowserViewModelAndroidNameFoldingTest : public AndroidPaneFixture,
+                                                   public ::testing::WithParamInterface<FoldingPhone> {
 protected:
     void SetUp() override
     {
@@ -44,34 +33,15 @@ protected:
             ASSERT_TRUE(fake.writeFile(QString::fromUtf8(name), QByteArray(1, name[0])));
         if (!overMTP())
             phones.clear(); // nothing goes over MTP behind the tool's back
-        service = std::make_unique<DeviceFileService>(
-            dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = service.get();
-        viewModel = std::make_unique<FileBrowserViewModel>(browsing);
+        makePane();
     }
 
-    void TearDown() override
-    {
-        viewModel.reset();
-        EXPECT_TRUE(allTransportsReleased());
-        EXPECT_TRUE(phone.violations().empty());
-    }
-
-    template <typename T> static bool settle(const QFuture<T>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
-    }
-    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
     bool overMTP() const { return GetParam().mode == ProtocolMode::mtp; }
     // Through the tool the phone's own look tells whether its storage keeps two names apart; over MTP
     // nothing tells which storage the phone has.
     bool phoneKeepsThemApart() const { return !overMTP() && GetParam().folding == NameFolding::asciiLetters; }
 
-    FakeADB fake;
     std::uint32_t storage = 0;
-    std::unique_ptr<DeviceFileService> service;
-    std::unique_ptr<FileBrowserViewModel> viewModel;
 };
 
 TEST_P(FileBrowserViewModelAndroidNameFoldingTest, NamesNoStorageFoldsTogetherAreTwo)
@@ -121,14 +91,7 @@ TEST_P(FileBrowserViewModelAndroidNameFoldingTest, ANameSomeStoragesFoldIsRefuse
             "Stra\u00DFe.pdf" }));
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, FileBrowserViewModelAndroidNameFoldingTest,
-    ::testing::Values(Phone { ProtocolMode::adbTurbo, NameFolding::asciiLetters },
-        Phone { ProtocolMode::adbTurbo, NameFolding::unicode },
-        Phone { ProtocolMode::mtp, NameFolding::asciiLetters },
-        Phone { ProtocolMode::mtp, NameFolding::unicode }),
-    [](const ::testing::TestParamInfo<Phone>& info) {
-        return std::string(info.param.mode == ProtocolMode::mtp ? "MTP" : "Turbo")
-            + (info.param.folding == NameFolding::unicode ? "UnicodeStorage" : "ASCIIStorage");
-    });
+INSTANTIATE_TEST_SUITE_P(
+    Phones, FileBrowserViewModelAndroidNameFoldingTest, allFoldingPhones(), foldingPhoneTestName);
 
 } // namespace

@@ -3,13 +3,9 @@
 // output and its lines end with CR LF. The phone's refusals reach the pane all the same, what it did is
 // shown as done, and an error among the rows of a listing is no entry.
 
-#include "FileBrowserTestSupport.h"
-#include "VelmoraTests/Services/Android/DeviceFileServiceTestSupport.h"
+#include "AndroidPaneFixture.h"
 
-#include "Fixtures/EventWait.h"
-#include "Fixtures/FakeADB.h"
 #include "Platform/ItemNameRule.h"
-#include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Browser/ItemNameRefusalText.h"
 
 #include <QFile>
@@ -20,7 +16,7 @@ using FileBrowserTesting::namesOf;
 
 namespace {
 
-class FileBrowserViewModelAndroidOldPhoneTest : public ServiceFixture {
+class FileBrowserViewModelAndroidOldPhoneTest : public AndroidPaneFixture {
 protected:
     void SetUp() override
     {
@@ -29,33 +25,8 @@ protected:
         phones.clear(); // nothing goes over MTP behind the tool's back
         for (const char* name : { "a.txt", "b.txt", "c.txt", "Docs/a.txt" })
             ASSERT_TRUE(fake.writeFile(name, name));
-        service = std::make_unique<DeviceFileService>(
-            dependencies(ADBToolLocator(QStringList { fake.adbPath() })));
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = service.get();
-        viewModel = std::make_unique<FileBrowserViewModel>(browsing);
+        makePane();
     }
-
-    void TearDown() override
-    {
-        viewModel.reset();
-        EXPECT_TRUE(allTransportsReleased());
-    }
-
-    template <typename T> static bool settle(const QFuture<T>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
-    }
-    FileItem shown(const QString& name) const { return FileBrowserTesting::shownItem(*viewModel, name); }
-    QByteArray phoneFile(const QString& relativePath) const
-    {
-        QFile file(fake.storageFilePath(relativePath));
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(missing)");
-    }
-
-    FakeADB fake;
-    std::unique_ptr<DeviceFileService> service;
-    std::unique_ptr<FileBrowserViewModel> viewModel;
 };
 
 TEST_F(FileBrowserViewModelAndroidOldPhoneTest, ThePhonesRefusalsAreToldAndChangeNothing)
@@ -85,9 +56,9 @@ TEST_F(FileBrowserViewModelAndroidOldPhoneTest, ThePhonesRefusalsAreToldAndChang
     EXPECT_EQ(viewModel->operationFailures(),
         QStringList { "Failed to delete c.txt: File I/O error: Not found: /sdcard/c.txt" });
 
-    EXPECT_EQ(phoneFile("a.txt"), "a.txt");
-    EXPECT_EQ(phoneFile("d.txt"), "d.txt");
-    EXPECT_EQ(phoneFile("Docs/a.txt"), "Docs/a.txt");
+    EXPECT_EQ(fakePhoneFile("a.txt"), "a.txt");
+    EXPECT_EQ(fakePhoneFile("d.txt"), "d.txt");
+    EXPECT_EQ(fakePhoneFile("Docs/a.txt"), "Docs/a.txt");
     EXPECT_EQ(
         namesOf(viewModel->filteredItems()), QStringList({ "Docs/", "New/", "a.txt", "b.txt", "d.txt" }));
 }
@@ -104,9 +75,9 @@ TEST_F(FileBrowserViewModelAndroidOldPhoneTest, WhatThePhoneDoesIsDone)
 
     EXPECT_EQ(viewModel->operationFailures(), QStringList());
     EXPECT_EQ(deletion.result().size(), 1);
-    EXPECT_EQ(phoneFile("z.txt"), "a.txt");
-    EXPECT_EQ(phoneFile("New/b.txt"), "b.txt");
-    EXPECT_EQ(phoneFile("c.txt"), "(missing)");
+    EXPECT_EQ(fakePhoneFile("z.txt"), "a.txt");
+    EXPECT_EQ(fakePhoneFile("New/b.txt"), "b.txt");
+    EXPECT_EQ(fakePhoneFile("c.txt"), "(missing)");
     EXPECT_EQ(namesOf(viewModel->filteredItems()), QStringList({ "Docs/", "New/", "z.txt" }));
 }
 

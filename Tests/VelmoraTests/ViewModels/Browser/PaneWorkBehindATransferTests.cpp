@@ -12,6 +12,7 @@
 #include "Fixtures/EventWait.h"
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/SimulatedAppDevice.h"
+#include "Fixtures/TwoGlobalThreads.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Services/Devices/DeviceScanner.h"
@@ -20,7 +21,6 @@
 #include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <QCoreApplication>
-#include <QThreadPool>
 
 using namespace DeviceFileServiceTesting;
 using FileBrowserTesting::namesOf;
@@ -34,16 +34,6 @@ void PrintTo(Peer peer, std::ostream* out)
 {
     *out << (peer == Peer::androidOverMTP ? "AndroidOverMTP" : "IPhoneOverAFC");
 }
-
-// The global pool as a two-core computer has it, restored when the test ends.
-class TwoGlobalThreads {
-public:
-    TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(2); }
-    ~TwoGlobalThreads() { QThreadPool::globalInstance()->setMaxThreadCount(m_previous); }
-
-private:
-    const int m_previous = QThreadPool::globalInstance()->maxThreadCount();
-};
 
 DeviceInfo iPhoneRecord()
 {

@@ -7,12 +7,12 @@
 #include "Fixtures/LogCapture.h"
 #include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/TransferPrinting.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
+#include "Services/iOS/AFCClient.h"
 #include "Services/iOS/LockdownSession.h"
 #include "ViewModels/Browser/BrowserDragMimeData.h"
-#include "ViewModels/Sidebar/FavoriteDropHandler.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "ViewModels/Sidebar/FavoriteDropHandler.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <QMimeData>
@@ -59,13 +59,7 @@ QStringList destinations(const TransferViewModel& queue)
 
 bool allEnded(const TransferViewModel& queue)
 {
-    return waitUntil([&] {
-        for (const TransferJob& job : queue.jobs()) {
-            if (job.status == Status::queued || job.status == Status::inProgress)
-                return false;
-        }
-        return !queue.isBusy();
-    });
+    return waitUntil([&] { return !queue.hasWaitingOrRunningJobs() && !queue.isBusy(); });
 }
 
 TEST(FavoriteDropHandlerDrags, URLsAreOfferedAndOnlyLocalFilesAreTaken)

@@ -8,6 +8,7 @@
 #include "VelmoraTests/ViewModels/Transfers/AndroidTransferQueueFixture.h"
 
 #include "Fixtures/TransferPrinting.h"
+#include "VelmoraTests/Services/Android/FoldingPhones.h"
 
 using namespace DeviceFileServiceTesting;
 
@@ -15,13 +16,8 @@ namespace {
 
 enum class Route { singleFile, folder };
 
-struct Phone {
-    ProtocolMode mode;
-    NameFolding folding;
-};
-
 class AndroidNameFoldingUploadRowsTest : public AndroidTransferQueueFixture,
-                                         public ::testing::WithParamInterface<Phone> {
+                                         public ::testing::WithParamInterface<FoldingPhone> {
 protected:
     void SetUp() override
     {
@@ -149,14 +145,6 @@ TEST_P(AndroidNameFoldingUploadRowsTest, TwoComputerItemsOfOnePhoneNameFailTheFo
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Phones, AndroidNameFoldingUploadRowsTest,
-    ::testing::Values(Phone { ProtocolMode::adbTurbo, NameFolding::asciiLetters },
-        Phone { ProtocolMode::adbTurbo, NameFolding::unicode },
-        Phone { ProtocolMode::mtp, NameFolding::asciiLetters },
-        Phone { ProtocolMode::mtp, NameFolding::unicode }),
-    [](const ::testing::TestParamInfo<Phone>& info) {
-        return std::string(info.param.mode == ProtocolMode::mtp ? "MTP" : "Turbo")
-            + (info.param.folding == NameFolding::unicode ? "UnicodeStorage" : "ASCIIStorage");
-    });
+INSTANTIATE_TEST_SUITE_P(Phones, AndroidNameFoldingUploadRowsTest, allFoldingPhones(), foldingPhoneTestName);
 
 } // namespace

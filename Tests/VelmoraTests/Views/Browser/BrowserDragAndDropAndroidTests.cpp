@@ -54,16 +54,7 @@ protected:
     // The browser at /sdcard/DCIM, listing Camera, a.jpg and b.jpg.
     FileBrowserView& openDCIM(const DeviceInfo& device)
     {
-        FileBrowserController::Inputs inputs;
-        inputs.device = device;
-        inputs.initialPath = QStringLiteral("/sdcard/DCIM");
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = &service();
-        browsing.printLine = [](const QString&) {};
-        browser = std::make_unique<FileBrowserView>(
-            inputs, FileBrowserController::Environment {}, *transfers, panels, browsing);
-        browser->resize(900, 700);
-        browser->show();
+        browser = shownAndroidBrowser(service(), *transfers, panels, device, QStringLiteral("/sdcard/DCIM"));
         EXPECT_TRUE(waitForContent(*browser, "fileTableView"));
         EXPECT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 3; }));
         EXPECT_EQ(rowNames(*browser), QStringList({ "Camera", "a.jpg", "b.jpg" }));

@@ -3,10 +3,10 @@
 #include "Fixtures/EventWait.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
-#include "Views/Components/FilePanels.h"
 #include "Views/Browser/FileBrowserView.h"
 #include "Views/Browser/FileListModel.h"
 #include "Views/Browser/FileTableView.h"
+#include "Views/Components/FilePanels.h"
 
 #include <QAction>
 #include <QHeaderView>
@@ -15,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <utility>
 
 // File panels answered by the test: what the user would choose, and how often each was asked.
@@ -53,6 +55,25 @@ protected:
 };
 
 namespace BrowserViewTesting {
+
+// The browser window of an Android phone's storage over files, opened at initialPath (the storage's top
+// when none), 900 by 700 and shown; it prints nowhere.
+inline std::unique_ptr<FileBrowserView> shownAndroidBrowser(DeviceFileService& files,
+    TransferViewModel& transfers, FilePanels& panels, const DeviceInfo& device,
+    const std::optional<QString>& initialPath = std::nullopt)
+{
+    FileBrowserController::Inputs inputs;
+    inputs.device = device;
+    inputs.initialPath = initialPath;
+    FileBrowserViewModel::Dependencies browsing;
+    browsing.androidFiles = &files;
+    browsing.printLine = [](const QString&) {};
+    auto browser = std::make_unique<FileBrowserView>(
+        inputs, FileBrowserController::Environment {}, transfers, panels, browsing);
+    browser->resize(900, 700);
+    browser->show();
+    return browser;
+}
 
 inline bool waitForContent(const FileBrowserView& view, const QString& page)
 {

@@ -1,14 +1,14 @@
 // The browser pane end to end, offscreen, on Android phones through the real Android file service: over
 // MTP against the simulated phone and through the fake adb tool in Turbo Mode.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 #include "BrowserViewTestSupport.h"
+#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
 #include "Fixtures/BackgroundWork.h"
-#include "Fixtures/TemporarySettings.h"
 #include "Fixtures/EventWait.h"
-#include "Services/Devices/ConflictingAppChecker.h"
+#include "Fixtures/TemporarySettings.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
+#include "Services/Devices/ConflictingAppChecker.h"
 #include "Services/Devices/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "Views/Browser/BreadcrumbBar.h"
@@ -61,17 +61,9 @@ protected:
         TransferFixture::TearDown();
     }
 
-    FileBrowserView& openBrowser(DeviceInfo device)
+    FileBrowserView& openBrowser(const DeviceInfo& device)
     {
-        FileBrowserController::Inputs inputs;
-        inputs.device = std::move(device);
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = &service();
-        browsing.printLine = [](const QString&) {};
-        browser = std::make_unique<FileBrowserView>(
-            inputs, FileBrowserController::Environment {}, *transfers, panels, browsing);
-        browser->resize(900, 700);
-        browser->show();
+        browser = shownAndroidBrowser(service(), *transfers, panels, device);
         return *browser;
     }
     bool waitForPath(const QString& path)
@@ -227,7 +219,8 @@ TEST_F(FileBrowserViewAndroidTest, AMissingFavouriteOpenedFromTheSidebarOffersTo
         browser->show();
 
         QMessageBox* alert = nullptr;
-        ASSERT_TRUE(waitUntil([&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return (alert = browser->findChild<QMessageBox*>("staleFavoriteAlert")) != nullptr; }));
         EXPECT_EQ(alert->windowTitle(), L10n::text("browser.folderNotFound"));
         EXPECT_EQ(browser->viewModel().currentPath(), "/sdcard/Gone");
         QTest::mouseClick(alert->findChild<QPushButton*>("removeFavoriteButton"), Qt::LeftButton);

@@ -174,16 +174,8 @@ protected:
             = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
         ASSERT_TRUE(fake.writeFile("DCIM/a.jpg", "a"));
         ASSERT_TRUE(fake.writeFile("DCIM/b.jpg", "b"));
-        FileBrowserController::Inputs inputs;
-        inputs.device = DeviceFileServiceTesting::androidDevice(ProtocolMode::adbTurbo);
-        inputs.initialPath = QStringLiteral("/sdcard/DCIM");
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = &service();
-        browsing.printLine = [](const QString&) {};
-        browser = std::make_unique<FileBrowserView>(
-            inputs, FileBrowserController::Environment {}, *transfers, panels, browsing);
-        browser->resize(900, 700);
-        browser->show();
+        browser = shownAndroidBrowser(service(), *transfers, panels,
+            DeviceFileServiceTesting::androidDevice(ProtocolMode::adbTurbo), QStringLiteral("/sdcard/DCIM"));
         ASSERT_TRUE(waitForContent(*browser, "fileTableView"));
         ASSERT_TRUE(waitUntil([&] { return rowNames(*browser).size() == 2; }));
     }

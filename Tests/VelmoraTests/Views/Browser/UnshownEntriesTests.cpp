@@ -347,15 +347,7 @@ TEST_F(UnshownAndroidEntriesTest, TheGuideOfALockedPhoneLeavesItsEntriesOutOfRea
     DeviceInfo locked = DeviceFileServiceTesting::androidDevice(ProtocolMode::mtp);
     locked.isLocked = true;
     locked.volumes = { { "65537", "Internal shared storage", 64'000'000'000, 32'000'000'000, false } };
-    FileBrowserController::Inputs inputs;
-    inputs.device = locked;
-    FileBrowserViewModel::Dependencies browsing;
-    browsing.androidFiles = &service();
-    browsing.printLine = [](const QString&) {};
-    browser = std::make_unique<FileBrowserView>(
-        inputs, FileBrowserController::Environment {}, *transfers, panels, browsing);
-    browser->resize(900, 700);
-    browser->show();
+    browser = shownAndroidBrowser(service(), *transfers, panels, locked);
     ASSERT_TRUE(waitForContent(*browser, "dataInaccessibleState"));
     ASSERT_FALSE(browser->viewModel().items().isEmpty());
 
