@@ -155,16 +155,22 @@ bool MTPFolderReadings::update(const QString& deviceID, const QString& attachmen
     if (whole) {
         reading = Reading();
         reading.m_entries.reserve(described.size());
-    } else if (reading.size() + described.size() != handles.size()) {
-        // Some handle the reading describes is gone from the folder.
-        const std::unordered_set<std::uint32_t> present(handles.begin(), handles.end());
-        std::vector<std::uint32_t> gone;
-        for (const auto& [handle, entry] : reading.m_entries) {
-            if (!present.count(handle))
-                gone.push_back(handle);
+    } else {
+        // A reading that holds more objects than it knows among the folder's handles holds some that are
+        // gone. (The number of handles alone cannot tell: one may be gone beside a new object that the
+        // phone did not describe.)
+        const auto known = std::count_if(handles.begin(), handles.end(),
+            [&](std::uint32_t handle) { return reading.m_entries.count(handle) != 0; });
+        if (reading.size() != std::size_t(known)) {
+            const std::unordered_set<std::uint32_t> present(handles.begin(), handles.end());
+            std::vector<std::uint32_t> gone;
+            for (const auto& [handle, entry] : reading.m_entries) {
+                if (!present.count(handle))
+                    gone.push_back(handle);
+            }
+            for (const std::uint32_t handle : gone)
+                reading.erase(handle);
         }
-        for (const std::uint32_t handle : gone)
-            reading.erase(handle);
     }
     for (auto& [handle, entry] : described)
         reading.put(handle, std::move(entry));
