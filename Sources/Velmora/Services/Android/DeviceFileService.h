@@ -119,9 +119,12 @@ public:
     // Through the tool, one "ls -lad" of the path, whose row is read as a folder listing reads it (a
     // symbolic link as a folder); over MTP (also when the tool does not answer), the entry of the name
     // among the folder's handles (MTPFolderReader: the folder is not read whole again on the phone's
-    // attachment), described anew by its handle, with the phone's spelling of the name, and its handle.
-    // A look that gets no answer, or an error for one, decides nothing: it throws. An entry whose date the
-    // phone does not tell is dated undatedAs.
+    // attachment), described anew by its handle, with the phone's spelling of the name, and its handle;
+    // an entry of the reading that the phone's description shows under another name or in another folder
+    // (its apps renamed it keeping its handle, or gave its handle number to another file) holds nothing,
+    // and the folder is looked at again (MTPFolderReader::confirmedEntryNamed()). A look that gets no answer,
+    // or an error for one, decides nothing: it throws. An entry whose date the phone does not tell is dated
+    // undatedAs.
     std::optional<FileItem> lookAtItem(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
 
