@@ -89,4 +89,31 @@ TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceAnEarlierVersionRecordedI
     EXPECT_EQ(QDir(earlierPlace).entryList(QDir::Files), QStringList());
 }
 
+// The phone refused to give a replace's hidden copy its name back, and the record stayed; then, on the
+// same attachment, the phone removed the copy and gave its handle number to a new photo. The next
+// session's settling of the record does not take the new photo, which the folder's reading still names
+// as the copy, for it: the photo keeps its name.
+TEST_F(DeviceFileServiceMTPReplaceRestartTest, AHiddenCopysHandleGivenToANewPhotoIsNotTakenForTheCopy)
+{
+    const std::uint32_t photo = *phone.find(storage, "DCIM/photo.jpg");
+    phone.renameObject(photo, ".velmora-Asid1234");
+    const QString records
+        = stateRoot.filePath(QStringLiteral("service/") + DeviceFileService::replaceRecordFolderName);
+    service();
+    ASSERT_TRUE(MTPReplaceRecord::create(
+        records, { "PHONE0001", storage, "/DCIM", "photo.jpg", ".velmora-Temp1234", ".velmora-Asid1234" }));
+    // Every round of the first settling.
+    for (int round = 0; round < 3; ++round)
+        phone.injectFault(MTPOperationCode::setObjectPropValue, Fault::errorResponse);
+    offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+    ASSERT_EQ(phoneTree(dcim), QStringList { ".velmora-Asid1234=taken on the phone" });
+
+    phone.giveHandleToNewFile(photo, storage, dcim, "vacation.jpg", toBytes("a new photo"));
+    const QList<FileItem> listed
+        = offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+
+    EXPECT_EQ(pathsOf(listed), QStringList { "/sdcard/DCIM/vacation.jpg" });
+    EXPECT_EQ(phoneTree(dcim), QStringList { "vacation.jpg=a new photo" });
+}
+
 } // namespace

@@ -889,6 +889,29 @@ TEST_P(SyncRunSafetyTest, AConfirmedDeletionLeavesAFileEditedWhileTheQuestionWas
     EXPECT_EQ(readLocal("b.txt"), "new work on the computer");
 }
 
+// The phone's own app renames a file while the user is asked whether to delete it (over MTP keeping its
+// handle, as the gallery of a phone whose handles come from its media database does): the file under
+// its new name is not the one asked about. It stays, and the next run brings it to the computer.
+TEST_P(SyncRunSafetyTest, AFileThePhonesAppRenamedWhileTheDeletionQuestionWasOpenStays)
+{
+    for (const QString name : { "IMG_1.jpg", "IMG_2.jpg" })
+        writeLocal(name, name.toUtf8());
+    sync();
+    ASSERT_TRUE(QFile::remove(localPath("IMG_1.jpg")));
+    const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
+    ASSERT_TRUE(waitUntil([&] { return m_held.has_value(); }));
+    m_side->rename("IMG_1.jpg", "IMG_1_edited.jpg");
+    m_held->answer(true);
+    m_held.reset();
+    waitFor(run);
+
+    EXPECT_EQ(m_side->read("IMG_1_edited.jpg"), "IMG_1.jpg");
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "IMG_1_edited.jpg", "IMG_2.jpg" });
+    EXPECT_EQ(readLocal("IMG_1_edited.jpg"), "IMG_1.jpg");
+}
+
 TEST_P(SyncRunSafetyTest, AComputerFolderThatGoesDuringARunEndsItWithoutRecordingAnything)
 {
     writeLocal("tracked.txt", "tracked");
