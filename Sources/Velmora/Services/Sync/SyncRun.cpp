@@ -18,7 +18,6 @@
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRefusedNames.h"
-#include "Services/Sync/SyncReservation.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/SyncTransfers.h"
@@ -232,11 +231,8 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     scanBothSides(backend, prepared, &localTemporaries);
     if (m_setup.temporaries)
         m_setup.temporaries->removeLeftBehindOnComputer(localTemporaries);
-    // Names held by downloads cut short whose records are lost or no longer match: never the user's copy.
-    const bool freed = SyncReservation::removeLeftIn(m_localRoot, prepared.localScan);
     // A file given its name back was missing from the scan, which would take it for deleted.
-    const bool named = backend.removeLeftoverTemporaries();
-    if (freed || named)
+    if (backend.removeLeftoverTemporaries())
         scanBothSides(backend, prepared);
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));
