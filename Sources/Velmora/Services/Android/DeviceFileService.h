@@ -256,7 +256,9 @@ public:
     // of the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
     // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
     // name, and fails with the step's error otherwise, the phone's file under its name again; where the
-    // phone went, the next session with it settles the replace. A local file written while it is
+    // phone went, the next session with it settles the replace. A replace whose record cannot be written
+    // is not started: VelmoraError::fileIOError "<name> was not replaced: the replace could not be
+    // recorded: ", naming the folder and why. A local file written while it is
     // sent over MTP (its size or modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //
@@ -431,7 +433,8 @@ private:
     // Puts the file that send() sends in place of the phone's file `existing` in `folder` (folderPath,
     // normalised), named `name` (MTPFileReplace), recorded until it has ended (MTPReplaceRecord). The
     // phone's file keeps its name until the new one has all of its bytes, and gets it back should the
-    // new one not take it; a step whose answer is lost is judged by a look at the folder.
+    // new one not take it; a step whose answer is lost is judged by a look at the folder. Nothing is sent
+    // when the record cannot be written.
     void replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
         const QString& folderPath, quint32 folder, quint32 existing, const QString& name,
         const SendFile& send);
@@ -471,9 +474,10 @@ private:
     mutable std::mutex m_missedReplacesMutex;
     mutable QHash<QString, QString> m_missedReplaces;
     std::optional<QString> m_stagingDirectory;
-    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a state or
-    // private root.
-    std::optional<QString> m_replaceRecordFolder;
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord): in the state folder (without
+    // one, the private folder), made when a replace needs it.
+    QString m_replaceRecordRoot;
+    QString m_replaceRecordFolder;
     // Where earlier versions recorded them, in the private folder: records a restart spared are settled.
     std::optional<QString> m_earlierReplaceRecordFolder;
     ADBTransferProcess::Clock m_clock;

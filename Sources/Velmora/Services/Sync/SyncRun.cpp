@@ -194,6 +194,10 @@ void SyncRun::runPhases()
 {
     // Settled before the end of the run is told, however the run ends: the next run may start at once.
     const TemporaryRecordEnd temporariesEnd(m_setup.temporaries.get());
+    // What a run cut short leaves on either side is removed by a later run only through the record: a
+    // run that could not keep one where a restart keeps it changes nothing.
+    if (m_setup.temporaries)
+        m_setup.temporaries->requireFolder();
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
     backend->useTemporaryRecord(m_setup.temporaries);
     m_reporter.requirePair();
