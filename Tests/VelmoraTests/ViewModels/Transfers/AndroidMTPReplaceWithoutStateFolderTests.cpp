@@ -28,17 +28,11 @@ protected:
             GTEST_SKIP() << "this user cannot make the case here";
     }
 
-    // The computer starts again: the application, and so the service, starts anew, and the temporary
-    // directory (which holds the service's private folder) is emptied; the phone is found anew.
-    void restart()
+    // The computer starts again, and with it the window's transfer queue.
+    void restartWithTheQueue()
     {
         viewModel.reset();
-        destroyService();
-        QDir temporary(privateRoot.path());
-        for (const QString& name :
-            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            ASSERT_TRUE(QDir(temporary.filePath(name)).removeRecursively());
-        phone.plugInAgain();
+        restart();
         viewModel
             = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(service()));
     }
@@ -62,7 +56,7 @@ TEST_P(AndroidMTPReplaceWithoutStateFolderTest, TheReplaceIsNotStartedAndThePhot
     EXPECT_TRUE(error.contains(made->named + ": " + GetParam().why)) << error.toStdString();
     EXPECT_EQ(phoneTree(dcim), QStringList({ "a.jpg=old", "b.jpg=jpeg" }));
 
-    restart();
+    restartWithTheQueue();
     QStringList listed
         = pathsOf(offMainThread([&] { return service().listDirectory("/sdcard/DCIM", device); }));
     listed.sort();
