@@ -27,7 +27,7 @@ struct UnusableStateFolder {
 
     const char* name;
     // Makes the case below base, for records kept in the state folder's subfolder recordsFolder; nothing
-    // where it cannot be made here (a user that may write anywhere, as root may).
+    // where this user cannot make it (root writes anywhere, and only root gives a folder away).
     std::function<std::optional<Made>(const QString& base, const QString& recordsFolder)> make;
     QString why; // what the error says of the folder
 };

@@ -21,8 +21,8 @@ struct CountCase {
     Peer peer;
     Direction direction;
     int files;
-    // Listings by the tool besides its runs for each file: those of the two scans (a folder that the tool
-    // lists empty is listed once more), and of a folder the moves emptied.
+    // The most listings of a folder by the tool: those of the two scans (a folder that the tool lists
+    // empty is listed once more), and of a folder the moves emptied.
     int toolListings = 4;
 };
 

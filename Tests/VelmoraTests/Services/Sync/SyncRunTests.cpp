@@ -344,6 +344,7 @@ TEST_P(SyncRunTest, MovingToTheComputerRemovesTheFoldersItEmptiedAndNoOther)
     });
     m_side->write("A/B/c.jpg", "c", past());
     m_side->write("A/d.jpg", "d", past());
+    // A hidden file keeps its folder; folders that were empty before are not the run's to remove.
     m_side->write("Hidden/e.jpg", "e", past());
     m_side->write("Hidden/.nomedia", "", past());
     m_side->write("Older/f.jpg", "f", past());
