@@ -1,7 +1,9 @@
 // Counts what the first sync run of a new pair of 1,000 small files in one folder costs an Android
-// phone, and times it: once downloading them all (they are on the phone only) and once uploading them
-// all (on the computer only). Over MTP the cost is in commands (a round trip on the USB bus each); over
-// the adb tool in runs of the tool and, among them, listings of a folder.
+// phone, and times it: once downloading them all (they are on the phone only), once uploading them all
+// (on the computer only), and once moving them all to the computer out of the phone's Camera folder
+// inside the pair's folder ("Move to Computer", which removes each from the phone and then the folder it
+// empties). Over MTP the cost is in commands (a round trip on the USB bus each); over the adb tool in
+// runs of the tool and, among them, listings of a folder.
 //
 // The phone is the simulated MTP phone on in-memory transports, or the fake adb tool playing a phone on
 // a temporary folder; the computer's folder is a temporary folder. Counters per run: over MTP commands,
@@ -33,7 +35,16 @@ namespace {
 
 constexpr int fileCount = 1000;
 
-enum class Direction { down, up };
+// moveDown: to the computer, in "Move to Computer" mode, out of the phone's subfolder Camera.
+enum class Direction { down, up, moveDown };
+
+const QString subfolder = QStringLiteral("Camera");
+
+// The folder of a run's files in a pair's folder: the subfolder when they are moved.
+QString filesIn(const QString& pairFolder, Direction direction)
+{
+    return direction == Direction::moveDown ? pairFolder + QLatin1Char('/') + subfolder : pairFolder;
+}
 
 QByteArray contentOf(int index)
 {
@@ -44,8 +55,10 @@ QByteArray contentOf(int index)
 // runs it.
 class PairRun {
 public:
-    PairRun(DeviceFileService& service, const DeviceInfo& device, const QString& remoteFolder)
+    PairRun(DeviceFileService& service, const DeviceInfo& device, const QString& remoteFolder,
+        Direction direction)
         : m_device(device)
+        , m_direction(direction)
     {
         m_settings = std::make_unique<QSettings>(m_folder.filePath("settings.ini"), QSettings::IniFormat);
         m_manager = std::make_unique<SyncManager>(*m_settings);
@@ -62,6 +75,10 @@ public:
         pair.appName = QStringLiteral("Pixel");
         pair.remoteFolderPath = remoteFolder;
         pair.localFolderPath = localFolder();
+        if (direction == Direction::moveDown) {
+            pair.syncMode = SyncMode::toMac;
+            pair.moveFilesEnabled = true;
+        }
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
         m_manager->macHostID();
@@ -80,7 +97,8 @@ public:
     }
     int localFileCount() const
     {
-        return int(QDir(localFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+        return int(
+            QDir(filesIn(localFolder(), m_direction)).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
     }
 
     // True when the run completed.
@@ -95,6 +113,7 @@ public:
 
 private:
     DeviceInfo m_device;
+    Direction m_direction;
     QTemporaryDir m_folder;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<SyncManager> m_manager;
@@ -134,11 +153,14 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         const QString name = QStringLiteral("Pair%1").arg(++setting.pairs);
         const std::uint32_t folder
             = setting.phone.addFolder(setting.storage, SimulatedMTPResponder::rootHandle, name.toStdString());
-        PairRun pair(*setting.service, device, "/sdcard/" + name);
-        if (direction == Direction::down) {
+        PairRun pair(*setting.service, device, "/sdcard/" + name, direction);
+        if (direction != Direction::up) {
+            const std::uint32_t files = direction == Direction::moveDown
+                ? setting.phone.addFolder(setting.storage, folder, subfolder.toStdString())
+                : folder;
             for (int index = 0; index < fileCount; ++index) {
                 const QByteArray bytes = contentOf(index);
-                setting.phone.addFile(setting.storage, folder, "IMG_" + std::to_string(index) + ".jpg",
+                setting.phone.addFile(setting.storage, files, "IMG_" + std::to_string(index) + ".jpg",
                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::chrono::system_clock::now());
             }
         } else if (!pair.writeLocalFiles()) {
@@ -153,8 +175,10 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         seconds += runSeconds;
         state.SetIterationTime(runSeconds);
         counted += setting.tally->counts() - before;
+        // Moved: the phone keeps the manifest alone; copied: every file besides.
         const std::size_t onPhone = setting.phone.children(setting.storage, folder).size();
-        if (!completed || pair.localFileCount() != fileCount || onPhone < std::size_t(fileCount)) {
+        if (!completed || pair.localFileCount() != fileCount
+            || (direction == Direction::moveDown ? onPhone != 1 : onPhone < std::size_t(fileCount))) {
             state.SkipWithError("the run did not complete");
             return;
         }
@@ -186,6 +210,12 @@ void firstRunUploadingOverMTP(benchmark::State& state)
 }
 BENCHMARK(firstRunUploadingOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+void moveToComputerOutOfASubfolderOverMTP(benchmark::State& state)
+{
+    firstRunOverMTP(state, Direction::moveDown);
+}
+BENCHMARK(moveToComputerOutOfASubfolderOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 // ---- adb ----
 
 void firstRunOverADB(benchmark::State& state, Direction direction)
@@ -204,10 +234,11 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
             state.SkipWithError("the fake adb tool is not there");
             return;
         }
-        PairRun pair(service, device, "/sdcard/" + name);
-        if (direction == Direction::down) {
+        PairRun pair(service, device, "/sdcard/" + name, direction);
+        if (direction != Direction::up) {
+            const QString files = filesIn(name, direction);
             for (int index = 0; index < fileCount; ++index)
-                fake.writeFile(name + QStringLiteral("/IMG_%1.jpg").arg(index), contentOf(index));
+                fake.writeFile(files + QStringLiteral("/IMG_%1.jpg").arg(index), contentOf(index));
         } else if (!pair.writeLocalFiles()) {
             state.SkipWithError("cannot write the computer's files");
             return;
@@ -221,8 +252,11 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
         runs += invocations.size();
         for (const QStringList& arguments : invocations)
             listings += arguments.size() >= 2 && arguments[0] == "shell" && arguments[1].contains("ls -la ");
-        const int onPhone = int(QDir(fake.storageFilePath(name)).entryList(QDir::Files).size());
-        if (!completed || pair.localFileCount() != fileCount || onPhone < fileCount) {
+        const QStringList onPhone = QDir(fake.storageFilePath(name))
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!completed || pair.localFileCount() != fileCount
+            || (direction == Direction::moveDown ? onPhone != QStringList { ".velmora.sync" }
+                                                 : onPhone.size() < fileCount)) {
             state.SkipWithError("the run did not complete");
             return;
         }
@@ -242,6 +276,12 @@ void firstRunUploadingOverADB(benchmark::State& state)
     firstRunOverADB(state, Direction::up);
 }
 BENCHMARK(firstRunUploadingOverADB)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void moveToComputerOutOfASubfolderOverADB(benchmark::State& state)
+{
+    firstRunOverADB(state, Direction::moveDown);
+}
+BENCHMARK(moveToComputerOutOfASubfolderOverADB)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

@@ -239,20 +239,13 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     } catch (const VelmoraError& error) {
         qCWarning(DiagnosticsLogger::shared().mtp, "No staging folder: %s", error.what());
     }
-    if (!dependencies.stateRoot.isEmpty()) {
-        try {
-            PrivateFolder::ensureWithParents(dependencies.stateRoot);
-            m_replaceRecordFolder
-                = dependencies.stateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
-        } catch (const VelmoraError& error) {
-            qCWarning(DiagnosticsLogger::shared().mtp, "Replaces are recorded in the private folder: %s",
-                error.what());
-        }
-    }
-    if (m_replaceRecordFolder)
+    // Checked at each replace: a state folder that cannot be used then fails it, naming the folder, and no
+    // record goes where a restart may not keep it.
+    m_replaceRecordRoot
+        = dependencies.stateRoot.isEmpty() ? dependencies.privateRoot : dependencies.stateRoot;
+    m_replaceRecordFolder = m_replaceRecordRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
+    if (!dependencies.stateRoot.isEmpty())
         m_earlierReplaceRecordFolder = inPrivateRoot;
-    else
-        m_replaceRecordFolder = inPrivateRoot;
 }
 
 // ---- Devices and routing ----

@@ -268,8 +268,10 @@ public:
     // phone gave to another file) stays, and the new file takes the name beside it. A step of the replace
     // whose answer does not come is judged by a look at the folder: the upload succeeds when the new file
     // holds the name, and fails with the step's error otherwise, the phone's file under its name again; where
-    // the phone went, the next session with it settles the replace. A local file written while it is sent
-    // over MTP (its size or modification time changed by its last byte) fails the upload with
+    // the phone went, the next session with it settles the replace. A replace whose record cannot be written
+    // is not started: VelmoraError::fileIOError "<name> was not replaced: the replace could not be
+    // recorded: ", naming the folder and why. A local file written while it is sent over MTP (its size or
+    // modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //
     // Through the tool, a file that the phone holds under the name already (or may hold: a look that
@@ -459,7 +461,8 @@ private:
     // (folderPath, normalised), named `name` (MTPFileReplace), recorded until it has ended
     // (MTPReplaceRecord); where replaced() names none, the new file takes the free name. The phone's file
     // keeps its name until the new one has all of its bytes, and gets it back should the new one not
-    // take it; a step whose answer is lost is judged by a look at the folder.
+    // take it; a step whose answer is lost is judged by a look at the folder. Nothing is sent when the
+    // record cannot be written.
     void replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
         const QString& folderPath, quint32 folder, const ReplacedFile& replaced, const QString& name,
         const SendFile& send);
@@ -499,9 +502,10 @@ private:
     mutable std::mutex m_missedReplacesMutex;
     mutable QHash<QString, QString> m_missedReplaces;
     std::optional<QString> m_stagingDirectory;
-    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a state or
-    // private root.
-    std::optional<QString> m_replaceRecordFolder;
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord): in the state folder (without
+    // one, the private folder), made when a replace needs it.
+    QString m_replaceRecordRoot;
+    QString m_replaceRecordFolder;
     // Where earlier versions recorded them, in the private folder: records a restart spared are settled.
     std::optional<QString> m_earlierReplaceRecordFolder;
     ADBTransferProcess::Clock m_clock;

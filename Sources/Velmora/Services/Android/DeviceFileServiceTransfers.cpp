@@ -11,6 +11,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
+#include "Platform/PrivateFolder.h"
 #include "Services/Android/MTPFileReplace.h"
 #include "Services/Android/MTPReplaceRecord.h"
 #include "Services/Android/PhoneNameClash.h"
@@ -447,22 +448,29 @@ void DeviceFileService::replaceOverMTP(MTPFolderReader& reader, const DeviceInfo
     const MTPFileReplace::Names names { name.toStdString(), HiddenTemporaryName::make().toStdString(),
         HiddenTemporaryName::make().toStdString() };
     // Written before the phone is touched: should the phone go midway, the record tells the next session
-    // with it which hidden names belong to the name.
+    // with it which hidden names belong to the name. Without it the phone's file could stay under a
+    // hidden name for good: where it cannot be kept, the replace does not start.
     std::unique_ptr<MTPReplaceRecord> record;
-    if (m_replaceRecordFolder)
-        record = MTPReplaceRecord::create(*m_replaceRecordFolder,
+    try {
+        PrivateFolder::ensureWithParents(m_replaceRecordRoot);
+        record = MTPReplaceRecord::create(m_replaceRecordFolder,
             { device.udid, storageID, folderPath, name, QString::fromStdString(names.temporaryName),
                 QString::fromStdString(names.asideName) });
+    } catch (const VelmoraError& error) {
+        throw VelmoraError::fileIOError(
+            QStringLiteral("%1 was not replaced: the replace could not be recorded: %2")
+                .arg(name, error.detail()));
+    }
     MTPFileReplace replace(reader, storageID, folder, names);
     bool settled = false;
     try {
         replace.run(replaced, send, settled);
     } catch (...) {
-        if (record && settled)
+        if (settled)
             record->remove();
         throw;
     }
-    if (record && settled)
+    if (settled)
         record->remove();
 }
 
@@ -533,7 +541,8 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRec
     const QString& udid) const
 {
     std::vector<std::unique_ptr<MTPReplaceRecord>> records;
-    for (const std::optional<QString>& folder : { m_replaceRecordFolder, m_earlierReplaceRecordFolder }) {
+    for (const std::optional<QString>& folder :
+        { std::optional<QString>(m_replaceRecordFolder), m_earlierReplaceRecordFolder }) {
         if (!folder)
             continue;
         for (std::unique_ptr<MTPReplaceRecord>& record : MTPReplaceRecord::takeIdle(*folder, udid))

@@ -13,6 +13,7 @@
 #include "Services/Sync/SyncUploadSource.h"
 
 #include <QFile>
+#include <QScopeGuard>
 
 #include <sys/stat.h>
 
@@ -26,11 +27,13 @@ const QString ellipsis = QStringLiteral("\u2026");
 
 SyncTransfers::SyncTransfers(Setup setup)
     : m_setup(std::move(setup))
+    , m_emptiedOnDevice(m_setup.deviceScan, m_setup.deviceFolders)
 {
 }
 
 SyncFileMap SyncTransfers::run(const SyncPlan& plan)
 {
+    const auto emptiedFoldersGo = qScopeGuard([this] { removeEmptiedDeviceFolders(); });
     for (const SyncPlannedAction& action : plan.actions) {
         m_setup.reporter.requirePair();
         switch (action.kind) {
@@ -216,7 +219,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
                 qUtf8Printable(action.remotePath));
             ++m_unconfirmedMoves;
         } else if (deviceStillAsPlanned(action.remotePath, action.deviceEntry))
-            onBothSides = !deleteDeviceFile(action.remotePath);
+            onBothSides = !deleteDeviceFile(action);
     }
     countCopy(action);
     if (!onBothSides)
@@ -290,7 +293,7 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
 {
     announceRemoval(action,
         m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
-    if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action.remotePath))
+    if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action))
         record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
@@ -304,16 +307,24 @@ bool SyncTransfers::removeLocalFile(const QString& localPath) const
     return removed;
 }
 
-bool SyncTransfers::deleteDeviceFile(const QString& remotePath) const
+bool SyncTransfers::deleteDeviceFile(const SyncPlannedAction& action)
 {
-    bool deleted = false;
     try {
-        m_setup.backend.deleteRemoteFile(remotePath);
-        deleted = true;
+        m_setup.backend.deleteRemoteFile(action.remotePath);
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not delete %s on the device: %s",
-            qUtf8Printable(remotePath), error.what());
+            qUtf8Printable(action.remotePath), error.what());
+        return false;
     }
-    m_setup.backend.cleanupEmptyRemoteDirectories(SyncPath::parent(remotePath), m_setup.remoteRoot);
-    return deleted;
+    m_emptiedOnDevice.noteRemoved(action.relPath);
+    return true;
+}
+
+void SyncTransfers::removeEmptiedDeviceFolders() const
+{
+    for (const QString& folder : m_emptiedOnDevice.folders()) {
+        const QString path = SyncPath::join(m_setup.remoteRoot, folder);
+        // This folder alone: the one that holds it comes later when the run emptied it too.
+        m_setup.backend.cleanupEmptyRemoteDirectories(path, SyncPath::parent(path));
+    }
 }

@@ -4,6 +4,7 @@
 #include "Models/Sync/SyncFileEntry.h"
 #include "Models/Sync/SyncMode.h"
 #include "Services/Sync/SyncDownloadTarget.h"
+#include "Services/Sync/SyncEmptiedFolders.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QString>
@@ -25,10 +26,12 @@ class SyncTemporaryRecord;
 // writes: a download takes the device file's date, an upload gives the device copy the computer file's
 // date where the device allows it. Copies it did not write keep their dates, and a new base entry holds
 // the device copy's date beside the computer's where the two differ, so the next run sees neither
-// changed. Nothing is written on the computer once the pair's folder has gone. Removing a source,
-// cleaning up emptied folders and recording entries never fail the run; a look at the device that fails
-// before a copy, a removal or a replacement does, as a failed copy does: it says nothing of what is there.
-// Runs on the run's own thread.
+// changed. Nothing is written on the computer once the pair's folder has gone. The device folders that
+// the removals of sources emptied, as far as the device scan tells, go when the transfers end, however
+// they end, each looked at once (SyncEmptiedFolders): a folder is never read again after each file moved
+// out of it. Removing a source, cleaning up emptied folders and recording entries never fail the run; a
+// look at the device that fails before a copy, a removal or a replacement does, as a failed copy does: it
+// says nothing of what is there. Runs on the run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
@@ -45,6 +48,9 @@ public:
         SyncTemporaryRecord* temporaries = nullptr;
         // How downloads are put in place on this computer's file system.
         SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
+        // The device scan that the plan was made from: its files, and every folder it entered.
+        SyncFileMap deviceScan;
+        QStringList deviceFolders;
     };
 
     explicit SyncTransfers(Setup setup);
@@ -86,13 +92,15 @@ private:
     // Removes a file of the pair's folder and the folders it leaves empty; failures are logged. True
     // when the file is gone.
     bool removeLocalFile(const QString& localPath) const;
-    // Deletes a device file and the folders it leaves empty; failures are logged. True when the file
-    // was deleted.
-    bool deleteDeviceFile(const QString& remotePath) const;
+    // Deletes the action's device file; a failure is logged. True when the file was deleted.
+    bool deleteDeviceFile(const SyncPlannedAction& action);
+    // Removes the device folders that the deletions emptied, each only while a look finds it empty.
+    void removeEmptiedDeviceFolders() const;
 
     Setup m_setup;
     qint64 m_copiedFiles = 0;
     qint64 m_copiedBytes = 0;
     qint64 m_unconfirmedMoves = 0;
     SyncFileMap m_newBaseEntries;
+    SyncEmptiedFolders m_emptiedOnDevice;
 };

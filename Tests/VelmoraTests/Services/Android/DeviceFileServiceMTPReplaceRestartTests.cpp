@@ -20,19 +20,6 @@ protected:
         phones["PHONE0001"] = &phone;
         phone.addFile(storage, dcim, "photo.jpg", toBytes("taken on the phone"));
     }
-
-    // The computer starts again: its temporary directory (which holds the service's private folder) is
-    // emptied, and nothing else; the application, and so the service, starts anew, and finds the phone
-    // anew.
-    void restart()
-    {
-        destroyService();
-        QDir temporary(privateRoot.path());
-        for (const QString& name :
-            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            ASSERT_TRUE(QDir(temporary.filePath(name)).removeRecursively());
-        phone.plugInAgain();
-    }
 };
 
 TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceKilledOnceThePhonesFileWentAsideEndsAfterARestart)

@@ -336,6 +336,31 @@ TEST_P(SyncRunTest, MovingToTheComputerRemovesEachSourceOnceItsBytesAreThere)
     EXPECT_EQ(readLocal("Sub/deep.txt"), "deep");
 }
 
+TEST_P(SyncRunTest, MovingToTheComputerRemovesTheFoldersItEmptiedAndNoOther)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("A/B/c.jpg", "c", past());
+    m_side->write("A/d.jpg", "d", past());
+    // A hidden file keeps its folder; folders that were empty before are not the run's to remove.
+    m_side->write("Hidden/e.jpg", "e", past());
+    m_side->write("Hidden/.nomedia", "", past());
+    m_side->write("Older/f.jpg", "f", past());
+    m_side->makeFolder("Older/Empty");
+    m_side->makeFolder("Empty");
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), (QStringList { "A/B/c.jpg", "A/d.jpg", "Hidden/e.jpg", "Older/f.jpg" }));
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+    EXPECT_FALSE(m_side->holdsFolder("A"));
+    EXPECT_TRUE(m_side->holdsFolder("Hidden"));
+    EXPECT_TRUE(m_side->holdsFolder("Older/Empty"));
+    EXPECT_TRUE(m_side->holdsFolder("Empty"));
+}
+
 TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
 {
     configure([](SyncPair& pair) {
