@@ -87,6 +87,7 @@ TEST_F(DeviceFileServiceMTPReplaceRestartTest, AHiddenCopysHandleGivenToANewPhot
     const QString records
         = stateRoot.filePath(QStringLiteral("service/") + DeviceFileService::replaceRecordFolderName);
     service();
+    ASSERT_TRUE(QDir().mkpath(stateRoot.filePath(QStringLiteral("service"))));
     ASSERT_TRUE(MTPReplaceRecord::create(
         records, { "PHONE0001", storage, "/DCIM", "photo.jpg", ".velmora-Temp1234", ".velmora-Asid1234" }));
     // Every round of the first settling.
