@@ -2,7 +2,8 @@
 // phone, and times it: once downloading them all (they are on the phone only), once uploading them all
 // (on the computer only), and once moving them all to the computer out of the phone's Camera folder
 // inside the pair's folder ("Move to Computer", which removes each from the phone and then the folder it
-// empties). Over MTP the cost is in commands (a round trip on the USB bus each); over the adb tool in
+// empties), and once moving them all to the phone out of the computer's Camera folder ("Move to
+// Android", which removes each from the computer and then the folder it empties). Over MTP the cost is in commands (a round trip on the USB bus each); over the adb tool in
 // runs of the tool and, among them, listings of a folder.
 //
 // The phone is the simulated MTP phone on in-memory transports, or the fake adb tool playing a phone on
@@ -35,15 +36,30 @@ namespace {
 
 constexpr int fileCount = 1000;
 
-// moveDown: to the computer, in "Move to Computer" mode, out of the phone's subfolder Camera.
-enum class Direction { down, up, moveDown };
+// moveDown: to the computer, in "Move to Computer" mode, out of the phone's subfolder Camera; moveUp: to
+// the phone, in "Move to Android" mode, out of the computer's subfolder Camera.
+enum class Direction { down, up, moveDown, moveUp };
 
 const QString subfolder = QStringLiteral("Camera");
 
 // The folder of a run's files in a pair's folder: the subfolder when they are moved.
 QString filesIn(const QString& pairFolder, Direction direction)
 {
-    return direction == Direction::moveDown ? pairFolder + QLatin1Char('/') + subfolder : pairFolder;
+    return direction == Direction::moveDown || direction == Direction::moveUp
+        ? pairFolder + QLatin1Char('/') + subfolder
+        : pairFolder;
+}
+
+// Whether the run's files start on the computer.
+bool startsOnComputer(Direction direction)
+{
+    return direction == Direction::up || direction == Direction::moveUp;
+}
+
+// The files the computer holds once the run is done.
+int expectedOnComputer(Direction direction)
+{
+    return direction == Direction::moveUp ? 0 : fileCount;
 }
 
 QByteArray contentOf(int index)
@@ -78,6 +94,9 @@ public:
         if (direction == Direction::moveDown) {
             pair.syncMode = SyncMode::toMac;
             pair.moveFilesEnabled = true;
+        } else if (direction == Direction::moveUp) {
+            pair.syncMode = SyncMode::toiPhone;
+            pair.moveFilesEnabled = true;
         }
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
@@ -88,8 +107,11 @@ public:
     QString localFolder() const { return m_folder.filePath("Pair"); }
     bool writeLocalFiles() const
     {
+        const QString folder = filesIn(localFolder(), m_direction);
+        if (!QDir().mkpath(folder))
+            return false;
         for (int index = 0; index < fileCount; ++index) {
-            QFile file(localFolder() + QStringLiteral("/IMG_%1.jpg").arg(index));
+            QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(index));
             if (!file.open(QIODevice::WriteOnly) || file.write(contentOf(index)) <= 0)
                 return false;
         }
@@ -154,7 +176,7 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         const std::uint32_t folder
             = setting.phone.addFolder(setting.storage, SimulatedMTPResponder::rootHandle, name.toStdString());
         PairRun pair(*setting.service, device, "/sdcard/" + name, direction);
-        if (direction != Direction::up) {
+        if (!startsOnComputer(direction)) {
             const std::uint32_t files = direction == Direction::moveDown
                 ? setting.phone.addFolder(setting.storage, folder, subfolder.toStdString())
                 : folder;
@@ -175,9 +197,12 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         seconds += runSeconds;
         state.SetIterationTime(runSeconds);
         counted += setting.tally->counts() - before;
-        // Moved: the phone keeps the manifest alone; copied: every file besides.
-        const std::size_t onPhone = setting.phone.children(setting.storage, folder).size();
-        if (!completed || pair.localFileCount() != fileCount
+        // Moved off the phone: it keeps the manifest alone; else every file besides.
+        const std::optional<std::uint32_t> filesFolder = direction == Direction::moveUp
+            ? setting.phone.find(setting.storage, filesIn(name, direction).toStdString())
+            : std::optional(folder);
+        const std::size_t onPhone = filesFolder ? setting.phone.children(setting.storage, *filesFolder).size() : 0;
+        if (!completed || pair.localFileCount() != expectedOnComputer(direction)
             || (direction == Direction::moveDown ? onPhone != 1 : onPhone < std::size_t(fileCount))) {
             state.SkipWithError("the run did not complete");
             return;
@@ -216,6 +241,12 @@ void moveToComputerOutOfASubfolderOverMTP(benchmark::State& state)
 }
 BENCHMARK(moveToComputerOutOfASubfolderOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+void moveToAndroidOutOfASubfolderOverMTP(benchmark::State& state)
+{
+    firstRunOverMTP(state, Direction::moveUp);
+}
+BENCHMARK(moveToAndroidOutOfASubfolderOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 // ---- adb ----
 
 void firstRunOverADB(benchmark::State& state, Direction direction)
@@ -235,7 +266,7 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
             return;
         }
         PairRun pair(service, device, "/sdcard/" + name, direction);
-        if (direction != Direction::up) {
+        if (!startsOnComputer(direction)) {
             const QString files = filesIn(name, direction);
             for (int index = 0; index < fileCount; ++index)
                 fake.writeFile(files + QStringLiteral("/IMG_%1.jpg").arg(index), contentOf(index));
@@ -252,9 +283,10 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
         runs += invocations.size();
         for (const QStringList& arguments : invocations)
             listings += arguments.size() >= 2 && arguments[0] == "shell" && arguments[1].contains("ls -la ");
-        const QStringList onPhone = QDir(fake.storageFilePath(name))
+        const QString filesFolder = direction == Direction::moveUp ? filesIn(name, direction) : name;
+        const QStringList onPhone = QDir(fake.storageFilePath(filesFolder))
                                         .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
-        if (!completed || pair.localFileCount() != fileCount
+        if (!completed || pair.localFileCount() != expectedOnComputer(direction)
             || (direction == Direction::moveDown ? onPhone != QStringList { ".velmora.sync" }
                                                  : onPhone.size() < fileCount)) {
             state.SkipWithError("the run did not complete");

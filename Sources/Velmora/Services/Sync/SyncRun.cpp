@@ -208,7 +208,8 @@ void SyncRun::runPhases()
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
         m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform,
-        m_setup.temporaries.get(), m_setup.placingSteps, prepared.deviceScan, prepared.deviceFolders });
+        m_setup.temporaries.get(), m_setup.placingSteps, prepared.deviceScan, prepared.deviceFolders,
+        prepared.localScan, prepared.localFolders });
     SyncFileMap newBaseEntries = transfers.run(plan);
     // What the run left out for a clash stays as the last run that synced it recorded it, so that
     // resolving the clash moves only what changed (and a phone over MTP, which cannot keep dates, gets

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QScopeGuard>
 
+#include <functional>
+
 #include <sys/stat.h>
 
 namespace {
@@ -28,12 +30,13 @@ const QString ellipsis = QStringLiteral("\u2026");
 SyncTransfers::SyncTransfers(Setup setup)
     : m_setup(std::move(setup))
     , m_emptiedOnDevice(m_setup.deviceScan, m_setup.deviceFolders)
+    , m_emptiedOnComputer(m_setup.localScan, m_setup.localFolders)
 {
 }
 
 SyncFileMap SyncTransfers::run(const SyncPlan& plan)
 {
-    const auto emptiedFoldersGo = qScopeGuard([this] { removeEmptiedDeviceFolders(); });
+    const auto emptiedFoldersGo = qScopeGuard([this] { removeEmptiedFolders(); });
     for (const SyncPlannedAction& action : plan.actions) {
         m_setup.reporter.requirePair();
         switch (action.kind) {
@@ -148,7 +151,8 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
             countCopy(action);
             return;
         }
-        if (localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath)) {
+        if (localStillAsPlanned(localPath, action.localEntry)
+            && removeLocalFile(action.localRelativePath, localPath)) {
             countCopy(action);
             return;
         }
@@ -280,7 +284,8 @@ void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
     bool removed = false;
     try {
         const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
-        removed = localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath);
+        removed = localStillAsPlanned(localPath, action.localEntry)
+            && removeLocalFile(action.localRelativePath, localPath);
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not remove %s: %s",
             qUtf8Printable(action.localRelativePath), error.what());
@@ -297,14 +302,15 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
         record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
-bool SyncTransfers::removeLocalFile(const QString& localPath) const
+bool SyncTransfers::removeLocalFile(const QString& relativePath, const QString& localPath)
 {
-    const bool removed = QFile::remove(localPath);
-    if (!removed)
+    if (!QFile::remove(localPath)) {
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync could not remove %s", qUtf8Printable(localPath));
-    SyncManager::cleanupEmptyLocalDirectories(SyncPath::parent(localPath), m_setup.localRoot);
-    return removed;
+        return false;
+    }
+    m_emptiedOnComputer.noteRemoved(relativePath);
+    return true;
 }
 
 bool SyncTransfers::deleteDeviceFile(const SyncPlannedAction& action)
@@ -320,11 +326,26 @@ bool SyncTransfers::deleteDeviceFile(const SyncPlannedAction& action)
     return true;
 }
 
-void SyncTransfers::removeEmptiedDeviceFolders() const
+void SyncTransfers::removeEmptiedFolders() const
 {
-    for (const QString& folder : m_emptiedOnDevice.folders()) {
+    // Each folder alone: the one that holds it comes later when the run emptied it too. Runs as the
+    // transfers end, also while an error ends them: nothing may escape.
+    const auto removeEach = [](const QStringList& folders, const std::function<void(const QString&)>& remove) {
+        for (const QString& folder : folders) {
+            try {
+                remove(folder);
+            } catch (const std::exception& error) {
+                qCInfo(DiagnosticsLogger::shared().transfer, "Sync clean-up leaves %s: %s",
+                    qUtf8Printable(folder), error.what());
+            }
+        }
+    };
+    removeEach(m_emptiedOnDevice.folders(), [this](const QString& folder) {
         const QString path = SyncPath::join(m_setup.remoteRoot, folder);
-        // This folder alone: the one that holds it comes later when the run emptied it too.
         m_setup.backend.cleanupEmptyRemoteDirectories(path, SyncPath::parent(path));
-    }
+    });
+    removeEach(m_emptiedOnComputer.folders(), [this](const QString& folder) {
+        const QString path = SyncLocalPath::resolve(m_setup.localRoot, folder);
+        SyncManager::cleanupEmptyLocalDirectories(path, SyncPath::parent(path));
+    });
 }

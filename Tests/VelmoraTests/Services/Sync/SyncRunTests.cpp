@@ -361,6 +361,31 @@ TEST_P(SyncRunTest, MovingToTheComputerRemovesTheFoldersItEmptiedAndNoOther)
     EXPECT_TRUE(m_side->holdsFolder("Empty"));
 }
 
+TEST_P(SyncRunTest, MovingToTheDeviceRemovesTheComputerFoldersItEmptiedAndNoOther)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toiPhone;
+        pair.moveFilesEnabled = true;
+    });
+    writeLocal("A/B/c.jpg", "c");
+    writeLocal("A/d.jpg", "d");
+    // A hidden file keeps its folder; folders that were empty before are not the run's to remove.
+    writeLocal("Hidden/e.jpg", "e");
+    writeLocal("Hidden/.nomedia", "");
+    writeLocal("Older/f.jpg", "f");
+    ASSERT_TRUE(QDir().mkpath(localPath("Older/Empty")));
+    ASSERT_TRUE(QDir().mkpath(localPath("Empty")));
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "A/B/c.jpg", "A/d.jpg", "Hidden/e.jpg", "Older/f.jpg" }));
+    EXPECT_EQ(localFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(localPath("A")));
+    EXPECT_TRUE(QFileInfo::exists(localPath("Hidden/.nomedia")));
+    EXPECT_TRUE(QFileInfo(localPath("Older/Empty")).isDir());
+    EXPECT_TRUE(QFileInfo(localPath("Empty")).isDir());
+}
+
 TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
 {
     configure([](SyncPair& pair) {
