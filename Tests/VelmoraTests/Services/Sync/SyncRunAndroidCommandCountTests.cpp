@@ -32,15 +32,18 @@ void PrintTo(const CountCase& row, std::ostream* out)
 }
 
 // Over MTP a reading of the folder costs a command per entry, so a look per file that read the folder
-// again would cost `files` more per file; the tool is a process per run, so its runs are fewer.
+// again would cost `files` more per file: enough files that this outgrows the commands each file may
+// cost. Through the tool a listing costs one run whatever the folder holds, and a look per file that
+// listed the folder shows as a listing more per file: a few files show it, and each run of the tool
+// starts a process, which a busy computer makes wait.
 const CountCase countCases[] = {
     { "DownOverMTP", Peer::mtp, Direction::down, 120 },
     { "UpOverMTP", Peer::mtp, Direction::up, 120 },
     { "DownOverADB", Peer::adb, Direction::down, 30 },
-    { "UpOverADB", Peer::adb, Direction::up, 30 },
-    { "MoveToComputerOutOfASubfolderOverMTP", Peer::mtp, Direction::moveDown, 1000 },
+    { "UpOverADB", Peer::adb, Direction::up, 3 },
+    { "MoveToComputerOutOfASubfolderOverMTP", Peer::mtp, Direction::moveDown, 120 },
     // The two scans list the pair's folder and Camera; Camera, emptied, is listed twice once more.
-    { "MoveToComputerOutOfASubfolderOverADB", Peer::adb, Direction::moveDown, 100, 6 },
+    { "MoveToComputerOutOfASubfolderOverADB", Peer::adb, Direction::moveDown, 3, 6 },
 };
 
 // Commands of the phone for each file besides the run's readings of the folder (its two scans, before
