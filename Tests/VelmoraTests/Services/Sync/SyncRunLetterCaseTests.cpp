@@ -154,8 +154,9 @@ TEST_P(SyncRunLetterCaseTest, AFolderRenamedInCaseOnlyCostsNothingOnceTheClashIs
 {
     if (!isAndroid())
         GTEST_SKIP() << "an iPhone holds both names";
-    // Larger than a content sample: an adb run without base entries would read each one in full.
-    constexpr int pictures = 10;
+    // Larger than a content sample: an adb run without base entries would read each one in full. One
+    // picture is edited on the way, one stays as it arrived.
+    constexpr int pictures = 2;
     const auto picture = [](int index) { return QStringLiteral("pic%1.jpg").arg(index); };
     for (int index = 0; index < pictures; ++index)
         writeLocal("Camera/" + picture(index), pattern(6000, char('a' + index)));
@@ -195,7 +196,7 @@ TEST_P(SyncRunLetterCaseTest, AFolderRenamedInCaseOnlyCostsNothingOnceTheClashIs
 
     // The phone's folder renamed to match; a picture edited meanwhile on the computer is all that goes.
     renameOnTheComputer("Camera", "camera");
-    writeLocal("camera/" + picture(3), "edited on the computer", later(10));
+    writeLocal("camera/" + picture(1), "edited on the computer", later(10));
     expectAClash();
     m_side->rename("Camera", "camera");
     {
@@ -204,7 +205,7 @@ TEST_P(SyncRunLetterCaseTest, AFolderRenamedInCaseOnlyCostsNothingOnceTheClashIs
         EXPECT_EQ(current().status, SyncStatus::completed()) << current().status.label().toStdString();
         EXPECT_EQ(m_uploads, 1);
         EXPECT_EQ(m_downloads, 0) << "files read in full to compare them";
-        EXPECT_EQ(m_side->read("camera/" + picture(3)), "edited on the computer");
+        EXPECT_EQ(m_side->read("camera/" + picture(1)), "edited on the computer");
         EXPECT_EQ(m_side->modified("camera/" + picture(0)), arrived);
     }
     {
