@@ -41,32 +41,40 @@ protected:
 TEST_P(SyncRunEmptyFileOf1980Test, IsTheUsersFileAndSyncsLikeAnyOther)
 {
     enum class Where { phone, computer };
+    // Runs both ways take one on each side at once.
     const struct {
         const char* name;
         SyncMode mode;
-        Where where;
+        QList<Where> sides;
     } cases[] = {
-        { "on the phone, both ways", SyncMode::biDirectional, Where::phone },
-        { "on the computer, both ways", SyncMode::biDirectional, Where::computer },
-        { "on the phone, to the computer", SyncMode::toMac, Where::phone },
-        { "on the computer, to the phone", SyncMode::toiPhone, Where::computer },
+        { "both ways", SyncMode::biDirectional, { Where::phone, Where::computer } },
+        { "to the computer", SyncMode::toMac, { Where::phone } },
+        { "to the phone", SyncMode::toiPhone, { Where::computer } },
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.name);
-        const QString name = QStringLiteral("Empty %1.txt").arg(row.name);
         configure([&](SyncPair& pair) { pair.syncMode = row.mode; });
-        if (row.where == Where::phone)
-            side().write(name, {}, heldNameDate());
-        else
-            writeLocal(name, {}, heldNameDate());
+        QStringList names;
+        for (const Where where : row.sides) {
+            const QString name = QStringLiteral("Empty on the %1, %2.txt")
+                                     .arg(where == Where::phone ? "phone" : "computer", row.name);
+            if (where == Where::phone)
+                side().write(name, {}, heldNameDate());
+            else
+                writeLocal(name, {}, heldNameDate());
+            names.append(name);
+        }
 
         // The first run copies it; the next ones find it synced.
         for (int run = 1; run <= 3; ++run) {
             SCOPED_TRACE(run);
             sync();
             expectCompleted();
-            EXPECT_EQ(readLocal(name), QByteArray());
-            EXPECT_EQ(side().read(name), QByteArray());
+            for (const QString& name : names) {
+                SCOPED_TRACE(name.toStdString());
+                EXPECT_EQ(readLocal(name), QByteArray());
+                EXPECT_EQ(side().read(name), QByteArray());
+            }
             if (run > 1)
                 EXPECT_TRUE(copiedNothing());
         }
