@@ -321,7 +321,7 @@ std::shared_ptr<MTPTransportProtocol> DeviceFileService::makeTransport(const Dev
 MTPSession DeviceFileService::startSession(
     const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const
 {
-    MTPSession client(std::move(turn), std::make_unique<MTPClient>(std::move(transport)));
+    MTPSession client(std::move(turn), std::move(transport));
     client->openSession(sessionID);
     m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
     m_folderReadings.sessionOpened(device.udid, attachmentOf(*client));
@@ -550,7 +550,9 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         std::optional<MTPObjectInfo> info;
         try {
             info = client->getObjectInfo(handle);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            if (MTPTransportError::leftUnanswered(error))
+                throw; // a listing that shows what came before the phone went silent would look whole
             continue; // an object the phone cannot describe is left out
         }
         described.emplace_back(handle, MTPFolderReader::readingEntry(*info));

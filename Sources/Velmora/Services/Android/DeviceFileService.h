@@ -46,7 +46,8 @@ class MTPReplaceRecord;
 // A phone serves one MTP session at a time, so the calls take turns on it (MTPSessionTurns): a call
 // that needs MTP waits until the calls that reached the phone before it have ended their sessions (a
 // transfer's wait ends at its stop request), and never opens a second session while it holds one. Only
-// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon.
+// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon. A call whose session
+// ends at a time-out of the phone ends the waits of the calls behind it with its error.
 //
 // Every operation acts on the phone it is given and on no other: a record that does not name an Android
 // phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone
