@@ -21,8 +21,9 @@
 // session. So every use of a phone (a listing, a transfer, a refresh of its figures, a step of a sync run)
 // takes a turn on it first and holds it until its session has ended; turns on a phone are given in the
 // order they were asked for, so that a listing asked for during a long transfer comes before the
-// transfers queued after it. Phones are told apart by their identifiers; different phones never wait for
-// each other.
+// transfers queued after it. Phones are told apart by the keys their users give (where each is plugged in
+// as well as its serial number: two phones that report one serial number are two phones); different
+// phones never wait for each other.
 //
 // A session that ends at a time-out of the phone (MTPSessionTurn::endAtTimeOut) ends the waits of the
 // sessions that asked for the phone before that moment, with its failure: each would otherwise reach the
