@@ -220,8 +220,7 @@ TEST_F(TwoPhonesOfOneSerialNumberTest, EachPhoneShowsItsOwnFiguresAndFolderWhile
         return connecting.isFinished() || files->sessionTurns().waitingCount(sharedSerial) > 0
             || files->sessionTurns().waitingCount(listed(secondSocket).attachedDeviceKey()) > 0;
     }));
-    EXPECT_TRUE(connecting.isFinished()) << "the second phone's listing waits for the first phone's upload";
-    ASSERT_TRUE(settle(connecting));
+    ASSERT_TRUE(connecting.isFinished()) << "the second phone's listing waits for the first phone's upload";
     EXPECT_EQ(namesOf(pane.viewModel().filteredItems()),
         QStringList({ "IMG_0001.jpg", "IMG_0002.jpg", "IMG_0003.jpg" }));
     second.responder.setBatteryLevel(39);
