@@ -30,7 +30,10 @@ void MTPSession::end() noexcept
     if (!m_client)
         return;
     m_client.reset();
-    if (const std::optional<MTPTransportError> timeOut = m_watch->timeOut())
+    const std::optional<MTPTransportError> timeOut = m_watch->timeOut();
+    // With the client, the watch held the phone's transport: the USB interface is free once it goes.
+    m_watch.reset();
+    if (timeOut)
         m_turn.endAtTimeOut(*timeOut);
     else
         m_turn.end();

@@ -146,7 +146,8 @@ private:
     // came meanwhile (true when forced).
     QHash<QString, std::optional<bool>> m_detailTasks;
     // Every fetch of one device's details is stamped when it starts (on a background thread): figures
-    // from a fetch that began before the ones already applied are not put back. By attachedDeviceKey().
+    // from a fetch that began before the ones already applied are not put back. The stamps applied are
+    // kept by DeviceInfo::attachedDeviceKey().
     std::shared_ptr<std::atomic<quint64>> m_fetchClock = std::make_shared<std::atomic<quint64>>(0);
     QHash<QString, FetchStamps> m_appliedStamps;
 };
