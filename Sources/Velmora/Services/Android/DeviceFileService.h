@@ -438,7 +438,7 @@ private:
         const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
         std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt);
     // The names a phone folder holds, read with the tool when given, else over MTP; nothing when they
-    // could not all be read.
+    // could not all be read. A phone that left MTP unanswered throws its error.
     std::optional<PhoneFolderNames> namesInFolder(
         const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath);
     // The names of the folder's children in the client's session; nothing when one of them cannot be

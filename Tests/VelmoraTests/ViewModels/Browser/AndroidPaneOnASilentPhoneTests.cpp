@@ -5,8 +5,9 @@
 // phone a command of its own and waiting out a time-out of its own; what is asked for afterwards (the
 // window's next row, a Refresh) tries the phone again. A listing, or an upload's look at a folder's
 // names, that the phone stops answering midway ends at the first time-out instead of waiting one out for
-// every entry left. Over the simulated phone and over the USB seam; time-outs cost no time there, so the
-// tests count the commands the phone left unanswered.
+// every entry left; so does a folder upload, instead of going on with its other folders and files. Over the
+// simulated phone and over the USB seam; time-outs cost no time there, so the tests count the commands the
+// phone left unanswered.
 
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
@@ -180,6 +181,22 @@ TEST_P(AndroidPaneOnAPhoneThatStopsAnsweringTest, WhatWaitsForThePhoneFailsWithT
     ASSERT_TRUE(settle(windows[1].pane->refreshCurrentFolder()));
     EXPECT_NE(windows[1].pane->contentState(), ContentState::error);
     EXPECT_EQ(windows[1].pane->viewModel().filteredItems().size(), photosOnThePhone + 1);
+}
+
+TEST_P(AndroidPaneOnAPhoneThatStopsAnsweringTest, AFolderUploadEndsAtTheFirstTimeOut)
+{
+    // A folder of trips, a photo in each, dropped on the pane: the phone makes the folder, then hangs at
+    // the first trip's folder.
+    QStringList trips;
+    for (int index = 1; index <= 6; ++index)
+        trips.append(localFile(QStringLiteral("Trips/Trip %1/photo.jpg").arg(index), "photo"));
+    phone.injectFaultAfter(MTPOperationCode::sendObjectInfo, 1, Fault::hangs);
+    const QList<QUuid> rows = windows[0].pane->upload({ QFileInfo(QFileInfo(trips[0]).path()).path() });
+    ASSERT_EQ(rows.size(), 1);
+    ASSERT_TRUE(waitUntil([&] { return !windows[0].transfers->hasWaitingOrRunningJobs(); }));
+
+    EXPECT_EQ(statesOf(*windows[0].transfers), QStringList({ "Trips=Failed" }));
+    EXPECT_EQ(phone.unansweredCommands().size(), 1u) << "the upload went on with its other folders and files";
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnAPhoneThatStopsAnsweringTest,
