@@ -64,6 +64,16 @@ bool hasCandidate(const USBBackend::DeviceDescription& description)
     return std::any_of(description.interfaces.begin(), description.interfaces.end(), isCandidate);
 }
 
+// The error of a bulk transfer that failed with the status: one that ended at its time-out, or found the
+// device gone, got no answer from the phone.
+MTPTransportError transferFailure(const char* what, int status)
+{
+    std::string text = std::string(what) + " failed: " + USBBackend::describeStatus(status);
+    if (status == LIBUSB_ERROR_TIMEOUT || status == LIBUSB_ERROR_NO_DEVICE)
+        return MTPTransportError::unanswered(std::move(text), status == LIBUSB_ERROR_TIMEOUT);
+    return MTPTransportError::underlying(std::move(text));
+}
+
 bool isSkippedVendor(std::uint16_t vendor)
 {
     return std::find(
@@ -355,7 +365,7 @@ void USBMTPTransport::writeAll(std::span<const std::uint8_t> data)
         status = LIBUSB_ERROR_IO;
     if (status != LIBUSB_SUCCESS) {
         device.clearHalt(m_outEndpoint);
-        throw MTPTransportError::underlying("USB Write failed: " + USBBackend::describeStatus(status));
+        throw transferFailure("USB Write", status);
     }
 }
 
@@ -431,8 +441,7 @@ MTPTransportProtocol::TransferRead USBMTPTransport::readPipe(std::span<std::uint
             }
             m_inTransfer = false;
             device.clearHalt(m_inEndpoint);
-            throw MTPTransportError::underlying(
-                "USB Read failed: " + USBBackend::describeStatus(read.status));
+            throw transferFailure("USB Read", read.status);
         }
         const std::size_t count = std::min(read.transferred, buffer.size());
         if (count == 0) {

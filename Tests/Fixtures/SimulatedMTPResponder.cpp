@@ -295,6 +295,17 @@ std::vector<SimulatedMTPResponder::Command> SimulatedMTPResponder::refusedComman
     return m_refusedCommands;
 }
 
+std::vector<SimulatedMTPResponder::Command> SimulatedMTPResponder::unansweredCommands() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_unansweredCommands;
+}
+
+void SimulatedMTPResponder::setAnswering(bool answering)
+{
+    m_answering = answering;
+}
+
 std::vector<std::string> SimulatedMTPResponder::violations() const
 {
     std::lock_guard lock(m_mutex);
@@ -381,6 +392,7 @@ std::string SimulatedMTPResponder::plugInAgain()
         ++m_address;
     }
     m_unplugged = false;
+    m_answering = true;
     return attachment();
 }
 
@@ -548,6 +560,15 @@ void SimulatedMTPResponder::containerSent(MockMTPTransport& transport,
     if (m_unplugged || attachment != m_address)
         throw MTPTransportError::notConnected();
     waitIfHeld(container, HoldPoint::beforeAnswer);
+    if (!m_answering) {
+        const std::optional<MTPContainerHeader> header = MTPPacketCodec::decodeHeader(container);
+        if (header && header->type == MTPContainerType::command) {
+            std::lock_guard lock(m_mutex);
+            m_unansweredCommands.push_back({ header->code, header->transactionID,
+                commandParameters(container.subspan(MTPContainerHeader::size)) });
+        }
+        return;
+    }
     receive(transport, sender, container);
     waitIfHeld(container, HoldPoint::afterAnswer);
 }
@@ -677,8 +698,8 @@ void SimulatedMTPResponder::receive(MockMTPTransport& transport,
 void SimulatedMTPResponder::transactionCancelled(MockMTPTransport& transport, std::uint32_t transactionID)
 {
     std::lock_guard lock(m_mutex);
-    if (isAnotherSessions(transport))
-        return; // nothing of its transaction reached the phone
+    if (isAnotherSessions(transport) || !m_answering)
+        return; // nothing of its transaction reached the phone, or it hangs
     m_cancelledTransactions.push_back(transactionID);
     if (m_pendingDataPhase && m_pendingDataPhase->command.transactionID == transactionID) {
         if (m_pendingDataPhase->command.code == rawValue(MTPOperationCode::sendObject)
@@ -717,6 +738,11 @@ void SimulatedMTPResponder::respond(
     MockMTPTransport& transport, const Command& command, const std::vector<std::uint8_t>* data)
 {
     const TakenFault fault = takeFault(command.code);
+    if (fault.is(Fault::hangs)) {
+        m_answering = false;
+        m_unansweredCommands.push_back(command);
+        return;
+    }
     // A refused operation changes nothing on the phone.
     const Answer answer = fault.is(Fault::errorResponse) ? Answer { std::nullopt, fault.responseCode, {} }
                                                          : handle(command, data);

@@ -82,6 +82,9 @@ public:
         answerLost,
         // The phone carries the command out and is unplugged before it answers (see unplug()).
         unpluggedAfterActing,
+        // The phone hangs at the command: it does not carry it out, and from now on answers nothing
+        // (setAnswering(false)).
+        hangs,
     };
 
     struct Command {
@@ -203,6 +206,15 @@ public:
     std::string plugInAgain();
     // The attachment the transports made from now on report.
     std::string attachment() const;
+    // false: the phone hangs, as one whose MTP service stopped or whose cable fails: from now on it takes
+    // in whatever is sent to it, on every transport, and neither carries it out nor answers it (the host's
+    // reads end at their time-out); a cancel gets no late answer either. true: it answers again, as a
+    // phone whose hang passed. plugInAgain() makes it answer again too.
+    void setAnswering(bool answering);
+    // The commands the phone left unanswered, oldest first: the one a hang came at (Fault::hangs, listed
+    // among commands() as well) and those it took in while it did not answer (which commands() leaves
+    // out).
+    std::vector<Command> unansweredCommands() const;
 
     // What the storages hold (the storages, their objects and the next handle to give) written to a file,
     // and read back in place of what they hold: a phone that a process worked on before it was killed
@@ -298,6 +310,7 @@ private:
     bool m_unknownObjectDataLength = false;
     NameFolding m_folding = NameFolding::unicode;
     std::atomic_bool m_unplugged = false;
+    std::atomic_bool m_answering = true;
     // The USB address of the current attachment; transports of an earlier one are unplugged.
     std::atomic<std::uint32_t> m_address = 4;
     std::optional<PendingDataPhase> m_pendingDataPhase;
@@ -310,6 +323,7 @@ private:
     std::multimap<std::uint16_t, InjectedFault> m_faults;
     std::vector<Command> m_commands;
     std::vector<Command> m_refusedCommands;
+    std::vector<Command> m_unansweredCommands;
     std::vector<std::uint32_t> m_cancelledTransactions;
     std::vector<std::string> m_violations;
 

@@ -20,6 +20,11 @@ QString DeviceInfo::id() const
     return udid + QLatin1Char('-') + QString::number(handle);
 }
 
+QString DeviceInfo::attachedDeviceKey() const
+{
+    return usbLocation ? udid + QLatin1Char('@') + *usbLocation : udid;
+}
+
 bool DeviceInfo::isDataAccessible() const
 {
     if (isLocked)

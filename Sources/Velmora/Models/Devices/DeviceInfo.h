@@ -34,6 +34,10 @@ struct DeviceInfo {
 
     // "<udid>-<handle>": the key of device lists.
     QString id() const;
+    // What tells this attached device from every other one: the udid with where it is plugged in
+    // ("<udid>@<usbLocation>"), or the udid alone when the location is unknown. Two phones that report one
+    // serial number (cheap ones all report 0123456789ABCDEF) share their udid, never their USB socket.
+    QString attachedDeviceKey() const;
     bool isDataAccessible() const;
     // "<free> free of <total>" for the sidebar, absent when the figures are unknown.
     std::optional<QString> formattedStorageSummary() const;

@@ -293,12 +293,12 @@ MTPSession DeviceFileService::openMTPSession(const DeviceInfo& device, const std
 {
     // Making the transport touches nothing of the phone: only the session waits for its turn.
     std::shared_ptr<MTPTransportProtocol> transport = makeTransport(device);
-    return startSession(device, m_turns.take(device.udid, stop), std::move(transport));
+    return startSession(device, m_turns.take(device.attachedDeviceKey(), stop), std::move(transport));
 }
 
 std::optional<MTPSession> DeviceFileService::openMTPSessionIfFree(const DeviceInfo& device) const
 {
-    std::optional<MTPSessionTurn> turn = m_turns.takeIfFree(device.udid);
+    std::optional<MTPSessionTurn> turn = m_turns.takeIfFree(device.attachedDeviceKey());
     if (!turn)
         return std::nullopt;
     return startSession(device, std::move(*turn), makeTransport(device));
@@ -315,10 +315,16 @@ std::shared_ptr<MTPTransportProtocol> DeviceFileService::makeTransport(const Dev
 MTPSession DeviceFileService::startSession(
     const DeviceInfo& device, MTPSessionTurn turn, std::shared_ptr<MTPTransportProtocol> transport) const
 {
-    MTPSession client(std::move(turn), std::make_unique<MTPClient>(std::move(transport)));
+    MTPSession client(std::move(turn), std::move(transport));
     client->openSession(sessionID);
-    m_handleCache.sessionOpened(device.udid, attachmentOf(*client));
-    m_folderReadings.sessionOpened(device.udid, attachmentOf(*client));
+    const QString phone = device.attachedDeviceKey();
+    {
+        const std::lock_guard lock(m_phoneKeysMutex);
+        if (!m_phoneKeys.contains(device.udid, phone))
+            m_phoneKeys.insert(device.udid, phone);
+    }
+    m_handleCache.sessionOpened(phone, attachmentOf(*client));
+    m_folderReadings.sessionOpened(phone, attachmentOf(*client));
     // In the same session: the replaces are this phone's, and nobody else may reach it meanwhile.
     settleEarlierReplaces(*client, device);
     return client;
@@ -326,7 +332,7 @@ MTPSession DeviceFileService::startSession(
 
 MTPFolderReader DeviceFileService::readerFor(MTPClient& client, const DeviceInfo& device) const
 {
-    return MTPFolderReader(client, m_folderReadings, device.udid);
+    return MTPFolderReader(client, m_folderReadings, device.attachedDeviceKey());
 }
 
 std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, const MTPClient& client)
@@ -338,8 +344,18 @@ std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, 
 
 void DeviceFileService::forgetDevice(const QString& udid)
 {
-    m_handleCache.removeDevice(udid);
-    m_folderReadings.removeDevice(udid);
+    QStringList phones;
+    {
+        const std::lock_guard lock(m_phoneKeysMutex);
+        phones = m_phoneKeys.values(udid);
+        m_phoneKeys.remove(udid);
+    }
+    if (!phones.contains(udid))
+        phones.append(udid);
+    for (const QString& phone : std::as_const(phones)) {
+        m_handleCache.removeDevice(phone);
+        m_folderReadings.removeDevice(phone);
+    }
 }
 
 quint32 DeviceFileService::firstStorage(MTPClient& client)
@@ -446,7 +462,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     if (canonical == QLatin1String("/"))
         return rootHandle;
     const QString attachment = attachmentOf(client);
-    if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, canonical))
+    if (const auto cached
+        = m_handleCache.lookup(device.attachedDeviceKey(), attachment, storageID, canonical))
         return *cached;
 
     MTPFolderReader reader = readerFor(client, device);
@@ -455,7 +472,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
     for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/');
         walked += component;
-        if (const auto cached = m_handleCache.lookup(device.udid, attachment, storageID, walked)) {
+        if (const auto cached
+            = m_handleCache.lookup(device.attachedDeviceKey(), attachment, storageID, walked)) {
             current = *cached;
             continue;
         }
@@ -469,7 +487,7 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         if (!match)
             throw VelmoraError::fileIOError(
                 QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
-        m_handleCache.insert(device.udid, attachment, storageID, walked, *match);
+        m_handleCache.insert(device.attachedDeviceKey(), attachment, storageID, walked, *match);
         current = *match;
     }
     return current;
@@ -544,7 +562,9 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         std::optional<MTPObjectInfo> info;
         try {
             info = client->getObjectInfo(handle);
-        } catch (const std::exception&) {
+        } catch (const std::exception& error) {
+            if (MTPTransportError::leftUnanswered(error))
+                throw; // a listing that shows what came before the phone went silent would look whole
             continue; // an object the phone cannot describe is left out
         }
         described.emplace_back(handle, MTPFolderReader::readingEntry(*info));
@@ -556,7 +576,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
         item.path = prefix + QLatin1Char('/') + item.name;
         // Every path that a listing returns leads back to this storage path, so one entry serves them all.
         if (item.isDirectory)
-            m_handleCache.insert(device.udid, attachment, storageID,
+            m_handleCache.insert(device.attachedDeviceKey(), attachment, storageID,
                 (atRoot ? QString() : folder) + QLatin1Char('/') + item.name, handle);
         item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
         item.modifiedDate
@@ -835,7 +855,8 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
     requireItemPath(item.path);
-    const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(item.path)) });
+    const ForgetOnExit forget(
+        m_handleCache, device.attachedDeviceKey(), { canonicalPath(normalizePath(item.path)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         const ADBCommandRunner::Result result = runShellCommand(*adbPath, deleteCommandLine(item.path));
         if (result.succeeded())
@@ -856,7 +877,8 @@ void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const D
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
     requireItemPath(folder.path);
-    const ForgetOnExit forget(m_handleCache, device.udid, { canonicalPath(normalizePath(folder.path)) });
+    const ForgetOnExit forget(
+        m_handleCache, device.attachedDeviceKey(), { canonicalPath(normalizePath(folder.path)) });
     const MTPSession client = openMTPSession(device);
     MTPFolderReader reader = readerFor(*client, device);
     const LocatedItem located = locateItem(folder, reader, device);
@@ -876,7 +898,7 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
     requireValidName(newName);
     const QString parent = parentPath(item.path);
     const QString newPath = joinPath(parent.isEmpty() ? QStringLiteral("/") : parent, newName);
-    const ForgetOnExit forget(m_handleCache, device.udid,
+    const ForgetOnExit forget(m_handleCache, device.attachedDeviceKey(),
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         if (moveViaAdb(*adbPath, item.path, newPath, newName))
@@ -921,7 +943,7 @@ void DeviceFileService::moveItem(
     const QString folder
         = destinationFolder == QLatin1String("/") ? QStringLiteral("/sdcard") : destinationFolder;
     const QString newPath = joinPath(folder, name);
-    const ForgetOnExit forget(m_handleCache, device.udid,
+    const ForgetOnExit forget(m_handleCache, device.attachedDeviceKey(),
         { canonicalPath(normalizePath(item.path)), canonicalPath(normalizePath(newPath)) });
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
         if (moveViaAdb(*adbPath, item.path, newPath, name))

@@ -46,7 +46,10 @@ class MTPReplaceRecord;
 // A phone serves one MTP session at a time, so the calls take turns on it (MTPSessionTurns): a call
 // that needs MTP waits until the calls that reached the phone before it have ended their sessions (a
 // transfer's wait ends at its stop request), and never opens a second session while it holds one. Only
-// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon.
+// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon. A call whose session
+// ends at a time-out of the phone ends the waits of the calls behind it with its error. Turns, handles and
+// folder readings are kept per attached phone (DeviceInfo::attachedDeviceKey()): two phones that report one
+// serial number never wait for each other.
 //
 // Every operation acts on the phone it is given and on no other: a record that does not name an Android
 // phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone
@@ -331,10 +334,10 @@ public:
     // that finds it gone); absent when the private root could not be made or is not to be trusted.
     const std::optional<QString>& stagingDirectory() const { return m_stagingDirectory; }
     const MTPHandleCache& handleCache() const { return m_handleCache; }
-    // The turns of the MTP sessions on each phone.
+    // The turns of the MTP sessions on each phone, by DeviceInfo::attachedDeviceKey().
     const MTPSessionTurns& sessionTurns() const { return m_turns; }
-    // Forgets what is known of a phone that has left the device list (its folders' handles and
-    // readings).
+    // Forgets what is known of the phones of that identifier, none of which is in the device list any
+    // more (their folders' handles and readings).
     void forgetDevice(const QString& udid);
 
 private:
@@ -435,7 +438,7 @@ private:
         const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
         std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt);
     // The names a phone folder holds, read with the tool when given, else over MTP; nothing when they
-    // could not all be read.
+    // could not all be read. A phone that left MTP unanswered throws its error.
     std::optional<PhoneFolderNames> namesInFolder(
         const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath);
     // The names of the folder's children in the client's session; nothing when one of them cannot be
@@ -498,9 +501,13 @@ private:
     mutable MTPHandleCache m_handleCache;
     mutable MTPFolderReadings m_folderReadings;
     // The replace records whose copies were looked for and not found, by their temporary name, with the
-    // attachment of that look: they are not looked for again until the phone is plugged in again.
+    // attachment of that look on each attached phone (DeviceInfo::attachedDeviceKey()) that reports the
+    // record's identifier: they are not looked for again on that phone until it is plugged in again.
     mutable std::mutex m_missedReplacesMutex;
-    mutable QHash<QString, QString> m_missedReplaces;
+    mutable QHash<QString, QHash<QString, QString>> m_missedReplaces;
+    // The attached phones whose folders the caches above keep, by identifier, for forgetDevice().
+    mutable std::mutex m_phoneKeysMutex;
+    mutable QMultiHash<QString, QString> m_phoneKeys;
     std::optional<QString> m_stagingDirectory;
     // Where replaces over MTP are recorded until they end (MTPReplaceRecord): in the state folder (without
     // one, the private folder), made when a replace needs it.

@@ -14,6 +14,7 @@
 #include "Services/Android/PhoneNameClash.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <QDir>
 #include <QFileInfo>
@@ -94,6 +95,10 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
+                // A phone that stopped answering would let its time-out pass once more for each entry
+                // left: the upload ends here.
+                if (MTPTransportError::leftUnanswered(error))
+                    throw;
                 // Its files then fail on their own, as their folder cannot be found.
                 qCWarning(DiagnosticsLogger::shared().transfer, "Could not create folder %s: %s",
                     qUtf8Printable(entry.relativePath), error.what());
@@ -141,6 +146,9 @@ std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
         client->closeSession();
         return names;
     } catch (const std::exception& error) {
+        // The upload of the file would only let the time-out of a phone that stopped answering pass again.
+        if (MTPTransportError::leftUnanswered(error))
+            throw;
         qCInfo(DiagnosticsLogger::shared().mtp, "Could not read the names in %s: %s", qUtf8Printable(folder),
             error.what());
         return std::nullopt;

@@ -54,7 +54,9 @@ StagedItem DeviceFileService::stageItemForDrag(
         // since: each copy makes it again, as the private root above it.
         PrivateFolder::ensure(QFileInfo(*m_stagingDirectory).path());
         PrivateFolder::ensure(*m_stagingDirectory);
-        const QString key = privateCopyKey({ device.udid, item.path });
+        // Per attached phone: two phones that report one serial number may hold different files at
+        // one path.
+        const QString key = privateCopyKey({ device.attachedDeviceKey(), item.path });
         const QString folder = *m_stagingDirectory + QLatin1Char('/') + key;
         PrivateFolder::ensure(folder);
         stagedPath = folder + QLatin1Char('/') + item.name;

@@ -480,6 +480,7 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
     if (records.empty())
         return;
     const QString attachment = QString::fromStdString(client.transport()->attachment());
+    const QString phone = device.attachedDeviceKey();
     MTPFolderReader reader = readerFor(client, device);
     std::optional<std::vector<std::uint32_t>> storages;
     for (const std::unique_ptr<MTPReplaceRecord>& record : records) {
@@ -487,8 +488,8 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
         {
             // Looked for on this attachment already: the phone has not been plugged in again since.
             const std::lock_guard lock(m_missedReplacesMutex);
-            const auto missed = m_missedReplaces.constFind(recorded.temporaryName);
-            if (missed != m_missedReplaces.cend() && !attachment.isEmpty() && *missed == attachment)
+            const QString missedOn = m_missedReplaces.value(recorded.temporaryName).value(phone);
+            if (!attachment.isEmpty() && missedOn == attachment)
                 continue;
         }
         // The phone shows nothing of the replace (another phone that reports the same identifier, a
@@ -496,7 +497,7 @@ void DeviceFileService::settleEarlierReplaces(MTPClient& client, const DeviceInf
         const auto notFound = [&] {
             {
                 const std::lock_guard lock(m_missedReplacesMutex);
-                m_missedReplaces.insert(recorded.temporaryName, attachment);
+                m_missedReplaces[recorded.temporaryName].insert(phone, attachment);
             }
             if (record->missedLongEnough(QDateTime::currentDateTimeUtc()))
                 record->remove();

@@ -5,6 +5,7 @@
 #include "Services/Android/PhoneFolderNames.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPTransportError.h>
 
 #include <algorithm>
 #include <iterator>
@@ -65,7 +66,9 @@ void MTPFolderReader::look(std::uint32_t storageID, std::uint32_t folder, const 
                 MTPObjectInfo info = m_client.getObjectInfo(handle);
                 described.emplace_back(handle, readingEntry(info));
                 m_lastDescribed.emplace(handle, std::move(info));
-            } catch (const std::exception&) {
+            } catch (const std::exception& error) {
+                if (MTPTransportError::leftUnanswered(error))
+                    throw;
                 if (!m_lastUndescribed)
                     m_lastUndescribed = std::current_exception();
             }

@@ -20,11 +20,12 @@
 // (MTPFolderReader): the objects the phone's own apps made since, which the phone gives new handles.
 //
 // A handle names one object only on the phone's attachment that gave it: a phone plugged in again
-// hands out its handles afresh. Readings are kept per phone (its udid) for the attachment of its last
-// session only (sessionOpened), and none at all while the attachment is unknown. The names of objects
-// that the application itself renames keep their handle, so every rename (and deletion) of ours first
-// forgets the handle (forget), and the next look describes it again. A handle that no longer comes with
-// a folder's handles is gone from it.
+// hands out its handles afresh. Readings are kept per phone (DeviceInfo::attachedDeviceKey(), so that two
+// phones that report one serial number keep theirs) for the attachment of its last session only
+// (sessionOpened), and none at all while the attachment is unknown. The names of objects that the
+// application itself renames keep their handle, so every rename (and deletion) of ours first forgets the
+// handle (forget), and the next look describes it again. A handle that no longer comes with a folder's
+// handles is gone from it.
 //
 // Readings are bounded in size; the least recently used ones go first. Every call takes the lock for
 // that call only.

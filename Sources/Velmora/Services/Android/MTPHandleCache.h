@@ -8,8 +8,9 @@
 
 // Handles of folders that listings and path walks have found, so that a path walked once is not walked
 // again. A handle means something only on the phone and storage it came from, so entries are kept per
-// phone (its udid) and storage: after one phone is replaced by another, the new phone's paths are walked
-// afresh instead of being answered with the first phone's handles.
+// phone (DeviceInfo::attachedDeviceKey(): two phones that report one serial number are two phones) and
+// storage: after one phone is replaced by another, the new phone's paths are walked afresh instead of
+// being answered with the first phone's handles.
 //
 // Paths are storage-relative and canonical ("/DCIM/Camera": no doubled or trailing slashes). A folder
 // that is renamed or deleted takes its entry and the entries of everything below it out (removeTree),

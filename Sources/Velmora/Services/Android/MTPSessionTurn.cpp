@@ -37,5 +37,11 @@ MTPSessionTurn::~MTPSessionTurn()
 void MTPSessionTurn::end() noexcept
 {
     if (MTPSessionTurns* turns = std::exchange(m_turns, nullptr))
-        turns->end(m_phone, m_ticket);
+        turns->end(m_phone, m_ticket, nullptr);
+}
+
+void MTPSessionTurn::endAtTimeOut(const MTPTransportError& timeOut) noexcept
+{
+    if (MTPSessionTurns* turns = std::exchange(m_turns, nullptr))
+        turns->end(m_phone, m_ticket, &timeOut);
 }

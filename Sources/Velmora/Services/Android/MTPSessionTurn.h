@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class MTPSessionTurns;
+class MTPTransportError;
 
 // One session's turn on a phone (MTPSessionTurns), from when it was given until this object goes (or
 // end() is called): the next session waiting for the phone then gets it. Move-only.
@@ -19,6 +20,9 @@ public:
     const QString& phone() const { return m_phone; }
     // Gives the turn up now; nothing when it was given up already.
     void end() noexcept;
+    // Gives the turn up after the session ended at a time-out of the phone: the sessions waiting for the
+    // phone now fail at once with that failure.
+    void endAtTimeOut(const MTPTransportError& timeOut) noexcept;
 
 private:
     friend class MTPSessionTurns;

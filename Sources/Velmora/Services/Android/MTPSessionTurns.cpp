@@ -15,15 +15,21 @@ MTPSessionTurn MTPSessionTurns::take(const QString& phone, const std::stop_token
     const std::uint64_t ticket = m_nextTicket++;
     state.waiting.push_back(ticket);
     // The entry stays in the table while anyone waits or holds, so the reference stays good.
-    const bool given
-        = m_changed.wait(lock, stop, [&] { return !state.holder && state.waiting.front() == ticket; });
-    if (!given) {
+    const auto failed = [&] { return state.failure && ticket < state.failedBelow; };
+    const bool ended = m_changed.wait(
+        lock, stop, [&] { return failed() || (!state.holder && state.waiting.front() == ticket); });
+    if (!ended || failed()) {
+        std::optional<MTPTransportError> failure;
+        if (ended && !stop.stop_requested())
+            failure = state.failure;
         state.waiting.erase(std::find(state.waiting.begin(), state.waiting.end(), ticket));
         if (state.waiting.empty() && !state.holder)
             m_phones.erase(phone);
         lock.unlock();
         // The one behind may be first now.
         m_changed.notify_all();
+        if (failure)
+            throw *failure;
         throw OperationCancelled();
     }
     state.waiting.pop_front();
@@ -46,17 +52,23 @@ MTPSessionTurn MTPSessionTurns::grant(Phone& state, const QString& phone, std::u
     return MTPSessionTurn(*this, phone, ticket);
 }
 
-void MTPSessionTurns::end(const QString& phone, std::uint64_t ticket)
+void MTPSessionTurns::end(const QString& phone, std::uint64_t ticket, const MTPTransportError* timeOut)
 {
     {
         const std::lock_guard lock(m_mutex);
         const auto found = m_phones.find(phone);
         if (found == m_phones.end() || found->second.holder != ticket)
             return;
-        found->second.holder.reset();
-        found->second.holderThread = {};
-        if (found->second.waiting.empty())
+        Phone& state = found->second;
+        state.holder.reset();
+        state.holderThread = {};
+        if (state.waiting.empty()) {
             m_phones.erase(found);
+        } else if (timeOut) {
+            // Every session waiting now asked before the time-out; those asking later get tickets above.
+            state.failure = *timeOut;
+            state.failedBelow = m_nextTicket;
+        }
     }
     m_changed.notify_all();
 }

@@ -19,7 +19,7 @@ struct DeviceManager::ScanResult {
 // What one fetch found out about one device; only the fields it asked about are filled.
 struct DeviceManager::FetchedDetails {
     quint64 stamp = 0; // when the fetch started, on the manager's fetch clock
-    QString udid;
+    QString device; // DeviceInfo::attachedDeviceKey()
     DevicePlatform platform = DevicePlatform::iOS;
     std::optional<QString> deviceName;
     std::optional<LockdownSession::StorageInfo> storage;
@@ -271,8 +271,10 @@ QList<DeviceInfo> DeviceManager::carryOverKnownDetails(
     QList<DeviceInfo> result;
     result.reserve(scanned.size());
     for (DeviceInfo device : scanned) {
-        const auto match = std::find_if(known.cbegin(), known.cend(),
-            [&device](const DeviceInfo& candidate) { return candidate.udid == device.udid; });
+        // Two phones that report one serial number are two devices, each with details of its own.
+        const auto match = std::find_if(known.cbegin(), known.cend(), [&device](const DeviceInfo& candidate) {
+            return candidate.attachedDeviceKey() == device.attachedDeviceKey();
+        });
         if (match != known.cend()) {
             if (match->deviceName)
                 device.deviceName = match->deviceName;
@@ -319,9 +321,9 @@ void DeviceManager::publish(QList<DeviceInfo> devices)
         }
     }
     for (auto it = m_appliedStamps.begin(); it != m_appliedStamps.end();) {
-        const QString& udid = it.key();
+        const QString& key = it.key();
         const bool listed = std::any_of(m_devices.cbegin(), m_devices.cend(),
-            [&udid](const DeviceInfo& device) { return device.udid == udid; });
+            [&key](const DeviceInfo& device) { return device.attachedDeviceKey() == key; });
         it = listed ? std::next(it) : m_appliedStamps.erase(it);
     }
     emit devicesChanged();
@@ -336,7 +338,8 @@ void DeviceManager::refreshDetailsForDevices(const QList<DeviceInfo>& devices, b
             continue;
         // A device whose details cannot be read is asked for them on every refresh; tasks that each
         // open a session of their own would pile up behind the one that runs.
-        if (const auto running = m_detailTasks.find(device.udid); running != m_detailTasks.end()) {
+        if (const auto running = m_detailTasks.find(device.attachedDeviceKey());
+            running != m_detailTasks.end()) {
             *running = running->value_or(false) || forceStorageRefresh;
             continue;
         }
@@ -346,26 +349,26 @@ void DeviceManager::refreshDetailsForDevices(const QList<DeviceInfo>& devices, b
 
 void DeviceManager::startDetailTask(const DeviceInfo& device, bool forceStorageRefresh)
 {
-    m_detailTasks.insert(device.udid, std::nullopt);
+    m_detailTasks.insert(device.attachedDeviceKey(), std::nullopt);
     ++m_fetchesRunning;
     const QFuture<std::optional<FetchedDetails>> fetching
         = runInBackground([dependencies = m_dependencies, clock = m_fetchClock, device, forceStorageRefresh] {
               return fetchMissingDetails(*dependencies, *clock, device, forceStorageRefresh);
           });
-    continueOnThreadOf(
-        this, fetching, [this, udid = device.udid](const QFuture<std::optional<FetchedDetails>>& done) {
+    continueOnThreadOf(this, fetching,
+        [this, key = device.attachedDeviceKey()](const QFuture<std::optional<FetchedDetails>>& done) {
             if (done.resultCount() == 0)
                 return;
             const std::optional<FetchedDetails> fetched = done.result();
             --m_fetchesRunning;
             if (fetched)
                 applyFetchedDetails({ *fetched });
-            const std::optional<bool> request = m_detailTasks.take(udid);
+            const std::optional<bool> request = m_detailTasks.take(key);
             if (!request)
                 return;
             // What was asked for meanwhile, of the device as it is listed now.
             const auto listed = std::find_if(m_devices.cbegin(), m_devices.cend(),
-                [&udid](const DeviceInfo& device) { return device.udid == udid; });
+                [&key](const DeviceInfo& device) { return device.attachedDeviceKey() == key; });
             if (listed != m_devices.cend())
                 refreshDetailsForDevices({ *listed }, *request);
         });
@@ -469,7 +472,7 @@ DeviceManager::FetchedDetails DeviceManager::startedFetch(
 {
     FetchedDetails details;
     details.stamp = ++clock;
-    details.udid = device.udid;
+    details.device = device.attachedDeviceKey();
     details.platform = device.platform;
     return details;
 }
@@ -480,12 +483,12 @@ void DeviceManager::applyFetchedDetails(const QList<FetchedDetails>& fetched)
 {
     QList<DeviceInfo> devices = m_devices;
     for (const FetchedDetails& details : fetched) {
-        const FetchStamps applied = m_appliedStamps.value(details.udid);
+        const FetchStamps applied = m_appliedStamps.value(details.device);
         const bool figuresCurrent = details.stamp > applied.figures;
         const bool modeCurrent = details.stamp > applied.protocolMode;
         bool listed = false;
         for (DeviceInfo& device : devices) {
-            if (device.udid != details.udid || device.platform != details.platform)
+            if (device.attachedDeviceKey() != details.device || device.platform != details.platform)
                 continue;
             listed = true;
             if (details.deviceName && !device.deviceName)
@@ -504,7 +507,7 @@ void DeviceManager::applyFetchedDetails(const QList<FetchedDetails>& fetched)
         }
         if (!listed)
             continue;
-        FetchStamps& stamps = m_appliedStamps[details.udid];
+        FetchStamps& stamps = m_appliedStamps[details.device];
         if (figuresCurrent && (details.storage || details.androidFetched))
             stamps.figures = details.stamp;
         if (modeCurrent && details.protocolMode)

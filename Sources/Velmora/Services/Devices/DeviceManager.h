@@ -69,9 +69,10 @@ public:
     // The steps of a refresh, on their own.
     // Stable, by identifier compared code point by code point.
     static QList<DeviceInfo> sortedByIdentifier(QList<DeviceInfo> devices);
-    // For each scanned record, what is already known of the first known record with its identifier:
-    // name, manufacturer and battery when known, volumes when there are any, the protocol mode always,
-    // and the storage figures unless forced.
+    // For each scanned record, what is already known of the known record of the same device
+    // (DeviceInfo::attachedDeviceKey(): two phones that report one serial number are two devices): name,
+    // manufacturer and battery when known, volumes when there are any, the protocol mode always, and the
+    // storage figures unless forced.
     static QList<DeviceInfo> carryOverKnownDetails(
         const QList<DeviceInfo>& scanned, const QList<DeviceInfo>& known, bool forceStorageRefresh);
     // iOS: no name or no free storage figure; Android: no volumes or no battery level.
@@ -141,10 +142,12 @@ private:
     bool m_scanRunning = false;
     std::optional<bool> m_pendingScan; // a rescan asked for while one ran; true when forced
     int m_fetchesRunning = 0;
-    // The devices whose detail task runs, each with the request that came meanwhile (true when forced).
+    // The devices whose detail task runs, by DeviceInfo::attachedDeviceKey(), each with the request that
+    // came meanwhile (true when forced).
     QHash<QString, std::optional<bool>> m_detailTasks;
     // Every fetch of one device's details is stamped when it starts (on a background thread): figures
-    // from a fetch that began before the ones already applied are not put back.
+    // from a fetch that began before the ones already applied are not put back. The stamps applied are
+    // kept by DeviceInfo::attachedDeviceKey().
     std::shared_ptr<std::atomic<quint64>> m_fetchClock = std::make_shared<std::atomic<quint64>>(0);
     QHash<QString, FetchStamps> m_appliedStamps;
 };

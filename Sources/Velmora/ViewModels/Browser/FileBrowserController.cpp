@@ -54,8 +54,9 @@ FileBrowserController::~FileBrowserController()
 DeviceInfo FileBrowserController::currentDevice() const
 {
     if (m_environment.deviceManager) {
+        // The phone itself: another that reports its serial number is another phone.
         for (const DeviceInfo& listed : m_environment.deviceManager->devices()) {
-            if (listed.udid == m_inputs.device.udid)
+            if (listed.attachedDeviceKey() == m_inputs.device.attachedDeviceKey())
                 return listed;
         }
     }
@@ -213,7 +214,7 @@ void FileBrowserController::handleDevicesChange()
     if (!m_environment.deviceManager)
         return;
     for (const DeviceInfo& listed : m_environment.deviceManager->devices()) {
-        if (listed.udid != m_inputs.device.udid)
+        if (listed.attachedDeviceKey() != m_inputs.device.attachedDeviceKey())
             continue;
         // A phone that has just started offering its storage (charging-only until now) is listed at
         // last.

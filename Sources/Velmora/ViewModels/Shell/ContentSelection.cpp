@@ -4,9 +4,11 @@
 
 namespace {
 
-std::optional<QString> udidOf(const std::optional<DeviceInfo>& device)
+// What tells the device from every other attached one: two phones that report one serial number are two
+// devices, each with its own pane.
+std::optional<QString> attachedKeyOf(const std::optional<DeviceInfo>& device)
 {
-    return device ? std::optional(device->udid) : std::nullopt;
+    return device ? std::optional(device->attachedDeviceKey()) : std::nullopt;
 }
 
 std::optional<QString> bundleOf(const std::optional<AppInfo>& app)
@@ -14,10 +16,12 @@ std::optional<QString> bundleOf(const std::optional<AppInfo>& app)
     return app ? std::optional(app->bundleIdentifier) : std::nullopt;
 }
 
-const DeviceInfo* findByUdid(const QList<DeviceInfo>& devices, const QString& udid)
+// The first listed device whose key (keyOf: its udid, or its attached key) is the one given.
+template <typename KeyOf>
+const DeviceInfo* findListed(const QList<DeviceInfo>& devices, const QString& key, KeyOf keyOf)
 {
     const auto found = std::find_if(
-        devices.cbegin(), devices.cend(), [&](const DeviceInfo& device) { return device.udid == udid; });
+        devices.cbegin(), devices.cend(), [&](const DeviceInfo& device) { return keyOf(device) == key; });
     return found == devices.cend() ? nullptr : &*found;
 }
 
@@ -50,7 +54,8 @@ void ContentSelection::chooseDevice(const DeviceInfo& device)
     bool changedAnything = false;
     if (!m_selectedDevice || m_selectedDevice->id() != device.id())
         changedAnything |= assignApp(std::nullopt);
-    if (device.platform == DevicePlatform::android && udidOf(m_selectedDevice) != device.udid) {
+    if (device.platform == DevicePlatform::android
+        && attachedKeyOf(m_selectedDevice) != device.attachedDeviceKey()) {
         changedAnything |= m_selectedAndroidPath != defaultAndroidPath;
         m_selectedAndroidPath = defaultAndroidPath;
     }
@@ -73,11 +78,12 @@ std::optional<QString> ContentSelection::detailIdentity() const
     case DetailKind::welcome:
         return std::nullopt;
     case DetailKind::androidBrowser:
-        return m_selectedDevice->udid + u'-' + m_selectedAndroidPath;
+        return m_selectedDevice->attachedDeviceKey() + u'-' + m_selectedAndroidPath;
     case DetailKind::appList:
-        return m_selectedDevice->udid + u'-' + QString::number(m_selectedDevice->handle);
+        return m_selectedDevice->attachedDeviceKey() + u'-' + QString::number(m_selectedDevice->handle);
     case DetailKind::iOSBrowser:
-        return m_selectedDevice->udid + u'-' + m_selectedApp->bundleIdentifier + u'-' + m_selectediOSPath;
+        return m_selectedDevice->attachedDeviceKey() + u'-' + m_selectedApp->bundleIdentifier + u'-'
+            + m_selectediOSPath;
     }
     return std::nullopt;
 }
@@ -85,7 +91,8 @@ std::optional<QString> ContentSelection::detailIdentity() const
 void ContentSelection::autoSelectIfSingleDevice(const QList<DeviceInfo>& devices)
 {
     if (m_selectedDevice) {
-        if (const DeviceInfo* listed = findByUdid(devices, m_selectedDevice->udid)) {
+        if (const DeviceInfo* listed = findListed(devices, m_selectedDevice->attachedDeviceKey(),
+                [](const DeviceInfo& device) { return device.attachedDeviceKey(); })) {
             emitIf(assignDevice(*listed));
             return;
         }
@@ -106,7 +113,8 @@ void ContentSelection::autoSelectIfSingleDevice(const QList<DeviceInfo>& devices
 
 void ContentSelection::openFavorite(const DeviceFavorite& favorite, const QList<DeviceInfo>& devices)
 {
-    const DeviceInfo* device = findByUdid(devices, favorite.deviceUDID);
+    const DeviceInfo* device
+        = findListed(devices, favorite.deviceUDID, [](const DeviceInfo& device) { return device.udid; });
     if (!device)
         return;
     bool changedAnything = assignDevice(*device);
@@ -131,7 +139,7 @@ bool ContentSelection::assignDevice(const std::optional<DeviceInfo>& device)
 {
     if (device == m_selectedDevice)
         return false;
-    if (udidOf(device) != udidOf(m_selectedDevice))
+    if (attachedKeyOf(device) != attachedKeyOf(m_selectedDevice))
         assignIOSPath(defaultIOSPath);
     m_selectedDevice = device;
     return true;

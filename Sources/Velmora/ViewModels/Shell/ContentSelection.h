@@ -41,18 +41,21 @@ public:
     void setSelectedApp(const std::optional<AppInfo>& app);
     void setSelectedAndroidPath(const QString& path);
     // The user picks a device in the sidebar, in one step: a device of another identity (udid and
-    // handle) drops the app, and an Android phone that was not selected opens at "/sdcard".
+    // handle) drops the app, and an Android phone that was not selected (DeviceInfo::attachedDeviceKey())
+    // opens at "/sdcard".
     void chooseDevice(const DeviceInfo& device);
 
     DetailKind detailKind() const;
-    // Absent for the welcome view; "<udid>-<android folder>" for an Android browser, "<udid>-<handle>"
-    // for the app list, "<udid>-<bundle identifier>-<iOS folder>" for an iOS browser.
+    // Absent for the welcome view; "<device>-<android folder>" for an Android browser, "<device>-<handle>"
+    // for the app list, "<device>-<bundle identifier>-<iOS folder>" for an iOS browser, where <device> is
+    // DeviceInfo::attachedDeviceKey().
     std::optional<QString> detailIdentity() const;
 
-    // With nothing selected, selects the list's only device. A selected device found again (by udid)
-    // with other details takes the listed record, keeping app and folders; one no longer listed clears
-    // the app and gives way to the only listed device, else to no selection. A device selected here
-    // follows the rules of a chosen one: no app, and an Android phone opens at "/sdcard".
+    // With nothing selected, selects the list's only device. A selected device found again (by
+    // DeviceInfo::attachedDeviceKey()) with other details takes the listed record, keeping app and
+    // folders; one no longer listed clears the app and gives way to the only listed device, else to no
+    // selection. A device selected here follows the rules of a chosen one: no app, and an Android phone
+    // opens at "/sdcard".
     void autoSelectIfSingleDevice(const QList<DeviceInfo>& devices);
     // Selects the favourite's device when it is listed, else does nothing. Android: its folder, no app.
     // iOS: with a bundle identifier, that app (named by the favourite) at the favourite's folder;

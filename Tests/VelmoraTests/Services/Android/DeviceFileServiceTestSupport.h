@@ -66,8 +66,9 @@ private:
     bool m_workSent = false;
 };
 
-// The service over simulated phones: each device's udid picks its phone, and every transport the service
-// makes is remembered (weakly) so that tests can see that none outlives its call.
+// The service over simulated phones: each device's udid (or, for one in a USB socket of its own, its
+// DeviceInfo::attachedDeviceKey()) picks its phone, and every transport the service makes is remembered
+// (weakly) so that tests can see that none outlives its call.
 class ServiceFixture : public testing::Test {
 protected:
     ServiceFixture() { phones["PHONE0001"] = &phone; }
@@ -77,7 +78,10 @@ protected:
         DeviceFileService::Dependencies made {
             [this](const DeviceInfo& device) -> std::shared_ptr<MTPTransportProtocol> {
                 ++transportsMade;
-                const auto found = phones.find(device.udid);
+                // A phone in a socket of its own, else the phone of the identifier.
+                auto found = phones.find(device.attachedDeviceKey());
+                if (found == phones.end())
+                    found = phones.find(device.udid);
                 if (found == phones.end())
                     return nullptr;
                 std::shared_ptr<MockMTPTransport> transport;

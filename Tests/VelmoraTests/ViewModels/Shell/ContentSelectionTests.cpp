@@ -155,6 +155,32 @@ TEST(ContentSelection, ANewerRecordOfTheSelectedDeviceKeepsTheDetailIdentity)
     EXPECT_NE(selection.detailIdentity(), appList) << "a reconnect reloads the app list";
 }
 
+// Cheap phones all report 0123456789ABCDEF: two of them side by side are two devices, each with its own
+// pane, whichever the user picks and however often the device list comes again.
+TEST(ContentSelection, TwoPhonesOfOneSerialNumberAreTwoDevices)
+{
+    DeviceInfo first = pixel(QStringLiteral("0123456789ABCDEF"));
+    first.usbLocation = QStringLiteral("1-2");
+    DeviceInfo second = first;
+    second.usbLocation = QStringLiteral("1-3");
+    ContentSelection selection;
+    selection.chooseDevice(first);
+    selection.setSelectedAndroidPath(QStringLiteral("/sdcard/DCIM"));
+    const std::optional<QString> firstInDCIM = selection.detailIdentity();
+
+    selection.chooseDevice(second);
+    EXPECT_EQ(selection.selectedDevice(), second);
+    EXPECT_EQ(selection.selectedAndroidPath(), QStringLiteral("/sdcard"))
+        << "the second phone opened at the folder the first one showed";
+    selection.setSelectedAndroidPath(QStringLiteral("/sdcard/DCIM"));
+    EXPECT_NE(selection.detailIdentity(), firstInDCIM) << "the first phone's pane stayed for the second";
+
+    QSignalSpy changed(&selection, &ContentSelection::changed);
+    selection.autoSelectIfSingleDevice({ first, second });
+    EXPECT_EQ(selection.selectedDevice(), second) << "the device list put the first phone in its place";
+    EXPECT_EQ(changed.count(), 0);
+}
+
 TEST(ContentSelection, OpensFavourites)
 {
     const DeviceInfo a = iPhone();

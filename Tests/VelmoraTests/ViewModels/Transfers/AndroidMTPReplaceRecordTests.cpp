@@ -126,6 +126,49 @@ TEST_F(AndroidMTPReplaceRecordTest, AnotherPhoneOfTheSameSerialNumberLeavesTheRe
     EXPECT_EQ(otherTree(), QStringList({ "a.jpg=theirs" }));
 }
 
+// Both phones plugged in side by side, and its own phone shows nothing of the replace either (its folder
+// renamed meanwhile): each phone is looked at for the record once on its attachment, however their
+// sessions alternate, until its own phone is plugged in again with the folder back.
+TEST_F(AndroidMTPReplaceRecordTest, PhonesSideBySideAreLookedAtForTheRecordOncePerAttachment)
+{
+    uploadCutOffAfterTheRenameAside();
+    phone.renameObject(dcim, "Camera Roll");
+    phone.plugInAgain();
+    // Another address on the bus than the phone's, now and once the phone is plugged in again.
+    for (int replug = 0; replug < 3; ++replug)
+        other.plugInAgain();
+    DeviceInfo own = device;
+    own.usbLocation = QStringLiteral("1-2");
+    DeviceInfo beside = device;
+    beside.usbLocation = QStringLiteral("1-3");
+    phones[own.attachedDeviceKey()] = &phone;
+    phones[beside.attachedDeviceKey()] = &other;
+    const auto storageLooks = [](const SimulatedMTPResponder& responder) {
+        const std::vector<Command> commands = responder.commands();
+        return std::count_if(commands.begin(), commands.end(), [](const Command& command) {
+            return command.code == rawValue(MTPOperationCode::getStorageIDs);
+        });
+    };
+    const auto ownBefore = storageLooks(phone);
+    const auto besideBefore = storageLooks(other);
+
+    for (int round = 0; round < 3; ++round) {
+        for (const DeviceInfo& listed : { own, beside })
+            offMainThread([&] { return service().listDirectory("/sdcard", listed); });
+    }
+    // Each listing reads the storages once; the look for the record once more, at the first session.
+    EXPECT_EQ(storageLooks(phone) - ownBefore, 3 + 1);
+    EXPECT_EQ(storageLooks(other) - besideBefore, 3 + 1);
+    EXPECT_EQ(recordFiles().size(), 1);
+    EXPECT_EQ(otherTree(), QStringList({ "a.jpg=theirs" }));
+
+    phone.renameObject(dcim, "DCIM");
+    phone.plugInAgain();
+    offMainThread([&] { return service().listDirectory("/sdcard", own); });
+    EXPECT_EQ(phoneTree(dcim), QStringList({ "a.jpg=old", "b.jpg=jpeg" }));
+    EXPECT_EQ(recordFiles(), QStringList());
+}
+
 TEST_F(AndroidMTPReplaceRecordTest, TheFolderIsFoundInAnyLetterCase)
 {
     uploadCutOffAfterTheRenameAside("/sdcard/dcim");

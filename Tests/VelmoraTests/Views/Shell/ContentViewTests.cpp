@@ -37,6 +37,11 @@ namespace {
 
 const QString udidA = QStringLiteral("00008030-001A2B3C4D5E6F70");
 const QString udidB = QStringLiteral("00008110-000A1B2C3D4E5F60");
+// The start of the identity of a pane on the phone PIXEL1: the phone where it is plugged in.
+const QString pixelPane = QStringLiteral("PIXEL1@")
+    + SimulatedDevices::androidRecord(QStringLiteral("PIXEL1"), QStringLiteral("Pixel 7"))
+          .entryName.value_or(QString())
+    + QLatin1Char('-');
 
 // One window's content on a device manager over the simulated devices.
 class ContentViewTest : public testing::Test {
@@ -145,7 +150,7 @@ TEST_F(ContentViewTest, TwoDevicesAtTheStartSelectNothing)
     QTest::mouseClick(*pixelRow, Qt::LeftButton, {}, QPoint(12, 8));
     ASSERT_TRUE(content.selection().selectedDevice());
     EXPECT_EQ(content.selection().selectedDevice()->udid, QStringLiteral("PIXEL1"));
-    EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));
+    EXPECT_EQ(content.selection().detailIdentity(), pixelPane + QStringLiteral("/sdcard"));
     EXPECT_EQ(detailName(), QStringLiteral("fileBrowserView"));
 }
 
@@ -244,7 +249,7 @@ TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
     manager.refreshDeviceList(true);
     ASSERT_TRUE(waitForDevices(1));
     ContentView& content = showView();
-    ASSERT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard"));
+    ASSERT_EQ(content.selection().detailIdentity(), pixelPane + QStringLiteral("/sdcard"));
     QPointer<QWidget> atTop = content.detailView();
 
     favorites.addFavorite(QStringLiteral("PIXEL1"), QStringLiteral("Camera"), QStringLiteral("/sdcard/DCIM"));
@@ -253,7 +258,7 @@ TEST_F(ContentViewTest, OpensFavouritesOfAttachedDevices)
     EXPECT_EQ(content.detailView(), atTop.data()) << "a favourite of a device not attached does nothing";
 
     content.openFavorite(favorites.favorites().at(0));
-    EXPECT_EQ(content.selection().detailIdentity(), QStringLiteral("PIXEL1-/sdcard/DCIM"));
+    EXPECT_EQ(content.selection().detailIdentity(), pixelPane + QStringLiteral("/sdcard/DCIM"));
     EXPECT_NE(content.detailView(), atTop.data());
     auto* browser = qobject_cast<FileBrowserView*>(content.detailView());
     ASSERT_TRUE(browser);
