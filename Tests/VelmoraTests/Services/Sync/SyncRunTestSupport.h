@@ -222,6 +222,8 @@ public:
     }
     // The app container itself, for faults of its own.
     SimulatedAFCServer& container() { return *m_device.container; }
+    // A client of the app's container, as the browser opens one (off the GUI thread).
+    std::shared_ptr<AFCClient> connect() { return m_device.connect(); }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -309,6 +311,8 @@ public:
     void setPhoneTimeZone(const QString& zone) { m_fake.setPhoneTimeZone(zone); }
     // The played tool and phone, for faults of their own.
     FakeADB& fake() { return m_fake; }
+    // The Android file service that reaches the phone, as the browser's uses it.
+    DeviceFileService& service() { return m_service; }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made
@@ -445,6 +449,8 @@ public:
     }
     bool isHolding() const override { return m_phone.isHolding(); }
     void release() override { m_phone.releaseHold(); }
+    // The Android file service that reaches the phone, as the browser's uses it.
+    DeviceFileService& service() { return m_service; }
     QStringList temporaryFiles() const override
     {
         QStringList names;
