@@ -117,6 +117,11 @@ QString LocalTemporaryRecord::make(const QString& folder, const std::function<bo
     const std::lock_guard lock(m_lock);
     if (m_ended)
         return {};
+    // A hidden temporary folder takes what it holds with it, and whoever made it recorded it (a sync
+    // run writes each download in one of its own): a record write for each of them would cost a write
+    // per file.
+    if (HiddenTemporaryName::isOne(QFileInfo(where).fileName()))
+        return makeWithNames(where, create, [] { return HiddenTemporaryName::make(); });
     prepare(where);
     const QString made = makeWithNames(where, create, [this] { return nextName(); });
     if (!made.isEmpty())

@@ -54,7 +54,8 @@ public:
     static void temporaryGone(const QString& path);
 
     // makeTemporary() through this record: the temporary's folder and name are recorded before it is made,
-    // and it is taken for there until forget(). Once the run has ended nothing is made.
+    // and it is taken for there until forget(); one made directly in a hidden temporary folder goes with
+    // that folder and is not recorded. Once the run has ended nothing is made.
     QString make(const QString& folder, const std::function<bool(const QString& path)>& create);
     void forget(const QString& path);
 

@@ -324,6 +324,19 @@ TEST_P(DownloadCutShortTest, AKillDuringADownloadLeavesNoCopyAfterTheNextStart)
     }
 }
 
+// The record of this process, installed while the object lives.
+class InstalledRecord {
+public:
+    explicit InstalledRecord(const QString& stateRoot)
+        : record(std::make_shared<LocalTemporaryRecord>(stateRoot))
+    {
+        LocalTemporaryRecord::install(record);
+    }
+    ~InstalledRecord() { LocalTemporaryRecord::uninstall(record.get()); }
+
+    const std::shared_ptr<LocalTemporaryRecord> record;
+};
+
 // A download of a folder of many files in a few folders records their copies with a few writes in all,
 // not one for each file, and leaves nothing recorded once it has ended.
 TEST_P(DownloadCutShortTest, AFolderOfManyFilesCostsAFewRecordWrites)
@@ -336,15 +349,41 @@ TEST_P(DownloadCutShortTest, AFolderOfManyFilesCostsAFewRecordWrites)
     }
     emptyDownloads();
     const FileItem many = listed("Many");
-    const auto record = std::make_shared<LocalTemporaryRecord>(stateFolder());
-    LocalTemporaryRecord::install(record);
+    const InstalledRecord installed(stateFolder());
     offMainThread([&] { downloadDirectly(many); });
-    LocalTemporaryRecord::uninstall(record.get());
 
     EXPECT_EQ(visibleFilesBelow(downloadsFolder()).size(), folders * filesInEach);
-    EXPECT_LE(record->writes(), 2 + folders);
-    record->end();
+    EXPECT_LE(installed.record->writes(), 2 + folders);
+    installed.record->end();
     EXPECT_EQ(records(), QStringList());
+}
+
+// A sync run writes each download in a hidden folder of its own, which its own record names: the copies
+// made in there cost no writes of the application's record.
+TEST_P(DownloadCutShortTest, ASyncRunOfManyDownloadsCostsAFewRecordWrites)
+{
+    constexpr int files = 60;
+    for (int file = 0; file < files; ++file)
+        m_side->write(QStringLiteral("Photos/%1.jpg").arg(file), "x", past());
+    TemporarySettings settings;
+    const std::unique_ptr<QSettings> handle = settings.open();
+    SyncManager manager(*handle);
+    const SyncPair pair = pairOver(*m_side, localFolder(), usualDeviceName(*m_side));
+    manager.setSyncPairs({ pair });
+    manager.setRunDependencies(SyncManager::RunDependencies {
+        [this](const DeviceInfo&, const SyncPair&) { return m_side->openBackend(); }, privateFolder(),
+        "Studio", SyncDownloadTarget::systemSteps(), stateFolder() });
+    const InstalledRecord installed(stateFolder());
+    waitFor(manager.syncPair(
+        pair, [this] { return QList<DeviceInfo> { m_side->device() }; },
+        [](const QList<DeletionCandidate>&, DeletionConfirmation confirmation) {
+            confirmation.answer(false);
+        }));
+
+    EXPECT_EQ(manager.syncPairs().value(0).status, SyncStatus::completed());
+    EXPECT_EQ(localFiles().size(), files + 3);
+    // The manifest's copy, and what the backend passes through the private folder.
+    EXPECT_LE(installed.record->writes(), 4);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, DownloadCutShortTest, allPeers(), peerTestName);
