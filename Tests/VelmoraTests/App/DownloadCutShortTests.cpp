@@ -5,7 +5,6 @@
 // that no record names (the user's own, or one another running instance is writing) is never touched.
 // Over the simulated iPhone, the fake adb tool and the simulated MTP phone.
 
-#include "AppDelegate.h"
 #include "Fixtures/BackgroundWork.h"
 #include "Fixtures/FakeAndroidTransferBackend.h"
 #include "Fixtures/FedUSBDeviceSource.h"
@@ -30,8 +29,6 @@
 using namespace SyncRunTesting;
 
 namespace {
-
-using Status = TransferJob::TransferStatus;
 
 const QString userFile = QStringLiteral(".velmora-Us3rF1le");
 
@@ -79,7 +76,7 @@ protected:
     }
 
     // The application starts: what earlier runs left is removed before its window opens.
-    VelmoraApp& start()
+    void start()
     {
         VelmoraApp::Setup setup;
         setup.settings = store.open();
@@ -93,7 +90,6 @@ protected:
         setup.stateRoot = stateFolder();
         app = std::make_unique<VelmoraApp>(std::move(setup));
         app->launch();
-        return *app;
     }
     // The application's process has ended: its objects go, and with them its lock on its records.
     void ended()
@@ -178,24 +174,7 @@ protected:
 
     // The hidden entries below the Downloads folder (a hidden folder's contents left out), by relative
     // path, sorted.
-    QStringList hiddenEntries() const
-    {
-        QStringList entries;
-        QDirIterator walk(downloadsFolder(),
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString relative = QDir(downloadsFolder()).relativeFilePath(walk.next());
-            const QStringList names = relative.split('/');
-            const qsizetype hidden = std::find_if(names.cbegin(), names.cend(), [](const QString& name) {
-                return name.startsWith('.');
-            }) - names.cbegin();
-            if (hidden == names.size() - 1)
-                entries.append(relative);
-        }
-        entries.sort();
-        return entries;
-    }
+    QStringList hiddenEntries() const { return hiddenEntriesBelow(downloadsFolder()); }
     // The files below the Downloads folder that are not whole copies of the phone's.
     QStringList partFiles() const
     {

@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -69,6 +70,26 @@ inline QStringList visibleFilesBelow(const QString& folder)
     }
     files.sort();
     return files;
+}
+
+// The hidden entries anywhere below folder (a hidden folder's own contents left out), by relative path,
+// sorted.
+inline QStringList hiddenEntriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString relative = QDir(folder).relativeFilePath(walk.next());
+        const QStringList names = relative.split('/');
+        const qsizetype hidden = std::find_if(names.cbegin(), names.cend(), [](const QString& name) {
+            return name.startsWith('.');
+        }) - names.cbegin();
+        if (hidden == names.size() - 1)
+            entries.append(relative);
+    }
+    entries.sort();
+    return entries;
 }
 
 inline std::optional<QByteArray> readFile(const QString& path)
