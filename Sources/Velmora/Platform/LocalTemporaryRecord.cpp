@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 
 #include <dirent.h>
@@ -18,9 +19,11 @@
 
 namespace {
 
-// Enough for most runs in one write; a run of many temporaries takes a few more, each four times larger.
+// Enough for most runs in one write; a run of many temporaries takes a few more, each four times larger
+// up to a size whose write stays small and whose names take little memory.
 constexpr qsizetype firstBatch = 128;
 constexpr qsizetype batchGrowth = 4;
+constexpr qsizetype largestBatch = 8192;
 // A taken name is tried again with another; this many names all taken means something else is wrong.
 constexpr int nameAttempts = 100;
 
@@ -122,8 +125,7 @@ QString LocalTemporaryRecord::make(const QString& folder, const std::function<bo
     // per file.
     if (HiddenTemporaryName::isOne(QFileInfo(where).fileName()))
         return makeWithNames(where, create, [] { return HiddenTemporaryName::make(); });
-    prepare(where);
-    const QString made = makeWithNames(where, create, [this] { return nextName(); });
+    const QString made = makeWithNames(where, create, [this, &where] { return nextName(where); });
     if (!made.isEmpty())
         m_present.insert(made);
     return made;
@@ -137,6 +139,9 @@ void LocalTemporaryRecord::forget(const QString& path)
 
 void LocalTemporaryRecord::prepare(const QString& folder)
 {
+    // Once a write has failed, every temporary goes unrecorded: no more names are drawn for nothing.
+    if (m_unwritable)
+        return;
     const QStringList newFolder = m_folders.contains(folder) ? QStringList() : QStringList { folder };
     QStringList batch;
     if (m_ready.isEmpty()) {
@@ -151,14 +156,12 @@ void LocalTemporaryRecord::prepare(const QString& folder)
         m_folders.insert(recorded);
     if (!batch.isEmpty()) {
         m_ready = std::move(batch);
-        m_nextBatch *= batchGrowth;
+        m_nextBatch = std::min(m_nextBatch * batchGrowth, largestBatch);
     }
 }
 
 bool LocalTemporaryRecord::record(const QStringList& folders, const QStringList& names)
 {
-    if (m_unwritable)
-        return false;
     if (m_file) {
         m_unwritable = !m_file->add(folders, names);
     } else {
@@ -178,8 +181,9 @@ bool LocalTemporaryRecord::record(const QStringList& folders, const QStringList&
     return true;
 }
 
-QString LocalTemporaryRecord::nextName()
+QString LocalTemporaryRecord::nextName(const QString& folder)
 {
+    prepare(folder);
     return m_ready.isEmpty() ? HiddenTemporaryName::make() : m_ready.takeLast();
 }
 

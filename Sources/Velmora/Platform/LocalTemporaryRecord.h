@@ -75,9 +75,11 @@ private:
     // Records folder (once) and a new batch of names when none is left, with one write.
     void prepare(const QString& folder);
     // Adds folders and names to the run's file, making it when there is none; false when they could not be
-    // recorded, and from then on.
+    // recorded, and m_unwritable from then on.
     bool record(const QStringList& folders, const QStringList& names);
-    QString nextName();
+    // A name for a temporary in folder, recorded with the folder before it is handed out unless the record
+    // cannot be written. Asked for again while a name is taken, so each attempt gets a recorded one.
+    QString nextName(const QString& folder);
     // Removes what folder holds under one of names; false when the folder could not be read or an entry
     // stays.
     static bool removeNamedIn(const QString& folder, const QSet<QString>& names);
