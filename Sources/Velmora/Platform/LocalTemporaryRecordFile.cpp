@@ -14,30 +14,12 @@
 #include <cstring>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
 
 // A record being made: readers pass it over until it holds its first lines and takes its name.
 const QString unfinishedSuffix = QStringLiteral(".new");
-
-// The file at path, opened and locked without waiting; -1 when it cannot be opened or another run holds
-// it.
-int openLockedNow(const QString& path, int flags)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return -1;
-    int locked;
-    do
-        locked = ::flock(descriptor, LOCK_EX | LOCK_NB);
-    while (locked != 0 && errno == EINTR);
-    if (locked == 0)
-        return descriptor;
-    ::close(descriptor);
-    return -1;
-}
 
 void warn(const char* what, const QString& path)
 {
@@ -63,7 +45,7 @@ std::unique_ptr<LocalTemporaryRecordFile> LocalTemporaryRecordFile::create(
 {
     const QString run = QUuid::createUuid().toString(QUuid::WithoutBraces);
     const QString unfinished = QDir(folder).filePath(QLatin1Char('.') + run + unfinishedSuffix);
-    const int descriptor = openLockedNow(unfinished, O_RDWR | O_CREAT | O_EXCL);
+    const int descriptor = DescriptorIO::openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0) {
         warn("make", unfinished);
         return nullptr;
@@ -83,7 +65,7 @@ std::unique_ptr<LocalTemporaryRecordFile> LocalTemporaryRecordFile::create(
 
 std::unique_ptr<LocalTemporaryRecordFile> LocalTemporaryRecordFile::takeIdle(const QString& path)
 {
-    const int descriptor = openLockedNow(path, O_RDWR);
+    const int descriptor = DescriptorIO::openLocked(path, O_RDWR);
     if (descriptor < 0)
         return nullptr; // its run still holds it, or it has just gone
     std::unique_ptr<LocalTemporaryRecordFile> file(new LocalTemporaryRecordFile(descriptor, path));
@@ -103,7 +85,7 @@ QStringList LocalTemporaryRecordFile::filesIn(const QString& folder)
     for (const QString& name :
         directory.entryList({ QStringLiteral(".*") + unfinishedSuffix }, QDir::Files | QDir::Hidden)) {
         const QString path = directory.filePath(name);
-        const int descriptor = openLockedNow(path, O_RDWR);
+        const int descriptor = DescriptorIO::openLocked(path, O_RDWR);
         if (descriptor < 0)
             continue;
         // Its run was killed before it made a temporary: the record names nothing of it.
