@@ -67,12 +67,9 @@ protected:
     {
         if (m_side->isHolding())
             m_side->release();
-        if (queue)
-            EXPECT_TRUE(waitUntil([&] { return !queue->isBusy(); }));
-        app.reset();
+        ended();
         queue.reset();
         waitForBackgroundWork();
-        QCoreApplication::processEvents();
     }
 
     // The application starts: what earlier runs left is removed before its window opens.
