@@ -3,6 +3,7 @@
 #include "AppDelegate.h"
 #include "Platform/DesktopURLOpener.h"
 #include "Platform/LeftoverCopiesCleanup.h"
+#include "Platform/LocalTemporaryRecord.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Services/Devices/FavoritesManager.h"
@@ -34,6 +35,7 @@ VelmoraApp::Setup VelmoraApp::Setup::standard()
     setup.settings = std::make_unique<QSettings>(QStringLiteral("Brantholm"), QStringLiteral("Velmora"));
     setup.deviceManagerDependencies = DeviceManagerDependencies::defaults();
     setup.leftoverCopiesRoot = PrivateFolder::perUserTemporaryRoot();
+    setup.stateRoot = PrivateFolder::perUserStateRoot();
     return setup;
 }
 
@@ -51,6 +53,8 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
                   QStringList { QLatin1String(FilePromiseMimeData::dragFolderName),
                       QLatin1String(FileBrowserViewModel::previewCacheFolderName),
                       QLatin1String(DeviceFileService::stagingFolderName) }))
+    , m_temporaries(
+          setup.stateRoot.isEmpty() ? nullptr : std::make_shared<LocalTemporaryRecord>(setup.stateRoot))
     , m_exit(setup.exit ? std::move(setup.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
     , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
@@ -75,12 +79,16 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     // Before any window can make new copies.
     if (m_leftoverCopies)
         m_leftoverCopies->run();
+    if (m_temporaries) {
+        m_temporaries->removeLeftBehind();
+        LocalTemporaryRecord::install(m_temporaries);
+    }
     loadResources();
     // The icon of every window; the installed desktop entry names the same picture.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
-    // An end that does not come through quit() (the session ending) still leaves the store written.
+    // An end that does not come through quit() (the session ending) still does what quitting does.
     if (auto* application = QCoreApplication::instance())
-        connect(application, &QCoreApplication::aboutToQuit, this, [this] { m_settings->sync(); });
+        connect(application, &QCoreApplication::aboutToQuit, this, &VelmoraApp::finishRun);
 }
 
 VelmoraApp::~VelmoraApp()
@@ -89,6 +97,10 @@ VelmoraApp::~VelmoraApp()
     delete m_settingsWindow;
     for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
         delete window;
+    if (m_temporaries) {
+        m_temporaries->end();
+        LocalTemporaryRecord::uninstall(m_temporaries.get());
+    }
 }
 
 MainWindow* VelmoraApp::launch()
@@ -134,6 +146,15 @@ void VelmoraApp::showSettings()
 
 void VelmoraApp::quit()
 {
-    m_settings->sync();
+    finishRun();
     m_exit(0);
+}
+
+void VelmoraApp::finishRun()
+{
+    m_settings->sync();
+    // Downloads still running end with the process: what they copied so far goes now, not to stay
+    // hidden in the user's folders.
+    if (m_temporaries)
+        m_temporaries->end();
 }

@@ -18,6 +18,7 @@ class DeletionAlertPresenter;
 class DeletionConfirmationQueue;
 class DeviceManager;
 class LeftoverCopiesCleanup;
+class LocalTemporaryRecord;
 class FavoritesManager;
 class LanguageManager;
 class QSettings;
@@ -46,9 +47,13 @@ public:
         // The private per-user folder in which the drag and preview copies that earlier runs left are
         // removed at start; nothing is removed when empty.
         QString leftoverCopiesRoot;
+        // The per-user state folder in which this run records the hidden copies it makes beside the
+        // user's files (downloads in progress), and in whose records of earlier runs those left behind
+        // are found and removed at start; nothing is recorded or removed when empty.
+        QString stateRoot;
 
         // The user's settings store, the real devices, the shared language manager, the user's private
-        // folder.
+        // and state folders.
         static Setup standard();
     };
 
@@ -74,14 +79,19 @@ public:
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
     // The termination request of the Quit command and of the last main window's close: the settings
-    // store is written out, then the application ends with status 0. Running transfers and device work
-    // are not waited for.
+    // store is written out and the copies of downloads still running are removed, then the application
+    // ends with status 0. Running transfers and device work are not waited for.
     void quit();
 
 private:
+    // What every end of the application does before the process goes.
+    void finishRun();
+
     std::unique_ptr<QSettings> m_settings;
     // Holds this run's claim on the private folder's copies.
     std::unique_ptr<LeftoverCopiesCleanup> m_leftoverCopies;
+    // Installed for the whole run; none without a state folder.
+    std::shared_ptr<LocalTemporaryRecord> m_temporaries;
     std::function<void(int)> m_exit;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<DeviceManager> m_deviceManager;

@@ -1,10 +1,30 @@
 #include "DescriptorIO.h"
 
+#include <QFile>
+
 #include <cerrno>
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace DescriptorIO {
+
+int openLocked(const QString& path, int flags)
+{
+    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
+    if (descriptor < 0)
+        return -1;
+    int status;
+    do
+        status = ::flock(descriptor, LOCK_EX | LOCK_NB);
+    while (status != 0 && errno == EINTR);
+    if (status != 0) {
+        ::close(descriptor);
+        return -1;
+    }
+    return descriptor;
+}
 
 bool writeAt(int descriptor, qint64 offset, const QByteArray& bytes)
 {

@@ -1,6 +1,7 @@
 #include "PartialDownload.h"
 
 #include "Bridge/VelmoraError.h"
+#include "Platform/LocalTemporaryRecord.h"
 
 #include <QDir>
 #include <QFile>
@@ -9,6 +10,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -58,22 +61,31 @@ void merge(const QString& sourceFolder, const QString& destinationFolder)
 } // namespace
 
 PartialDownload::PartialDownload(const QString& folder)
-    : m_folder(folder + QLatin1Char('/') + QLatin1String(folderPrefix) + QStringLiteral("XXXXXX"))
+    : m_folder(LocalTemporaryRecord::makeTemporary(
+        folder, [](const QString& path) { return ::mkdir(QFile::encodeName(path).constData(), 0700) == 0; }))
 {
-    if (!m_folder.isValid())
+    if (m_folder.isEmpty())
         throw VelmoraError::fileIOError(QStringLiteral("Cannot create a download folder in %1").arg(folder));
+}
+
+PartialDownload::~PartialDownload()
+{
+    // One that stays (a tool still writing into it) is still taken for there, for the end of the
+    // application to remove.
+    if (QDir(m_folder).removeRecursively())
+        LocalTemporaryRecord::temporaryGone(m_folder);
 }
 
 QString PartialDownload::itemPath() const
 {
-    return m_folder.filePath(QLatin1String(itemName));
+    return m_folder + QLatin1Char('/') + QLatin1String(itemName);
 }
 
 void PartialDownload::makeItemFolder() const
 {
     if (!QDir().mkdir(itemPath()))
         throw VelmoraError::fileIOError(
-            QStringLiteral("Cannot create a download folder in %1").arg(m_folder.path()));
+            QStringLiteral("Cannot create a download folder in %1").arg(m_folder));
 }
 
 bool PartialDownload::hasFile() const

@@ -1,19 +1,23 @@
 #pragma once
 
-#include <QString>
-#include <QTemporaryDir>
+#include "Platform/HiddenTemporaryName.h"
 
-// Where a download is written until it is whole: a private folder (mode 0700, a fresh name starting with
-// ".velmora-partial-") made inside a given local folder, so that it lies on the destination's file system
+#include <QString>
+
+// Where a download is written until it is whole: a private folder (mode 0700, a fresh hidden name, a
+// HiddenTemporaryName) made inside a given local folder, so that it lies on the destination's file system
 // and the finished file or folder goes into place by renaming. The destination is not touched before
 // that, so a failed or cancelled download leaves no partial file and keeps what was there; whatever was
-// not moved out is removed with the private folder when the object goes.
+// not moved out is removed with the private folder when the object goes. The folder is recorded in the
+// application's LocalTemporaryRecord while it is there, so that neither the end of the application nor a
+// crash leaves it behind.
 class PartialDownload {
 public:
-    static constexpr const char* folderPrefix = ".velmora-partial-";
+    static constexpr const char* folderPrefix = HiddenTemporaryName::prefix;
 
     // Throws VelmoraError::fileIOError "Cannot create a download folder in <folder>".
     explicit PartialDownload(const QString& folder);
+    ~PartialDownload();
     PartialDownload(const PartialDownload&) = delete;
     PartialDownload& operator=(const PartialDownload&) = delete;
 
@@ -37,5 +41,5 @@ public:
     void mergeInto(const QString& destinationFolder) const;
 
 private:
-    QTemporaryDir m_folder;
+    QString m_folder;
 };

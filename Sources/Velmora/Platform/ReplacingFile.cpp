@@ -1,16 +1,10 @@
 #include "ReplacingFile.h"
 
-#include "HiddenTemporaryName.h"
+#include "LocalTemporaryRecord.h"
 
 #include <QFileInfo>
 
 #include <cstdio>
-
-namespace {
-
-constexpr int nameAttempts = 100;
-
-} // namespace
 
 ReplacingFile::ReplacingFile(const QString& destination)
     : m_destination(destination)
@@ -36,22 +30,25 @@ bool ReplacingFile::open()
             | QFileDevice::ReadOther | QFileDevice::WriteOther;
     // Callers write whole chunks: a buffer of Qt's own would only copy them once more.
     const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered;
-    const QString folder = existing.absolutePath() + QLatin1Char('/');
-    for (int attempt = 0; attempt < nameAttempts; ++attempt) {
-        m_file.setFileName(folder + HiddenTemporaryName::make());
-        if (m_file.open(mode, creation)) {
-            m_pending = true;
-            if (replacingFile)
-                m_file.setPermissions(existing.permissions());
-            return true;
-        }
-        m_errorString = m_file.errorString();
-        // Anything but a name that is taken will not go away with another name.
-        if (!QFileInfo(m_file.fileName()).isSymLink() && !QFileInfo::exists(m_file.fileName()))
-            break;
+    const QString made
+        = LocalTemporaryRecord::makeTemporary(existing.absolutePath(), [&](const QString& path) {
+              m_file.setFileName(path);
+              if (m_file.open(mode, creation))
+                  return true;
+              m_errorString = m_file.errorString();
+              return false;
+          });
+    if (made.isEmpty()) {
+        m_file.setFileName(QString());
+        if (m_errorString.isEmpty())
+            m_errorString = QStringLiteral("The application is ending");
+        return false;
     }
-    m_file.setFileName(QString());
-    return false;
+    m_errorString.clear();
+    m_pending = true;
+    if (replacingFile)
+        m_file.setPermissions(existing.permissions());
+    return true;
 }
 
 bool ReplacingFile::write(const char* data, qint64 length)
@@ -72,6 +69,7 @@ bool ReplacingFile::commit()
         return false;
     }
     m_pending = false;
+    LocalTemporaryRecord::temporaryGone(m_file.fileName());
     return true;
 }
 
@@ -80,7 +78,11 @@ void ReplacingFile::discard()
     if (!m_pending)
         return;
     m_file.close();
-    QFile::remove(m_file.fileName());
+    const QString temporary = m_file.fileName();
+    QFile::remove(temporary);
+    // One that could not be removed stays taken for there, for the end of the application to remove.
+    if (!QFileInfo::exists(temporary))
+        LocalTemporaryRecord::temporaryGone(temporary);
     m_pending = false;
 }
 

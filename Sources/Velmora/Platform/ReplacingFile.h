@@ -6,7 +6,9 @@
 // A local file written under a hidden temporary name in its destination's folder (HiddenTemporaryName,
 // whatever the destination is called, so that a name near the length limit still works) and renamed over
 // the destination only by commit(): nobody sees it half written, and a write that fails or is given up
-// never costs the file that was there. The temporary file goes unless committed. A replaced file's
+// never costs the file that was there. The temporary file goes unless committed, and is recorded in the
+// application's LocalTemporaryRecord until then, so that neither the end of the application nor a crash
+// leaves it behind. A replaced file's
 // permissions carry over; a new file gets 0666 less the umask. A link at the destination is replaced
 // itself, never written through.
 //

@@ -18,26 +18,9 @@
 #include <optional>
 
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
-
-int openLocked(const QString& path, int flags)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return -1;
-    int status;
-    do
-        status = ::flock(descriptor, LOCK_EX | LOCK_NB);
-    while (status != 0 && errno == EINTR);
-    if (status != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
-}
 
 QByteArray encoded(const MTPReplaceRecord::Replace& replace)
 {
@@ -106,7 +89,7 @@ std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder
     // it to its own name.
     const QString unfinished = QDir(folder).filePath(QLatin1Char('.') + stem);
     const QString path = QDir(folder).filePath(stem + QLatin1String(suffix));
-    const int descriptor = openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
+    const int descriptor = DescriptorIO::openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0)
         throw cannotWrite();
     if (!DescriptorIO::writeAt(descriptor, 0, encoded(replace))
@@ -128,7 +111,7 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> MTPReplaceRecord::takeIdle(
         { stemOf(deviceID) + QStringLiteral("-*") + QLatin1String(suffix) }, QDir::Files);
     for (const QString& name : names) {
         const QString path = directory.filePath(name);
-        const int descriptor = openLocked(path, O_RDWR);
+        const int descriptor = DescriptorIO::openLocked(path, O_RDWR);
         if (descriptor < 0)
             continue; // a replace is running, or the record has just gone
         const std::optional<QByteArray> bytes = DescriptorIO::readAll(descriptor);

@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -25,22 +24,6 @@ const QString unfinishedSuffix = QStringLiteral(".new");
 QString unfinishedPattern(const QString& stem)
 {
     return QLatin1Char('.') + stem + QStringLiteral("-*") + unfinishedSuffix;
-}
-
-int openLocked(const QString& path, int flags, bool wait)
-{
-    const int descriptor = ::open(QFile::encodeName(path).constData(), flags | O_CLOEXEC, 0600);
-    if (descriptor < 0)
-        return -1;
-    int status;
-    do
-        status = ::flock(descriptor, LOCK_EX | (wait ? 0 : LOCK_NB));
-    while (status != 0 && errno == EINTR);
-    if (status != 0) {
-        ::close(descriptor);
-        return -1;
-    }
-    return descriptor;
 }
 
 void warn(const char* what, const QString& path)
@@ -69,7 +52,7 @@ std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecordFile::create(
     const QString unfinished
         = QDir(folder).filePath(QLatin1Char('.') + stem + QLatin1Char('-') + run + unfinishedSuffix);
     const QString path = QDir(folder).filePath(stem + QLatin1Char('-') + run + QLatin1String(suffix));
-    const int descriptor = openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL, false);
+    const int descriptor = DescriptorIO::openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
     if (descriptor < 0) {
         warn("make", unfinished);
         return nullptr;
@@ -88,7 +71,7 @@ std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecordFile::create(
 
 std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecordFile::takeIdle(const QString& path)
 {
-    const int descriptor = openLocked(path, O_RDWR, false);
+    const int descriptor = DescriptorIO::openLocked(path, O_RDWR);
     if (descriptor < 0)
         return nullptr; // a run holds it, or it has just gone
     std::unique_ptr<SyncTemporaryRecordFile> file(new SyncTemporaryRecordFile(descriptor, path));
@@ -114,7 +97,7 @@ void SyncTemporaryRecordFile::removeUnfinished(const QString& folder, const QStr
     const QDir directory(folder);
     for (const QString& name : directory.entryList({ unfinishedPattern(stem) }, QDir::Files | QDir::Hidden)) {
         const QString path = directory.filePath(name);
-        const int descriptor = openLocked(path, O_RDWR, false);
+        const int descriptor = DescriptorIO::openLocked(path, O_RDWR);
         if (descriptor < 0)
             continue;
         // Its run never handed out a name: it holds nothing to look for.

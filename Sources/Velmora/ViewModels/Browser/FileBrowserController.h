@@ -111,8 +111,8 @@ public:
 
     // ---- Refreshing ----
 
-    // Lists the folder on screen again (no history entry, selection emptied), then refreshes the
-    // device's storage figures.
+    // Lists the folder on screen again, or the one the pane is opening (no history entry, selection
+    // emptied; FileBrowserViewModel::relist()), then refreshes the device's storage figures.
     QFuture<void> refreshCurrentFolder();
     // Asks the device list to refresh this device's storage figures; nothing when it is not listed.
     void refreshDeviceStorage();

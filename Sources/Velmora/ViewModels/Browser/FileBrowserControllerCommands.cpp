@@ -11,7 +11,7 @@
 
 QFuture<void> FileBrowserController::refreshCurrentFolder()
 {
-    const QFuture<void> listing = m_viewModel->navigateTo(m_viewModel->currentPath(), false);
+    const QFuture<void> listing = m_viewModel->relist();
     return continueOnThreadOf(this, listing, [this](const QFuture<void>&) { refreshDeviceStorage(); });
 }
 

@@ -185,6 +185,10 @@ public:
     // behind the error. Opening another folder than the one on screen empties the filter text and asks
     // the views to let go of the keyboard focus. An iOS pane without an AFC client lists nothing.
     QFuture<void> navigateTo(const QString& path, bool recordHistory);
+    // Lists again the folder the pane shows or, while it opens another one (or goes back to one), that
+    // folder once more after its listing, never the one it is leaving: the loading page shows, and no
+    // history entry is made.
+    QFuture<void> relist();
     // Lists the folder on screen again for a change made elsewhere (a finished transfer) while its
     // entries stay shown: no loading page; the selection, the filter and the failures stay (selected
     // entries gone from the new listing are let go). Where the pane shows no entries (a failure, the

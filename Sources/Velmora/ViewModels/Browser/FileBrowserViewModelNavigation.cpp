@@ -14,6 +14,12 @@ QFuture<void> FileBrowserViewModel::navigateTo(const QString& path, bool recordH
     return listFolder(path, recordHistory, false);
 }
 
+QFuture<void> FileBrowserViewModel::relist()
+{
+    // The current path changes only once the folder opened is listed: until then it is the one left.
+    return navigateTo(m_listingUnderWay && m_listingPath ? *m_listingPath : m_currentPath, false);
+}
+
 QFuture<void> FileBrowserViewModel::relistInPlace()
 {
     // A listing under way is followed by one more, in place where its entries then show.

@@ -159,24 +159,7 @@ protected:
 
     // The hidden entries anywhere below the pair's folder on this computer (a hidden folder's own
     // contents left out), by relative path, sorted.
-    QStringList hiddenLocalEntries() const
-    {
-        QStringList entries;
-        QDirIterator walk(localFolder(),
-            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-            QDirIterator::Subdirectories);
-        while (walk.hasNext()) {
-            const QString relative = QDir(localFolder()).relativeFilePath(walk.next());
-            const QStringList names = relative.split('/');
-            const qsizetype hidden = std::find_if(names.cbegin(), names.cend(), [](const QString& name) {
-                return name.startsWith('.');
-            }) - names.cbegin();
-            if (hidden == names.size() - 1)
-                entries.append(relative);
-        }
-        entries.sort();
-        return entries;
-    }
+    QStringList hiddenLocalEntries() const { return hiddenEntriesBelow(localFolder()); }
 
     // The files in the private folder other than the records of runs.
     QStringList privateFiles() const

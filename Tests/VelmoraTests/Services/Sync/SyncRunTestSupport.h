@@ -20,6 +20,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -69,6 +70,26 @@ inline QStringList visibleFilesBelow(const QString& folder)
     }
     files.sort();
     return files;
+}
+
+// The hidden entries anywhere below folder (a hidden folder's own contents left out), by relative path,
+// sorted.
+inline QStringList hiddenEntriesBelow(const QString& folder)
+{
+    QStringList entries;
+    QDirIterator walk(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+        QDirIterator::Subdirectories);
+    while (walk.hasNext()) {
+        const QString relative = QDir(folder).relativeFilePath(walk.next());
+        const QStringList names = relative.split('/');
+        const qsizetype hidden = std::find_if(names.cbegin(), names.cend(), [](const QString& name) {
+            return name.startsWith('.');
+        }) - names.cbegin();
+        if (hidden == names.size() - 1)
+            entries.append(relative);
+    }
+    entries.sort();
+    return entries;
 }
 
 inline std::optional<QByteArray> readFile(const QString& path)
@@ -227,6 +248,8 @@ public:
     }
     // The app container itself, for faults of its own.
     SimulatedAFCServer& container() { return *m_device.container; }
+    // A client of the app's container, as the browser opens one (off the GUI thread).
+    std::shared_ptr<AFCClient> connect() { return m_device.connect(); }
     // As many app containers do: the root cannot be listed, its documents folder can.
     void refuseRootListing()
     {
@@ -318,6 +341,8 @@ public:
     void setPhoneTimeZone(const QString& zone) { m_fake.setPhoneTimeZone(zone); }
     // The played tool and phone, for faults of their own.
     FakeADB& fake() { return m_fake; }
+    // The Android file service that reaches the phone, as the browser's uses it.
+    DeviceFileService& service() { return m_service; }
 
 private:
     FakeADB m_fake; // first: the service looks for it when made
@@ -459,6 +484,8 @@ public:
     }
     bool isHolding() const override { return m_phone.isHolding(); }
     void release() override { m_phone.releaseHold(); }
+    // The Android file service that reaches the phone, as the browser's uses it.
+    DeviceFileService& service() { return m_service; }
     QStringList temporaryFiles() const override
     {
         QStringList names;
