@@ -389,8 +389,8 @@ private:
     // Once change has run, the folder on screen is listed again; a failure becomes the operation's
     // failure, failurePrefix followed by the error's description, shown over that listing.
     QFuture<void> relistAfter(const QFuture<void>& change, const QString& failurePrefix);
-    // Lists the folder on screen again without a history entry; then the failures, when there are any,
-    // become the operation's failures.
+    // relist(): the folder on screen, or the one the pane is opening; then the failures, when there are
+    // any, become the operation's failures.
     QFuture<void> relistShowing(const QStringList& failures);
     QFuture<QList<FileItem>> listAndroidInBackground(const QString& path);
     // Applies an Android listing (entries, or the error and no entries) unless a later one overtook it;

@@ -321,7 +321,8 @@ QFuture<void> FileBrowserViewModel::moveEntries(
 
 QFuture<void> FileBrowserViewModel::relistShowing(const QStringList& failures)
 {
-    const QFuture<void> listing = navigateTo(m_currentPath, false);
+    // The user may have opened another folder while the change ran: that one is listed, not the one left.
+    const QFuture<void> listing = relist();
     if (failures.isEmpty())
         return listing;
     return continueOnThreadOf(
