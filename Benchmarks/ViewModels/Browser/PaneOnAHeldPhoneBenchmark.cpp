@@ -17,17 +17,16 @@
 #include "../../Support/BenchmarkMain.h"
 #include "../../Support/BenchmarkPhone.h"
 
+#include "Fixtures/RecordingPreviewPanel.h"
 #include "Fixtures/SimulatedMTPResponder.h"
 #include "Platform/Background.h"
 #include "Services/Android/DeviceFileService.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
-#include "ViewModels/Preview/PreviewPanel.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -60,25 +59,6 @@ bool handleEventsUntil(const std::function<bool()>& condition,
     }
     return true;
 }
-
-// The preview window: shows one file, and tells which.
-class ShowingPanel : public PreviewPanel {
-public:
-    bool isOpen() const override { return m_open; }
-    void preview(const QString& localPath) override
-    {
-        m_open = true;
-        m_shown = QFileInfo(localPath).fileName();
-    }
-    void close() override { m_open = false; }
-    void setOnCloseRequested(std::function<void()>) override { }
-    void setOnNavigateSelection(std::function<void(int)>) override { }
-    const QString& shown() const { return m_shown; }
-
-private:
-    bool m_open = false;
-    QString m_shown;
-};
 
 class HeldPhoneSetting {
 public:
@@ -121,7 +101,7 @@ public:
         browsing.printLine = [](const QString&) {};
         browsing.privateRoot = m_folder.filePath(QStringLiteral("private-%1").arg(m_round));
         m_viewModel = std::make_unique<FileBrowserViewModel>(browsing);
-        m_panel = std::make_unique<ShowingPanel>();
+        m_panel = std::make_unique<RecordingPreviewPanel>();
         m_quickLook = std::make_unique<BrowserQuickLook>(*m_viewModel, *m_panel);
         m_quickLook->attach();
         const QFuture<void> connecting = m_viewModel->connectAndroid(m_device, dcimFolder);
@@ -177,7 +157,7 @@ public:
 
     FileBrowserViewModel& viewModel() { return *m_viewModel; }
     BrowserQuickLook& quickLook() { return *m_quickLook; }
-    const ShowingPanel& panel() const { return *m_panel; }
+    const RecordingPreviewPanel& panel() const { return *m_panel; }
 
 private:
     QTemporaryDir m_folder;
@@ -186,7 +166,7 @@ private:
     int m_round = 0;
     std::unique_ptr<DeviceFileService> m_service;
     std::unique_ptr<FileBrowserViewModel> m_viewModel;
-    std::unique_ptr<ShowingPanel> m_panel;
+    std::unique_ptr<RecordingPreviewPanel> m_panel;
     std::unique_ptr<BrowserQuickLook> m_quickLook;
     QFuture<void> m_upload;
 };
@@ -255,7 +235,8 @@ void keyHeldThroughAHundredPreviews(benchmark::State& state)
             shared.open();
             shared.viewModel().selectNextItem();
             shared.quickLook().performQuickLookForSelection();
-            if (!handleEventsUntil([&] { return shared.panel().shown() == HeldPhoneSetting::photoName(0); }))
+            if (!handleEventsUntil(
+                    [&] { return shared.panel().shown.value(0) == HeldPhoneSetting::photoName(0); }))
                 throw std::runtime_error("the first preview did not show");
             shared.holdPhoneWithAnUpload();
             const std::size_t first = shared.commandsSoFar();
@@ -265,8 +246,9 @@ void keyHeldThroughAHundredPreviews(benchmark::State& state)
                 QCoreApplication::processEvents();
             }
             shared.endUpload();
-            const bool reachedLast
-                = handleEventsUntil([&] { return shared.panel().shown() == lastPhoto; }, waitForLastPreview);
+            const bool reachedLast = handleEventsUntil(
+                [&] { return !shared.panel().shown.isEmpty() && shared.panel().shown.last() == lastPhoto; },
+                waitForLastPreview);
             state.PauseTiming();
             lastShown += reachedLast ? 1 : 0;
             shared.close();
