@@ -205,6 +205,18 @@ void SimulatedMTPResponder::removeObject(std::uint32_t handle)
         removeTree(handle);
 }
 
+void SimulatedMTPResponder::giveHandleToNewFile(std::uint32_t handle, std::uint32_t storageID,
+    std::uint32_t parent, const std::string& name, std::vector<std::uint8_t> content,
+    std::optional<std::chrono::system_clock::time_point> dateModified)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_objects.count(handle))
+        removeTree(handle);
+    m_objects.emplace(handle,
+        Object { handle, storageID, parent, name, MTPObjectFormat::undefined, std::move(content),
+            dateModified, dateModified });
+}
+
 void SimulatedMTPResponder::setBatteryLevel(std::optional<std::uint8_t> level)
 {
     std::lock_guard lock(m_mutex);

@@ -144,6 +144,12 @@ public:
         std::optional<std::chrono::system_clock::time_point> dateModified);
     void renameObject(std::uint32_t handle, const std::string& name);
     void removeObject(std::uint32_t handle);
+    // What a phone whose handles come from its media database may do when its user removes a file and
+    // another one is made: the object `handle` is removed (with everything below it), and a new file in
+    // `parent` is given its handle number.
+    void giveHandleToNewFile(std::uint32_t handle, std::uint32_t storageID, std::uint32_t parent,
+        const std::string& name, std::vector<std::uint8_t> content,
+        std::optional<std::chrono::system_clock::time_point> dateModified = std::nullopt);
     // Whether the storage finds a name in any letter case (by default it does, folding as Unicode does).
     void setIgnoresCase(bool ignores);
     // How the storage compares names (NameFolding), as from now.

@@ -1,7 +1,10 @@
 // Counts what the first sync run of a new pair of 1,000 small files in one folder costs an Android
-// phone, and times it: once downloading them all (they are on the phone only) and once uploading them
-// all (on the computer only). Over MTP the cost is in commands (a round trip on the USB bus each); over
-// the adb tool in runs of the tool and, among them, listings of a folder.
+// phone, and times it: once downloading them all (they are on the phone only), once uploading them all
+// (on the computer only), and once moving them all to the computer out of the phone's Camera folder
+// inside the pair's folder ("Move to Computer", which removes each from the phone and then the folder it
+// empties), and once moving them all to the phone out of the computer's Camera folder ("Move to
+// Android", which removes each from the computer and then the folder it empties). Over MTP the cost is in commands (a round trip on the USB bus each); over the adb tool in
+// runs of the tool and, among them, listings of a folder.
 //
 // The phone is the simulated MTP phone on in-memory transports, or the fake adb tool playing a phone on
 // a temporary folder; the computer's folder is a temporary folder. Counters per run: over MTP commands,
@@ -33,7 +36,31 @@ namespace {
 
 constexpr int fileCount = 1000;
 
-enum class Direction { down, up };
+// moveDown: to the computer, in "Move to Computer" mode, out of the phone's subfolder Camera; moveUp: to
+// the phone, in "Move to Android" mode, out of the computer's subfolder Camera.
+enum class Direction { down, up, moveDown, moveUp };
+
+const QString subfolder = QStringLiteral("Camera");
+
+// The folder of a run's files in a pair's folder: the subfolder when they are moved.
+QString filesIn(const QString& pairFolder, Direction direction)
+{
+    return direction == Direction::moveDown || direction == Direction::moveUp
+        ? pairFolder + QLatin1Char('/') + subfolder
+        : pairFolder;
+}
+
+// Whether the run's files start on the computer.
+bool startsOnComputer(Direction direction)
+{
+    return direction == Direction::up || direction == Direction::moveUp;
+}
+
+// The files the computer holds once the run is done.
+int expectedOnComputer(Direction direction)
+{
+    return direction == Direction::moveUp ? 0 : fileCount;
+}
 
 QByteArray contentOf(int index)
 {
@@ -44,8 +71,10 @@ QByteArray contentOf(int index)
 // runs it.
 class PairRun {
 public:
-    PairRun(DeviceFileService& service, const DeviceInfo& device, const QString& remoteFolder)
+    PairRun(DeviceFileService& service, const DeviceInfo& device, const QString& remoteFolder,
+        Direction direction)
         : m_device(device)
+        , m_direction(direction)
     {
         m_settings = std::make_unique<QSettings>(m_folder.filePath("settings.ini"), QSettings::IniFormat);
         m_manager = std::make_unique<SyncManager>(*m_settings);
@@ -62,6 +91,13 @@ public:
         pair.appName = QStringLiteral("Pixel");
         pair.remoteFolderPath = remoteFolder;
         pair.localFolderPath = localFolder();
+        if (direction == Direction::moveDown) {
+            pair.syncMode = SyncMode::toMac;
+            pair.moveFilesEnabled = true;
+        } else if (direction == Direction::moveUp) {
+            pair.syncMode = SyncMode::toiPhone;
+            pair.moveFilesEnabled = true;
+        }
         m_manager->setSyncPairs({ pair });
         m_manager->saveSyncPairs();
         m_manager->macHostID();
@@ -71,8 +107,11 @@ public:
     QString localFolder() const { return m_folder.filePath("Pair"); }
     bool writeLocalFiles() const
     {
+        const QString folder = filesIn(localFolder(), m_direction);
+        if (!QDir().mkpath(folder))
+            return false;
         for (int index = 0; index < fileCount; ++index) {
-            QFile file(localFolder() + QStringLiteral("/IMG_%1.jpg").arg(index));
+            QFile file(folder + QStringLiteral("/IMG_%1.jpg").arg(index));
             if (!file.open(QIODevice::WriteOnly) || file.write(contentOf(index)) <= 0)
                 return false;
         }
@@ -80,7 +119,8 @@ public:
     }
     int localFileCount() const
     {
-        return int(QDir(localFolder()).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
+        return int(
+            QDir(filesIn(localFolder(), m_direction)).entryList(QDir::Files | QDir::NoDotAndDotDot).size());
     }
 
     // True when the run completed.
@@ -95,6 +135,7 @@ public:
 
 private:
     DeviceInfo m_device;
+    Direction m_direction;
     QTemporaryDir m_folder;
     std::unique_ptr<QSettings> m_settings;
     std::unique_ptr<SyncManager> m_manager;
@@ -134,11 +175,14 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         const QString name = QStringLiteral("Pair%1").arg(++setting.pairs);
         const std::uint32_t folder
             = setting.phone.addFolder(setting.storage, SimulatedMTPResponder::rootHandle, name.toStdString());
-        PairRun pair(*setting.service, device, "/sdcard/" + name);
-        if (direction == Direction::down) {
+        PairRun pair(*setting.service, device, "/sdcard/" + name, direction);
+        if (!startsOnComputer(direction)) {
+            const std::uint32_t files = direction == Direction::moveDown
+                ? setting.phone.addFolder(setting.storage, folder, subfolder.toStdString())
+                : folder;
             for (int index = 0; index < fileCount; ++index) {
                 const QByteArray bytes = contentOf(index);
-                setting.phone.addFile(setting.storage, folder, "IMG_" + std::to_string(index) + ".jpg",
+                setting.phone.addFile(setting.storage, files, "IMG_" + std::to_string(index) + ".jpg",
                     std::vector<std::uint8_t>(bytes.begin(), bytes.end()), std::chrono::system_clock::now());
             }
         } else if (!pair.writeLocalFiles()) {
@@ -153,8 +197,13 @@ void firstRunOverMTP(benchmark::State& state, Direction direction)
         seconds += runSeconds;
         state.SetIterationTime(runSeconds);
         counted += setting.tally->counts() - before;
-        const std::size_t onPhone = setting.phone.children(setting.storage, folder).size();
-        if (!completed || pair.localFileCount() != fileCount || onPhone < std::size_t(fileCount)) {
+        // Moved off the phone: it keeps the manifest alone; else every file besides.
+        const std::optional<std::uint32_t> filesFolder = direction == Direction::moveUp
+            ? setting.phone.find(setting.storage, filesIn(name, direction).toStdString())
+            : std::optional(folder);
+        const std::size_t onPhone = filesFolder ? setting.phone.children(setting.storage, *filesFolder).size() : 0;
+        if (!completed || pair.localFileCount() != expectedOnComputer(direction)
+            || (direction == Direction::moveDown ? onPhone != 1 : onPhone < std::size_t(fileCount))) {
             state.SkipWithError("the run did not complete");
             return;
         }
@@ -186,6 +235,18 @@ void firstRunUploadingOverMTP(benchmark::State& state)
 }
 BENCHMARK(firstRunUploadingOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
+void moveToComputerOutOfASubfolderOverMTP(benchmark::State& state)
+{
+    firstRunOverMTP(state, Direction::moveDown);
+}
+BENCHMARK(moveToComputerOutOfASubfolderOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void moveToAndroidOutOfASubfolderOverMTP(benchmark::State& state)
+{
+    firstRunOverMTP(state, Direction::moveUp);
+}
+BENCHMARK(moveToAndroidOutOfASubfolderOverMTP)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
 // ---- adb ----
 
 void firstRunOverADB(benchmark::State& state, Direction direction)
@@ -204,10 +265,11 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
             state.SkipWithError("the fake adb tool is not there");
             return;
         }
-        PairRun pair(service, device, "/sdcard/" + name);
-        if (direction == Direction::down) {
+        PairRun pair(service, device, "/sdcard/" + name, direction);
+        if (!startsOnComputer(direction)) {
+            const QString files = filesIn(name, direction);
             for (int index = 0; index < fileCount; ++index)
-                fake.writeFile(name + QStringLiteral("/IMG_%1.jpg").arg(index), contentOf(index));
+                fake.writeFile(files + QStringLiteral("/IMG_%1.jpg").arg(index), contentOf(index));
         } else if (!pair.writeLocalFiles()) {
             state.SkipWithError("cannot write the computer's files");
             return;
@@ -221,8 +283,12 @@ void firstRunOverADB(benchmark::State& state, Direction direction)
         runs += invocations.size();
         for (const QStringList& arguments : invocations)
             listings += arguments.size() >= 2 && arguments[0] == "shell" && arguments[1].contains("ls -la ");
-        const int onPhone = int(QDir(fake.storageFilePath(name)).entryList(QDir::Files).size());
-        if (!completed || pair.localFileCount() != fileCount || onPhone < fileCount) {
+        const QString filesFolder = direction == Direction::moveUp ? filesIn(name, direction) : name;
+        const QStringList onPhone = QDir(fake.storageFilePath(filesFolder))
+                                        .entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        if (!completed || pair.localFileCount() != expectedOnComputer(direction)
+            || (direction == Direction::moveDown ? onPhone != QStringList { ".velmora.sync" }
+                                                 : onPhone.size() < fileCount)) {
             state.SkipWithError("the run did not complete");
             return;
         }
@@ -242,6 +308,12 @@ void firstRunUploadingOverADB(benchmark::State& state)
     firstRunOverADB(state, Direction::up);
 }
 BENCHMARK(firstRunUploadingOverADB)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
+
+void moveToComputerOutOfASubfolderOverADB(benchmark::State& state)
+{
+    firstRunOverADB(state, Direction::moveDown);
+}
+BENCHMARK(moveToComputerOutOfASubfolderOverADB)->Iterations(1)->UseManualTime()->Unit(benchmark::kSecond);
 
 } // namespace
 

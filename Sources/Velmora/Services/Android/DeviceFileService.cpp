@@ -6,6 +6,7 @@
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/ItemNameTaken.h"
+#include "Platform/ItemNoLongerAsListed.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
@@ -239,20 +240,13 @@ DeviceFileService::DeviceFileService(Dependencies dependencies)
     } catch (const VelmoraError& error) {
         qCWarning(DiagnosticsLogger::shared().mtp, "No staging folder: %s", error.what());
     }
-    if (!dependencies.stateRoot.isEmpty()) {
-        try {
-            PrivateFolder::ensureWithParents(dependencies.stateRoot);
-            m_replaceRecordFolder
-                = dependencies.stateRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
-        } catch (const VelmoraError& error) {
-            qCWarning(DiagnosticsLogger::shared().mtp, "Replaces are recorded in the private folder: %s",
-                error.what());
-        }
-    }
-    if (m_replaceRecordFolder)
+    // Checked at each replace: a state folder that cannot be used then fails it, naming the folder, and no
+    // record goes where a restart may not keep it.
+    m_replaceRecordRoot
+        = dependencies.stateRoot.isEmpty() ? dependencies.privateRoot : dependencies.stateRoot;
+    m_replaceRecordFolder = m_replaceRecordRoot + QLatin1Char('/') + QLatin1String(replaceRecordFolderName);
+    if (!dependencies.stateRoot.isEmpty())
         m_earlierReplaceRecordFolder = inPrivateRoot;
-    else
-        m_replaceRecordFolder = inPrivateRoot;
 }
 
 // ---- Devices and routing ----
@@ -640,11 +634,16 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
         throw MissingFolder(parentPath);
     }
     if (onlyNew) {
-        // Every name is known: one the phone cannot describe may be this one.
-        const MTPFolderReader::Contents contents = reader.contents(storageID, parent);
-        if (contents.undescribed)
-            std::rethrow_exception(contents.undescribed);
-        if (const std::optional<MTPFolderReader::Entry> holder = holderAmong(contents.entries, name)) {
+        std::optional<MTPFolderReader::Contents> contents;
+        if (const std::optional<MTPFolderReader::Entry> holder = reader.confirmedChoice(
+                storageID, parent,
+                [&](const MTPFolderReader::Contents& looked) {
+                    // Every name is known: one the phone cannot describe may be this one.
+                    if (looked.undescribed)
+                        std::rethrow_exception(looked.undescribed);
+                    return holderAmong(looked.entries, name);
+                },
+                contents)) {
             closeQuietly(*client);
             if (holder->certain)
                 throw ItemNameTaken(name);
@@ -677,6 +676,11 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     MTPClient& client = reader.client();
     if (const std::optional<quint32> handle = handleInSession(item, client)) {
         const MTPObjectInfo info = client.getObjectInfo(*handle);
+        if (!showsAsListed(info, item, client, device)) {
+            reader.correct(*handle, info);
+            closeQuietly(client);
+            throw ItemNoLongerAsListed(item.path);
+        }
         // Objects at the top of a storage name 0 as their parent, which asks for every object of the
         // storage when used as one; the top level is asked for by the root handle.
         return LocatedItem { *handle, info.storageID, info.parentObject == 0 ? rootHandle : info.parentObject,
@@ -692,12 +696,17 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     const QString name = canonical.mid(slash + 1);
     located.parent = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), client,
         located.storageID, device, parentPath(item.path));
-    located.siblings = reader.contents(located.storageID, located.parent);
-    const auto match = std::find_if(located.siblings->entries.begin(), located.siblings->entries.end(),
-        [&](const MTPFolderReader::Entry& child) {
-            return child.name == name && (!kindKnown || child.isDirectory == item.isDirectory);
-        });
-    if (match == located.siblings->entries.end()) {
+    const std::optional<MTPFolderReader::Entry> match = reader.confirmedChoice(
+        located.storageID, located.parent,
+        [&](const MTPFolderReader::Contents& siblings) -> std::optional<MTPFolderReader::Entry> {
+            const auto found = std::find_if(
+                siblings.entries.begin(), siblings.entries.end(), [&](const MTPFolderReader::Entry& child) {
+                    return child.name == name && (!kindKnown || child.isDirectory == item.isDirectory);
+                });
+            return found == siblings.entries.end() ? std::nullopt : std::optional(*found);
+        },
+        located.siblings);
+    if (!match) {
         closeQuietly(client);
         throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
@@ -705,11 +714,37 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     return located;
 }
 
+bool DeviceFileService::showsAsListed(
+    const MTPObjectInfo& info, const FileItem& item, MTPClient& client, const DeviceInfo& device)
+{
+    const QString canonical = canonicalPath(normalizePath(item.path));
+    const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
+    // An item put together by its user, not listed, is known by its name alone.
+    if (!PhoneFolderNames::isSameName(QString::fromStdString(info.filename), canonical.mid(slash + 1))
+        || (item.mtpAttachment && info.isDirectory() != item.isDirectory))
+        return false;
+    const quint32 parent = info.parentObject == 0 ? rootHandle : info.parentObject;
+    // Every storage's top level is the root handle's: only the storage tells them apart. A folder's
+    // handle names it on the whole phone.
+    if (slash == 0)
+        return parent == rootHandle && info.storageID == firstStorage(client);
+    try {
+        return resolveMTPHandle(canonical.left(slash), client, info.storageID, device) == parent;
+    } catch (const VelmoraError& missing) {
+        // The item's folder is no longer there; the client's own errors pass.
+        if (missing.kind() != VelmoraError::Kind::fileIOError)
+            throw;
+        return false;
+    }
+}
+
 std::optional<MTPFolderReader::Entry> DeviceFileService::entryBehindRefusal(
     MTPFolderReader& reader, quint32 storageID, quint32 folder, const QString& name)
 {
     try {
-        return reader.entryNamed(storageID, folder, name);
+        const std::optional<MTPFolderReader::Confirmed> found
+            = reader.confirmedEntryNamed(storageID, folder, name);
+        return found ? std::optional(found->entry) : std::nullopt;
     } catch (const std::exception&) {
         return std::nullopt;
     }
@@ -719,11 +754,13 @@ void DeviceFileService::requireFreeName(
     MTPFolderReader& reader, const LocatedItem& item, const QString& newName)
 {
     // The item itself may hold the name in another case: a change of case is a rename like any other.
-    std::optional<MTPFolderReader::Contents> looked;
-    const MTPFolderReader::Contents& contents
-        = item.siblings ? *item.siblings : looked.emplace(reader.contents(item.storageID, item.parent));
-    if (const std::optional<MTPFolderReader::Entry> holder
-        = holderAmong(contents.entries, newName, item.handle)) {
+    std::optional<MTPFolderReader::Contents> contents = item.siblings;
+    if (const std::optional<MTPFolderReader::Entry> holder = reader.confirmedChoice(
+            item.storageID, item.parent,
+            [&](const MTPFolderReader::Contents& looked) {
+                return holderAmong(looked.entries, newName, item.handle);
+            },
+            contents)) {
         closeQuietly(reader.client());
         if (holder->certain)
             throw nameTaken(newName);
@@ -787,26 +824,23 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path
         closeQuietly(*client);
         return std::nullopt;
     }
-    const std::optional<MTPFolderReader::Entry> entry
-        = reader.entryNamed(storageID, folder, canonical.mid(slash + 1));
-    if (!entry) {
-        closeQuietly(*client);
-        return std::nullopt;
-    }
     // Described anew by its handle, unless this very look described it: a file the phone's user saved
-    // again keeps its handle.
-    std::optional<MTPObjectInfo> info = reader.describedByLastLook(entry->handle);
-    if (!info)
-        info = client->getObjectInfo(entry->handle);
+    // again keeps its handle, and one renamed by the phone's apps keeps it too, and no longer holds the
+    // name that the reading gave it.
+    const std::optional<MTPFolderReader::Confirmed> entry
+        = reader.confirmedEntryNamed(storageID, folder, canonical.mid(slash + 1));
     closeQuietly(*client);
-    item.name = QString::fromStdString(info->filename);
+    if (!entry)
+        return std::nullopt;
+    const MTPObjectInfo& info = entry->info;
+    item.name = QString::fromStdString(info.filename);
     item.path = joinPath(shownParent.isEmpty() ? QStringLiteral("/") : shownParent, item.name);
-    item.isDirectory = info->isDirectory();
-    item.size = item.isDirectory ? 0 : signedSize(info->effectiveSize());
+    item.isDirectory = info.isDirectory();
+    item.size = item.isDirectory ? 0 : signedSize(info.effectiveSize());
     item.modifiedDate
-        = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
-    item.handle = info->id;
-    item.customId = QString::number(info->id);
+        = info.dateModified ? std::optional<QDateTime>(dateTime(*info.dateModified)) : undatedAs;
+    item.handle = info.id;
+    item.customId = QString::number(info.id);
     return item;
 }
 
@@ -826,9 +860,7 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
     }
     const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
-    const std::optional<quint32> known = handleInSession(item, *client);
-    const quint32 handle = known ? *known : locateItem(item, reader, device).handle;
-    reader.remove(handle);
+    reader.remove(locateItem(item, reader, device).handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();
 }

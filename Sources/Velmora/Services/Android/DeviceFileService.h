@@ -124,9 +124,12 @@ public:
     // Through the tool, one "ls -lad" of the path, whose row is read as a folder listing reads it (a
     // symbolic link as a folder); over MTP (also when the tool does not answer), the entry of the name
     // among the folder's handles (MTPFolderReader: the folder is not read whole again on the phone's
-    // attachment), described anew by its handle, with the phone's spelling of the name, and its handle.
-    // A look that gets no answer, or an error for one, decides nothing: it throws. An entry whose date the
-    // phone does not tell is dated undatedAs.
+    // attachment), described anew by its handle, with the phone's spelling of the name, and its handle;
+    // an entry of the reading that the phone's description shows under another name or in another folder
+    // (its apps renamed it keeping its handle, or gave its handle number to another file) holds nothing,
+    // and the folder is looked at again (MTPFolderReader::confirmedEntryNamed()). A look that gets no answer,
+    // or an error for one, decides nothing: it throws. An entry whose date the phone does not tell is dated
+    // undatedAs.
     std::optional<FileItem> lookAtItem(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
         const std::stop_token& stop = {});
@@ -150,7 +153,9 @@ public:
     // "Not found: <path>": through the tool when the phone has nothing at the path; over MTP an item
     // without a handle (one the tool listed), or with a handle of an earlier attachment of the phone (it
     // was plugged in again since the listing, and may give that handle to another object), is found by
-    // its path, and one that is not there throws the same.
+    // its path, and one that is not there throws the same. Over MTP nothing is deleted unless the phone's
+    // own description of the object shows it as the caller knows it (see locateItem()); otherwise
+    // ItemNoLongerAsListed is thrown.
     void deleteFile(const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
@@ -161,6 +166,9 @@ public:
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item, and PhoneNameClash::mayBeOneName() for a name that some storages
     // take for one the folder holds: over MTP always, through the tool where the phone finds it taken.
+    // Over MTP the item, and an entry that holds the name, count only as the phone describes them now:
+    // ItemNoLongerAsListed as deleteFile() throws it, and no refusal for an entry renamed since its folder
+    // was read.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device,
         const std::stop_token& stop = {});
     // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
@@ -263,11 +271,17 @@ public:
     // must exist ("Folder not found: <path>"), and is looked at before the file goes (its handles, and the
     // entries of those not read before on the phone's attachment: see MTPFolderReader); a file of the name
     // there is replaced (replaceOverMTP: it stays as it was when the new one does not arrive whole), a folder
-    // of the name is not ("Cannot replace the folder <path> with a file"). A step of the replace whose answer
-    // does not come is judged by a look at the folder: the upload succeeds when the new file holds the
-    // name, and fails with the step's error otherwise, the phone's file under its name again; where the
-    // phone went, the next session with it settles the replace. A local file written while it is
-    // sent over MTP (its size or modification time changed by its last byte) fails the upload with
+    // of the name is not ("Cannot replace the folder <path> with a file"). What holds the name counts as the
+    // phone describes it: a folder or a name that may be the same is refused only once the phone's own
+    // description of it confirms the look, and the file to replace is described anew once the new one is
+    // whole; one that the phone's apps renamed meanwhile keeping its handle (or whose handle number the
+    // phone gave to another file) stays, and the new file takes the name beside it. A step of the replace
+    // whose answer does not come is judged by a look at the folder: the upload succeeds when the new file
+    // holds the name, and fails with the step's error otherwise, the phone's file under its name again; where
+    // the phone went, the next session with it settles the replace. A replace whose record cannot be written
+    // is not started: VelmoraError::fileIOError "<name> was not replaced: the replace could not be
+    // recorded: ", naming the folder and why. A local file written while it is sent over MTP (its size or
+    // modification time changed by its last byte) fails the upload with
     // LocalFileVersion::changedWhileSentDetail and leaves no object of it on the phone.
     //
     // Through the tool, a file that the phone holds under the name already (or may hold: a look that
@@ -383,15 +397,27 @@ private:
     static std::optional<quint32> handleInSession(const FileItem& item, const MTPClient& client);
     // The item by its handle when it has one of this session (handleInSession), otherwise by its path:
     // its folder is resolved and the entry of its name (and, for a listed item, of its kind) looked up
-    // there. Throws "Not found: <path>" when there is no such entry.
+    // there. Throws "Not found: <path>" when there is no such entry. Either way the phone's own
+    // description of the handle must show the item as it is known (a listing or a reading is a picture
+    // of the past: the phone's apps rename files keeping their handles, and give removed objects' handle
+    // numbers to new ones): by its handle, one GetObjectInfo, and ItemNoLongerAsListed (the readings
+    // corrected) when it does not (showsAsListed()); by its path, the entry confirmed
+    // (MTPFolderReader::confirmed()), the folder looked at again where the phone describes it otherwise.
     LocatedItem locateItem(const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device);
-    // As MTPFolderReader::entryNamed(), for a look taken after the phone refused to make an entry of the
-    // name in folder: a look that fails finds nothing, so that the refusal stands (the caller rethrows
-    // it).
+    // Whether the phone's own description of a handle shows the item it stands for where the item is
+    // known: under the item's name (as the phone's storage compares names), in the folder of the item's
+    // path (at the top level, of the first storage, which listings show), and, for a listed item, of
+    // its kind.
+    bool showsAsListed(
+        const MTPObjectInfo& info, const FileItem& item, MTPClient& client, const DeviceInfo& device);
+    // As MTPFolderReader::confirmedEntryNamed(), for a look taken after the phone refused to make an
+    // entry of the name in folder: a look that fails finds nothing, so that the refusal stands (the
+    // caller rethrows it).
     static std::optional<MTPFolderReader::Entry> entryBehindRefusal(
         MTPFolderReader& reader, quint32 storageID, quint32 folder, const QString& name);
     // Throws "An item named ..." (after closing the session) when the item's folder holds newName, and
-    // PhoneNameClash::mayBeOneName() when it holds only a name that may be the same.
+    // PhoneNameClash::mayBeOneName() when it holds only a name that may be the same; an entry of the
+    // name counts only once the phone's own description of it confirms it (MTPFolderReader).
     static void requireFreeName(MTPFolderReader& reader, const LocatedItem& item, const QString& newName);
     // lookAtItem() over MTP.
     std::optional<FileItem> lookAtItemOverMTP(const QString& path, const DeviceInfo& device,
@@ -442,12 +468,17 @@ private:
     // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
     // (0 when the phone does not name it).
     using SendFile = std::function<quint32(const std::string& objectName)>;
-    // Puts the file that send() sends in place of the phone's file `existing` in `folder` (folderPath,
-    // normalised), named `name` (MTPFileReplace), recorded until it has ended (MTPReplaceRecord). The
-    // phone's file keeps its name until the new one has all of its bytes, and gets it back should the
-    // new one not take it; a step whose answer is lost is judged by a look at the folder.
+    // The phone's file that the upload replaces, as the phone describes it once the new file is whole
+    // (MTPFileReplace::Replaced).
+    using ReplacedFile = std::function<std::optional<quint32>()>;
+    // Puts the file that send() sends in place of the phone's file that replaced() names in `folder`
+    // (folderPath, normalised), named `name` (MTPFileReplace), recorded until it has ended
+    // (MTPReplaceRecord); where replaced() names none, the new file takes the free name. The phone's file
+    // keeps its name until the new one has all of its bytes, and gets it back should the new one not
+    // take it; a step whose answer is lost is judged by a look at the folder. Nothing is sent when the
+    // record cannot be written.
     void replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
-        const QString& folderPath, quint32 folder, quint32 existing, const QString& name,
+        const QString& folderPath, quint32 folder, const ReplacedFile& replaced, const QString& name,
         const SendFile& send);
     // Finishes or undoes the replaces on this phone that earlier sessions recorded and did not end (the
     // phone went midway), so that each file is found under its own name again. Failures are logged;
@@ -485,9 +516,10 @@ private:
     mutable std::mutex m_missedReplacesMutex;
     mutable QHash<QString, QString> m_missedReplaces;
     std::optional<QString> m_stagingDirectory;
-    // Where replaces over MTP are recorded until they end (MTPReplaceRecord); none without a state or
-    // private root.
-    std::optional<QString> m_replaceRecordFolder;
+    // Where replaces over MTP are recorded until they end (MTPReplaceRecord): in the state folder (without
+    // one, the private folder), made when a replace needs it.
+    QString m_replaceRecordRoot;
+    QString m_replaceRecordFolder;
     // Where earlier versions recorded them, in the private folder: records a restart spared are settled.
     std::optional<QString> m_earlierReplaceRecordFolder;
     ADBTransferProcess::Clock m_clock;

@@ -11,6 +11,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PartialDownload.h"
+#include "Platform/PrivateFolder.h"
 #include "Services/Android/MTPFileReplace.h"
 #include "Services/Android/MTPReplaceRecord.h"
 #include "Services/Android/PhoneNameClash.h"
@@ -375,17 +376,38 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
     };
     // A file of the name is replaced through hidden names; a folder of the name is not, and neither is
     // what only may hold it: the phone may take it for another name.
-    const auto replaceExisting = [&](const MTPFolderReader::Entry& existing) {
-        if (!existing.certain) {
-            closeQuietly(*client);
-            throw PhoneNameClash::mayBeOneName(name, existing.name);
-        }
-        if (existing.isDirectory) {
-            closeQuietly(*client);
+    const auto requireFile = [&](const MTPFolderReader::Entry& holder) {
+        if (!holder.certain)
+            throw PhoneNameClash::mayBeOneName(name, holder.name);
+        if (holder.isDirectory)
             throw folderInTheWay(uploadTarget(parent, name));
+    };
+    // What holds the name as the phone describes it: `found`, an entry a look gave, where the phone's
+    // own description of its handle still shows it so, else what the folder shows when looked at again.
+    const auto holderNow = [&](const MTPFolderReader::Entry& found, MTPFolderReader::Description from) {
+        const std::optional<MTPFolderReader::Confirmed> holder
+            = reader.confirmedEntryNamed(storageID, parentHandle, name, found, from);
+        return holder ? std::optional(holder->entry) : std::nullopt;
+    };
+    const auto replaceExisting = [&](const MTPFolderReader::Entry& existing) {
+        try {
+            requireFile(existing);
+        } catch (...) {
+            closeQuietly(*client);
+            throw;
         }
-        replaceOverMTP(
-            reader, device, storageID, normalizePath(parent), parentHandle, existing.handle, name, send);
+        // The file goes aside as the phone describes it once the new one is whole, which may be long after
+        // the look: its apps may have renamed it since (the new file then takes the free name beside it),
+        // or given its handle number to another file.
+        const ReplacedFile replaced = [&, existing]() -> std::optional<quint32> {
+            const std::optional<MTPFolderReader::Entry> holder
+                = holderNow(existing, MTPFolderReader::Description::anew);
+            if (!holder)
+                return std::nullopt;
+            requireFile(*holder);
+            return holder->handle;
+        };
+        replaceOverMTP(reader, device, storageID, normalizePath(parent), parentHandle, replaced, name, send);
     };
     // The phone refuses a second object of a name its folder holds exactly, but makes one of a name it
     // holds in another letter case and writes it into that file: only a name free in every case is sent
@@ -394,6 +416,9 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
     std::optional<MTPFolderReader::Entry> existing;
     if (!knownTarget || *knownTarget != PhoneFolderNames::Kind::free)
         existing = reader.entryNamed(storageID, parentHandle, name);
+    // Refused only for what the phone describes so now.
+    if (existing && (!existing->certain || existing->isDirectory))
+        existing = holderNow(*existing, MTPFolderReader::Description::ofLastLook);
     if (existing) {
         replaceExisting(*existing);
     } else {
@@ -417,27 +442,35 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
 }
 
 void DeviceFileService::replaceOverMTP(MTPFolderReader& reader, const DeviceInfo& device, quint32 storageID,
-    const QString& folderPath, quint32 folder, quint32 existing, const QString& name, const SendFile& send)
+    const QString& folderPath, quint32 folder, const ReplacedFile& replaced, const QString& name,
+    const SendFile& send)
 {
     const MTPFileReplace::Names names { name.toStdString(), HiddenTemporaryName::make().toStdString(),
         HiddenTemporaryName::make().toStdString() };
     // Written before the phone is touched: should the phone go midway, the record tells the next session
-    // with it which hidden names belong to the name.
+    // with it which hidden names belong to the name. Without it the phone's file could stay under a
+    // hidden name for good: where it cannot be kept, the replace does not start.
     std::unique_ptr<MTPReplaceRecord> record;
-    if (m_replaceRecordFolder)
-        record = MTPReplaceRecord::create(*m_replaceRecordFolder,
+    try {
+        PrivateFolder::ensureWithParents(m_replaceRecordRoot);
+        record = MTPReplaceRecord::create(m_replaceRecordFolder,
             { device.udid, storageID, folderPath, name, QString::fromStdString(names.temporaryName),
                 QString::fromStdString(names.asideName) });
+    } catch (const VelmoraError& error) {
+        throw VelmoraError::fileIOError(
+            QStringLiteral("%1 was not replaced: the replace could not be recorded: %2")
+                .arg(name, error.detail()));
+    }
     MTPFileReplace replace(reader, storageID, folder, names);
     bool settled = false;
     try {
-        replace.run(existing, send, settled);
+        replace.run(replaced, send, settled);
     } catch (...) {
-        if (record && settled)
+        if (settled)
             record->remove();
         throw;
     }
-    if (record && settled)
+    if (settled)
         record->remove();
 }
 
@@ -508,7 +541,8 @@ std::vector<std::unique_ptr<MTPReplaceRecord>> DeviceFileService::idleReplaceRec
     const QString& udid) const
 {
     std::vector<std::unique_ptr<MTPReplaceRecord>> records;
-    for (const std::optional<QString>& folder : { m_replaceRecordFolder, m_earlierReplaceRecordFolder }) {
+    for (const std::optional<QString>& folder :
+        { std::optional<QString>(m_replaceRecordFolder), m_earlierReplaceRecordFolder }) {
         if (!folder)
             continue;
         for (std::unique_ptr<MTPReplaceRecord>& record : MTPReplaceRecord::takeIdle(*folder, udid))
@@ -522,11 +556,11 @@ void DeviceFileService::deleteQuietly(
 {
     try {
         if (handle == 0) {
-            const std::optional<MTPFolderReader::Entry> found
-                = reader.entryNamed(storageID, folder, QString::fromStdString(name));
+            const std::optional<MTPFolderReader::Confirmed> found
+                = reader.confirmedEntryNamed(storageID, folder, QString::fromStdString(name));
             if (!found)
                 return;
-            handle = found->handle;
+            handle = found->entry.handle;
         }
         reader.remove(handle);
     } catch (const std::exception& error) {

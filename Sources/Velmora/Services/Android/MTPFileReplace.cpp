@@ -27,12 +27,12 @@ MTPFileReplace::MTPFileReplace(
 {
 }
 
-void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled)
+void MTPFileReplace::run(const Replaced& replaced, const Send& send, bool& settled)
 {
     settled = false;
-    std::optional<std::uint32_t> uploaded;
+    std::uint32_t made = 0;
     try {
-        std::uint32_t made = send(m_names.temporaryName);
+        made = send(m_names.temporaryName);
         if (made == 0) {
             const std::optional<std::uint32_t> found = look().temporary;
             if (!found)
@@ -40,29 +40,52 @@ void MTPFileReplace::run(std::uint32_t existing, const Send& send, bool& settled
                                                     .arg(QString::fromStdString(m_names.name)));
             made = *found;
         }
-        uploaded = made;
-        m_reader.rename(existing, m_names.asideName);
-        m_reader.rename(made, m_names.name);
-        m_reader.remove(existing);
     } catch (...) {
-        // What failed without an answer may have been done all the same: the phone's names tell. A step
-        // the phone refused was not done, and the new file does not take the name after it.
-        bool refused = false;
-        try {
-            throw;
-        } catch (const MTPTransportError& error) {
-            refused = error.responseCode().has_value();
-        } catch (...) {
+        if (settleBrokenOff(std::nullopt, settled))
+            return;
+        throw;
+    }
+    std::optional<std::uint32_t> existing;
+    try {
+        existing = replaced();
+    } catch (...) {
+        // Nothing was renamed: what holds the name keeps it, and the new file goes.
+        removeCopy(made, m_names.temporaryName);
+        settled = !m_leftovers;
+        throw;
+    }
+    try {
+        if (existing) {
+            m_reader.rename(*existing, m_names.asideName);
+            m_reader.rename(made, m_names.name);
+            m_reader.remove(*existing);
+        } else {
+            m_reader.rename(made, m_names.name);
         }
-        qCInfo(DiagnosticsLogger::shared().mtp, "The replace of %s broke off; looking at the phone",
-            m_names.name.c_str());
-        const Outcome outcome = settle(uploaded, !refused);
-        settled = outcome != Outcome::unsettled && !m_leftovers;
-        if (outcome == Outcome::replaced)
+    } catch (...) {
+        if (settleBrokenOff(made, settled))
             return;
         throw;
     }
     settled = true;
+}
+
+bool MTPFileReplace::settleBrokenOff(std::optional<std::uint32_t> uploaded, bool& settled)
+{
+    // What failed without an answer may have been done all the same: the phone's names tell. A step the
+    // phone refused was not done, and the new file does not take the name after it.
+    bool refused = false;
+    try {
+        throw;
+    } catch (const MTPTransportError& error) {
+        refused = error.responseCode().has_value();
+    } catch (...) {
+    }
+    qCInfo(DiagnosticsLogger::shared().mtp, "The replace of %s broke off; looking at the phone",
+        m_names.name.c_str());
+    const Outcome outcome = settle(uploaded, !refused);
+    settled = outcome != Outcome::unsettled && !m_leftovers;
+    return outcome == Outcome::replaced;
 }
 
 MTPFileReplace::Outcome MTPFileReplace::settle(std::optional<std::uint32_t> newFile, bool mayFinish)
@@ -172,6 +195,7 @@ MTPFileReplace::Found MTPFileReplace::look()
     const QString temporaryName = QString::fromStdString(m_names.temporaryName);
     const QString asideName = QString::fromStdString(m_names.asideName);
     Found found;
+    std::vector<MTPFolderReader::Entry> foundEntries;
     for (const MTPFolderReader::Entry& entry : contents.entries) {
         // The phone's storage finds the name in any letter case.
         if (PhoneFolderNames::isSameName(entry.name, name))
@@ -180,6 +204,17 @@ MTPFileReplace::Found MTPFileReplace::look()
             found.temporary = entry.handle;
         else if (entry.name == asideName)
             found.aside = entry.handle;
+        else
+            continue;
+        foundEntries.push_back(entry);
+    }
+    // What the replace renames or deletes, or deletes a copy because of, must still be what the folder's
+    // reading says: one the phone describes otherwise (its apps renamed it keeping its handle, or it gave
+    // the handle number to another object) has its reading corrected, and the folder is looked at again.
+    for (const MTPFolderReader::Entry& entry : foundEntries) {
+        if (!m_reader.confirmed(m_storageID, m_folder, entry))
+            throw VelmoraError::fileIOError(
+                QStringLiteral("%1 is no longer as the folder's reading held it").arg(entry.name));
     }
     return found;
 }

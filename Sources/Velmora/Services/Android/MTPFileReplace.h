@@ -29,6 +29,11 @@ public:
     // Sends the new file as an object of the given name into the folder; gives its handle (0 when the
     // phone does not name it).
     using Send = std::function<std::uint32_t(const std::string& objectName)>;
+    // The phone's file that the new one replaces, looked for once the new one is whole on the phone, right
+    // before the old one goes aside: the handle of the file that holds the name as the phone describes it
+    // then (the phone's own apps may have renamed the file looked at before, keeping its handle); none
+    // when nothing holds it. Throws when what holds it is not to be replaced.
+    using Replaced = std::function<std::optional<std::uint32_t>()>;
 
     // How a replace stands once the phone has been looked at.
     enum class Outcome {
@@ -46,11 +51,13 @@ public:
     static std::optional<std::uint32_t> folderAt(
         MTPFolderReader& reader, std::uint32_t storageID, std::uint32_t top, const QStringList& names);
 
-    // Replaces the file `existing` in the folder by what send() sends. Returns when the name holds the
-    // new file, also when a step's answer was lost but the look shows the step done. Throws the step's
-    // failure otherwise, with the old file under its name again wherever the phone could be asked;
-    // `settled` tells whether anything of the replace may be left for a later settle().
-    void run(std::uint32_t existing, const Send& send, bool& settled);
+    // Replaces the file that replaced() names in the folder by what send() sends; where it names none,
+    // the new file takes the free name. Returns when the name holds the new file, also when a step's
+    // answer was lost but the look shows the step done. Throws the step's failure otherwise, with the old
+    // file under its name again wherever the phone could be asked; where replaced() fails, the new file
+    // is deleted and its failure thrown. `settled` tells whether anything of the replace may be left for
+    // a later settle().
+    void run(const Replaced& replaced, const Send& send, bool& settled);
 
     // Finishes or undoes a replace from the names the folder holds: the old file aside and nothing under
     // the name, it gets its name back (or, when newFile is the whole new file's handle and mayFinish,
@@ -71,6 +78,9 @@ private:
     };
     // The folder's objects of the three names; throws when the phone cannot tell.
     Found look();
+    // Called while a step's failure is handled: settles the replace (settle()) as far as the phone can
+    // be asked, and tells `settled` as run() does; true when the name holds the new file.
+    bool settleBrokenOff(std::optional<std::uint32_t> uploaded, bool& settled);
     // One round of settle(): the steps the look calls for; throws when a step or the look fails.
     Outcome settleOnce(std::optional<std::uint32_t> newFile);
     // Deletes a hidden copy while the name holds a file; a failure leaves it for a later settle().

@@ -1,5 +1,7 @@
 #include "MTPFolderReader.h"
 
+#include "Bridge/VelmoraError.h"
+#include "Services/Android/MTPHandleCache.h"
 #include "Services/Android/PhoneFolderNames.h"
 
 #include <OstraMTP/MTPClient.h>
@@ -12,6 +14,22 @@ namespace {
 // A look whose reading changed under it (a rename of ours on the same phone) is taken again; the last
 // try describes every handle itself.
 constexpr int lookAttempts = 3;
+// Each look after an entry the phone described otherwise holds that entry as described: a name is looked
+// for again only while the phone changes its objects between the looks.
+constexpr int confirmAttempts = 8;
+
+// A confirmation that never succeeds: the phone changes the folder faster than it can be looked at.
+VelmoraError changedOnEveryLook()
+{
+    return VelmoraError::fileIOError(QStringLiteral("The phone changed the folder's objects on every look"));
+}
+
+// The folder that holds an object as its description names it: objects at the top of a storage name 0,
+// the folder that the root handle stands for.
+std::uint32_t folderOf(const MTPObjectInfo& info)
+{
+    return info.parentObject == 0 ? MTPHandleCache::rootHandle : info.parentObject;
+}
 
 } // namespace
 
@@ -119,6 +137,56 @@ std::optional<MTPObjectInfo> MTPFolderReader::describedByLastLook(std::uint32_t 
 {
     const auto found = m_lastDescribed.find(handle);
     return found == m_lastDescribed.end() ? std::nullopt : std::optional(found->second);
+}
+
+std::optional<MTPObjectInfo> MTPFolderReader::confirmed(
+    std::uint32_t storageID, std::uint32_t folder, const Entry& entry, Description description)
+{
+    std::optional<MTPObjectInfo> info;
+    if (description == Description::ofLastLook)
+        info = describedByLastLook(entry.handle);
+    if (!info)
+        info = m_client.getObjectInfo(entry.handle);
+    if (info->storageID == storageID && folderOf(*info) == folder
+        && QString::fromStdString(info->filename) == entry.name && info->isDirectory() == entry.isDirectory)
+        return info;
+    correct(entry.handle, *info);
+    return std::nullopt;
+}
+
+std::optional<MTPFolderReader::Confirmed> MTPFolderReader::confirmedEntryNamed(std::uint32_t storageID,
+    std::uint32_t folder, const QString& name, std::optional<Entry> found, Description description)
+{
+    for (int attempt = 0; attempt < confirmAttempts; ++attempt) {
+        if (attempt > 0 || !found) {
+            found = entryNamed(storageID, folder, name);
+            description = Description::ofLastLook;
+        }
+        if (!found)
+            return std::nullopt;
+        if (std::optional<MTPObjectInfo> info = confirmed(storageID, folder, *found, description))
+            return Confirmed { *found, std::move(*info) };
+    }
+    throw changedOnEveryLook();
+}
+
+std::optional<MTPFolderReader::Entry> MTPFolderReader::confirmedChoice(
+    std::uint32_t storageID, std::uint32_t folder, const Choice& choose, std::optional<Contents>& contents)
+{
+    for (int attempt = 0; attempt < confirmAttempts; ++attempt) {
+        if (attempt > 0 || !contents)
+            contents = this->contents(storageID, folder);
+        const std::optional<Entry> chosen = choose(*contents);
+        if (!chosen || confirmed(storageID, folder, *chosen))
+            return chosen;
+    }
+    throw changedOnEveryLook();
+}
+
+void MTPFolderReader::correct(std::uint32_t handle, const MTPObjectInfo& info)
+{
+    m_readings.correct(m_deviceID, m_attachment, handle, info.storageID, folderOf(info), readingEntry(info));
+    m_lastDescribed.erase(handle);
 }
 
 void MTPFolderReader::forget(std::uint32_t handle)

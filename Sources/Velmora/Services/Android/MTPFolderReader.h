@@ -25,7 +25,10 @@ class MTPClient;
 // phone's storage compares them (PhoneFolderNames).
 //
 // Renames and deletions of the session's objects go through here, so that no reading keeps a name that
-// the object no longer has.
+// the object no longer has. The phone's own apps change objects too, keeping their handles, so a reading
+// only spares describing what did not change: whatever is done to an object a look gave (replaced,
+// renamed, moved, deleted, or a name refused because of it) is first confirmed by the phone's own
+// description of its handle (confirmed()).
 class MTPFolderReader {
 public:
     struct Entry {
@@ -39,6 +42,15 @@ public:
         std::vector<Entry> entries; // in the phone's order, those the phone described
         std::exception_ptr undescribed; // why the first object that the phone did not describe was not
     };
+    // An entry as a look gave it, and the phone's own description of its handle, which shows it so.
+    struct Confirmed {
+        Entry entry;
+        MTPObjectInfo info;
+    };
+    // Where the description of an entry comes from: the look that gave the entry, when that look
+    // described it itself, or the phone, asked anew (a look taken before a long step is no description
+    // of the moment after it).
+    enum class Description { ofLastLook, anew };
 
     MTPFolderReader(MTPClient& client, MTPFolderReadings& readings, QString deviceID);
 
@@ -52,9 +64,33 @@ public:
     // certain; none when the phone describes no such entry (objects it cannot describe are passed over).
     // Throws the client's error when the folder's handles cannot be read.
     std::optional<Entry> entryNamed(std::uint32_t storageID, std::uint32_t folder, const QString& name);
-    // The phone's description of an object that the last look described itself (new to the reading),
-    // so that it need not be asked for again.
-    std::optional<MTPObjectInfo> describedByLastLook(std::uint32_t handle) const;
+    // The phone's own description of the handle of an entry that a look at the folder gave (one
+    // GetObjectInfo, unless the last look described it itself), when it shows the entry as the look gave
+    // it: its name and kind, in that folder of that storage. A reading is a picture of the past: the
+    // phone's own apps may have renamed or moved the object since, keeping its handle (phones whose
+    // handles come from their media database do), or the phone may have given a removed object's handle
+    // number to a new one. Where the description shows anything else, the readings take it as the phone
+    // gave it (correct()) and none is returned: the caller acts on nothing and looks again. Throws the
+    // client's error when the phone does not describe the handle.
+    std::optional<MTPObjectInfo> confirmed(std::uint32_t storageID, std::uint32_t folder, const Entry& entry,
+        Description description = Description::ofLastLook);
+    // The entry that holds `name` (entryNamed()), confirmed by the phone's own description (confirmed()):
+    // where the phone describes it otherwise, the folder is looked at again. `found`: the entry an earlier
+    // look gave, confirmed first (as `description` says), before any new look. Throws the client's errors,
+    // and when the phone's objects of the name change on every look.
+    std::optional<Confirmed> confirmedEntryNamed(std::uint32_t storageID, std::uint32_t folder,
+        const QString& name, std::optional<Entry> found = std::nullopt,
+        Description description = Description::ofLastLook);
+    // The entry that choose() picks among the folder's entries, confirmed as confirmedEntryNamed()
+    // confirms its entry: where the phone describes it otherwise, the folder is looked at again and
+    // choose() asked again. `contents`: the folder's entries as the caller looked at them, if it did
+    // (else the folder is looked at first); they are those of the last look on return. None when
+    // choose() picks none.
+    using Choice = std::function<std::optional<Entry>(const Contents&)>;
+    std::optional<Entry> confirmedChoice(std::uint32_t storageID, std::uint32_t folder, const Choice& choose,
+        std::optional<Contents>& contents);
+    // The phone described the object otherwise than the readings hold it: they hold it as described.
+    void correct(std::uint32_t handle, const MTPObjectInfo& info);
     // Renames, moves and deletes the object, which no reading then describes under its old name or in
     // its old folder (also when the command fails: its answer may have been lost after the phone acted).
     void rename(std::uint32_t handle, const std::string& newName);
@@ -74,6 +110,9 @@ public:
     static MTPFolderReadings::Entry readingEntry(const MTPObjectInfo& info);
 
 private:
+    // The phone's description of an object that the last look described itself (new to the reading),
+    // so that it need not be asked for again.
+    std::optional<MTPObjectInfo> describedByLastLook(std::uint32_t handle) const;
     // Of the holders of `name` (MTPFolderReadings::Reading::holdersOf()), the one of its very spelling,
     // else the first in `order` (the phone's order of the folder's handles), else any.
     static std::uint32_t chosenHolder(const MTPFolderReadings::Reading& reading,

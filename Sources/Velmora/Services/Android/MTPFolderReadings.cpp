@@ -94,6 +94,27 @@ void MTPFolderReadings::forget(const QString& deviceID, std::uint32_t handle)
     }
 }
 
+void MTPFolderReadings::correct(const QString& deviceID, const QString& attachment, std::uint32_t handle,
+    std::uint32_t storageID, std::uint32_t folder, Entry entry)
+{
+    std::lock_guard lock(m_mutex);
+    const auto found = m_phones.find(deviceID);
+    if (found == m_phones.end() || attachment.isEmpty() || found->second.attachment != attachment)
+        return;
+    Phone& phone = found->second;
+    for (auto& [key, reading] : phone.readings) {
+        const std::size_t before = reading.size();
+        reading.erase(handle);
+        m_entries -= before - reading.size();
+    }
+    const auto holding = phone.readings.find({ storageID, folder });
+    if (holding == phone.readings.end())
+        return;
+    holding->second.put(handle, std::move(entry));
+    ++m_entries;
+    evictBeyondBudget(&holding->second);
+}
+
 const MTPFolderReadings::Phone* MTPFolderReadings::keptFor(
     const QString& deviceID, const QString& attachment) const
 {

@@ -76,6 +76,12 @@ public:
     // The object's name or place is changed by the application (renamed, moved, deleted): it goes from
     // every reading of the phone, and looks begun before do not keep what they read.
     void forget(const QString& deviceID, std::uint32_t handle);
+    // The phone described the object otherwise than a reading held it: its own apps renamed or moved it
+    // keeping its handle, or it gave a removed object's handle number to another one. The object goes
+    // from every reading of the phone's attachment, and the reading of the folder that holds it now, if
+    // there is one, holds it as the phone described it.
+    void correct(const QString& deviceID, const QString& attachment, std::uint32_t handle,
+        std::uint32_t storageID, std::uint32_t folder, Entry entry);
 
     // A ticket for a look that describes every handle of a folder itself (a listing).
     Ticket ticketFor(const QString& deviceID, const QString& attachment) const;

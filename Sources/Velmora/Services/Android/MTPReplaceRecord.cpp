@@ -95,13 +95,11 @@ QString MTPReplaceRecord::stemOf(const QString& deviceID)
 
 std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder, const Replace& replace)
 {
-    try {
-        PrivateFolder::ensure(folder);
-    } catch (const VelmoraError& error) {
-        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
-            qUtf8Printable(replace.name), error.what());
-        return nullptr;
-    }
+    PrivateFolder::ensure(folder);
+    const auto cannotWrite = [&folder] {
+        return VelmoraError::fileIOError(QStringLiteral("Cannot write a record in the folder %1: %2")
+                                             .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    };
     const QString stem
         = stemOf(replace.deviceID) + QLatin1Char('-') + QUuid::createUuid().toString(QUuid::WithoutBraces);
     // Written under a name no reader looks at, so that none ever reads it half made; the lock goes with
@@ -109,18 +107,14 @@ std::unique_ptr<MTPReplaceRecord> MTPReplaceRecord::create(const QString& folder
     const QString unfinished = QDir(folder).filePath(QLatin1Char('.') + stem);
     const QString path = QDir(folder).filePath(stem + QLatin1String(suffix));
     const int descriptor = openLocked(unfinished, O_RDWR | O_CREAT | O_EXCL);
-    if (descriptor < 0) {
-        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
-            qUtf8Printable(replace.name), std::strerror(errno));
-        return nullptr;
-    }
+    if (descriptor < 0)
+        throw cannotWrite();
     if (!DescriptorIO::writeAt(descriptor, 0, encoded(replace))
         || ::rename(QFile::encodeName(unfinished).constData(), QFile::encodeName(path).constData()) != 0) {
-        qCWarning(DiagnosticsLogger::shared().mtp, "The replace of %s goes unrecorded: %s",
-            qUtf8Printable(replace.name), std::strerror(errno));
+        const VelmoraError error = cannotWrite();
         ::unlink(QFile::encodeName(unfinished).constData());
         ::close(descriptor);
-        return nullptr;
+        throw error;
     }
     return std::unique_ptr<MTPReplaceRecord>(new MTPReplaceRecord(descriptor, path, replace));
 }

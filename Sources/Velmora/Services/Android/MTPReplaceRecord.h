@@ -36,8 +36,8 @@ public:
     static constexpr const char* suffix = ".replace";
     static constexpr std::chrono::hours expiry { 24 * 7 * 4 };
 
-    // A new locked file for the replace in folder (made, private, when missing); nothing when it cannot
-    // be written.
+    // A new locked file for the replace in folder (made, private, when missing). Throws VelmoraError
+    // naming the folder and why when it cannot be written.
     static std::unique_ptr<MTPReplaceRecord> create(const QString& folder, const Replace& replace);
     // The records of the device's replaces in folder that no running replace holds, each locked and read.
     // Files that cannot be read as a record are passed over.

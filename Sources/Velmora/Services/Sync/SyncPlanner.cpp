@@ -3,6 +3,7 @@
 #include "Services/Sync/ContentSample.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPathIndex.h"
+#include "Services/Sync/SyncReservation.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -120,6 +121,12 @@ SyncPlannedAction::Kind SyncPlanner::decide(const std::optional<SyncFileEntry>& 
     const std::optional<SyncFileEntry>& device, const std::optional<SyncFileEntry>& base, bool matching,
     SyncMode mode, bool moveFilesEnabled)
 {
+    // The empty file of a download cut short, which its record no longer names (SyncReservation): the
+    // device's file, which both sides held when the last run ended, takes its place whatever the mode.
+    // Neither sent nor missing from the computer, it is never taken for the user's deletion.
+    if (local && device && base && SyncReservation::looksLike(*local) && hasChanged(*local, base)
+        && !deviceCopyHasChanged(*device, base))
+        return Kind::download;
     if (moveFilesEnabled)
         return decideWithMove(local, device, matching, mode);
     if (matching)

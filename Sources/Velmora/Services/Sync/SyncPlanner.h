@@ -38,6 +38,8 @@ public:
 
     // The action for one path. matching: the copies count as the same content (asked only when both
     // exist with equal sizes). A move-only outcome still needs every byte confirmed (plan() does that).
+    // The empty file that a download cut short left holding the name of a file both sides held at the
+    // base entry, which the device still holds, is downloaded over.
     static SyncPlannedAction::Kind decide(const std::optional<SyncFileEntry>& local,
         const std::optional<SyncFileEntry>& device, const std::optional<SyncFileEntry>& base, bool matching,
         SyncMode mode, bool moveFilesEnabled);

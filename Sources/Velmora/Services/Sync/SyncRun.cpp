@@ -18,7 +18,6 @@
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncPlanner.h"
 #include "Services/Sync/SyncRefusedNames.h"
-#include "Services/Sync/SyncReservation.h"
 #include "Services/Sync/SyncRunReporter.h"
 #include "Services/Sync/SyncTemporaryRecord.h"
 #include "Services/Sync/SyncTransfers.h"
@@ -197,6 +196,10 @@ void SyncRun::runPhases()
 {
     // Settled before the end of the run is told, however the run ends: the next run may start at once.
     const TemporaryRecordEnd temporariesEnd(m_setup.temporaries.get());
+    // What a run cut short leaves on either side is removed by a later run only through the record: a
+    // run that could not keep one where a restart keeps it changes nothing.
+    if (m_setup.temporaries)
+        m_setup.temporaries->requireFolder();
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
     backend->useTemporaryRecord(m_setup.temporaries);
     backend->useRunStop(m_reporter.pairGone());
@@ -208,7 +211,8 @@ void SyncRun::runPhases()
     const SyncPlan plan = planTransfers(*backend, comparison, prepared);
     SyncTransfers transfers(SyncTransfers::Setup { *backend, m_reporter, comparison, m_localRoot,
         m_remoteRoot, m_setup.pair.syncMode, m_setup.pair.moveFilesEnabled, m_setup.device.platform,
-        m_setup.temporaries.get(), m_setup.placingSteps });
+        m_setup.temporaries.get(), m_setup.placingSteps, prepared.deviceScan, prepared.deviceFolders,
+        prepared.localScan, prepared.localFolders });
     SyncFileMap newBaseEntries = transfers.run(plan);
     // What the run left out for a clash stays as the last run that synced it recorded it, so that
     // resolving the clash moves only what changed (and a phone over MTP, which cannot keep dates, gets
@@ -235,11 +239,8 @@ SyncRun::Prepared SyncRun::prepare(SyncDeviceBackend& backend) const
     scanBothSides(backend, prepared, &localTemporaries);
     if (m_setup.temporaries)
         m_setup.temporaries->removeLeftBehindOnComputer(localTemporaries);
-    // Names held by downloads cut short whose records are lost or no longer match: never the user's copy.
-    const bool freed = SyncReservation::removeLeftIn(m_localRoot, prepared.localScan);
     // A file given its name back was missing from the scan, which would take it for deleted.
-    const bool named = backend.removeLeftoverTemporaries();
-    if (freed || named)
+    if (backend.removeLeftoverTemporaries())
         scanBothSides(backend, prepared);
     prepared.manifest = SyncManifestMerge::merge(
         LocalManifestFile(m_localRoot).read(), backend.loadRemoteManifest(remoteRoot));

@@ -47,7 +47,9 @@ public:
         BackendFactory openBackend;
         ConfirmDeletions confirmDeletions;
         QString privateRoot; // the per-user private folder; empty for the usual one
-        // Where the pair's uploads note their hidden temporaries; none: no leftover is ever removed.
+        // Where the pair's uploads note their hidden temporaries; none: no leftover is ever removed. A run
+        // that cannot keep the record in the user's state folder ends with that error before it changes
+        // anything.
         std::shared_ptr<SyncTemporaryRecord> temporaries;
         // How downloads are put in place on this computer's file system.
         SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();

@@ -94,6 +94,17 @@ QString SyncTemporaryRecord::folderIn(const QString& root)
     return QDir(usualStateRoot(root)).filePath(folderName);
 }
 
+void SyncTemporaryRecord::requireFolder() const
+{
+    try {
+        PrivateFolder::ensureWithParents(m_stateRoot);
+        PrivateFolder::ensure(m_folder);
+    } catch (const VelmoraError& error) {
+        throw VelmoraError::fileIOError(
+            QStringLiteral("Could not keep a record of the sync's temporary files: %1").arg(error.detail()));
+    }
+}
+
 int SyncTemporaryRecord::writes() const
 {
     const std::lock_guard lock(m_lock);
@@ -183,8 +194,7 @@ std::unique_ptr<SyncTemporaryRecordFile> SyncTemporaryRecord::makeFile(const QSt
     if (m_unwritable)
         return nullptr;
     try {
-        PrivateFolder::ensureWithParents(m_stateRoot);
-        PrivateFolder::ensure(m_folder);
+        requireFolder();
     } catch (const VelmoraError& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync temporaries go unrecorded: %s", error.what());
         m_unwritable = true;

@@ -65,6 +65,11 @@ public:
     // them, in a private folder.
     static QString folderIn(const QString& root);
 
+    // Makes the state folder and the folder of the records where missing, as private folders. Throws
+    // VelmoraError naming the folder and why when either cannot be used: a run that could not record
+    // what it leaves behind, where a restart keeps it, is not to start.
+    void requireFolder() const;
+
     // A fresh hidden temporary name for a file below the run's folder, recorded before it is given.
     // Given unrecorded when the record cannot be written.
     QString newName();

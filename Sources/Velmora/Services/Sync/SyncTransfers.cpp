@@ -13,6 +13,9 @@
 #include "Services/Sync/SyncUploadSource.h"
 
 #include <QFile>
+#include <QScopeGuard>
+
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -26,11 +29,14 @@ const QString ellipsis = QStringLiteral("\u2026");
 
 SyncTransfers::SyncTransfers(Setup setup)
     : m_setup(std::move(setup))
+    , m_emptiedOnDevice(m_setup.deviceScan, m_setup.deviceFolders)
+    , m_emptiedOnComputer(m_setup.localScan, m_setup.localFolders)
 {
 }
 
 SyncFileMap SyncTransfers::run(const SyncPlan& plan)
 {
+    const auto emptiedFoldersGo = qScopeGuard([this] { removeEmptiedFolders(); });
     for (const SyncPlannedAction& action : plan.actions) {
         m_setup.reporter.requirePair();
         switch (action.kind) {
@@ -145,7 +151,8 @@ void SyncTransfers::upload(const SyncPlannedAction& action)
             countCopy(action);
             return;
         }
-        if (localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath)) {
+        if (localStillAsPlanned(localPath, action.localEntry)
+            && removeLocalFile(action.localRelativePath, localPath)) {
             countCopy(action);
             return;
         }
@@ -216,7 +223,7 @@ void SyncTransfers::download(const SyncPlannedAction& action)
                 qUtf8Printable(action.remotePath));
             ++m_unconfirmedMoves;
         } else if (deviceStillAsPlanned(action.remotePath, action.deviceEntry))
-            onBothSides = !deleteDeviceFile(action.remotePath);
+            onBothSides = !deleteDeviceFile(action);
     }
     countCopy(action);
     if (!onBothSides)
@@ -277,7 +284,8 @@ void SyncTransfers::removeComputerSource(const SyncPlannedAction& action)
     bool removed = false;
     try {
         const QString localPath = SyncLocalPath::resolve(m_setup.localRoot, action.localRelativePath);
-        removed = localStillAsPlanned(localPath, action.localEntry) && removeLocalFile(localPath);
+        removed = localStillAsPlanned(localPath, action.localEntry)
+            && removeLocalFile(action.localRelativePath, localPath);
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not remove %s: %s",
             qUtf8Printable(action.localRelativePath), error.what());
@@ -290,30 +298,54 @@ void SyncTransfers::removeDeviceSource(const SyncPlannedAction& action)
 {
     announceRemoval(action,
         m_setup.platform == DevicePlatform::android ? QStringLiteral("Android") : QStringLiteral("iPhone"));
-    if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action.remotePath))
+    if (!deviceStillAsPlanned(action.remotePath, action.deviceEntry) || !deleteDeviceFile(action))
         record(action.relPath, action.localEntry, action.deviceEntry->modifiedDate);
 }
 
-bool SyncTransfers::removeLocalFile(const QString& localPath) const
+bool SyncTransfers::removeLocalFile(const QString& relativePath, const QString& localPath)
 {
-    const bool removed = QFile::remove(localPath);
-    if (!removed)
+    if (!QFile::remove(localPath)) {
         qCWarning(
             DiagnosticsLogger::shared().transfer, "Sync could not remove %s", qUtf8Printable(localPath));
-    SyncManager::cleanupEmptyLocalDirectories(SyncPath::parent(localPath), m_setup.localRoot);
-    return removed;
+        return false;
+    }
+    m_emptiedOnComputer.noteRemoved(relativePath);
+    return true;
 }
 
-bool SyncTransfers::deleteDeviceFile(const QString& remotePath) const
+bool SyncTransfers::deleteDeviceFile(const SyncPlannedAction& action)
 {
-    bool deleted = false;
     try {
-        m_setup.backend.deleteRemoteFile(remotePath);
-        deleted = true;
+        m_setup.backend.deleteRemoteFile(action.remotePath);
     } catch (const std::exception& error) {
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync could not delete %s on the device: %s",
-            qUtf8Printable(remotePath), error.what());
+            qUtf8Printable(action.remotePath), error.what());
+        return false;
     }
-    m_setup.backend.cleanupEmptyRemoteDirectories(SyncPath::parent(remotePath), m_setup.remoteRoot);
-    return deleted;
+    m_emptiedOnDevice.noteRemoved(action.relPath);
+    return true;
+}
+
+void SyncTransfers::removeEmptiedFolders() const
+{
+    // Each folder alone: the one that holds it comes later when the run emptied it too. Runs as the
+    // transfers end, also while an error ends them: nothing may escape.
+    const auto removeEach = [](const QStringList& folders, const std::function<void(const QString&)>& remove) {
+        for (const QString& folder : folders) {
+            try {
+                remove(folder);
+            } catch (const std::exception& error) {
+                qCInfo(DiagnosticsLogger::shared().transfer, "Sync clean-up leaves %s: %s",
+                    qUtf8Printable(folder), error.what());
+            }
+        }
+    };
+    removeEach(m_emptiedOnDevice.folders(), [this](const QString& folder) {
+        const QString path = SyncPath::join(m_setup.remoteRoot, folder);
+        m_setup.backend.cleanupEmptyRemoteDirectories(path, SyncPath::parent(path));
+    });
+    removeEach(m_emptiedOnComputer.folders(), [this](const QString& folder) {
+        const QString path = SyncLocalPath::resolve(m_setup.localRoot, folder);
+        SyncManager::cleanupEmptyLocalDirectories(path, SyncPath::parent(path));
+    });
 }

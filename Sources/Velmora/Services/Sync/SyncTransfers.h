@@ -4,6 +4,7 @@
 #include "Models/Sync/SyncFileEntry.h"
 #include "Models/Sync/SyncMode.h"
 #include "Services/Sync/SyncDownloadTarget.h"
+#include "Services/Sync/SyncEmptiedFolders.h"
 #include "Services/Sync/SyncPlan.h"
 
 #include <QString>
@@ -25,10 +26,12 @@ class SyncTemporaryRecord;
 // writes: a download takes the device file's date, an upload gives the device copy the computer file's
 // date where the device allows it. Copies it did not write keep their dates, and a new base entry holds
 // the device copy's date beside the computer's where the two differ, so the next run sees neither
-// changed. Nothing is written on the computer once the pair's folder has gone. Removing a source,
-// cleaning up emptied folders and recording entries never fail the run; a look at the device that fails
-// before a copy, a removal or a replacement does, as a failed copy does: it says nothing of what is there.
-// Runs on the run's own thread.
+// changed. Nothing is written on the computer once the pair's folder has gone. The folders on either
+// side that the removals of sources emptied, as far as that side's scan tells, go when the transfers end,
+// however they end, each looked at once (SyncEmptiedFolders): a folder is never read again after each
+// file moved out of it. Removing a source, cleaning up emptied folders and recording entries never fail the run; a
+// look at the device that fails before a copy, a removal or a replacement does, as a failed copy does: it
+// says nothing of what is there. Runs on the run's own thread.
 class SyncTransfers {
 public:
     struct Setup {
@@ -45,6 +48,11 @@ public:
         SyncTemporaryRecord* temporaries = nullptr;
         // How downloads are put in place on this computer's file system.
         SyncDownloadTarget::NoReplaceSteps placingSteps = SyncDownloadTarget::systemSteps();
+        // The scans that the plan was made from: their files, and every folder they entered.
+        SyncFileMap deviceScan;
+        QStringList deviceFolders;
+        SyncFileMap localScan;
+        QStringList localFolders;
     };
 
     explicit SyncTransfers(Setup setup);
@@ -83,16 +91,19 @@ private:
     // entry describes the computer's copy; deviceDate, when given, the date the device's copy bears.
     void record(const QString& relPath, const std::optional<SyncFileEntry>& entry,
         const std::optional<QDateTime>& deviceDate = std::nullopt);
-    // Removes a file of the pair's folder and the folders it leaves empty; failures are logged. True
-    // when the file is gone.
-    bool removeLocalFile(const QString& localPath) const;
-    // Deletes a device file and the folders it leaves empty; failures are logged. True when the file
-    // was deleted.
-    bool deleteDeviceFile(const QString& remotePath) const;
+    // Removes a file of the pair's folder (relativePath, the computer's spelling, at localPath); a failure
+    // is logged. True when the file is gone.
+    bool removeLocalFile(const QString& relativePath, const QString& localPath);
+    // Deletes the action's device file; a failure is logged. True when the file was deleted.
+    bool deleteDeviceFile(const SyncPlannedAction& action);
+    // Removes the folders that the removals emptied on either side, each only while a look finds it empty.
+    void removeEmptiedFolders() const;
 
     Setup m_setup;
     qint64 m_copiedFiles = 0;
     qint64 m_copiedBytes = 0;
     qint64 m_unconfirmedMoves = 0;
     SyncFileMap m_newBaseEntries;
+    SyncEmptiedFolders m_emptiedOnDevice;
+    SyncEmptiedFolders m_emptiedOnComputer;
 };

@@ -7,6 +7,7 @@
 #include "Platform/Background.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/ItemNameTaken.h"
+#include "Platform/ItemNoLongerAsListed.h"
 #include "Platform/QueuedContinuation.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Localization/LanguageManager.h"
@@ -22,12 +23,15 @@ constexpr const char* renameFailurePrefix = "Failed to rename ";
 constexpr const char* moveFailurePrefix = "Failed to move ";
 
 // What the user reads about a failed change; a folder gone from the device is named in the interface
-// language, and a name the device holds already is refused as a name the listing shows is. On the GUI
-// thread only, where the language is read.
+// language, a name the device holds already is refused as a name the listing shows is, and an entry the
+// device no longer holds as it was listed is no longer shown. On the GUI thread only, where the language
+// is read.
 QString describeChangeError(const std::exception_ptr& error)
 {
     try {
         std::rethrow_exception(error);
+    } catch (const ItemNoLongerAsListed&) {
+        return FileBrowserViewModel::noLongerShownText();
     } catch (const MissingFolder& missing) {
         return L10n::text(QStringLiteral("browser.parentFolderMissing")) + QStringLiteral(": ")
             + missing.path();
@@ -43,16 +47,24 @@ QString failureLine(const char* prefix, const QString& name, const QString& why)
     return QString::fromLatin1(prefix) + name + QStringLiteral(": ") + why;
 }
 
-// What a run over several entries did: the entries the device changed and one line per failed entry.
+// What a run over several entries did: the entries the device changed and those that failed, with why.
 struct EntryResults {
     QList<FileItem> changed;
-    QStringList failures;
+    QList<std::pair<QString, std::exception_ptr>> failed;
+
+    // One line per failed entry. On the GUI thread only (describeChangeError()).
+    QStringList failureLines(const char* failurePrefix) const
+    {
+        QStringList lines;
+        for (const auto& [name, why] : failed)
+            lines.append(failureLine(failurePrefix, name, describeChangeError(why)));
+        return lines;
+    }
 };
 
 // Changes the entries one after another, each finished before the next starts; a failure is noted and
 // the next entry tried. Runs on a background thread.
-template <typename Change>
-EntryResults changeEach(const QList<FileItem>& entries, const char* failurePrefix, Change change)
+template <typename Change> EntryResults changeEach(const QList<FileItem>& entries, Change change)
 {
     EntryResults results;
     for (const FileItem& entry : entries) {
@@ -60,8 +72,7 @@ EntryResults changeEach(const QList<FileItem>& entries, const char* failurePrefi
             if (change(entry))
                 results.changed.append(entry);
         } catch (...) {
-            results.failures.append(
-                failureLine(failurePrefix, entry.name, describeError(std::current_exception())));
+            results.failed.append({ entry.name, std::current_exception() });
         }
     }
     return results;
@@ -164,12 +175,11 @@ QFuture<QList<FileItem>> FileBrowserViewModel::deleteEntries(
     auto done = std::make_shared<QPromise<QList<FileItem>>>();
     done->start();
     const QFuture<EntryResults> deleting = runLongRunning([editor = itemEditor(), entries] {
-        return changeEach(
-            entries, deleteFailurePrefix, [&editor](const FileItem& entry) { return editor.remove(entry); });
+        return changeEach(entries, [&editor](const FileItem& entry) { return editor.remove(entry); });
     });
     continueOnThreadOf(this, deleting, [this, done, notShown](const QFuture<EntryResults>& result) {
         const EntryResults results = result.result();
-        relistShowing(notShown + results.failures)
+        relistShowing(notShown + results.failureLines(deleteFailurePrefix))
             .then(QtFuture::Launch::Sync, [this, done, deleted = results.changed] {
                 // Runs on this thread: the listing's future finishes there.
                 if (m_onItemDeleted)
@@ -297,12 +307,14 @@ QFuture<void> FileBrowserViewModel::moveEntries(
     auto done = std::make_shared<QPromise<void>>();
     done->start();
     const QFuture<EntryResults> moving = runLongRunning([editor = itemEditor(), movable, destinationPath] {
-        return changeEach(movable, moveFailurePrefix,
-            [&](const FileItem& entry) { return editor.move(entry, destinationPath); });
+        return changeEach(
+            movable, [&](const FileItem& entry) { return editor.move(entry, destinationPath); });
     });
     continueOnThreadOf(this, moving, [this, done](const QFuture<EntryResults>& result) {
         setSelectedItems({});
-        relistShowing(result.result().failures).then(QtFuture::Launch::Sync, [done] { done->finish(); });
+        relistShowing(result.result().failureLines(moveFailurePrefix)).then(QtFuture::Launch::Sync, [done] {
+            done->finish();
+        });
     });
     return done->future();
 }

@@ -20,19 +20,6 @@ protected:
         phones["PHONE0001"] = &phone;
         phone.addFile(storage, dcim, "photo.jpg", toBytes("taken on the phone"));
     }
-
-    // The computer starts again: its temporary directory (which holds the service's private folder) is
-    // emptied, and nothing else; the application, and so the service, starts anew, and finds the phone
-    // anew.
-    void restart()
-    {
-        destroyService();
-        QDir temporary(privateRoot.path());
-        for (const QString& name :
-            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
-            ASSERT_TRUE(QDir(temporary.filePath(name)).removeRecursively());
-        phone.plugInAgain();
-    }
 };
 
 TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceKilledOnceThePhonesFileWentAsideEndsAfterARestart)
@@ -87,6 +74,34 @@ TEST_F(DeviceFileServiceMTPReplaceRestartTest, AReplaceAnEarlierVersionRecordedI
     EXPECT_EQ(pathsOf(listed), QStringList { "/sdcard/DCIM/photo.jpg" });
     EXPECT_EQ(phoneTree(dcim), QStringList { "photo.jpg=taken on the phone" });
     EXPECT_EQ(QDir(earlierPlace).entryList(QDir::Files), QStringList());
+}
+
+// The phone refused to give a replace's hidden copy its name back, and the record stayed; then, on the
+// same attachment, the phone removed the copy and gave its handle number to a new photo. The next
+// session's settling of the record does not take the new photo, which the folder's reading still names
+// as the copy, for it: the photo keeps its name.
+TEST_F(DeviceFileServiceMTPReplaceRestartTest, AHiddenCopysHandleGivenToANewPhotoIsNotTakenForTheCopy)
+{
+    const std::uint32_t photo = *phone.find(storage, "DCIM/photo.jpg");
+    phone.renameObject(photo, ".velmora-Asid1234");
+    const QString records
+        = stateRoot.filePath(QStringLiteral("service/") + DeviceFileService::replaceRecordFolderName);
+    service();
+    ASSERT_TRUE(QDir().mkpath(stateRoot.filePath(QStringLiteral("service"))));
+    ASSERT_TRUE(MTPReplaceRecord::create(
+        records, { "PHONE0001", storage, "/DCIM", "photo.jpg", ".velmora-Temp1234", ".velmora-Asid1234" }));
+    // Every round of the first settling.
+    for (int round = 0; round < 3; ++round)
+        phone.injectFault(MTPOperationCode::setObjectPropValue, Fault::errorResponse);
+    offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+    ASSERT_EQ(phoneTree(dcim), QStringList { ".velmora-Asid1234=taken on the phone" });
+
+    phone.giveHandleToNewFile(photo, storage, dcim, "vacation.jpg", toBytes("a new photo"));
+    const QList<FileItem> listed
+        = offMainThread([&] { return service().listDirectory("/sdcard/DCIM", mtp); });
+
+    EXPECT_EQ(pathsOf(listed), QStringList { "/sdcard/DCIM/vacation.jpg" });
+    EXPECT_EQ(phoneTree(dcim), QStringList { "vacation.jpg=a new photo" });
 }
 
 } // namespace

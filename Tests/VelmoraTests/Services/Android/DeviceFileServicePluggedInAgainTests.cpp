@@ -136,7 +136,8 @@ TEST_F(DeviceFileServicePluggedInAgainCasesTest, OnTheSameAttachmentTheListedHan
         codes.push_back(commands[index].code);
     EXPECT_EQ(codes,
         (std::vector<std::uint16_t> { rawValue(MTPOperationCode::openSession),
-            rawValue(MTPOperationCode::deleteObject), rawValue(MTPOperationCode::closeSession) }));
+            rawValue(MTPOperationCode::getObjectInfo), rawValue(MTPOperationCode::deleteObject),
+            rawValue(MTPOperationCode::closeSession) }));
     EXPECT_EQ(phoneTree(), QStringList({ "DCIM/", "DCIM/b.jpg=BBBBBB", "Music/" }));
 }
 

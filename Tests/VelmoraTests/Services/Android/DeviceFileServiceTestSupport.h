@@ -95,7 +95,7 @@ protected:
             ConflictingAppChecker(pgrepPath, pkillPath),
             privateRoot.filePath("private"),
         };
-        made.stateRoot = stateRoot.filePath("service");
+        made.stateRoot = serviceStateFolder.isEmpty() ? stateRoot.filePath("service") : serviceStateFolder;
         return made;
     }
 
@@ -171,6 +171,8 @@ protected:
     // the user's state folder, which it keeps.
     QTemporaryDir privateRoot;
     QTemporaryDir stateRoot;
+    // The state folder the service is made with; empty: one in stateRoot.
+    QString serviceStateFolder;
 };
 
 inline QStringList pathsOf(const QList<FileItem>& items)

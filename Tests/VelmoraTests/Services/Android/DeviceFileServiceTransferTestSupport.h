@@ -115,6 +115,18 @@ protected:
         return *m_service;
     }
     void destroyService() { m_service.reset(); }
+    // The computer starts again: its temporary directory (which holds the service's private folder) is
+    // emptied, and nothing else; the application, and so the service, starts anew, and finds the phone
+    // anew.
+    void restart()
+    {
+        destroyService();
+        QDir temporary(privateRoot.path());
+        for (const QString& name :
+            temporary.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot))
+            ASSERT_TRUE(QDir(temporary.filePath(name)).removeRecursively());
+        phone.plugInAgain();
+    }
 
     static bool isCancellation(const std::exception_ptr& failure)
     {

@@ -1,9 +1,11 @@
-// What a first sync run of many files in one folder costs an Android phone, downloading them all and
-// uploading them all: its scans and content samples read the folder, and each file adds a bounded number
-// of commands, whatever the folder holds. Its last-moment looks (before an upload, a replace or a
-// deletion) and the finding of each file to download look at that file alone: over MTP a file's handle
-// and the folder's handles, never each entry of the folder again; through the adb tool a few runs of the
-// tool and no listing of the folder.
+// What a first sync run of many files in one folder costs an Android phone, downloading them all,
+// uploading them all, and moving them all to the computer out of a subfolder of the pair's ("Move to
+// Computer", which removes each from the phone and the folder once it is empty): its scans and content
+// samples read the folder, and each file adds a bounded number of commands, whatever the folder holds.
+// Its last-moment looks (before an upload, a replace or a deletion) and the finding of each file to
+// download look at that file alone: over MTP a file's handle and the folder's handles, never each entry
+// of the folder again; through the adb tool a few runs of the tool and no listing of the folder. The
+// folder the moves empty is looked at once, when they are done.
 
 #include "SyncRunPairFixture.h"
 
@@ -11,13 +13,17 @@ using namespace SyncRunTesting;
 
 namespace {
 
-enum class Direction { down, up };
+// moveDown: to the computer, in "Move to Computer" mode, out of the subfolder Camera of the pair's.
+enum class Direction { down, up, moveDown };
 
 struct CountCase {
     const char* name;
     Peer peer;
     Direction direction;
     int files;
+    // The most listings of a folder by the tool: those of the two scans (a folder that the tool lists
+    // empty is listed once more), and of a folder the moves emptied.
+    int toolListings = 4;
 };
 
 void PrintTo(const CountCase& row, std::ostream* out)
@@ -32,6 +38,9 @@ const CountCase countCases[] = {
     { "UpOverMTP", Peer::mtp, Direction::up, 120 },
     { "DownOverADB", Peer::adb, Direction::down, 30 },
     { "UpOverADB", Peer::adb, Direction::up, 30 },
+    { "MoveToComputerOutOfASubfolderOverMTP", Peer::mtp, Direction::moveDown, 1000 },
+    // The two scans list the pair's folder and Camera; Camera, emptied, is listed twice once more.
+    { "MoveToComputerOutOfASubfolderOverADB", Peer::adb, Direction::moveDown, 100, 6 },
 };
 
 // Commands of the phone for each file besides the run's readings of the folder (its two scans, before
@@ -41,7 +50,6 @@ const CountCase countCases[] = {
 constexpr int mtpCommandsPerFile = 40;
 constexpr int readingsOfTheFolder = 3;
 constexpr int toolRunsPerFile = 10;
-constexpr int toolListings = 4;
 
 class SyncRunAndroidCommandCountTest : public SyncRunPairFixture,
                                        public ::testing::WithParamInterface<CountCase> {
@@ -52,11 +60,20 @@ protected:
             m_mtp = &makeSide<MTPSide>(phone, dependencies(), privateFolder());
         else
             m_adb = &makeToolSide();
+        const Direction direction = GetParam().direction;
+        if (direction == Direction::moveDown) {
+            configure([](SyncPair& pair) {
+                pair.syncMode = SyncMode::toMac;
+                pair.moveFilesEnabled = true;
+            });
+        }
         for (int index = 0; index < GetParam().files; ++index) {
             const QString name = QStringLiteral("IMG_%1.jpg").arg(index);
             const QByteArray content = "photo " + QByteArray::number(index);
-            if (GetParam().direction == Direction::down)
+            if (direction == Direction::down)
                 side().write(name, content, past());
+            else if (direction == Direction::moveDown)
+                side().write("Camera/" + name, content, past());
             else
                 writeLocal(name, content, past());
         }
@@ -83,7 +100,13 @@ TEST_P(SyncRunAndroidCommandCountTest, EachFileCostsABoundedNumberOfCommandsWhat
 
     expectCompleted();
     EXPECT_EQ(localFiles().size(), row.files);
-    EXPECT_EQ(side().visibleFiles().size(), row.files);
+    if (row.direction == Direction::moveDown) {
+        EXPECT_EQ(side().visibleFiles(), QStringList());
+        EXPECT_FALSE(side().holdsFolder("Camera"));
+        EXPECT_TRUE(QFileInfo(localPath("Camera/IMG_0.jpg")).isFile());
+    } else {
+        EXPECT_EQ(side().visibleFiles().size(), row.files);
+    }
     if (m_mtp) {
         // A reading of the folder: a session, its storage and handles, and each entry.
         const std::size_t reading = std::size_t(row.files) + 8;
@@ -92,7 +115,7 @@ TEST_P(SyncRunAndroidCommandCountTest, EachFileCostsABoundedNumberOfCommandsWhat
             << commands << " commands for " << row.files << " files";
     } else {
         const QList<QStringList> runs = m_adb->fake().invocations();
-        EXPECT_LE(listingsAmong(runs), toolListings);
+        EXPECT_LE(listingsAmong(runs), row.toolListings);
         EXPECT_LE(runs.size(), toolRunsPerFile * row.files + 10) << runs.size() << " runs";
     }
 }

@@ -44,6 +44,14 @@ protected:
         return {};
     }
 
+    // Changes the pair's settings, as the sync settings sheet does.
+    void configure(const std::function<void(SyncPair&)>& change)
+    {
+        SyncPair changed = pair();
+        change(changed);
+        m_manager->updateSyncPair(changed);
+    }
+
     QFuture<void> start()
     {
         return m_manager->syncPair(

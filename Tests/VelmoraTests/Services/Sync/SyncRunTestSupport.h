@@ -99,6 +99,7 @@ public:
     // The modification date the phone itself keeps for the file.
     virtual QDateTime modified(const QString& relativePath) const = 0;
     virtual QStringList visibleFiles() const = 0;
+    virtual bool holdsFolder(const QString& relativePath) const = 0;
     // The peer cuts the next upload short.
     virtual void failNextUpload() = 0;
     virtual void clearFaults() = 0;
@@ -173,6 +174,10 @@ public:
     QStringList visibleFiles() const override
     {
         return visibleFilesBelow(m_device.container->localPath("/Documents"));
+    }
+    bool holdsFolder(const QString& relativePath) const override
+    {
+        return QFileInfo(path(relativePath)).isDir();
     }
     void failNextUpload() override
     {
@@ -288,6 +293,10 @@ public:
         return QFileInfo(m_fake.storageFilePath("Pair/" + relativePath)).lastModified().toUTC();
     }
     QStringList visibleFiles() const override { return visibleFilesBelow(m_fake.storageFilePath("Pair")); }
+    bool holdsFolder(const QString& relativePath) const override
+    {
+        return QFileInfo(m_fake.storageFilePath("Pair/" + relativePath)).isDir();
+    }
     void failNextUpload() override { m_fake.setTransferInterruption(1000, 0, 1); }
     void clearFaults() override { m_fake.setTransferInterruption(std::nullopt); }
     void holdNextUpload() override { m_fake.holdNext("push "); }
@@ -387,6 +396,11 @@ public:
         collect(m_pair, QString(), files);
         files.sort();
         return files;
+    }
+    bool holdsFolder(const QString& relativePath) const override
+    {
+        const auto handle = handleOf(relativePath);
+        return handle && m_phone.object(*handle)->isFolder();
     }
     void failNextUpload() override
     {

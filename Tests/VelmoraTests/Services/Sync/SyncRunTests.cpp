@@ -336,6 +336,56 @@ TEST_P(SyncRunTest, MovingToTheComputerRemovesEachSourceOnceItsBytesAreThere)
     EXPECT_EQ(readLocal("Sub/deep.txt"), "deep");
 }
 
+TEST_P(SyncRunTest, MovingToTheComputerRemovesTheFoldersItEmptiedAndNoOther)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toMac;
+        pair.moveFilesEnabled = true;
+    });
+    m_side->write("A/B/c.jpg", "c", past());
+    m_side->write("A/d.jpg", "d", past());
+    // A hidden file keeps its folder; folders that were empty before are not the run's to remove.
+    m_side->write("Hidden/e.jpg", "e", past());
+    m_side->write("Hidden/.nomedia", "", past());
+    m_side->write("Older/f.jpg", "f", past());
+    m_side->makeFolder("Older/Empty");
+    m_side->makeFolder("Empty");
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(localFiles(), (QStringList { "A/B/c.jpg", "A/d.jpg", "Hidden/e.jpg", "Older/f.jpg" }));
+    EXPECT_EQ(m_side->visibleFiles(), QStringList());
+    EXPECT_FALSE(m_side->holdsFolder("A"));
+    EXPECT_TRUE(m_side->holdsFolder("Hidden"));
+    EXPECT_TRUE(m_side->holdsFolder("Older/Empty"));
+    EXPECT_TRUE(m_side->holdsFolder("Empty"));
+}
+
+TEST_P(SyncRunTest, MovingToTheDeviceRemovesTheComputerFoldersItEmptiedAndNoOther)
+{
+    configure([](SyncPair& pair) {
+        pair.syncMode = SyncMode::toiPhone;
+        pair.moveFilesEnabled = true;
+    });
+    writeLocal("A/B/c.jpg", "c");
+    writeLocal("A/d.jpg", "d");
+    // A hidden file keeps its folder; folders that were empty before are not the run's to remove.
+    writeLocal("Hidden/e.jpg", "e");
+    writeLocal("Hidden/.nomedia", "");
+    writeLocal("Older/f.jpg", "f");
+    ASSERT_TRUE(QDir().mkpath(localPath("Older/Empty")));
+    ASSERT_TRUE(QDir().mkpath(localPath("Empty")));
+    sync();
+
+    expectCompleted();
+    EXPECT_EQ(m_side->visibleFiles(), (QStringList { "A/B/c.jpg", "A/d.jpg", "Hidden/e.jpg", "Older/f.jpg" }));
+    EXPECT_EQ(localFiles(), QStringList());
+    EXPECT_FALSE(QFileInfo::exists(localPath("A")));
+    EXPECT_TRUE(QFileInfo::exists(localPath("Hidden/.nomedia")));
+    EXPECT_TRUE(QFileInfo(localPath("Older/Empty")).isDir());
+    EXPECT_TRUE(QFileInfo(localPath("Empty")).isDir());
+}
+
 TEST_P(SyncRunTest, AMoveSourceStaysWhenTheDestinationCannotBeConfirmed)
 {
     configure([](SyncPair& pair) {
@@ -887,6 +937,29 @@ TEST_P(SyncRunSafetyTest, AConfirmedDeletionLeavesAFileEditedWhileTheQuestionWas
     expectBothSidesHold({ "a.txt", "b.txt", "c.txt" });
     EXPECT_EQ(readLocal("a.txt"), "new work on the phone");
     EXPECT_EQ(readLocal("b.txt"), "new work on the computer");
+}
+
+// The phone's own app renames a file while the user is asked whether to delete it (over MTP keeping its
+// handle, as the gallery of a phone whose handles come from its media database does): the file under
+// its new name is not the one asked about. It stays, and the next run brings it to the computer.
+TEST_P(SyncRunSafetyTest, AFileThePhonesAppRenamedWhileTheDeletionQuestionWasOpenStays)
+{
+    for (const QString name : { "IMG_1.jpg", "IMG_2.jpg" })
+        writeLocal(name, name.toUtf8());
+    sync();
+    ASSERT_TRUE(QFile::remove(localPath("IMG_1.jpg")));
+    const QFuture<void> run = start(*m_manager, m_pair, Answer::hold);
+    ASSERT_TRUE(waitUntil([&] { return m_held.has_value(); }));
+    m_side->rename("IMG_1.jpg", "IMG_1_edited.jpg");
+    m_held->answer(true);
+    m_held.reset();
+    waitFor(run);
+
+    EXPECT_EQ(m_side->read("IMG_1_edited.jpg"), "IMG_1.jpg");
+    sync();
+    expectCompleted();
+    expectBothSidesHold({ "IMG_1_edited.jpg", "IMG_2.jpg" });
+    EXPECT_EQ(readLocal("IMG_1_edited.jpg"), "IMG_1.jpg");
 }
 
 TEST_P(SyncRunSafetyTest, AComputerFolderThatGoesDuringARunEndsItWithoutRecordingAnything)
