@@ -170,7 +170,8 @@ TEST_F(DeviceFileServiceSessionTurnTest, AListingLeftAsThePhoneComesFreeSendsThe
     std::future<QList<FileItem>> holder = holdingListing();
     std::stop_source left;
     std::future<QList<FileItem>> listing = std::async(std::launch::async, [&] {
-        return service().listDirectory("/sdcard/DCIM", mtp, QDateTime::currentDateTimeUtc(), left.get_token());
+        return service().listDirectory(
+            "/sdcard/DCIM", mtp, QDateTime::currentDateTimeUtc(), left.get_token());
     });
     ASSERT_TRUE(waitUntilItWaits(listing));
     // Stop callbacks run newest first: this one, made after the waiting listing's own, lets the holder's
