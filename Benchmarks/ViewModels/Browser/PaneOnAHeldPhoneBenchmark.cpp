@@ -6,7 +6,9 @@
 // - eightyFolderOpenings: the pane shows DCIM (100 photos); the user opens Music (20 songs) and DCIM in
 //   turn, 80 folders. Counted from the first opening until the pane shows the last folder and no work
 //   is left: the phone's commands, its folder readings (GetObjectHandles) and descriptions
-//   (GetObjectInfo), and listings_shown (the pane shows DCIM: 1).
+//   (GetObjectInfo), and listings_shown (the pane shows DCIM: 1). The commands include the end of the
+//   upload itself (from the second iteration on it replaces the video the first one left, a few commands
+//   more); the folder opened last costs one reading and 100 descriptions.
 // - keyHeldThroughAHundredPreviews: the preview shows the first of the 100 photos; the down arrow, held,
 //   moves it through the other 99 while the upload holds the phone. Counted once the preview shows the
 //   last photo (or after waitForLastPreview, when it never does) and the pane has gone: photos_copied

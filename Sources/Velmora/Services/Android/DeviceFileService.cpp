@@ -844,7 +844,8 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path
     return item;
 }
 
-void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
+void DeviceFileService::deleteFile(
+    const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);

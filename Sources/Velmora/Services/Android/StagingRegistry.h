@@ -14,9 +14,9 @@
 
 // The staging copies that are running, at most one per key (a phone and a path on it) that callers are
 // handed, so that every caller that asks for an item while it is being copied gets the same copy instead
-// of starting another one into the same place. Copies run on the pool for long work (longRunningPool()), so that they never
-// hold up the short tasks of the global pool; when the registry goes, it asks them to stop and waits
-// until they have ended, so none outlives the service whose members it uses.
+// of starting another one into the same place. Copies run on the pool for long work (longRunningPool()), so
+// that they never hold up the short tasks of the global pool; when the registry goes, it asks them to stop
+// and waits until they have ended, so none outlives the service whose members it uses.
 class StagingRegistry {
 public:
     using Copy = std::function<void(std::stop_token)>;

@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-SyncRunReporter::SyncRunReporter(
-    SyncManager& manager, QUuid pairID, std::stop_source pairGone)
+SyncRunReporter::SyncRunReporter(SyncManager& manager, QUuid pairID, std::stop_source pairGone)
     : m_manager(&manager)
     , m_pairID(pairID)
     , m_pairGone(std::move(pairGone))

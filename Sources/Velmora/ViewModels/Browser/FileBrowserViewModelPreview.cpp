@@ -4,6 +4,7 @@
 
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/JointStop.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/ModificationTime.h"
@@ -11,9 +12,8 @@
 #include "Platform/PrivateCopyKey.h"
 #include "Platform/PrivateFolder.h"
 #include "Platform/QueuedContinuation.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QPromise>
 

@@ -381,8 +381,9 @@ TEST_P(AndroidPaneOnABusyPhoneTest, FoldersOpenedWhileAnUploadHoldsThePhoneReadO
     EXPECT_FALSE(states.contains(ContentState::error)) << "the pane showed its error page";
 }
 
-// A second window renames a photo and opens the storage's top folder while an upload holds the phone;
-// the window is closed. Both end their waits at once, and the phone gets neither.
+// A second window renames a photo, has a copy of another made for its preview and opens the storage's
+// top folder while an upload holds the phone; the window is closed. All three end their waits at once,
+// and the phone gets none of them.
 TEST_P(AndroidPaneOnABusyPhoneTest, AClosedPaneEndsItsWaitsAndSendsThePhoneNothing)
 {
     auto secondQueue
@@ -391,8 +392,10 @@ TEST_P(AndroidPaneOnABusyPhoneTest, AClosedPaneEndsItsWaitsAndSendsThePhoneNothi
     ASSERT_TRUE(settle(second->initializeConnection()));
     holdPhoneWithAnotherWindowsUpload();
     second->viewModel().renameItem(shownItem(second->viewModel(), "IMG_0001.jpg"), "renamed.jpg");
+    const QFuture<std::optional<QString>> preview
+        = second->viewModel().cacheFileForPreview(shownItem(second->viewModel(), "IMG_0002.jpg"));
     second->viewModel().navigateTo("/sdcard", true);
-    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 3; }));
     const std::size_t first = phone.commands().size();
 
     second.reset();
@@ -406,6 +409,7 @@ TEST_P(AndroidPaneOnABusyPhoneTest, AClosedPaneEndsItsWaitsAndSendsThePhoneNothi
     EXPECT_EQ(commandsSince(first, MTPOperationCode::setObjectPropValue), 0u);
     EXPECT_EQ(commandsSince(first, MTPOperationCode::openSession), 0u) << "a session of the closed pane";
     EXPECT_NE(phoneContent("DCIM/IMG_0001.jpg"), "<missing>");
+    EXPECT_TRUE(preview.isCanceled());
 }
 
 // A folder upload waits for the phone at its look at the names of its new folder, behind an upload of

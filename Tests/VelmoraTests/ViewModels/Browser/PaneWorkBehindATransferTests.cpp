@@ -199,9 +199,8 @@ TEST_P(PaneWorkBehindATransferTest, ScansAndTheAppListGoOnWhileTwoListingsWaitFo
     const QFuture<void> lastListing = pane->viewModel().navigateTo(last, true);
     // The phone is not asked for the folder left: that listing's wait ends at once.
     if (isAndroid())
-        ASSERT_TRUE(waitUntil([&] {
-            return firstListing.isFinished() && files->sessionTurns().waitingCount(mtp.udid) == 1;
-        }));
+        ASSERT_TRUE(waitUntil(
+            [&] { return firstListing.isFinished() && files->sessionTurns().waitingCount(mtp.udid) == 1; }));
 
     expectShortWorkGoesOn();
     EXPECT_EQ(firstListing.isFinished(), isAndroid());

@@ -4,8 +4,8 @@
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingPreviewPanel.h"
 #include "Fixtures/SimulatedAppDevice.h"
-#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Preview/PreviewPanel.h"
 
 #include <QFileInfo>
