@@ -302,6 +302,10 @@ MTPSession DeviceFileService::openMTPSession(const DeviceInfo& device, const std
         const BlockingWait waiting;
         turn.emplace(m_turns.take(device.udid, stop));
     }
+    // A stop requested as the phone came free may find the turn given before the waiting thread woke to
+    // the stop: the turn goes to the next in line unused.
+    if (stop.stop_requested())
+        throw OperationCancelled();
     return startSession(device, std::move(*turn), std::move(transport));
 }
 

@@ -17,9 +17,7 @@ MTPSessionTurn MTPSessionTurns::take(const QString& phone, const std::stop_token
     // The entry stays in the table while anyone waits or holds, so the reference stays good.
     const bool given
         = m_changed.wait(lock, stop, [&] { return !state.holder && state.waiting.front() == ticket; });
-    // The wait looks at the phone before it looks at the stop: a stop requested as the phone came free,
-    // before this thread woke, would otherwise hand the phone to work that nobody wants any more.
-    if (!given || stop.stop_requested()) {
+    if (!given) {
         state.waiting.erase(std::find(state.waiting.begin(), state.waiting.end(), ticket));
         if (state.waiting.empty() && !state.holder)
             m_phones.erase(phone);
