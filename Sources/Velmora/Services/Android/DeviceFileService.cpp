@@ -2,6 +2,7 @@
 
 #include "Bridge/MissingFolder.h"
 #include "Bridge/VelmoraError.h"
+#include "Platform/BlockingWait.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/ItemNameRule.h"
 #include "Platform/ItemNameTaken.h"
@@ -291,9 +292,21 @@ ADBCommandRunner::Result DeviceFileService::runShellCommand(
 
 MTPSession DeviceFileService::openMTPSession(const DeviceInfo& device, const std::stop_token& stop) const
 {
+    // Not wanted any more before its turn: the phone, free or not, is not asked for.
+    if (stop.stop_requested())
+        throw OperationCancelled();
     // Making the transport touches nothing of the phone: only the session waits for its turn.
     std::shared_ptr<MTPTransportProtocol> transport = makeTransport(device);
-    return startSession(device, m_turns.take(device.attachedDeviceKey(), stop), std::move(transport));
+    std::optional<MTPSessionTurn> turn;
+    {
+        const BlockingWait waiting;
+        turn.emplace(m_turns.take(device.attachedDeviceKey(), stop));
+    }
+    // A stop requested as the phone came free may find the turn given before the waiting thread woke to
+    // the stop: the turn goes to the next in line unused.
+    if (stop.stop_requested())
+        throw OperationCancelled();
+    return startSession(device, std::move(*turn), std::move(transport));
 }
 
 std::optional<MTPSession> DeviceFileService::openMTPSessionIfFree(const DeviceInfo& device) const
@@ -495,11 +508,11 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
 
 // ---- Listing ----
 
-QList<FileItem> DeviceFileService::listDirectory(
-    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device,
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    return listFolder(path, device, undatedAs).items;
+    return listFolder(path, device, undatedAs, stop).items;
 }
 
 DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device,
@@ -510,6 +523,9 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
             qUtf8Printable(path));
         return {};
     }
+    // Not wanted any more (a folder left before its listing started): the tool is not run either.
+    if (stop.stop_requested())
+        throw OperationCancelled();
     // An empty folder that the tool listed completely stays empty when MTP cannot be reached after it.
     bool toolFoundAnEmptyFolder = false;
     if (const std::optional<QString> adbPath = turboToolPath(device)) {
@@ -600,9 +616,9 @@ void DeviceFileService::createFolder(
 }
 
 void DeviceFileService::createNewFolder(
-    const QString& name, const QString& parentPath, const DeviceInfo& device)
+    const QString& name, const QString& parentPath, const DeviceInfo& device, const std::stop_token& stop)
 {
-    makeFolder(name, parentPath, device, true);
+    makeFolder(name, parentPath, device, true, stop);
 }
 
 void DeviceFileService::makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
@@ -776,8 +792,8 @@ void DeviceFileService::requireFreeName(
     }
 }
 
-std::optional<FileItem> DeviceFileService::lookAtItem(
-    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+std::optional<FileItem> DeviceFileService::lookAtItem(const QString& path, const DeviceInfo& device,
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -790,20 +806,22 @@ std::optional<FileItem> DeviceFileService::lookAtItem(
             const std::exception_ptr failure = std::current_exception();
             qCInfo(DiagnosticsLogger::shared().adb, "%s; looking over MTP", toolFailure.what());
             try {
-                return lookAtItemOverMTP(path, device, undatedAs);
+                return lookAtItemOverMTP(path, device, undatedAs, stop);
+            } catch (const OperationCancelled&) {
+                throw;
             } catch (const std::exception& error) {
                 qCInfo(DiagnosticsLogger::shared().mtp, "MTP look notice: %s", error.what());
                 std::rethrow_exception(failure);
             }
         }
     }
-    return lookAtItemOverMTP(path, device, undatedAs);
+    return lookAtItemOverMTP(path, device, undatedAs, stop);
 }
 
-std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(
-    const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs)
+std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path, const DeviceInfo& device,
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
 {
-    const MTPSession client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
     const quint32 storageID = firstStorage(*client);
     const QString canonical = canonicalPath(normalizePath(path));
@@ -850,7 +868,8 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(
     return item;
 }
 
-void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& device)
+void DeviceFileService::deleteFile(
+    const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -865,21 +884,22 @@ void DeviceFileService::deleteFile(const FileItem& item, const DeviceInfo& devic
         if (result.exitStatus == missingItemStatus)
             throw VelmoraError::fileIOError(QStringLiteral("Not found: %1").arg(item.path));
     }
-    const MTPSession client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
     reader.remove(locateItem(item, reader, device).handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();
 }
 
-void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device)
+void DeviceFileService::deleteEmptyFolderOverMTP(
+    const FileItem& folder, const DeviceInfo& device, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
     requireItemPath(folder.path);
     const ForgetOnExit forget(
         m_handleCache, device.attachedDeviceKey(), { canonicalPath(normalizePath(folder.path)) });
-    const MTPSession client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
     const LocatedItem located = locateItem(folder, reader, device);
     if (!client->getObjectHandles(located.storageID, located.handle).empty()) {
@@ -890,7 +910,8 @@ void DeviceFileService::deleteEmptyFolderOverMTP(const FileItem& folder, const D
     client->closeSession();
 }
 
-void DeviceFileService::renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device)
+void DeviceFileService::renameItem(
+    const FileItem& item, const QString& newName, const DeviceInfo& device, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -904,7 +925,7 @@ void DeviceFileService::renameItem(const FileItem& item, const QString& newName,
         if (moveViaAdb(*adbPath, item.path, newPath, newName))
             return;
     }
-    const MTPSession client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
     const LocatedItem located = locateItem(item, reader, device);
     requireFreeName(reader, located, newName);
@@ -927,8 +948,8 @@ bool DeviceFileService::moveViaAdb(
     return false;
 }
 
-void DeviceFileService::moveItem(
-    const FileItem& item, const QString& destinationFolder, const DeviceInfo& device)
+void DeviceFileService::moveItem(const FileItem& item, const QString& destinationFolder,
+    const DeviceInfo& device, const std::stop_token& stop)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -949,7 +970,7 @@ void DeviceFileService::moveItem(
         if (moveViaAdb(*adbPath, item.path, newPath, name))
             return;
     }
-    const MTPSession client = openMTPSession(device);
+    const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
     const LocatedItem located = locateItem(item, reader, device);
     const quint32 parent = resolveMTPHandle(

@@ -44,12 +44,16 @@ class MTPReplaceRecord;
 // are let go when the call ends (closing the session only on success).
 //
 // A phone serves one MTP session at a time, so the calls take turns on it (MTPSessionTurns): a call
-// that needs MTP waits until the calls that reached the phone before it have ended their sessions (a
-// transfer's wait ends at its stop request), and never opens a second session while it holds one. Only
-// fetchLiveDeviceInfo() does not wait: a refresh of the figures comes again soon. A call whose session
-// ends at a time-out of the phone ends the waits of the calls behind it with its error. Turns, handles and
-// folder readings are kept per attached phone (DeviceInfo::attachedDeviceKey()): two phones that report one
-// serial number never wait for each other.
+// that needs MTP waits until the calls that reached the phone before it have ended their sessions, and
+// never opens a second session while it holds one. Only fetchLiveDeviceInfo() does not wait: a refresh
+// of the figures comes again soon. The calls that may wait take a stop token: its request ends the wait
+// at once with OperationCancelled (the caller no longer wants the work: a folder left, a row cancelled,
+// a pane closed, a sync pair removed), and a call whose stop was requested before its turn came sends
+// the phone nothing. While a call waits, its pool thread does not count against the pool's limit
+// (BlockingWait), so that the work that holds the phone, and the work asked for next, find a thread. A
+// call whose session ends at a time-out of the phone ends the waits of the calls behind it with its
+// error. Turns, handles and folder readings are kept per attached phone
+// (DeviceInfo::attachedDeviceKey()): two phones that report one serial number never wait for each other.
 //
 // Every operation acts on the phone it is given and on no other: a record that does not name an Android
 // phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone
@@ -115,7 +119,8 @@ public:
     // An entry whose date the phone does not tell is dated undatedAs (now, unless given); given nothing,
     // it stays without a date.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
-        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
+        const std::stop_token& stop = {});
 
     // What holds the name at path on the phone now, looked at by itself: nothing when no item holds it
     // (in any letter case, as the phone's storage finds names) or a folder on the way is not there.
@@ -129,7 +134,8 @@ public:
     // or an error for one, decides nothing: it throws. An entry whose date the phone does not tell is dated
     // undatedAs.
     std::optional<FileItem> lookAtItem(const QString& path, const DeviceInfo& device,
-        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc());
+        const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
+        const std::stop_token& stop = {});
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
     // there already counts as made. Throws MissingFolder when parentPath is not there (it is never made
@@ -144,7 +150,8 @@ public:
     // read in the session that makes the folder; a failure to read them throws and makes nothing. A name
     // that some storages take for one the folder holds (PhoneFolderNames::Match::maybeSame) is refused
     // with PhoneNameClash::mayBeOneName() over MTP, and through the tool where the phone finds it taken.
-    void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device);
+    void createNewFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
+        const std::stop_token& stop = {});
     // Deletes a file or a folder with its contents. An item that is not there throws VelmoraError
     // "Not found: <path>": through the tool when the phone has nothing at the path; over MTP an item
     // without a handle (one the tool listed), or with a handle of an earlier attachment of the phone (it
@@ -152,11 +159,12 @@ public:
     // its path, and one that is not there throws the same. Over MTP nothing is deleted unless the phone's
     // own description of the object shows it as the caller knows it (see locateItem()); otherwise
     // ItemNoLongerAsListed is thrown.
-    void deleteFile(const FileItem& item, const DeviceInfo& device);
+    void deleteFile(const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
     // throws VelmoraError "<path> is not empty" when anything is inside.
-    void deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device);
+    void deleteEmptyFolderOverMTP(
+        const FileItem& folder, const DeviceInfo& device, const std::stop_token& stop = {});
     // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item, and PhoneNameClash::mayBeOneName() for a name that some storages
@@ -164,13 +172,15 @@ public:
     // Over MTP the item, and an entry that holds the name, count only as the phone describes them now:
     // ItemNoLongerAsListed as deleteFile() throws it, and no refusal for an entry renamed since its folder
     // was read.
-    void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device);
+    void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device,
+        const std::stop_token& stop = {});
     // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
     // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
     // holds the name already, instead of replacing that item (and PhoneNameClash::mayBeOneName() as
     // renameItem() does); "Folder not found: <path>" over MTP for a folder that is not there; and the
     // tool's or the phone's refusal of a folder moved into itself.
-    void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device);
+    void moveItem(const FileItem& item, const QString& destinationFolder, const DeviceInfo& device,
+        const std::stop_token& stop = {});
 
     // Battery level and volumes; never fails: what could not be read is absent or empty. A phone that
     // another call of this service uses over MTP is not waited for: the answer then says that the phone
@@ -321,12 +331,16 @@ public:
 
     // Copies a phone file (or a folder with its contents) into the staging folder, at a path of its own
     // for this phone and path (a folder named by a hash of both, holding the item under its name), and
-    // waits for the copy at most stagingWait (2 s by default), and no longer once stop is requested (the
-    // copy goes on for whoever else waits for it). Never throws: the returned item is ready,
-    // still copying (waitForFile() waits for it), or failed (waitForFile() throws why: a refused device
-    // or name, no staging folder, or the copy's error). A finished copy of the same phone and path whose
-    // size and date still match the item is handed out without copying again; a copy that is running is
-    // shared. May be called on the GUI thread: the copy runs on the pool for long work.
+    // returns at once. Never throws: the returned item is ready, still copying (file() finishes when it
+    // has ended), or failed (why: a refused device or name, no staging folder, or the copy's error). A
+    // finished copy of the same phone and path whose size and date still match the item is handed out
+    // without copying again; a copy that is running is shared. The caller wants the copy until `wanted` is
+    // requested to stop (for good when it cannot be): a copy that no caller wants any more is stopped,
+    // also while it waits for the phone (StagingCopyDemand). May be called on the GUI thread: the copy
+    // runs on the pool for long work.
+    StagedItem stageItem(const FileItem& item, const DeviceInfo& device, const std::stop_token& wanted);
+    // stageItem() for a caller that wants the copy for good (a drag), which then waits for it at most
+    // stagingWait (2 s by default), and no longer once stop is requested (the copy goes on).
     StagedItem stageItemForDrag(
         const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
 
@@ -409,8 +423,8 @@ private:
     // name counts only once the phone's own description of it confirms it (MTPFolderReader).
     static void requireFreeName(MTPFolderReader& reader, const LocatedItem& item, const QString& newName);
     // lookAtItem() over MTP.
-    std::optional<FileItem> lookAtItemOverMTP(
-        const QString& path, const DeviceInfo& device, const std::optional<QDateTime>& undatedAs);
+    std::optional<FileItem> lookAtItemOverMTP(const QString& path, const DeviceInfo& device,
+        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
     void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew,
         const std::stop_token& stop = {});
@@ -438,9 +452,10 @@ private:
         const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
         std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt);
     // The names a phone folder holds, read with the tool when given, else over MTP; nothing when they
-    // could not all be read. A phone that left MTP unanswered throws its error.
-    std::optional<PhoneFolderNames> namesInFolder(
-        const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath);
+    // could not all be read. A phone that left MTP unanswered throws its error; a stop request ends a wait
+    // for the phone with OperationCancelled.
+    std::optional<PhoneFolderNames> namesInFolder(const QString& folder, const DeviceInfo& device,
+        const std::optional<QString>& adbPath, const std::stop_token& stop);
     // The names of the folder's children in the client's session; nothing when one of them cannot be
     // described. A listing that fails throws the client's error.
     static std::optional<PhoneFolderNames> namesOverMTP(

@@ -109,7 +109,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
         const QString& fileName = entryName;
         auto names = namesByFolder.find(remoteFolder);
         if (names == namesByFolder.end())
-            names = namesByFolder.insert(remoteFolder, namesInFolder(remoteFolder, device, adbPath));
+            names = namesByFolder.insert(remoteFolder, namesInFolder(remoteFolder, device, adbPath, stop));
         const std::optional<PhoneFolderNames::Kind> known
             = *names ? std::optional((*names)->kindOf(fileName)) : std::nullopt;
         const qint64 entrySize = QFileInfo(entryPath).size();
@@ -132,19 +132,21 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     }
 }
 
-std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(
-    const QString& folder, const DeviceInfo& device, const std::optional<QString>& adbPath)
+std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(const QString& folder,
+    const DeviceInfo& device, const std::optional<QString>& adbPath, const std::stop_token& stop)
 {
     if (adbPath)
         return ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, folder));
     try {
-        const MTPSession client = openMTPSession(device);
+        const MTPSession client = openMTPSession(device, stop);
         MTPFolderReader reader = readerFor(*client, device);
         const quint32 storageID = firstStorage(*client);
         const quint32 handle = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder);
         std::optional<PhoneFolderNames> names = namesOverMTP(reader, storageID, handle);
         client->closeSession();
         return names;
+    } catch (const OperationCancelled&) {
+        throw;
     } catch (const std::exception& error) {
         // The upload of the file would only let the time-out of a phone that stopped answering pass again.
         if (MTPTransportError::leftUnanswered(error))

@@ -43,6 +43,14 @@ void setModificationDate(const QString& path, const QDateTime& date)
 StagedItem DeviceFileService::stageItemForDrag(
     const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
 {
+    const StagedItem staged = stageItem(item, device, {});
+    staged.wait(m_stagingWait, stop);
+    return staged;
+}
+
+StagedItem DeviceFileService::stageItem(
+    const FileItem& item, const DeviceInfo& device, const std::stop_token& wanted)
+{
     QString stagedPath;
     try {
         requireDevice(device);
@@ -61,12 +69,11 @@ StagedItem DeviceFileService::stageItemForDrag(
         PrivateFolder::ensure(folder);
         stagedPath = folder + QLatin1Char('/') + item.name;
 
-        const StagedItem staged = m_staging.stage(
+        return m_staging.stage(
             key, stagedPath, [&] { return isCurrentCopy(item, stagedPath); },
             [this, item, device, stagedPath](
-                std::stop_token copyStop) { copyForStaging(item, device, stagedPath, copyStop); });
-        staged.wait(m_stagingWait, stop);
-        return staged;
+                std::stop_token copyStop) { copyForStaging(item, device, stagedPath, copyStop); },
+            wanted);
     } catch (...) {
         return StagedItem::failure(stagedPath, std::current_exception());
     }

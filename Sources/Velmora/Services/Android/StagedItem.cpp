@@ -39,13 +39,14 @@ bool StagedItem::wait(std::chrono::milliseconds limit, const std::stop_token& st
     return m_copy->wait(limit, stop);
 }
 
-bool StagedItem::waitUnlessStopped(const std::stop_token& stop) const
-{
-    return m_copy->wait(stop);
-}
-
 QString StagedItem::waitForFile() const
 {
     m_copy->get();
     return m_path;
+}
+
+QFuture<QString> StagedItem::file() const
+{
+    // A failed copy passes its error on without calling the continuation.
+    return m_copy->ended().then(QtFuture::Launch::Sync, [path = m_path] { return path; });
 }

@@ -2,6 +2,7 @@
 
 #include "Services/Android/StagingCopyOutcome.h"
 
+#include <QFuture>
 #include <QString>
 
 #include <chrono>
@@ -34,11 +35,12 @@ public:
     // Waits for the copy to end, at most `limit`, and no longer once stop is requested; true when it
     // has ended (successfully or not).
     bool wait(std::chrono::milliseconds limit, const std::stop_token& stop = {}) const;
-    // Waits for the copy to end unless stop is requested first; true when it has ended.
-    bool waitUnlessStopped(const std::stop_token& stop) const;
     // Waits for the copy to end and returns the path of the finished item, or throws the copy's error
     // (VelmoraError, OperationCancelled, or the MTP library's errors as they came).
     QString waitForFile() const;
+    // Finishes once the copy has ended: with path() when it succeeded, else with the copy's error. For a
+    // caller that must not block a thread while it waits.
+    QFuture<QString> file() const;
 
 private:
     QString m_path;

@@ -3,6 +3,7 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/HiddenTemporaryName.h"
+#include "Platform/OperationCancelled.h"
 #include "Platform/PrivateFolder.h"
 #include "Services/Android/DeviceFileService.h"
 #include "Services/Android/PhoneFolderNames.h"
@@ -143,11 +144,20 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
     const QString temporaryPath = SyncPath::join(folder, temporaryName);
     if (record)
         record->note(temporaryPath);
+    bool sent = false;
     try {
-        m_service.uploadFile(local.path(), folder, m_device, {}, {}, DeviceFileService::UploadChecks::none);
+        m_service.uploadFile(
+            local.path(), folder, m_device, {}, m_stop, DeviceFileService::UploadChecks::none);
+        sent = true;
         if (beforeReplacing)
             beforeReplacing();
         placeOver(temporaryPath, folder, remoteName, record, target);
+    } catch (const OperationCancelled&) {
+        // A copy stopped on its way took back what it had sent (and the record keeps its name should the
+        // phone keep anything); one that arrived whole is removed.
+        if (sent && removeQuietly(temporaryPath) && record)
+            record->forget(temporaryPath);
+        throw;
     } catch (...) {
         if (removeQuietly(temporaryPath) && record)
             record->forget(temporaryPath);
@@ -166,7 +176,7 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     // that one name. A name that only some storages take for it, arrived since the scan (which would
     // have named the two), may be this name, and is not ours to replace or to write beside: the next run
     // names the two.
-    const std::optional<FileItem> existing = m_service.lookAtItem(targetPath, m_device, std::nullopt);
+    const std::optional<FileItem> existing = m_service.lookAtItem(targetPath, m_device, std::nullopt, m_stop);
     if (existing && !PhoneFolderNames::isSameName(existing->name, remoteName))
         throw SyncDestinationChanged(targetPath);
     if (!existing) {
@@ -259,7 +269,8 @@ bool AndroidReplacingUpload::settleAside(const QString& asidePath, const QString
 {
     const QString folder = SyncPath::parent(targetPath);
     const QString name = SyncPath::lastComponent(targetPath);
-    for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt)) {
+    // Nothing is moved until the listing has come.
+    for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt, m_stop)) {
         if (!PhoneFolderNames::isSameName(item.name, name))
             continue;
         if (item.isDirectory)

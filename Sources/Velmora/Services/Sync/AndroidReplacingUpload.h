@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <functional>
+#include <stop_token>
 
 class DeviceFileService;
 class SyncTemporaryRecord;
@@ -40,6 +41,12 @@ public:
 
     // privateRoot: the per-user private folder for copies; empty for the usual one.
     AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot);
+
+    // A request of stop ends a wait for the phone with OperationCancelled where nothing has been placed
+    // yet: the copy's own upload, and the looks before the phone's file is moved aside. What moves the
+    // phone's file and the copy into place, and what removes the copy again, is not stopped: it would
+    // leave the user's file under a hidden name.
+    void useStop(std::stop_token stop) { m_stop = std::move(stop); }
 
     // Sends source to the phone folder remoteFolder (which must exist; "/" stands for "/sdcard") under
     // remoteName. Throws the file service's errors, VelmoraError::fileIOError "Cannot replace the folder
@@ -81,4 +88,5 @@ private:
     DeviceFileService& m_service;
     const DeviceInfo m_device;
     const QString m_privateRoot;
+    std::stop_token m_stop;
 };

@@ -3,6 +3,7 @@
 #include "Bridge/VelmoraError.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Platform/LocalPathGuard.h"
+#include "Platform/OperationCancelled.h"
 #include "Services/Android/ADBCommandRunner.h"
 #include "Services/Android/ADBDirectoryLister.h"
 #include "Services/Android/ADBItemStat.h"
@@ -31,6 +32,12 @@ AndroidSyncBackend::AndroidSyncBackend(DeviceInfo device, DeviceFileService& ser
     , m_privateRoot(std::move(privateRoot))
     , m_upload(m_service, m_device, m_privateRoot)
 {
+}
+
+void AndroidSyncBackend::useRunStop(std::stop_token stop)
+{
+    m_stop = stop;
+    m_upload.useStop(std::move(stop));
 }
 
 std::optional<QString> AndroidSyncBackend::toolPath() const
@@ -73,7 +80,7 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
         }
         // Nothing listed: the service tries again, and over MTP, and throws when neither reads the folder.
     }
-    return m_service.listDirectory(path, m_device, std::nullopt);
+    return m_service.listDirectory(path, m_device, std::nullopt, m_stop);
 }
 
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
@@ -125,7 +132,7 @@ std::optional<FileItem> AndroidSyncBackend::itemAt(const QString& remotePath)
 {
     // The service answers nothing, without an error, for a record that names no phone only where it
     // lists; a look at one item throws for it.
-    return m_service.lookAtItem(remotePath, m_device, std::nullopt);
+    return m_service.lookAtItem(remotePath, m_device, std::nullopt, m_stop);
 }
 
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
@@ -144,7 +151,7 @@ void AndroidSyncBackend::downloadFile(
     // The tool pulls by path; MTP needs the object's handle, which only a listing gives.
     const FileItem item
         = toolPath() ? AndroidReplacingUpload::itemAt(remotePath, fileSize) : locateFile(remotePath);
-    m_service.downloadFile(item, localPath, m_device);
+    m_service.downloadFile(item, localPath, m_device, {}, m_stop);
     if (progress)
         progress(fileSize, fileSize);
 }
@@ -171,7 +178,7 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
         if (storageRoots.contains(next) || (overMTP && holdsFolder(parent, component)))
             continue;
         try {
-            m_service.createFolder(component, parent, m_device);
+            m_service.createFolder(component, parent, m_device, m_stop);
         } catch (const std::exception& error) {
             qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
                 qUtf8Printable(next), error.what());
@@ -289,7 +296,7 @@ void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
     if (!item || item->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("No file to delete at %1").arg(remotePath));
     // Deleted by the handle the look gave, which names that very file.
-    m_service.deleteFile(*item, m_device);
+    m_service.deleteFile(*item, m_device, m_stop);
 }
 
 bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
@@ -306,7 +313,7 @@ bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
         // whatever arrived since the walk's listing keeps it.
         FileItem folder = AndroidReplacingUpload::itemAt(path);
         folder.isDirectory = true;
-        m_service.deleteEmptyFolderOverMTP(folder, m_device);
+        m_service.deleteEmptyFolderOverMTP(folder, m_device, m_stop);
         return true;
     } catch (const std::exception&) {
         return false;
@@ -332,6 +339,8 @@ std::optional<SyncManifest> AndroidSyncBackend::loadRemoteManifest(const QString
         return std::nullopt;
     try {
         downloadFile(SyncPath::manifestLocation(remoteRoot), copy.path(), 0, {});
+    } catch (const OperationCancelled&) {
+        throw; // the run is stopped: no manifest read is not "no manifest"
     } catch (const std::exception&) {
         return std::nullopt; // most often: no manifest yet
     }

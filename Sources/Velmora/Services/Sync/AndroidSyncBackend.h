@@ -37,6 +37,7 @@ public:
     // empty for the usual one.
     explicit AndroidSyncBackend(DeviceInfo device, DeviceFileService& service, QString privateRoot = {});
 
+    void useRunStop(std::stop_token stop) override;
     SyncFileMap scanDirectory(const QString& remoteRoot) override;
     QStringList scannedFolders() const override { return m_folders; }
     bool removeLeftoverTemporaries() override;
@@ -87,6 +88,8 @@ private:
     const DeviceInfo m_device;
     DeviceFileService& m_service;
     const QString m_privateRoot;
+    // Ends a wait for the phone's turn (the run's pair removed).
+    std::stop_token m_stop;
     AndroidReplacingUpload m_upload;
     RemoteLinkGuard m_links;
     QStringList m_leftovers; // met by the last scan

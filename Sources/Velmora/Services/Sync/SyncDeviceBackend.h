@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class SyncTemporaryRecord;
 class SyncUploadSource;
@@ -56,6 +57,11 @@ public:
     {
         m_temporaries = std::move(record);
     }
+    // The run's stop, requested when its pair is removed: a call then waiting for the device (its turn on
+    // an Android phone) ends the wait at once with OperationCancelled and sends the device nothing, as
+    // does every later call; what a call began on the device it still finishes or takes back. A device
+    // whose calls never wait for others ignores it.
+    virtual void useRunStop(std::stop_token stop) { Q_UNUSED(stop); }
     // True when the two files count as the same content: equal sizes, and both empty or the first 4096
     // bytes of each equal. Never throws: whatever cannot be read gives false.
     virtual bool areFilesMatching(

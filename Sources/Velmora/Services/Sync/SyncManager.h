@@ -17,10 +17,10 @@
 #include <QString>
 #include <QUuid>
 
-#include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class DeviceManager;
 class QSettings;
@@ -173,6 +173,6 @@ private:
     std::optional<AppInfo> m_activeApp;
     QString m_activeRemotePath = rootRemotePath;
     RunDependencies m_runDependencies;
-    // The pairs with a run going on, each with the flag that tells the run its pair was removed.
-    QHash<QUuid, std::shared_ptr<std::atomic_bool>> m_runs;
+    // The pairs with a run going on, each with the stop that tells the run its pair was removed.
+    QHash<QUuid, std::stop_source> m_runs;
 };

@@ -19,7 +19,7 @@ void SyncManager::setSyncPairs(QList<SyncPair> pairs)
         const bool kept = std::any_of(m_syncPairs.cbegin(), m_syncPairs.cend(),
             [&](const SyncPair& pair) { return pair.id == run.key(); });
         if (!kept)
-            run.value()->store(true);
+            run.value().request_stop();
     }
     emit syncPairsChanged();
 }

@@ -147,7 +147,7 @@ QFuture<void> SyncManager::syncPair(
         return alreadyFinished();
     }
 
-    const auto pairGone = std::make_shared<std::atomic_bool>(false);
+    const std::stop_source pairGone;
     m_runs.insert(pair.id, pairGone);
     const QString privateRoot = m_runDependencies.privateRoot;
     SyncRun::BackendFactory openBackend = m_runDependencies.openBackend;

@@ -112,11 +112,13 @@ void SyncRun::run(std::function<void()> done)
 {
     try {
         runPhases();
-    } catch (const SyncRunReporter::PairRemoved&) {
-        qCInfo(DiagnosticsLogger::shared().transfer, "Sync run ended: its pair was removed");
-        m_reporter.finishQuietly(std::move(done));
-        return;
     } catch (...) {
+        // Also a step whose wait for the device the removal ended (OperationCancelled).
+        if (m_reporter.pairRemoved()) {
+            qCInfo(DiagnosticsLogger::shared().transfer, "Sync run ended: its pair was removed");
+            m_reporter.finishQuietly(std::move(done));
+            return;
+        }
         const QString description = describeError(std::current_exception());
         qCWarning(DiagnosticsLogger::shared().transfer, "Sync run failed: %s", qUtf8Printable(description));
         m_reporter.finish(
@@ -200,6 +202,7 @@ void SyncRun::runPhases()
         m_setup.temporaries->requireFolder();
     const std::shared_ptr<SyncDeviceBackend> backend = m_setup.openBackend(m_setup.device, m_setup.pair);
     backend->useTemporaryRecord(m_setup.temporaries);
+    backend->useRunStop(m_reporter.pairGone());
     m_reporter.requirePair();
     // Scan, copies and manifest all use the folder that the device really lists for the pair's.
     m_remoteRoot = backend->listedRoot(m_setup.pair.remoteFolderPath);

@@ -5,8 +5,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-SyncRunReporter::SyncRunReporter(
-    SyncManager& manager, QUuid pairID, std::shared_ptr<std::atomic_bool> pairGone)
+SyncRunReporter::SyncRunReporter(SyncManager& manager, QUuid pairID, std::stop_source pairGone)
     : m_manager(&manager)
     , m_pairID(pairID)
     , m_pairGone(std::move(pairGone))
@@ -34,9 +33,9 @@ void SyncRunReporter::post(std::function<void(SyncManager&)> work) const
 
 void SyncRunReporter::changePair(std::function<void(SyncPair&)> change) const
 {
-    post([id = m_pairID, gone = m_pairGone, change = std::move(change)](SyncManager& manager) {
+    post([id = m_pairID, gone = m_pairGone, change = std::move(change)](SyncManager& manager) mutable {
         if (!manager.changePair(id, change))
-            gone->store(true);
+            gone.request_stop();
     });
 }
 

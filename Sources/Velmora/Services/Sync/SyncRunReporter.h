@@ -6,10 +6,10 @@
 #include <QPointer>
 #include <QUuid>
 
-#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <stop_token>
 
 class SyncManager;
 
@@ -17,7 +17,8 @@ class SyncManager;
 // thread, in the order it was made, and applied there to the pair with the run's pair id in the
 // manager's list, wherever that pair stands by then. A change for a pair that is no longer in the list
 // is dropped, and the run learns that its pair is gone (pairRemoved()), so it ends at its next step
-// without a trace: nothing stored, no notice. Changes for a manager that is gone are dropped too.
+// without a trace: nothing stored, no notice; a step that waits for the device ends its wait at once
+// (pairGone()). Changes for a manager that is gone are dropped too.
 class SyncRunReporter {
 public:
     // Thrown by requirePair() when the pair was removed while the run worked.
@@ -25,10 +26,12 @@ public:
         const char* what() const noexcept override { return "The sync pair was removed during its run"; }
     };
 
-    // Made on the GUI thread. pairGone is set by the manager when the pair leaves its list.
-    SyncRunReporter(SyncManager& manager, QUuid pairID, std::shared_ptr<std::atomic_bool> pairGone);
+    // Made on the GUI thread. The manager requests pairGone's stop when the pair leaves its list.
+    SyncRunReporter(SyncManager& manager, QUuid pairID, std::stop_source pairGone);
 
-    bool pairRemoved() const { return m_pairGone->load(); }
+    bool pairRemoved() const { return m_pairGone.stop_requested(); }
+    // Requested once the pair is gone: the run's stop, which ends its waits for the device.
+    std::stop_token pairGone() const { return m_pairGone.get_token(); }
     // Throws PairRemoved when the pair is gone.
     void requirePair() const;
 
@@ -51,5 +54,5 @@ private:
 
     QPointer<SyncManager> m_manager;
     const QUuid m_pairID;
-    const std::shared_ptr<std::atomic_bool> m_pairGone;
+    std::stop_source m_pairGone;
 };

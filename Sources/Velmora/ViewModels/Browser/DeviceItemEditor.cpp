@@ -7,11 +7,13 @@
 #include "Bridge/MissingFolder.h"
 #include "ViewModels/Browser/ParentFolder.h"
 
-DeviceItemEditor DeviceItemEditor::forAndroid(DeviceFileService& service, const DeviceInfo& device)
+DeviceItemEditor DeviceItemEditor::forAndroid(
+    DeviceFileService& service, const DeviceInfo& device, const std::stop_token& stop)
 {
     DeviceItemEditor editor;
     editor.m_android = &service;
     editor.m_device = device;
+    editor.m_stop = stop;
     return editor;
 }
 
@@ -30,7 +32,7 @@ QString DeviceItemEditor::childPath(const QString& folder, const QString& name)
 bool DeviceItemEditor::createFolder(const QString& parentPath, const QString& name) const
 {
     if (m_android) {
-        m_android->createNewFolder(name, parentPath, *m_device);
+        m_android->createNewFolder(name, parentPath, *m_device, m_stop);
         return true;
     }
     if (!m_client)
@@ -46,7 +48,7 @@ bool DeviceItemEditor::createFolder(const QString& parentPath, const QString& na
 bool DeviceItemEditor::remove(const FileItem& item) const
 {
     if (m_android) {
-        m_android->deleteFile(item, *m_device);
+        m_android->deleteFile(item, *m_device, m_stop);
         return true;
     }
     if (!m_client)
@@ -58,7 +60,7 @@ bool DeviceItemEditor::remove(const FileItem& item) const
 bool DeviceItemEditor::rename(const FileItem& item, const QString& newName) const
 {
     if (m_android) {
-        m_android->renameItem(item, newName, *m_device);
+        m_android->renameItem(item, newName, *m_device, m_stop);
         return true;
     }
     if (!m_client)
@@ -74,7 +76,7 @@ bool DeviceItemEditor::rename(const FileItem& item, const QString& newName) cons
 bool DeviceItemEditor::move(const FileItem& item, const QString& destinationFolder) const
 {
     if (m_android) {
-        m_android->moveItem(item, destinationFolder, *m_device);
+        m_android->moveItem(item, destinationFolder, *m_device, m_stop);
         return true;
     }
     if (!m_client)

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <stop_token>
 
 class AFCClient;
 class DeviceFileService;
@@ -23,7 +24,9 @@ class DeviceItemEditor {
 public:
     // No device access: every operation does nothing.
     DeviceItemEditor() = default;
-    static DeviceItemEditor forAndroid(DeviceFileService& service, const DeviceInfo& device);
+    // A request of stop (the pane goes) ends an operation's wait for the phone with OperationCancelled.
+    static DeviceItemEditor forAndroid(
+        DeviceFileService& service, const DeviceInfo& device, const std::stop_token& stop);
     static DeviceItemEditor forContainer(std::shared_ptr<AFCClient> client);
 
     bool hasDeviceAccess() const { return m_android != nullptr || m_client != nullptr; }
@@ -47,5 +50,6 @@ private:
 
     DeviceFileService* m_android = nullptr;
     std::optional<DeviceInfo> m_device;
+    std::stop_token m_stop;
     std::shared_ptr<AFCClient> m_client;
 };

@@ -54,7 +54,11 @@ FileBrowserViewModel::FileBrowserViewModel(Dependencies dependencies, QObject* p
 
 FileBrowserViewModel::~FileBrowserViewModel()
 {
-    stopPreviewCopies();
+    // Its listing, its changes and its preview copies are not wanted any more.
+    m_listingStop.request_stop();
+    m_paneGone.request_stop();
+    waitForPreviewCopies();
+    dropPreviewDeliveries();
 }
 
 bool FileBrowserViewModel::isAndroidPane() const
@@ -89,6 +93,9 @@ quint64 FileBrowserViewModel::beginListing(const std::optional<QString>& path, b
     // A listing owed after one that this one overtakes is overtaken too.
     if (m_owedListing)
         std::exchange(m_owedListing, std::nullopt)->done->finish();
+    // The one under way is not wanted any more: its wait for the device ends, and it sends nothing.
+    m_listingStop.request_stop();
+    m_listingStop = std::stop_source();
     m_listingRelistsShownFolder = relistsShownFolder;
     m_listingUnderWay = true;
     m_listingPath = path;

@@ -46,9 +46,11 @@ class DeviceFileService;
 // Their device work runs on the pool for long work (longRunningPool()): a listing or a change waits for
 // a transfer to the same device to end (its turn on an Android phone, the AFC client's queue), possibly
 // for minutes, and must not keep the short tasks of the global pool (device scans) from running.
-// Nothing is cancelled or locked, but only the latest listing counts: every connect and navigation that
-// lists another folder starts a new one, and a listing that a later one has overtaken is dropped when it
-// returns, its failure unshown, so a slow folder never shows over the one opened after it. isLoading
+// Nothing is locked, and only the latest listing counts: every connect and navigation that lists another
+// folder starts a new one, and a listing that a later one has overtaken is dropped when it returns, its
+// failure unshown, so a slow folder never shows over the one opened after it. On an Android phone the
+// overtaken listing also stops waiting for the phone at once and sends it nothing; when the pane goes,
+// so do its listing and its changes still waiting for the phone (they end unapplied). isLoading
 // stays true until the latest listing has ended. A folder is listed once at a time: asked to list the
 // folder of the listing under way again, the pane lists it once more after that listing, however often
 // it was asked meanwhile (the folder may have changed after the running listing read it).
@@ -321,11 +323,15 @@ public:
     // iOS entry is downloaded afresh every time, through the pane's AFC client, into a folder of its own
     // in "VelmoraCache" (made with mode 0700), named after the device, the app container and the path,
     // where the copy keeps the entry's name; a folder entry, or a pane without a client, gives none. An
-    // Android entry is the Android file service's staged copy, waited for until it is whole. The copy is
-    // made on a background thread; the future finishes on a later turn of the GUI thread's event loop,
-    // and is cancelled when the view model is gone by then. An abandoned preview's copy runs on; the
-    // view model, when it goes, stops its copies and waits until they have let go of the device.
-    QFuture<std::optional<QString>> cacheFileForPreview(const FileItem& item);
+    // Android entry is the Android file service's staged copy (DeviceFileService::stageItem()), until it
+    // is whole; no thread waits for it meanwhile. The copy is made on a background thread; the future
+    // finishes on a later turn of the GUI thread's event loop, and is cancelled when the view model is
+    // gone by then. A request of `abandoned` (the user moved on to another entry, or closed the preview)
+    // stops the copy, as the view model's going does: an Android copy only where no other caller still
+    // wants it, also while it waits for the phone; a copy so stopped gives none and prints nothing. The
+    // view model, when it goes, waits until its iOS copies have let go of the device.
+    QFuture<std::optional<QString>> cacheFileForPreview(
+        const FileItem& item, const std::stop_token& abandoned = {});
 
 signals:
     void currentPathChanged();
@@ -401,8 +407,10 @@ private:
     void reportFailure(const char* prefix, const std::exception_ptr& error);
     void reportAbandonedFailure(const QString& path, const std::exception_ptr& error);
     QFuture<std::optional<QString>> deliverPreviewCopy(const QFuture<QString>& copying);
-    // Stops the preview copies still under way and waits until they have let go of the device.
-    void stopPreviewCopies();
+    // Waits until the iOS preview copies still under way, stopped, have let go of the device.
+    void waitForPreviewCopies();
+    // Cancels the futures of the preview copies not delivered yet.
+    void dropPreviewDeliveries();
     void followNotices(AppNotifications& notifications);
     void openRequestedPath(const QVariant& object);
 
@@ -459,9 +467,15 @@ private:
     // Finished once no listing is under way.
     std::shared_ptr<QPromise<void>> m_listingsEnded;
     mutable std::optional<QList<FileItem>> m_filteredItems;
-    // Preview copies outlive an abandoned preview, not the pane.
-    std::stop_source m_previewStop;
+    // Requested when the view model goes: its preview copies, and its changes and listing still waiting
+    // for the device, end.
+    std::stop_source m_paneGone;
+    // The latest listing's, requested once a later one overtakes it.
+    std::stop_source m_listingStop;
+    // The iOS preview copies under way, which the view model waits for when it goes.
     QList<QFuture<QString>> m_previewCopies;
+    // The promises of the preview copies not delivered yet.
+    QList<std::shared_ptr<QPromise<std::optional<QString>>>> m_previewDeliveries;
 };
 
 template <typename T>

@@ -129,9 +129,11 @@ QFuture<void> FileBrowserViewModel::loadAndroidDirectory(const QString& path)
 QFuture<QList<FileItem>> FileBrowserViewModel::listAndroidInBackground(const QString& path)
 {
     DeviceFileService* service = &androidFiles();
-    return runLongRunning([service, path, device = m_activeDevice.value_or(DeviceInfo())] {
-        return service->listDirectory(path, device);
-    });
+    // Overtaken by a later listing, or the pane gone, it stops waiting for the phone at once.
+    return runLongRunning(
+        [service, path, device = m_activeDevice.value_or(DeviceInfo()), stop = m_listingStop.get_token()] {
+            return service->listDirectory(path, device, QDateTime::currentDateTimeUtc(), stop);
+        });
 }
 
 bool FileBrowserViewModel::applyAndroidListing(

@@ -89,7 +89,7 @@ bool isInside(const QString& path, const QString& folder)
 DeviceItemEditor FileBrowserViewModel::itemEditor()
 {
     if (isAndroidPane())
-        return DeviceItemEditor::forAndroid(androidFiles(), *m_activeDevice);
+        return DeviceItemEditor::forAndroid(androidFiles(), *m_activeDevice, m_paneGone.get_token());
     if (m_afcClient)
         return DeviceItemEditor::forContainer(m_afcClient);
     return {};

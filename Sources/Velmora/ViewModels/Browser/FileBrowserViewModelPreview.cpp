@@ -4,17 +4,20 @@
 
 #include "Bridge/ErrorDescription.h"
 #include "Platform/Background.h"
+#include "Platform/DiagnosticsLogger.h"
+#include "Platform/JointStop.h"
 #include "Platform/LocalPathGuard.h"
 #include "Platform/ModificationTime.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/PrivateCopyKey.h"
 #include "Platform/PrivateFolder.h"
 #include "Platform/QueuedContinuation.h"
-#include "Services/iOS/AFCClient.h"
 #include "Services/Android/DeviceFileService.h"
-#include "Platform/DiagnosticsLogger.h"
+#include "Services/iOS/AFCClient.h"
 
 #include <QPromise>
+
+#include <memory>
 
 namespace {
 
@@ -43,22 +46,20 @@ void keepDeviceDate(const QString& localPath, const FileItem& item)
 
 } // namespace
 
-QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const FileItem& item)
+QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(
+    const FileItem& item, const std::stop_token& abandoned)
 {
-    const std::stop_token stop = m_previewStop.get_token();
+    // Kept for as long as the copy may be waited for: it follows both stops until then.
+    const auto wanted = std::make_shared<JointStop>(abandoned, m_paneGone.get_token());
     if (isAndroidPane()) {
-        // The staging copy is waited for until it is whole, off the GUI thread: a preview never shows a
-        // file that is still arriving, and the window stays responsive while a large file is copied.
-        // The copy itself may serve a drag too, so only the waiting stops with the pane.
+        // No thread waits for the staging copy, which runs on the pool for long work: a preview waiting
+        // there would keep the copies queued behind it from a thread. A preview never shows a file that
+        // is still arriving.
+        const StagedItem staged = androidFiles().stageItem(item, *m_activeDevice, wanted->token());
         return deliverPreviewCopy(
-            runLongRunning([files = &androidFiles(), item, device = *m_activeDevice, stop]() -> QString {
-                // The pane's going ends the waits at once: the GUI thread waits for this task then.
-                const StagedItem staged = files->stageItemForDrag(item, device, stop);
-                if (!staged.waitUnlessStopped(stop))
-                    throw OperationCancelled();
-                const QString localPath = staged.waitForFile();
-                keepDeviceDate(localPath, item);
-                return localPath;
+            staged.file().then(QtFuture::Launch::Sync, [item, wanted](const QString& path) {
+                keepDeviceDate(path, item);
+                return path;
             }));
     }
     if (item.isDirectory || !m_afcClient)
@@ -68,21 +69,35 @@ QFuture<std::optional<QString>> FileBrowserViewModel::cacheFileForPreview(const 
                                                                      : m_dependencies.privateRoot;
     const QString udid = m_activeDevice ? m_activeDevice->udid : QString();
     // Only values and the shared client go to the background thread, never the view model.
-    return deliverPreviewCopy(
-        runLongRunning([client = m_afcClient, item, privateRoot, udid, stop]() -> QString {
-            const QString folder = previewFolder(privateRoot, udid, client->bundleId(), item.path);
-            const QString localPath = LocalPathGuard::requireChild(folder, item.name);
-            // The download replaces an earlier copy only once the new one is whole, so a copy on screen in
-            // the preview window is never cut short.
-            client->downloadFile(item.path, localPath, item.size, {}, stop);
-            keepDeviceDate(localPath, item);
-            return localPath;
-        }));
+    const QFuture<QString> copying
+        = runLongRunning([client = m_afcClient, item, privateRoot, udid, wanted]() -> QString {
+              const QString folder = previewFolder(privateRoot, udid, client->bundleId(), item.path);
+              const QString localPath = LocalPathGuard::requireChild(folder, item.name);
+              // The download replaces an earlier copy only once the new one is whole, so a copy on screen
+              // in the preview window is never cut short.
+              client->downloadFile(item.path, localPath, item.size, {}, wanted->token());
+              keepDeviceDate(localPath, item);
+              return localPath;
+          });
+    m_previewCopies.removeIf([](const QFuture<QString>& copy) { return copy.isFinished(); });
+    m_previewCopies.append(copying);
+    return deliverPreviewCopy(copying);
 }
 
-void FileBrowserViewModel::stopPreviewCopies()
+void FileBrowserViewModel::dropPreviewDeliveries()
 {
-    m_previewStop.request_stop();
+    // At once, whether or not their copies have ended: an Android copy may still wait for the phone.
+    for (const auto& delivery : std::as_const(m_previewDeliveries)) {
+        if (delivery->future().isFinished())
+            continue;
+        delivery->future().cancel();
+        delivery->finish();
+    }
+    m_previewDeliveries.clear();
+}
+
+void FileBrowserViewModel::waitForPreviewCopies()
+{
     for (QFuture<QString>& copy : m_previewCopies) {
         try {
             copy.waitForFinished();
@@ -95,16 +110,18 @@ void FileBrowserViewModel::stopPreviewCopies()
 
 QFuture<std::optional<QString>> FileBrowserViewModel::deliverPreviewCopy(const QFuture<QString>& copying)
 {
-    m_previewCopies.removeIf([](const QFuture<QString>& copy) { return copy.isFinished(); });
-    m_previewCopies.append(copying);
     auto promise = std::make_shared<QPromise<std::optional<QString>>>();
     QFuture<std::optional<QString>> delivered = promise->future();
     promise->start();
-    // The promise is dropped unfinished, and so cancelled, when the view model is gone first.
+    m_previewDeliveries.removeIf([](const auto& delivery) { return delivery->future().isFinished(); });
+    m_previewDeliveries.append(promise);
+    // Cancelled when the view model goes first (dropPreviewDeliveries()).
     continueOnThreadOf(this, copying, [this, promise](const QFuture<QString>& result) {
         std::optional<QString> path;
         try {
             path = result.result();
+        } catch (const OperationCancelled&) {
+            // Stopped as nobody wanted it any more: nothing failed.
         } catch (...) {
             const QString line
                 = QString::fromLatin1(previewFailurePrefix) + describeError(std::current_exception());

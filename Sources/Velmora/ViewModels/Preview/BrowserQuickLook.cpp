@@ -19,6 +19,7 @@ BrowserQuickLook::BrowserQuickLook(
 
 BrowserQuickLook::~BrowserQuickLook()
 {
+    abandonPreparation();
     // The panel is shared by every pane and outlives this one: it must never call back into it.
     if (m_attached) {
         m_panel.setOnCloseRequested({});
@@ -54,7 +55,8 @@ void BrowserQuickLook::triggerQuickLook(const FileItem& item)
     abandonPreparation();
     const quint64 preparation = ++m_lastPreparation;
     m_preparation = preparation;
-    m_copy = m_viewModel.cacheFileForPreview(item);
+    m_copyWanted = std::stop_source();
+    m_copy = m_viewModel.cacheFileForPreview(item, m_copyWanted.get_token());
     continueOnThreadOf(this, m_copy, [this, preparation](const QFuture<std::optional<QString>>& copy) {
         // A newer preparation or a closing owns the state now; this copy is never shown.
         if (m_preparation != preparation)
@@ -123,7 +125,8 @@ std::optional<FileItem> BrowserQuickLook::selectedSingleFile() const
 
 void BrowserQuickLook::abandonPreparation()
 {
-    // The copy itself runs on; only its result is let go.
+    // Its copy is not wanted any more: it does not take the device from the next one.
+    m_copyWanted.request_stop();
     m_preparation.reset();
     m_copy = {};
 }

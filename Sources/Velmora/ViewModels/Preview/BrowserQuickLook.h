@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 class FileBrowserViewModel;
 class PreviewPanel;
@@ -18,7 +19,8 @@ class PreviewPanel;
 // open it follows the selection, and it closes when the pane opens another folder.
 //
 // At most one preparation counts: starting another or closing abandons the one under way, whose copy
-// is then never shown, so moving quickly through the entries shows only the last one.
+// is then stopped (where nothing else wants it) and never shown, so moving quickly through the entries
+// copies and shows only the last one.
 //
 // A toggle that comes at most toggleGuard after the last opening or closing is ignored: a key that
 // repeats, or one press reaching both the window and the panel, must not open and at once close again.
@@ -71,6 +73,7 @@ private:
     std::optional<quint64> m_preparation; // the number of the preparation that counts
     quint64 m_lastPreparation = 0;
     QFuture<std::optional<QString>> m_copy;
+    std::stop_source m_copyWanted; // requested once the preparation is abandoned
     std::optional<QString> m_previewedItemID;
     std::optional<std::chrono::steady_clock::time_point> m_lastToggleTime; // none: the distant past
     bool m_attached = false;

@@ -8,6 +8,7 @@
 
 #include <QDir>
 
+#include <algorithm>
 #include <future>
 #include <stop_token>
 
@@ -159,6 +160,36 @@ TEST_F(DeviceFileServiceSessionTurnTest, ATransferThatWaitsForThePhoneEndsAtItsS
     EXPECT_EQ(commandCodes(phone).size(), before.size() + 5) << "only the listing reached the phone";
     EXPECT_EQ(phoneTree(dcim), QStringList({ "a.jpg=phone" }));
     EXPECT_FALSE(QFileInfo::exists(local.filePath("a.jpg")));
+}
+
+// A listing waits for the phone; its folder is left just as the session that holds the phone ends, so
+// that the phone is free before the waiting listing wakes to its stop. It ends cancelled all the same,
+// and the phone gets nothing of it.
+TEST_F(DeviceFileServiceSessionTurnTest, AListingLeftAsThePhoneComesFreeSendsThePhoneNothing)
+{
+    std::future<QList<FileItem>> holder = holdingListing();
+    std::stop_source left;
+    std::future<QList<FileItem>> listing = std::async(std::launch::async, [&] {
+        return service().listDirectory(
+            "/sdcard/DCIM", mtp, QDateTime::currentDateTimeUtc(), left.get_token());
+    });
+    ASSERT_TRUE(waitUntilItWaits(listing));
+    // Stop callbacks run newest first: this one, made after the waiting listing's own, lets the holder's
+    // session end before the listing is told of its stop.
+    const std::stop_callback endHolderFirst(left.get_token(), [&] {
+        phone.releaseHold();
+        holder.wait();
+    });
+    const std::size_t commandsBefore = phone.commands().size();
+
+    left.request_stop();
+    EXPECT_THROW(listing.get(), OperationCancelled);
+    EXPECT_FALSE(holder.get().isEmpty());
+    const std::vector<std::uint16_t> codes = commandCodes(phone);
+    EXPECT_EQ(std::count(codes.begin() + std::ptrdiff_t(commandsBefore), codes.end(),
+                  rawValue(MTPOperationCode::openSession)),
+        0)
+        << "a session of the folder left";
 }
 
 TEST_F(DeviceFileServiceSessionTurnTest, TheFiguresOfAPhoneInUseAreNotWaitedFor)

@@ -153,7 +153,7 @@ TEST_F(SyncManagerRunTest, TheTransferProgressHandlerFindsThePairByIdFromAnyThre
     const SyncPair moved = pairFor(SimulatedAppDevice::udid, "/Documents/A", "A");
     const SyncPair other = pairFor(SimulatedAppDevice::udid, "/Documents/C", "C");
     m_manager->setSyncPairs({ moved, other });
-    const auto gone = std::make_shared<std::atomic_bool>(false);
+    const std::stop_source gone;
     const SyncRunReporter reporter(*m_manager, moved.id, gone);
     const SyncDeviceBackend::ByteProgress progress = reporter.transferProgressHandler();
 
@@ -166,7 +166,7 @@ TEST_F(SyncManagerRunTest, TheTransferProgressHandlerFindsThePairByIdFromAnyThre
     std::thread([&] { progress(900, 1000); }).join();
     QCoreApplication::processEvents();
     EXPECT_EQ(m_manager->syncPairs(), QList<SyncPair> { other });
-    EXPECT_TRUE(gone->load());
+    EXPECT_TRUE(gone.stop_requested());
 
     m_manager.reset();
     std::thread([&] { progress(950, 1000); }).join();

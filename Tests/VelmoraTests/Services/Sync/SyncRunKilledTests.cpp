@@ -90,8 +90,7 @@ protected:
                     std::make_shared<SyncTemporaryRecord>(privateFolder(), stateFolder(), settingsFile,
                         format, pair.id.toString(QUuid::WithoutBraces)),
                     steps(gate) };
-                const SyncRunReporter reporter(
-                    *m_manager, pair.id, std::make_shared<std::atomic_bool>(false));
+                const SyncRunReporter reporter(*m_manager, pair.id, std::stop_source());
                 SyncRun(std::move(setup), reporter).run([] {});
             },
             gates);

@@ -2,8 +2,11 @@
 // the application's uses of the phone meet: twenty photos dropped on it start their rows while a preview
 // copy holds the phone, and the pane lists its folder again (after each row, and when asked) while
 // uploads hold it. Each use waits for its turn: every photo arrives, no row fails, the pane never shows
-// its error page, and nothing else is stopped. Over the simulated phone, which refuses a second session,
-// and over the USB seam, where the kernel refuses a second claim of the phone's interface.
+// its error page, and nothing else is stopped. While a use holds the phone, what the user no longer
+// wants ends its wait at once and never reaches the phone (photos the preview moved past, folders left,
+// a closed pane, a cancelled row, a sync pair removed), and what the user still wants goes on. Over the
+// simulated phone, which refuses a second session, and over the USB seam, where the kernel refuses a
+// second claim of the phone's interface.
 
 #include "FileBrowserTestSupport.h"
 #include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
@@ -11,10 +14,16 @@
 #include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingMTPProcessRunner.h"
+#include "Fixtures/RecordingPreviewPanel.h"
+#include "Fixtures/SimulatedAppDevice.h"
 #include "Fixtures/SimulatedUSBPhone.h"
+#include "Fixtures/TemporarySettings.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
+#include "Services/Sync/AndroidSyncBackend.h"
+#include "Services/Sync/SyncManager.h"
 #include "ViewModels/Browser/FileBrowserController.h"
 #include "ViewModels/Browser/FileBrowserDropDelegate.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 
 #include <OstraMTP/USBMTPTransport.h>
@@ -60,6 +69,17 @@ protected:
         }
         files = std::make_unique<DeviceFileService>(std::move(dependencies));
         transfers = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
+        pane = paneOn(*transfers);
+        QObject::connect(pane.get(), &FileBrowserController::contentStateChanged, pane.get(),
+            [this] { states.append(pane->contentState()); });
+        ASSERT_TRUE(settle(pane->initializeConnection()));
+        pane->handleAppear();
+        ASSERT_EQ(pane->viewModel().filteredItems().size(), photosOnThePhone);
+    }
+
+    // A pane at DCIM whose transfers go to the queue of its window.
+    std::unique_ptr<FileBrowserController> paneOn(TransferViewModel& queue)
+    {
         FileBrowserController::Inputs inputs;
         inputs.device = mtp;
         inputs.initialPath = QStringLiteral("/sdcard/DCIM");
@@ -67,13 +87,8 @@ protected:
         browsing.androidFiles = files.get();
         browsing.printLine = [](const QString&) {};
         browsing.privateRoot = privateRoot.filePath("private");
-        pane = std::make_unique<FileBrowserController>(
-            inputs, FileBrowserController::Environment {}, *transfers, browsing);
-        QObject::connect(pane.get(), &FileBrowserController::contentStateChanged, pane.get(),
-            [this] { states.append(pane->contentState()); });
-        ASSERT_TRUE(settle(pane->initializeConnection()));
-        pane->handleAppear();
-        ASSERT_EQ(pane->viewModel().filteredItems().size(), photosOnThePhone);
+        return std::make_unique<FileBrowserController>(
+            inputs, FileBrowserController::Environment {}, queue, browsing);
     }
 
     void TearDown() override
@@ -84,6 +99,7 @@ protected:
         pane.reset();
         waitForBackgroundWork();
         QCoreApplication::processEvents();
+        otherWindow.reset();
         transfers.reset();
         files.reset();
         if (usb) {
@@ -130,6 +146,35 @@ protected:
 
     bool allRowsEnded() const { return !transfers->hasWaitingOrRunningJobs(); }
 
+    // Another window's transfer queue uploads a video into the storage's top folder, which the phone
+    // holds at its bytes (the upload holds the phone) until the test lets it go.
+    void holdPhoneWithAnotherWindowsUpload()
+    {
+        otherWindow
+            = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
+        holdNext(MTPOperationCode::sendObject);
+        otherWindow->enqueueUpload(localFile("video.mp4", "a long video"), "/sdcard", nullptr, true, mtp);
+        ASSERT_TRUE(waitUntil([&] { return phone.isHolding(); }));
+    }
+    // Lets the upload go and waits until it has ended.
+    void endOtherWindowsUpload()
+    {
+        phone.releaseHold();
+        ASSERT_TRUE(
+            waitUntil([&] { return !otherWindow->isBusy() && !otherWindow->hasWaitingOrRunningJobs(); }));
+        ASSERT_EQ(otherWindow->jobs().size(), 1);
+        EXPECT_EQ(otherWindow->jobs()[0].status, TransferJob::TransferStatus::completed);
+    }
+
+    // The phone's commands of the operation from the index first of commands() on.
+    std::size_t commandsSince(std::size_t first, MTPOperationCode operation) const
+    {
+        const std::vector<SimulatedMTPResponder::Command> received = phone.commands();
+        return std::size_t(std::count_if(received.begin() + std::ptrdiff_t(std::min(first, received.size())),
+            received.end(), [&](const Command& command) { return command.code == rawValue(operation); }));
+    }
+    std::size_t waitingUses() const { return files->sessionTurns().waitingCount(mtp.udid); }
+
     QStringList jobStates() const
     {
         QStringList rows;
@@ -143,6 +188,7 @@ protected:
     std::shared_ptr<SimulatedUSBPhone> usb;
     std::unique_ptr<DeviceFileService> files;
     std::unique_ptr<TransferViewModel> transfers;
+    std::unique_ptr<TransferViewModel> otherWindow;
     std::unique_ptr<FileBrowserController> pane;
     QList<ContentState> states;
 };
@@ -233,6 +279,255 @@ TEST_P(AndroidPaneOnABusyPhoneTest, ARowCancelledWhileItWaitsForThePhoneEndsCanc
     EXPECT_EQ(phoneContent("DCIM/NEW.jpg"), "<missing>");
     EXPECT_EQ(phone.refusedCommands().size(), 0u);
     EXPECT_EQ(processes->runs().size(), 0u);
+}
+
+// The preview shows a photo; an upload of another window holds the phone while the down arrow, held,
+// moves the preview through the next 99 photos. Each photo moved past stops its copy before it reaches
+// the phone, so that the one the key stopped at is the only one copied, and shows once the upload ends;
+// the window's next row, asked for meanwhile, gets its turn, and a folder opened afterwards shows.
+TEST_P(AndroidPaneOnABusyPhoneTest, AKeyHeldThroughAHundredPreviewsCopiesOnlyThePhotoItStopsAt)
+{
+    RecordingPreviewPanel panel;
+    BrowserQuickLook quickLook(pane->viewModel(), panel);
+    pane->viewModel().selectNextItem();
+    quickLook.performQuickLookForSelection();
+    ASSERT_TRUE(waitUntil([&] { return panel.shown == QStringList({ "IMG_0000.jpg" }); }));
+
+    holdPhoneWithAnotherWindowsUpload();
+    const std::size_t first = phone.commands().size();
+    for (int press = 1; press < 100; ++press) {
+        pane->viewModel().selectNextItem();
+        QCoreApplication::processEvents();
+    }
+    const QList<QUuid> rows = pane->upload({ localFile("NEW.jpg", "photo") });
+    ASSERT_EQ(rows.size(), 1);
+    // The copy of the photo shown last and the row wait for the phone; nothing else does.
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 2; }));
+
+    endOtherWindowsUpload();
+    ASSERT_TRUE(waitUntil([&] { return panel.shown.size() == 2; }));
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && allRowsEnded(); }));
+    EXPECT_EQ(panel.shown, QStringList({ "IMG_0000.jpg", "IMG_0099.jpg" }));
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObject), 1u) << "photos copied from the phone";
+    EXPECT_EQ(jobStates(), QStringList({ "NEW.jpg=Completed" }));
+    EXPECT_EQ(phoneContent("DCIM/NEW.jpg"), "photo");
+
+    ASSERT_TRUE(settle(pane->viewModel().navigateTo("/sdcard", true)));
+    EXPECT_EQ(pane->viewModel().errorMessage(), std::nullopt);
+    EXPECT_EQ(FileBrowserTesting::namesOf(pane->viewModel().filteredItems()),
+        QStringList({ "DCIM/", "video.mp4" }));
+    EXPECT_EQ(phone.refusedCommands().size(), 0u);
+}
+
+// Two windows preview the same photo while an upload holds the phone: they share one copy. The user
+// closes the preview of one; the other still wants the copy, which goes on and shows there.
+TEST_P(AndroidPaneOnABusyPhoneTest, ACopyThatAnotherWindowStillWantsGoesOnWhenOnePreviewCloses)
+{
+    TransferViewModel secondQueue(std::make_shared<DeviceFileTransferBackend>(*files));
+    std::unique_ptr<FileBrowserController> second = paneOn(secondQueue);
+    ASSERT_TRUE(settle(second->initializeConnection()));
+    holdPhoneWithAnotherWindowsUpload();
+    const std::size_t first = phone.commands().size();
+
+    RecordingPreviewPanel panel;
+    BrowserQuickLook quickLook(pane->viewModel(), panel);
+    RecordingPreviewPanel secondPanel;
+    BrowserQuickLook secondQuickLook(second->viewModel(), secondPanel);
+    const FileItem photo = shownItem(pane->viewModel(), "IMG_0005.jpg");
+    pane->viewModel().setSelectedItems({ photo.id() });
+    quickLook.performQuickLookForSelection();
+    second->viewModel().setSelectedItems({ shownItem(second->viewModel(), "IMG_0005.jpg").id() });
+    secondQuickLook.performQuickLookForSelection();
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 1; }));
+    secondQuickLook.closeQuickLook();
+
+    endOtherWindowsUpload();
+    ASSERT_TRUE(waitUntil([&] { return !quickLook.isPreparing(); }));
+    EXPECT_EQ(panel.shown, QStringList({ "IMG_0005.jpg" }));
+    EXPECT_EQ(secondPanel.shown, QStringList());
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObject), 1u) << "photos copied from the phone";
+}
+
+// The user opens Music and DCIM in turn, 80 folders, while an upload holds the phone. Each folder left
+// ends its listing's wait at once; once the upload ends, only DCIM, shown last, is read from the phone.
+TEST_P(AndroidPaneOnABusyPhoneTest, FoldersOpenedWhileAnUploadHoldsThePhoneReadOnlyTheLastFromIt)
+{
+    const std::uint32_t music = phone.addFolder(storage, root, "Music");
+    for (int song = 0; song < 20; ++song)
+        phone.addFile(storage, music, "song_" + std::to_string(song) + ".mp3", toBytes("song"));
+    holdPhoneWithAnotherWindowsUpload();
+    const std::size_t first = phone.commands().size();
+
+    QList<QFuture<void>> openings;
+    for (int opening = 0; opening < 80; ++opening) {
+        openings.append(pane->viewModel().navigateTo(
+            opening % 2 == 0 ? QStringLiteral("/sdcard/Music") : QStringLiteral("/sdcard/DCIM"), true));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] {
+        return std::all_of(openings.begin(), openings.end() - 1,
+            [](const QFuture<void>& left) { return left.isFinished(); });
+    })) << "a listing of a folder left still waits";
+    EXPECT_EQ(waitingUses(), 1u);
+    EXPECT_TRUE(phone.isHolding());
+
+    endOtherWindowsUpload();
+    ASSERT_TRUE(settle(openings.last()));
+    EXPECT_EQ(pane->viewModel().currentPath(), "/sdcard/DCIM");
+    EXPECT_EQ(pane->viewModel().errorMessage(), std::nullopt);
+    EXPECT_EQ(pane->viewModel().filteredItems().size(), photosOnThePhone);
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectHandles), 1u) << "folder readings";
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectInfo), std::size_t(photosOnThePhone));
+    EXPECT_FALSE(states.contains(ContentState::error)) << "the pane showed its error page";
+}
+
+// A second window renames a photo, has a copy of another made for its preview and opens the storage's
+// top folder while an upload holds the phone; the window is closed. All three end their waits at once,
+// and the phone gets none of them.
+TEST_P(AndroidPaneOnABusyPhoneTest, AClosedPaneEndsItsWaitsAndSendsThePhoneNothing)
+{
+    auto secondQueue
+        = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
+    std::unique_ptr<FileBrowserController> second = paneOn(*secondQueue);
+    ASSERT_TRUE(settle(second->initializeConnection()));
+    holdPhoneWithAnotherWindowsUpload();
+    second->viewModel().renameItem(shownItem(second->viewModel(), "IMG_0001.jpg"), "renamed.jpg");
+    const QFuture<std::optional<QString>> preview
+        = second->viewModel().cacheFileForPreview(shownItem(second->viewModel(), "IMG_0002.jpg"));
+    second->viewModel().navigateTo("/sdcard", true);
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 3; }));
+    const std::size_t first = phone.commands().size();
+
+    second.reset();
+    secondQueue.reset();
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 0; })) << "the closed pane's work still waits";
+    EXPECT_TRUE(phone.isHolding());
+
+    endOtherWindowsUpload();
+    waitForBackgroundWork();
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectHandles), 0u);
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::setObjectPropValue), 0u);
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::openSession), 0u) << "a session of the closed pane";
+    EXPECT_NE(phoneContent("DCIM/IMG_0001.jpg"), "<missing>");
+    EXPECT_TRUE(preview.isCanceled());
+}
+
+// A folder upload waits for the phone at its look at the names of its new folder, behind an upload of
+// another window. The user cancels its row: its wait ends at once, and the window's next row starts.
+TEST_P(AndroidPaneOnABusyPhoneTest, ACancelledFolderUploadEndsItsWaitAndTheNextRowStarts)
+{
+    localFile("Album/a.jpg", "a");
+    localFile("Album/b.jpg", "b");
+    // The folder upload makes its folder first, holding the phone at that command meanwhile; the other
+    // window's upload asks for the phone then, and gets it next, held at its bytes.
+    holdNext(MTPOperationCode::sendObjectInfo);
+    const QList<QUuid> rows = pane->upload({ local.filePath("Album"), localFile("NEXT.jpg", "next") });
+    ASSERT_EQ(rows.size(), 2);
+    ASSERT_TRUE(waitUntil([&] { return phone.isHolding(); }));
+    otherWindow = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
+    otherWindow->enqueueUpload(localFile("video.mp4", "a long video"), "/sdcard", nullptr, true, mtp);
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 1; }));
+    holdNext(MTPOperationCode::sendObject);
+    phone.releaseHold();
+    ASSERT_TRUE(waitUntil([&] { return phone.isHolding() && waitingUses() == 1; }));
+    ASSERT_EQ(phone.children(storage, *phone.find(storage, "DCIM/Album")).size(), 0u);
+
+    transfers->cancelJob(rows[0]);
+    ASSERT_TRUE(waitUntil([&] {
+        const std::optional<TransferJob> next = transfers->job(rows[1]);
+        return next && next->status == TransferJob::TransferStatus::inProgress;
+    })) << "the next row stayed queued";
+    EXPECT_TRUE(phone.isHolding());
+    EXPECT_EQ(transfers->job(rows[0])->status, TransferJob::TransferStatus::cancelled);
+
+    endOtherWindowsUpload();
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy() && allRowsEnded(); }));
+    EXPECT_EQ(jobStates(), QStringList({ "Album=Cancelled", "NEXT.jpg=Completed" }));
+    EXPECT_EQ(phone.children(storage, *phone.find(storage, "DCIM/Album")).size(), 0u);
+    EXPECT_EQ(phoneContent("DCIM/NEXT.jpg"), "next");
+}
+
+// A sync run of a pair on the phone waits for it behind an upload; the user removes the pair. The run
+// ends at once, without a trace, and never reaches the phone.
+TEST_P(AndroidPaneOnABusyPhoneTest, ASyncRunWhosePairIsRemovedWhileItWaitsForThePhoneEndsAtOnce)
+{
+    TemporarySettings settings;
+    const std::unique_ptr<QSettings> store = settings.open();
+    SyncManager syncs(*store);
+    syncs.setRunDependencies(SyncManager::RunDependencies {
+        [this](const DeviceInfo& device, const SyncPair&) -> std::shared_ptr<SyncDeviceBackend> {
+            return std::make_shared<AndroidSyncBackend>(device, *files, privateRoot.filePath("private"));
+        },
+        privateRoot.filePath("private"), "Studio", SyncDownloadTarget::systemSteps(),
+        privateRoot.filePath("state") });
+    SyncPair pair;
+    pair.id = QUuid::createUuid();
+    pair.deviceUDID = mtp.udid;
+    pair.deviceName = "Pixel";
+    pair.appBundleID = SyncPair::deviceStorageBundleID;
+    pair.appName = "Photos";
+    pair.remoteFolderPath = "/sdcard/DCIM";
+    pair.localFolderPath = local.filePath("Photos");
+    ASSERT_TRUE(QDir().mkpath(pair.localFolderPath));
+    syncs.setSyncPairs({ pair });
+    holdPhoneWithAnotherWindowsUpload();
+
+    const QFuture<void> run = syncs.syncPair(
+        pair, [this] { return QList<DeviceInfo> { mtp }; },
+        [](const QList<DeletionCandidate>&, DeletionConfirmation confirmation) {
+            confirmation.answer(true);
+        });
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == 1; }));
+    const std::size_t first = phone.commands().size();
+
+    syncs.setSyncPairs({});
+    ASSERT_TRUE(waitUntil([&] { return run.isFinished(); })) << "the run still waits for the phone";
+    EXPECT_TRUE(phone.isHolding());
+    EXPECT_EQ(waitingUses(), 0u);
+
+    endOtherWindowsUpload();
+    waitForBackgroundWork();
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::openSession), 0u) << "a session of the run";
+    EXPECT_EQ(QDir(pair.localFolderPath).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    EXPECT_TRUE(syncs.syncPairs().isEmpty());
+}
+
+// Seventy deletions wait for the phone while an upload holds it: the user still wants every one of
+// them. Waiting takes no thread from other work: each of them waits for its turn, and a pane of an
+// iPhone in another window lists its folder meanwhile; once the upload ends, all seventy are done.
+TEST_P(AndroidPaneOnABusyPhoneTest, SeventyDeletionsWaitingForTheBusyPhoneLeaveThreadsForOtherWork)
+{
+    constexpr int deletions = 70;
+    SimulatedAppDevice iPhone;
+    iPhone.container->writeFile("/Photos/a.jpg", "a");
+    holdPhoneWithAnotherWindowsUpload();
+    for (int index = 0; index < deletions; ++index) {
+        const QString name = QStringLiteral("IMG_%1.jpg").arg(index, 4, 10, QLatin1Char('0'));
+        pane->viewModel().deleteItems({ shownItem(pane->viewModel(), name).id() });
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(waitUntil([&] { return waitingUses() == std::size_t(deletions); }))
+        << "deletions wait for a thread behind other waits";
+
+    TransferViewModel iPhoneQueue;
+    FileBrowserController::Inputs inputs;
+    inputs.device.udid = SimulatedAppDevice::udid;
+    inputs.device.platform = DevicePlatform::iOS;
+    inputs.app = AppInfo { SimulatedAppDevice::bundleId, "Journal", true, false };
+    inputs.initialPath = QStringLiteral("/Photos");
+    FileBrowserViewModel::Dependencies browsing;
+    browsing.printLine = [](const QString&) {};
+    FileBrowserController iPhonePane(inputs, FileBrowserController::Environment {}, iPhoneQueue, browsing);
+    ASSERT_TRUE(settle(iPhonePane.initializeConnection()));
+    EXPECT_EQ(FileBrowserTesting::namesOf(iPhonePane.viewModel().filteredItems()), QStringList({ "a.jpg" }));
+    EXPECT_TRUE(phone.isHolding());
+
+    endOtherWindowsUpload();
+    ASSERT_TRUE(waitUntil(
+        [&] { return phone.children(storage, dcim).size() == std::size_t(photosOnThePhone - deletions); }));
+    ASSERT_TRUE(waitUntil([&] { return pane->viewModel().listingsEnded().isFinished(); }));
+    EXPECT_EQ(pane->viewModel().operationFailures(), QStringList());
+    EXPECT_EQ(waitingUses(), 0u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnABusyPhoneTest,

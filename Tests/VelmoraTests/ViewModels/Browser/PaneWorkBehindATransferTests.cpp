@@ -197,10 +197,13 @@ TEST_P(PaneWorkBehindATransferTest, ScansAndTheAppListGoOnWhileTwoListingsWaitFo
     const QString last = folder("/sdcard/Movies", "/Notes");
     const QFuture<void> firstListing = pane->viewModel().navigateTo(first, true);
     const QFuture<void> lastListing = pane->viewModel().navigateTo(last, true);
-    waitUntilTwoUsesWait();
+    // The phone is not asked for the folder left: that listing's wait ends at once.
+    if (isAndroid())
+        ASSERT_TRUE(waitUntil(
+            [&] { return firstListing.isFinished() && files->sessionTurns().waitingCount(mtp.udid) == 1; }));
 
     expectShortWorkGoesOn();
-    EXPECT_FALSE(firstListing.isFinished());
+    EXPECT_EQ(firstListing.isFinished(), isAndroid());
     EXPECT_FALSE(lastListing.isFinished());
 
     // The upload ends; the listings follow it, and the folder opened last is on screen.

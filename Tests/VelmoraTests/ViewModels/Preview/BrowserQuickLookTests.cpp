@@ -2,9 +2,10 @@
 // it is asked: toggling with its guard, following the selection, abandoned preparations, closing.
 
 #include "Fixtures/EventWait.h"
+#include "Fixtures/RecordingPreviewPanel.h"
 #include "Fixtures/SimulatedAppDevice.h"
-#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
+#include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Preview/PreviewPanel.h"
 
 #include <QFileInfo>
@@ -16,34 +17,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class RecordingPanel : public PreviewPanel {
-public:
-    bool isOpen() const override { return open; }
-    void preview(const QString& localPath) override
-    {
-        open = true;
-        shown.append(QFileInfo(localPath).fileName());
-    }
-    void close() override
-    {
-        open = false;
-        ++closings;
-    }
-    void setOnCloseRequested(std::function<void()> callback) override
-    {
-        onCloseRequested = std::move(callback);
-    }
-    void setOnNavigateSelection(std::function<void(int)> callback) override
-    {
-        onNavigateSelection = std::move(callback);
-    }
-
-    bool open = false;
-    QStringList shown;
-    int closings = 0;
-    std::function<void()> onCloseRequested;
-    std::function<void(int)> onNavigateSelection;
-};
+using RecordingPanel = RecordingPreviewPanel;
 
 class BrowserQuickLookTest : public ::testing::Test {
 protected:
