@@ -368,7 +368,8 @@ TEST_P(AndroidPaneOnABusyPhoneTest, FoldersOpenedWhileAnUploadHoldsThePhoneReadO
         return std::all_of(openings.begin(), openings.end() - 1,
             [](const QFuture<void>& left) { return left.isFinished(); });
     })) << "a listing of a folder left still waits";
-    EXPECT_EQ(waitingUses(), 1u);
+    // The listing of DCIM reaches its wait on a thread of its own, maybe only now.
+    EXPECT_TRUE(waitUntil([&] { return waitingUses() == 1; })) << waitingUses() << " uses wait";
     EXPECT_TRUE(phone.isHolding());
 
     endOtherWindowsUpload();
