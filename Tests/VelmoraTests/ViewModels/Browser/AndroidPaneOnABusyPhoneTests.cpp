@@ -8,15 +8,13 @@
 // simulated phone, which refuses a second session, and over the USB seam, where the kernel refuses a
 // second claim of the phone's interface.
 
+#include "AndroidPaneOverMTPPeersFixture.h"
 #include "FileBrowserTestSupport.h"
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
 
 #include "Fixtures/BackgroundWork.h"
 #include "Fixtures/EventWait.h"
-#include "Fixtures/RecordingMTPProcessRunner.h"
 #include "Fixtures/RecordingPreviewPanel.h"
 #include "Fixtures/SimulatedAppDevice.h"
-#include "Fixtures/SimulatedUSBPhone.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "Services/Sync/AndroidSyncBackend.h"
@@ -25,8 +23,6 @@
 #include "ViewModels/Browser/FileBrowserDropDelegate.h"
 #include "ViewModels/Preview/BrowserQuickLook.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
-
-#include <OstraMTP/USBMTPTransport.h>
 
 #include <QCoreApplication>
 #include <QMimeData>
@@ -39,17 +35,11 @@ namespace {
 
 using ContentState = FileBrowserController::ContentState;
 
-enum class Peer { simulatedPhone, usbSeam };
-
-void PrintTo(Peer peer, std::ostream* out)
-{
-    *out << (peer == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam");
-}
-
 constexpr int photosOnThePhone = 300;
 constexpr int droppedPhotos = 20;
 
-class AndroidPaneOnABusyPhoneTest : public TransferFixture, public ::testing::WithParamInterface<Peer> {
+class AndroidPaneOnABusyPhoneTest : public AndroidPaneOverMTPPeersFixture,
+                                    public ::testing::WithParamInterface<MTPPeer> {
 protected:
     void SetUp() override
     {
@@ -59,15 +49,7 @@ protected:
                 = QStringLiteral("IMG_%1.jpg").arg(index, 4, 10, QLatin1Char('0')).toStdString();
             phone.addFile(storage, dcim, name, toBytes(QByteArray::fromStdString(name)));
         }
-        DeviceFileService::Dependencies dependencies = transferDependencies();
-        if (GetParam() == Peer::usbSeam) {
-            usb = std::make_shared<SimulatedUSBPhone>(phone, mtp.vendorId, mtp.productId);
-            dependencies.transportFactory = [bus = usb, processes = processes](const DeviceInfo& device) {
-                return std::make_shared<USBMTPTransport>(
-                    device.vendorId, device.productId, bus, processes, [](std::chrono::milliseconds) {});
-            };
-        }
-        files = std::make_unique<DeviceFileService>(std::move(dependencies));
+        makeService(GetParam());
         transfers = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
         pane = paneOn(*transfers);
         QObject::connect(pane.get(), &FileBrowserController::contentStateChanged, pane.get(),
@@ -75,20 +57,6 @@ protected:
         ASSERT_TRUE(settle(pane->initializeConnection()));
         pane->handleAppear();
         ASSERT_EQ(pane->viewModel().filteredItems().size(), photosOnThePhone);
-    }
-
-    // A pane at DCIM whose transfers go to the queue of its window.
-    std::unique_ptr<FileBrowserController> paneOn(TransferViewModel& queue)
-    {
-        FileBrowserController::Inputs inputs;
-        inputs.device = mtp;
-        inputs.initialPath = QStringLiteral("/sdcard/DCIM");
-        FileBrowserViewModel::Dependencies browsing;
-        browsing.androidFiles = files.get();
-        browsing.printLine = [](const QString&) {};
-        browsing.privateRoot = privateRoot.filePath("private");
-        return std::make_unique<FileBrowserController>(
-            inputs, FileBrowserController::Environment {}, queue, browsing);
     }
 
     void TearDown() override
@@ -102,17 +70,8 @@ protected:
         otherWindow.reset();
         transfers.reset();
         files.reset();
-        if (usb) {
-            EXPECT_EQ(usb->openHandleCount(), 0) << "a transport kept the phone";
-            for (const std::string& violation : usb->violations())
-                ADD_FAILURE() << violation;
-        }
+        expectThePhoneLetGo();
         TransferFixture::TearDown();
-    }
-
-    static bool settle(const QFuture<void>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
     }
 
     // Holds the next command of the operation at the phone, before it acts on it.
@@ -184,9 +143,6 @@ protected:
         return rows;
     }
 
-    std::shared_ptr<RecordingMTPProcessRunner> processes = std::make_shared<RecordingMTPProcessRunner>();
-    std::shared_ptr<SimulatedUSBPhone> usb;
-    std::unique_ptr<DeviceFileService> files;
     std::unique_ptr<TransferViewModel> transfers;
     std::unique_ptr<TransferViewModel> otherWindow;
     std::unique_ptr<FileBrowserController> pane;
@@ -532,8 +488,7 @@ TEST_P(AndroidPaneOnABusyPhoneTest, SeventyDeletionsWaitingForTheBusyPhoneLeaveT
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnABusyPhoneTest,
-    ::testing::Values(Peer::simulatedPhone, Peer::usbSeam), [](const ::testing::TestParamInfo<Peer>& info) {
-        return info.param == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam";
-    });
+    ::testing::Values(MTPPeer::simulatedPhone, MTPPeer::usbSeam),
+    [](const ::testing::TestParamInfo<MTPPeer>& info) { return nameOf(info.param); });
 
 } // namespace

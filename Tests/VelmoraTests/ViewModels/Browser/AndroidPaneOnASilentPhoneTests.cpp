@@ -9,17 +9,12 @@
 // simulated phone and over the USB seam; time-outs cost no time there, so the tests count the commands the
 // phone left unanswered.
 
-#include "VelmoraTests/Services/Android/DeviceFileServiceTransferTestSupport.h"
+#include "AndroidPaneOverMTPPeersFixture.h"
 
 #include "Fixtures/BackgroundWork.h"
-#include "Fixtures/EventWait.h"
-#include "Fixtures/RecordingMTPProcessRunner.h"
-#include "Fixtures/SimulatedUSBPhone.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "ViewModels/Browser/FileBrowserController.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
-
-#include <OstraMTP/USBMTPTransport.h>
 
 #include <QCoreApplication>
 
@@ -30,12 +25,10 @@ namespace {
 using ContentState = FileBrowserController::ContentState;
 using Status = TransferJob::TransferStatus;
 
-enum class Peer { simulatedPhone, usbSeam };
-
 constexpr int photosOnThePhone = 30;
 constexpr int windowCount = 3;
 
-class AndroidPaneOnASilentPhoneTest : public TransferFixture {
+class AndroidPaneOnASilentPhoneTest : public AndroidPaneOverMTPPeersFixture {
 protected:
     // One window: its transfer queue and its pane, showing DCIM.
     struct Window {
@@ -43,7 +36,7 @@ protected:
         std::unique_ptr<FileBrowserController> pane;
     };
 
-    void SetUpOver(Peer peer)
+    void SetUpOver(MTPPeer peer)
     {
         TransferFixture::SetUp();
         camera = phone.addFolder(storage, dcim, "Camera");
@@ -53,28 +46,12 @@ protected:
             phone.addFile(storage, dcim, name, toBytes(QByteArray::fromStdString(name)));
             phone.addFile(storage, camera, "PXL_" + name, toBytes(QByteArray::fromStdString(name)));
         }
-        DeviceFileService::Dependencies dependencies = transferDependencies();
-        if (peer == Peer::usbSeam) {
-            usb = std::make_shared<SimulatedUSBPhone>(phone, mtp.vendorId, mtp.productId);
-            dependencies.transportFactory = [bus = usb, processes = processes](const DeviceInfo& device) {
-                return std::make_shared<USBMTPTransport>(
-                    device.vendorId, device.productId, bus, processes, [](std::chrono::milliseconds) {});
-            };
-        }
-        files = std::make_unique<DeviceFileService>(std::move(dependencies));
+        makeService(peer);
         for (int index = 0; index < windowCount; ++index) {
             Window& window = windows.emplace_back();
             window.transfers
                 = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*files));
-            FileBrowserController::Inputs inputs;
-            inputs.device = mtp;
-            inputs.initialPath = QStringLiteral("/sdcard/DCIM");
-            FileBrowserViewModel::Dependencies browsing;
-            browsing.androidFiles = files.get();
-            browsing.printLine = [](const QString&) {};
-            browsing.privateRoot = privateRoot.filePath("private");
-            window.pane = std::make_unique<FileBrowserController>(
-                inputs, FileBrowserController::Environment {}, *window.transfers, browsing);
+            window.pane = paneOn(*window.transfers);
             ASSERT_TRUE(settle(window.pane->initializeConnection()));
             window.pane->handleAppear();
             ASSERT_EQ(window.pane->viewModel().filteredItems().size(), photosOnThePhone + 1);
@@ -93,19 +70,10 @@ protected:
         QCoreApplication::processEvents();
         windows.clear();
         files.reset();
-        if (usb) {
-            EXPECT_EQ(usb->openHandleCount(), 0) << "a transport kept the phone";
-            for (const std::string& violation : usb->violations())
-                ADD_FAILURE() << violation;
-        }
+        expectThePhoneLetGo();
         EXPECT_EQ(phone.refusedCommands().size(), 0u) << "the phone was asked for by a second session";
         EXPECT_EQ(processes->runs().size(), 0u) << "the application stopped other programs";
         TransferFixture::TearDown();
-    }
-
-    static bool settle(const QFuture<void>& operation)
-    {
-        return waitUntil([&] { return operation.isFinished(); });
     }
 
     // The commands of the operation that the phone left unanswered.
@@ -124,15 +92,12 @@ protected:
         return rows;
     }
 
-    std::shared_ptr<RecordingMTPProcessRunner> processes = std::make_shared<RecordingMTPProcessRunner>();
-    std::shared_ptr<SimulatedUSBPhone> usb;
-    std::unique_ptr<DeviceFileService> files;
     std::vector<Window> windows;
     std::uint32_t camera = 0;
 };
 
 class AndroidPaneOnAPhoneThatStopsAnsweringTest : public AndroidPaneOnASilentPhoneTest,
-                                                  public ::testing::WithParamInterface<Peer> {
+                                                  public ::testing::WithParamInterface<MTPPeer> {
 protected:
     void SetUp() override { SetUpOver(GetParam()); }
 };
@@ -200,9 +165,8 @@ TEST_P(AndroidPaneOnAPhoneThatStopsAnsweringTest, AFolderUploadEndsAtTheFirstTim
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnAPhoneThatStopsAnsweringTest,
-    ::testing::Values(Peer::simulatedPhone, Peer::usbSeam), [](const ::testing::TestParamInfo<Peer>& info) {
-        return info.param == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam";
-    });
+    ::testing::Values(MTPPeer::simulatedPhone, MTPPeer::usbSeam),
+    [](const ::testing::TestParamInfo<MTPPeer>& info) { return nameOf(info.param); });
 
 // What the user does, in which the phone describes the entries of a folder of photos one by one: lists
 // the folder, or uploads into a folder the pane has not listed (the upload looks at its names).
@@ -210,9 +174,9 @@ enum class Use { listing, uploadIntoAnUnlistedFolder };
 
 class AndroidPaneOnAPhoneThatStopsAnsweringMidwayTest
     : public AndroidPaneOnASilentPhoneTest,
-      public ::testing::WithParamInterface<std::tuple<Peer, Use>> {
+      public ::testing::WithParamInterface<std::tuple<MTPPeer, Use>> {
 protected:
-    void SetUp() override { SetUpOver(std::get<Peer>(GetParam())); }
+    void SetUp() override { SetUpOver(std::get<MTPPeer>(GetParam())); }
 };
 
 TEST_P(AndroidPaneOnAPhoneThatStopsAnsweringMidwayTest, TheUseEndsAtTheFirstTimeOut)
@@ -235,10 +199,10 @@ TEST_P(AndroidPaneOnAPhoneThatStopsAnsweringMidwayTest, TheUseEndsAtTheFirstTime
 }
 
 INSTANTIATE_TEST_SUITE_P(Peers, AndroidPaneOnAPhoneThatStopsAnsweringMidwayTest,
-    ::testing::Combine(::testing::Values(Peer::simulatedPhone, Peer::usbSeam),
+    ::testing::Combine(::testing::Values(MTPPeer::simulatedPhone, MTPPeer::usbSeam),
         ::testing::Values(Use::listing, Use::uploadIntoAnUnlistedFolder)),
-    [](const ::testing::TestParamInfo<std::tuple<Peer, Use>>& info) {
-        return std::string(std::get<Peer>(info.param) == Peer::simulatedPhone ? "SimulatedPhone" : "USBSeam")
+    [](const ::testing::TestParamInfo<std::tuple<MTPPeer, Use>>& info) {
+        return std::string(nameOf(std::get<MTPPeer>(info.param)))
             + (std::get<Use>(info.param) == Use::listing ? "_Listing" : "_UploadIntoAnUnlistedFolder");
     });
 
