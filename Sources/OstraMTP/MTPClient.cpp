@@ -31,6 +31,14 @@ std::string hex(std::uint32_t code)
     throw MTPTransportError::underlying(std::move(text));
 }
 
+// The phone answered a request for objects or their descriptions with another code than OK: the code
+// goes with the error, so that a caller can tell an object or folder that is gone (Invalid Object
+// Handle, Invalid Parent Object) from other refusals.
+[[noreturn]] void refuseLook(const std::string& operationName, std::uint16_t code)
+{
+    throw MTPTransportError::refused(operationName + " failed: 0x" + hex(code), code);
+}
+
 // The new object's handle is the third response parameter of SendObjectInfo; phones that leave it out get 0.
 std::uint32_t newObjectHandle(const MTPPacket& response)
 {
@@ -173,7 +181,7 @@ MTPPacket MTPClient::receiveData(const char* operationName, std::uint32_t transa
     if (header.type == MTPContainerType::data) return packet;
     // A phone that refuses the operation answers with the response alone; its code is the answer.
     if (header.type == MTPContainerType::response && header.code != okCode)
-        fail(std::string(operationName) + " failed: 0x" + hex(header.code));
+        refuseLook(operationName, header.code);
     fail(std::string("Expected data packet for ") + operationName + " (got type "
         + std::string(caseName(header.type)) + ", code 0x" + hex(header.code) + ")");
 }
@@ -276,7 +284,7 @@ std::vector<std::uint32_t> MTPClient::getObjectHandles(std::uint32_t storageID, 
         = sendCommand(MTPOperationCode::getObjectHandles, { storageID, anyFormat, parentHandle });
     const MTPPacket data = receiveData("GetObjectHandles", transactionID);
     const std::uint16_t code = receivePacketFor(transactionID).header.code;
-    if (code != okCode) fail("GetObjectHandles failed: 0x" + hex(code));
+    if (code != okCode) refuseLook("GetObjectHandles", code);
     // A cut list would read as an empty folder.
     if (!MTPPacketCodec::isCompleteUInt32List(data.payload))
         fail("Truncated handle list in GetObjectHandles (" + std::to_string(data.payload.size()) + " bytes)");
@@ -290,13 +298,13 @@ MTPObjectInfo MTPClient::getObjectInfo(std::uint32_t handle)
     const MTPPacket data = receivePacketFor(transactionID);
     // A phone that refuses (an invalid handle: 0x2009) answers with the response alone; its code says why.
     if (data.header.type == MTPContainerType::response && data.header.code != okCode)
-        fail("GetObjectInfo failed: 0x" + hex(data.header.code));
+        refuseLook("GetObjectInfo", data.header.code);
     std::optional<MTPObjectInfo> info;
     if (data.header.type == MTPContainerType::data)
         info = MTPPacketCodec::decodeObjectInfo(data.payload, handle);
     if (!info) fail("Failed to parse ObjectInfo for handle " + std::to_string(handle));
     const std::uint16_t code = receivePacketFor(transactionID).header.code;
-    if (code != okCode) fail("GetObjectInfo failed: 0x" + hex(code));
+    if (code != okCode) refuseLook("GetObjectInfo", code);
     return *info;
 }
 

@@ -69,7 +69,8 @@ public:
     MTPStorageInfo getStorageInfo(std::uint32_t storageID);
     // The battery level the phone reports (0 to 255), or nothing when it gives none.
     std::optional<int> getBatteryLevel();
-    // Children of `parentHandle` (0xFFFFFFFF: the storage's top level), in the phone's order.
+    // Children of `parentHandle` (0xFFFFFFFF: the storage's top level), in the phone's order. The phone's
+    // refusal of this and of getObjectInfo() carries its response code (MTPTransportError::refused).
     std::vector<std::uint32_t> getObjectHandles(std::uint32_t storageID, std::uint32_t parentHandle);
     MTPObjectInfo getObjectInfo(std::uint32_t handle);
 
@@ -126,7 +127,8 @@ private:
     std::pair<MTPContainerHeader, std::uint64_t> receiveFor(std::uint32_t transactionID,
         const MTPHeaderCheck& check, const MTPPayloadSink& sink, const std::stop_token& stop = {});
     MTPPacket receivePacketFor(std::uint32_t transactionID);
-    // The data phase of `operationName`; a response or any other container in its place fails.
+    // The data phase of `operationName`; a response or any other container in its place fails (a
+    // response that refuses the operation with its code).
     MTPPacket receiveData(const char* operationName, std::uint32_t transactionID);
     // Stops the transaction on the phone after its data phase broke off here; a phone that had to be reset
     // gets its session opened again.

@@ -41,6 +41,7 @@ size_t qHash(const FileItem& item, size_t seed)
         seed = qHashMulti(seed, item.modifiedDate->toMSecsSinceEpoch());
     seed = qHashMulti(seed, item.handle.has_value(), item.handle.value_or(0));
     seed = qHashMulti(seed, item.mtpAttachment.has_value(), item.mtpAttachment.value_or(QString()));
+    seed = qHashMulti(seed, item.mtpStorage.has_value(), item.mtpStorage.value_or(0));
     seed = qHashMulti(seed, item.customId.has_value(), item.customId.value_or(QString()), item.isSymbolicLink);
     return seed;
 }

@@ -20,6 +20,9 @@ struct FileItem {
     // when the transport could not tell). Once the phone is plugged in again the handle may name another
     // object, so it is used only in sessions of this attachment. Listings over MTP always give it.
     std::optional<QString> mtpAttachment;
+    // The phone's MTP storage whose listing gave `handle`: a handle number the phone gives again may name
+    // an object on another storage.
+    std::optional<quint32> mtpStorage;
     std::optional<QString> customId; // when present, the identity instead of the path
     // A symbolic link, where the listing tells (AFC); such an entry counts as a file of the link's own
     // size, and whatever it leads to is reached through it.

@@ -355,6 +355,11 @@ std::optional<quint32> DeviceFileService::handleInSession(const FileItem& item, 
     return item.handle;
 }
 
+MTPWork DeviceFileService::beginWork(const DeviceInfo& device) const
+{
+    return MTPWork { m_handleCache.sessionsOpened(device.attachedDeviceKey()) };
+}
+
 void DeviceFileService::forgetDevice(const QString& udid)
 {
     QStringList phones;
@@ -469,54 +474,92 @@ QString DeviceFileService::normalizePath(const QString& path)
 }
 
 quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPClient& client,
-    quint32 storageID, const DeviceInfo& device, const QString& shownPath)
+    quint32 storageID, const DeviceInfo& device, const QString& shownPath, const MTPWork& work)
 {
     const QString canonical = canonicalPath(normalizedPath);
     if (canonical == QLatin1String("/"))
         return rootHandle;
+    const QString phone = device.attachedDeviceKey();
     const QString attachment = attachmentOf(client);
-    if (const auto cached
-        = m_handleCache.lookup(device.attachedDeviceKey(), attachment, storageID, canonical))
-        return *cached;
-
+    // By itself, a call relies on what the phone showed in its own session, the phone's current one.
+    const quint64 sessionsBefore = work.sessionsBefore.value_or(m_handleCache.sessionsOpened(phone) - 1);
     MTPFolderReader reader = readerFor(client, device);
     quint32 current = rootHandle;
     QString walked;
     for (QStringView component : QStringView(canonical).tokenize(QLatin1Char('/'), Qt::SkipEmptyParts)) {
         walked += QLatin1Char('/');
         walked += component;
-        if (const auto cached
-            = m_handleCache.lookup(device.attachedDeviceKey(), attachment, storageID, walked)) {
-            current = *cached;
-            continue;
+        const QString name = component.toString();
+        // A folder found earlier is the path's only while the phone still describes it so: its apps
+        // rename a folder keeping its handle, or delete it and make another one of its name.
+        if (const auto cached = m_handleCache.session(phone, attachment, storageID, walked, sessionsBefore)) {
+            if (cached->confirmed || showsFolderAt(reader, cached->handle, storageID, current, name)) {
+                m_handleCache.confirm(phone, attachment, storageID, walked, cached->handle);
+                current = cached->handle;
+                continue;
+            }
+            // Neither it nor what was found below it is at these paths now.
+            m_handleCache.removeTree(phone, walked);
         }
-        // The folder that holds the name on the phone's storage, in any case of ASCII letters; one that
-        // only some storages take for it may be another folder.
-        const std::optional<MTPFolderReader::Entry> found
-            = reader.entryNamed(storageID, current, component.toString());
-        const std::optional<quint32> match
-            = found && found->certain && found->isDirectory ? std::optional(found->handle) : std::nullopt;
+        // The folder that holds the name on the phone's storage, in any case of ASCII letters, as the phone
+        // describes it now; one that only some storages take for it may be another folder.
+        const std::optional<MTPFolderReader::Confirmed> found
+            = reader.confirmedEntryNamed(storageID, current, name);
+        const std::optional<quint32> match = found && found->entry.certain && found->entry.isDirectory
+            ? std::optional(found->entry.handle)
+            : std::nullopt;
         // Working on the storage root instead would put a new folder, or a listing, in the wrong place.
         if (!match)
             throw VelmoraError::fileIOError(
                 QStringLiteral("Folder not found: %1").arg(shownPath.isEmpty() ? normalizedPath : shownPath));
-        m_handleCache.insert(device.attachedDeviceKey(), attachment, storageID, walked, *match);
+        m_handleCache.insert(phone, attachment, storageID, walked, *match);
         current = *match;
     }
     return current;
 }
 
+quint32 DeviceFileService::listedFolderHandle(
+    const QString& canonical, MTPClient& client, quint32 storageID, const DeviceInfo& device)
+{
+    if (const std::optional<quint32> kept
+        = m_handleCache.lookup(device.attachedDeviceKey(), attachmentOf(client), storageID, canonical))
+        return *kept;
+    return resolveMTPHandle(canonical, client, storageID, device);
+}
+
+bool DeviceFileService::showsFolderAt(
+    MTPFolderReader& reader, quint32 handle, quint32 storageID, quint32 parent, const QString& name)
+{
+    std::optional<MTPObjectInfo> info;
+    try {
+        info = reader.client().getObjectInfo(handle);
+    } catch (const MTPTransportError& error) {
+        // Gone (Invalid Object Handle), or refused otherwise: either way not shown as it was found, and the
+        // walk finds the path's folder anew. A phone that does not answer fails the use.
+        if (error.responseCode())
+            return false;
+        throw;
+    }
+    if (info->isDirectory() && info->storageID == storageID && MTPFolderReader::folderOf(*info) == parent
+        && PhoneFolderNames::isSameName(QString::fromStdString(info->filename), name))
+        return true;
+    // The readings hold the folder as the phone describes it, so that the walk does not find it again
+    // under its old name.
+    reader.correct(handle, *info);
+    return false;
+}
+
 // ---- Listing ----
 
 QList<FileItem> DeviceFileService::listDirectory(const QString& path, const DeviceInfo& device,
-    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
-    return listFolder(path, device, undatedAs, stop).items;
+    return listFolder(path, device, undatedAs, stop, work).items;
 }
 
 DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& path, const DeviceInfo& device,
-    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work)
 {
     if (!isUsableDevice(device)) {
         qCWarning(DiagnosticsLogger::shared().mtp, "Listing of %s asked without an Android device",
@@ -540,7 +583,7 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
     }
     try {
         // MTP shows no links.
-        return { listOverMTP(path, device, undatedAs, stop), {} };
+        return { listOverMTP(path, device, undatedAs, stop, work), {} };
     } catch (const OperationCancelled&) {
         throw;
     } catch (const std::exception& error) {
@@ -555,12 +598,12 @@ DeviceFileService::FolderListing DeviceFileService::listFolder(const QString& pa
 }
 
 QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const DeviceInfo& device,
-    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work)
 {
     const MTPSession client = openMTPSession(device, stop);
     const quint32 storageID = firstStorage(*client);
     const QString folder = canonicalPath(normalizePath(path));
-    const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path);
+    const quint32 parent = resolveMTPHandle(folder, *client, storageID, device, path, work);
     MTPFolderReader reader = readerFor(*client, device);
     const MTPFolderReadings::Ticket reading = reader.beginWholeReading();
     const std::vector<std::uint32_t> handles = client->getObjectHandles(storageID, parent);
@@ -599,6 +642,7 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
             = info->dateModified ? std::optional<QDateTime>(dateTime(*info->dateModified)) : undatedAs;
         item.handle = handle;
         item.mtpAttachment = attachment;
+        item.mtpStorage = storageID;
         item.customId = QString::number(handle);
         items.append(std::move(item));
     }
@@ -609,10 +653,10 @@ QList<FileItem> DeviceFileService::listOverMTP(const QString& path, const Device
 
 // ---- Folder creation, deletion and renaming ----
 
-void DeviceFileService::createFolder(
-    const QString& name, const QString& parentPath, const DeviceInfo& device, const std::stop_token& stop)
+void DeviceFileService::createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
+    const std::stop_token& stop, const MTPWork& work)
 {
-    makeFolder(name, parentPath, device, false, stop);
+    makeFolder(name, parentPath, device, false, stop, work);
 }
 
 void DeviceFileService::createNewFolder(
@@ -622,7 +666,7 @@ void DeviceFileService::createNewFolder(
 }
 
 void DeviceFileService::makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
-    bool onlyNew, const std::stop_token& stop)
+    bool onlyNew, const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -651,7 +695,7 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
     const quint32 storageID = firstStorage(*client);
     quint32 parent = rootHandle;
     try {
-        parent = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath);
+        parent = resolveMTPHandle(normalizePath(parentPath), *client, storageID, device, parentPath, work);
     } catch (const VelmoraError& notFound) {
         if (notFound.kind() != VelmoraError::Kind::fileIOError)
             throw;
@@ -695,7 +739,7 @@ void DeviceFileService::makeFolder(const QString& name, const QString& parentPat
 }
 
 DeviceFileService::LocatedItem DeviceFileService::locateItem(
-    const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device)
+    const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device, const MTPWork& work)
 {
     MTPClient& client = reader.client();
     if (const std::optional<quint32> handle = handleInSession(item, client)) {
@@ -719,7 +763,7 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
     const qsizetype slash = canonical.lastIndexOf(QLatin1Char('/'));
     const QString name = canonical.mid(slash + 1);
     located.parent = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), client,
-        located.storageID, device, parentPath(item.path));
+        located.storageID, device, parentPath(item.path), work);
     const std::optional<MTPFolderReader::Entry> match = reader.confirmedChoice(
         located.storageID, located.parent,
         [&](const MTPFolderReader::Contents& siblings) -> std::optional<MTPFolderReader::Entry> {
@@ -747,13 +791,17 @@ bool DeviceFileService::showsAsListed(
     if (!PhoneFolderNames::isSameName(QString::fromStdString(info.filename), canonical.mid(slash + 1))
         || (item.mtpAttachment && info.isDirectory() != item.isDirectory))
         return false;
-    const quint32 parent = info.parentObject == 0 ? rootHandle : info.parentObject;
-    // Every storage's top level is the root handle's: only the storage tells them apart. A folder's
-    // handle names it on the whole phone.
+    const quint32 parent = MTPFolderReader::folderOf(info);
+    // Every storage's top level is the root handle's: only the storage tells them apart. A handle number
+    // that the phone gave again may name an object of the same path on another storage (the card's
+    // DCIM/IMG_1.jpg for the internal one): the item is on the storage it was listed from.
     if (slash == 0)
-        return parent == rootHandle && info.storageID == firstStorage(client);
+        return parent == rootHandle
+            && info.storageID == (item.mtpStorage ? *item.mtpStorage : firstStorage(client));
+    if (item.mtpStorage && info.storageID != *item.mtpStorage)
+        return false;
     try {
-        return resolveMTPHandle(canonical.left(slash), client, info.storageID, device) == parent;
+        return listedFolderHandle(canonical.left(slash), client, info.storageID, device) == parent;
     } catch (const VelmoraError& missing) {
         // The item's folder is no longer there; the client's own errors pass.
         if (missing.kind() != VelmoraError::Kind::fileIOError)
@@ -793,7 +841,7 @@ void DeviceFileService::requireFreeName(
 }
 
 std::optional<FileItem> DeviceFileService::lookAtItem(const QString& path, const DeviceInfo& device,
-    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -806,7 +854,7 @@ std::optional<FileItem> DeviceFileService::lookAtItem(const QString& path, const
             const std::exception_ptr failure = std::current_exception();
             qCInfo(DiagnosticsLogger::shared().adb, "%s; looking over MTP", toolFailure.what());
             try {
-                return lookAtItemOverMTP(path, device, undatedAs, stop);
+                return lookAtItemOverMTP(path, device, undatedAs, stop, work);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
@@ -815,11 +863,11 @@ std::optional<FileItem> DeviceFileService::lookAtItem(const QString& path, const
             }
         }
     }
-    return lookAtItemOverMTP(path, device, undatedAs, stop);
+    return lookAtItemOverMTP(path, device, undatedAs, stop, work);
 }
 
 std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path, const DeviceInfo& device,
-    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop)
+    const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work)
 {
     const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
@@ -827,6 +875,7 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path
     const QString canonical = canonicalPath(normalizePath(path));
     FileItem item;
     item.mtpAttachment = attachmentOf(*client);
+    item.mtpStorage = storageID;
     if (canonical == QLatin1String("/")) {
         // The storage's top level.
         closeQuietly(*client);
@@ -840,7 +889,7 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path
     quint32 folder = rootHandle;
     try {
         folder = resolveMTPHandle(slash == 0 ? QStringLiteral("/") : canonical.left(slash), *client,
-            storageID, device, shownParent);
+            storageID, device, shownParent, work);
     } catch (const VelmoraError& missing) {
         // A component the folder above shows missing (or a file); the client's own errors pass.
         if (missing.kind() != VelmoraError::Kind::fileIOError)
@@ -869,7 +918,7 @@ std::optional<FileItem> DeviceFileService::lookAtItemOverMTP(const QString& path
 }
 
 void DeviceFileService::deleteFile(
-    const FileItem& item, const DeviceInfo& device, const std::stop_token& stop)
+    const FileItem& item, const DeviceInfo& device, const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -886,13 +935,13 @@ void DeviceFileService::deleteFile(
     }
     const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
-    reader.remove(locateItem(item, reader, device).handle);
+    reader.remove(locateItem(item, reader, device, work).handle);
     // Here a failure to close counts: the caller is told that the deletion may not have gone through.
     client->closeSession();
 }
 
 void DeviceFileService::deleteEmptyFolderOverMTP(
-    const FileItem& folder, const DeviceInfo& device, const std::stop_token& stop)
+    const FileItem& folder, const DeviceInfo& device, const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -901,7 +950,7 @@ void DeviceFileService::deleteEmptyFolderOverMTP(
         m_handleCache, device.attachedDeviceKey(), { canonicalPath(normalizePath(folder.path)) });
     const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
-    const LocatedItem located = locateItem(folder, reader, device);
+    const LocatedItem located = locateItem(folder, reader, device, work);
     if (!client->getObjectHandles(located.storageID, located.handle).empty()) {
         closeQuietly(*client);
         throw VelmoraError::fileIOError(QStringLiteral("%1 is not empty").arg(folder.path));
@@ -910,8 +959,8 @@ void DeviceFileService::deleteEmptyFolderOverMTP(
     client->closeSession();
 }
 
-void DeviceFileService::renameItem(
-    const FileItem& item, const QString& newName, const DeviceInfo& device, const std::stop_token& stop)
+void DeviceFileService::renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device,
+    const std::stop_token& stop, const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -927,7 +976,7 @@ void DeviceFileService::renameItem(
     }
     const MTPSession client = openMTPSession(device, stop);
     MTPFolderReader reader = readerFor(*client, device);
-    const LocatedItem located = locateItem(item, reader, device);
+    const LocatedItem located = locateItem(item, reader, device, work);
     requireFreeName(reader, located, newName);
     reader.rename(located.handle, newName.toStdString());
     closeQuietly(*client);

@@ -14,6 +14,7 @@
 #include "Services/Android/MTPSession.h"
 #include "Services/Android/MTPSessionTurns.h"
 #include "Services/Android/MTPTransportFactory.h"
+#include "Services/Android/MTPWork.h"
 #include "Services/Android/PhoneFolderNames.h"
 #include "Services/Android/StagedItem.h"
 #include "Services/Android/StagingRegistry.h"
@@ -120,7 +121,7 @@ public:
     // it stays without a date.
     QList<FileItem> listDirectory(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
 
     // What holds the name at path on the phone now, looked at by itself: nothing when no item holds it
     // (in any letter case, as the phone's storage finds names) or a folder on the way is not there.
@@ -135,7 +136,7 @@ public:
     // undatedAs.
     std::optional<FileItem> lookAtItem(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
 
     // Makes the folder `name` in parentPath ("/" stands for "/sdcard"); a folder of that name that is
     // there already counts as made. Throws MissingFolder when parentPath is not there (it is never made
@@ -143,7 +144,7 @@ public:
     // library's errors as they come; OperationCancelled when stop is requested while it waits for the
     // phone.
     void createFolder(const QString& name, const QString& parentPath, const DeviceInfo& device,
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
     // The same for a folder the user makes, who expects one that did not exist: refused with
     // ItemNameTaken when parentPath holds anything of that name already (made there since it was listed,
     // say), as "mkdir -p" would take an existing folder for the new one. Over MTP the folder's names are
@@ -159,12 +160,13 @@ public:
     // its path, and one that is not there throws the same. Over MTP nothing is deleted unless the phone's
     // own description of the object shows it as the caller knows it (see locateItem()); otherwise
     // ItemNoLongerAsListed is thrown.
-    void deleteFile(const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {});
+    void deleteFile(const FileItem& item, const DeviceInfo& device, const std::stop_token& stop = {},
+        const MTPWork& work = {});
     // Deletes a folder over MTP only when it holds nothing, listed in the same session right before the
     // deletion (MTP deletes a folder with everything in it). Found by its path as deleteFile() does;
     // throws VelmoraError "<path> is not empty" when anything is inside.
-    void deleteEmptyFolderOverMTP(
-        const FileItem& folder, const DeviceInfo& device, const std::stop_token& stop = {});
+    void deleteEmptyFolderOverMTP(const FileItem& folder, const DeviceInfo& device,
+        const std::stop_token& stop = {}, const MTPWork& work = {});
     // Gives the item a new name in its folder; found by its path over MTP as deleteFile() does. Throws
     // VelmoraError "An item named "<name>" already exists" when the folder holds that name already,
     // instead of replacing that item, and PhoneNameClash::mayBeOneName() for a name that some storages
@@ -173,7 +175,7 @@ public:
     // ItemNoLongerAsListed as deleteFile() throws it, and no refusal for an entry renamed since its folder
     // was read.
     void renameItem(const FileItem& item, const QString& newName, const DeviceInfo& device,
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
     // Puts the item, keeping its name, into the folder destinationFolder ("/" stands for "/sdcard"),
     // with its contents. Throws VelmoraError "An item named "<name>" already exists" when that folder
     // holds the name already, instead of replacing that item (and PhoneNameClash::mayBeOneName() as
@@ -216,11 +218,18 @@ public:
     static QString normalizePath(const QString& path);
 
     // The handle of the folder at a normalised path on the device's storage, walking from the storage's
-    // top level and remembering each folder found. Throws VelmoraError::fileIOError "Folder not found: "
-    // with shownPath (the normalised path when empty) when a component is missing or names a file, and the
-    // client's errors as they come.
+    // top level and remembering each folder found. A folder remembered from earlier is used once the
+    // phone's description of it (and of each remembered folder above it) shows the name, folder and
+    // storage that the path says; where it does not (the phone's apps renamed or moved it keeping its
+    // handle), or the phone refuses to describe it (it says the handle is not there: deleted, maybe made
+    // again), it and what was remembered below it are forgotten and the path is walked from there, each
+    // folder found confirmed the same way. A folder is asked about once for the phone's sessions after the
+    // first work.sessionsBefore (MTPWork: once for the caller's whole work); by default once in the
+    // running session. Throws VelmoraError::fileIOError "Folder not found: " with shownPath
+    // (the normalised path when empty) when a component is missing or names a file, and the client's
+    // errors as they come.
     quint32 resolveMTPHandle(const QString& normalizedPath, MTPClient& client, quint32 storageID,
-        const DeviceInfo& device, const QString& shownPath = {});
+        const DeviceInfo& device, const QString& shownPath = {}, const MTPWork& work = {});
 
     // ---- Transfers ----
     //
@@ -297,7 +306,7 @@ public:
     // with LocalFileVersion::changedWhileSentDetail().
     void uploadFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress = {}, std::stop_token stop = {},
-        UploadChecks checks = UploadChecks::targetAndSource);
+        UploadChecks checks = UploadChecks::targetAndSource, const MTPWork& work = {});
     // Copies a listed phone file to localPath (its own name included; missing folders on the way are
     // made). Over MTP it needs the item's handle ("No MTP handle for file <name>"); one of an earlier
     // attachment of the phone is not used, the file is found by its path as deleteFile() finds it.
@@ -353,6 +362,9 @@ public:
     // Forgets what is known of the phones of that identifier, none of which is in the device list any
     // more (their folders' handles and readings).
     void forgetDevice(const QString& udid);
+    // A piece of work of many calls on the phone that begins now (MTPWork): given to each of its calls,
+    // the phone is asked about each folder of their paths once for all of them.
+    MTPWork beginWork(const DeviceInfo& device) const;
 
 private:
     // Where an item is on the phone: its handle, its storage and its folder's handle, and the entries of
@@ -406,11 +418,25 @@ private:
     // numbers to new ones): by its handle, one GetObjectInfo, and ItemNoLongerAsListed (the readings
     // corrected) when it does not (showsAsListed()); by its path, the entry confirmed
     // (MTPFolderReader::confirmed()), the folder looked at again where the phone describes it otherwise.
-    LocatedItem locateItem(const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device);
+    LocatedItem locateItem(
+        const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device, const MTPWork& work = {});
+    // Whether the phone's description of the folder `handle` shows it as `name` in `parent` on the
+    // storage; where it shows otherwise the readings take the description. False also where the phone
+    // refuses to describe it (the handle is not there); a phone that does not answer throws.
+    static bool showsFolderAt(
+        MTPFolderReader& reader, quint32 handle, quint32 storageID, quint32 parent, const QString& name);
+    // The folder at a canonical path as it was found: the handle the cache keeps for it (a listing of its
+    // parent, or a walk, found it there), not confirmed again; else the folder there now
+    // (resolveMTPHandle()). It tells whether an object is in the folder in which a listing showed it: a
+    // folder the phone's apps renamed since holds the same objects, and a new folder of the path other
+    // ones.
+    quint32 listedFolderHandle(
+        const QString& canonical, MTPClient& client, quint32 storageID, const DeviceInfo& device);
     // Whether the phone's own description of a handle shows the item it stands for where the item is
-    // known: under the item's name (as the phone's storage compares names), in the folder of the item's
-    // path (at the top level, of the first storage, which listings show), and, for a listed item, of
-    // its kind.
+    // known: under the item's name (as the phone's storage compares names), in the folder in which it was
+    // listed (listedFolderHandle() of the item's folder path) on the storage it was listed from
+    // (FileItem::mtpStorage; at the top level of an item that does not tell, the first storage, which
+    // listings show), and, for a listed item, of its kind.
     bool showsAsListed(
         const MTPObjectInfo& info, const FileItem& item, MTPClient& client, const DeviceInfo& device);
     // As MTPFolderReader::confirmedEntryNamed(), for a look taken after the phone refused to make an
@@ -424,10 +450,10 @@ private:
     static void requireFreeName(MTPFolderReader& reader, const LocatedItem& item, const QString& newName);
     // lookAtItem() over MTP.
     std::optional<FileItem> lookAtItemOverMTP(const QString& path, const DeviceInfo& device,
-        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop);
+        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work);
     // Makes a folder; with onlyNew, refuses a name that parentPath holds already.
     void makeFolder(const QString& name, const QString& parentPath, const DeviceInfo& device, bool onlyNew,
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
 
     struct FolderListing {
         QList<FileItem> items;
@@ -436,9 +462,9 @@ private:
     // listDirectory() with the links it found; a stop request ends a wait for the phone.
     FolderListing listFolder(const QString& path, const DeviceInfo& device,
         const std::optional<QDateTime>& undatedAs = QDateTime::currentDateTimeUtc(),
-        const std::stop_token& stop = {});
+        const std::stop_token& stop = {}, const MTPWork& work = {});
     QList<FileItem> listOverMTP(const QString& path, const DeviceInfo& device,
-        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop);
+        const std::optional<QDateTime>& undatedAs, const std::stop_token& stop, const MTPWork& work);
     void readDetailsViaAdb(const QString& adbPath, LiveDeviceInfo& details) const;
     void readDetailsOverMTP(const DeviceInfo& device, LiveDeviceInfo& details) const;
 
@@ -450,12 +476,12 @@ private:
     // knownTarget: what the caller's listing shows at the target, if it could tell; else the route looks.
     void uploadSingleFile(const QString& localPath, const QString& remoteParentPath, const DeviceInfo& device,
         const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
-        std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt);
+        std::optional<PhoneFolderNames::Kind> knownTarget = std::nullopt, const MTPWork& work = {});
     // The names a phone folder holds, read with the tool when given, else over MTP; nothing when they
     // could not all be read. A phone that left MTP unanswered throws its error; a stop request ends a wait
     // for the phone with OperationCancelled.
     std::optional<PhoneFolderNames> namesInFolder(const QString& folder, const DeviceInfo& device,
-        const std::optional<QString>& adbPath, const std::stop_token& stop);
+        const std::optional<QString>& adbPath, const std::stop_token& stop, const MTPWork& work = {});
     // The names of the folder's children in the client's session; nothing when one of them cannot be
     // described. A listing that fails throws the client's error.
     static std::optional<PhoneFolderNames> namesOverMTP(
@@ -468,7 +494,7 @@ private:
     // knownTarget as for uploadSingleFile(); unknown, the folder is looked at in the upload's session.
     void uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
         const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop,
-        UploadChecks checks, std::optional<PhoneFolderNames::Kind> knownTarget);
+        UploadChecks checks, std::optional<PhoneFolderNames::Kind> knownTarget, const MTPWork& work);
     // Sends the upload's file as an object of the given name into the upload's folder; gives its handle
     // (0 when the phone does not name it).
     using SendFile = std::function<quint32(const std::string& objectName)>;

@@ -62,7 +62,10 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
     const QString folderName = QFileInfo(QDir::cleanPath(localPath)).fileName();
     const QString parent = uploadParent(remoteParentPath);
     const QString root = uploadTarget(parent, folderName);
-    createFolder(folderName, parent, device, stop);
+    // Each phone folder of the upload is confirmed once for all of its calls, not once for each file:
+    // what the phone showed in any session since the upload began counts.
+    const MTPWork work = beginWork(device);
+    makeFolder(folderName, parent, device, false, stop, work);
     // What each phone folder holds, listed once, when its first file is to go: an upload must know which
     // names are taken (see uploadFile()), and a look per file would cost a folder of new photos a command
     // each. The files sent take their names in it.
@@ -91,7 +94,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 
         if (entry.isDirectory) {
             try {
-                createFolder(entryName, remoteFolder, device, stop);
+                makeFolder(entryName, remoteFolder, device, false, stop, work);
             } catch (const OperationCancelled&) {
                 throw;
             } catch (const std::exception& error) {
@@ -109,7 +112,8 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
         const QString& fileName = entryName;
         auto names = namesByFolder.find(remoteFolder);
         if (names == namesByFolder.end())
-            names = namesByFolder.insert(remoteFolder, namesInFolder(remoteFolder, device, adbPath, stop));
+            names = namesByFolder.insert(
+                remoteFolder, namesInFolder(remoteFolder, device, adbPath, stop, work));
         const std::optional<PhoneFolderNames::Kind> known
             = *names ? std::optional((*names)->kindOf(fileName)) : std::nullopt;
         const qint64 entrySize = QFileInfo(entryPath).size();
@@ -121,7 +125,7 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
                 record.currentFileTotal = total > 0 ? total : entrySize;
                 report(progress, record);
             },
-            stop, UploadChecks::targetAndSource, known);
+            stop, UploadChecks::targetAndSource, known, work);
         if (*names)
             (*names)->add(fileName, PhoneFolderNames::Kind::taken);
         ++state.completedFiles;
@@ -133,7 +137,8 @@ void DeviceFileService::uploadDirectory(const QString& localPath, const QString&
 }
 
 std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(const QString& folder,
-    const DeviceInfo& device, const std::optional<QString>& adbPath, const std::stop_token& stop)
+    const DeviceInfo& device, const std::optional<QString>& adbPath, const std::stop_token& stop,
+    const MTPWork& work)
 {
     if (adbPath)
         return ADBPushTarget::namesIn(ADBDirectoryLister::listFolder(*adbPath, folder));
@@ -141,7 +146,8 @@ std::optional<PhoneFolderNames> DeviceFileService::namesInFolder(const QString& 
         const MTPSession client = openMTPSession(device, stop);
         MTPFolderReader reader = readerFor(*client, device);
         const quint32 storageID = firstStorage(*client);
-        const quint32 handle = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder);
+        const quint32 handle
+            = resolveMTPHandle(normalizePath(folder), *client, storageID, device, folder, work);
         std::optional<PhoneFolderNames> names = namesOverMTP(reader, storageID, handle);
         client->closeSession();
         return names;

@@ -212,7 +212,8 @@ std::chrono::milliseconds DeviceFileService::pushTimeLimit(qint64 size)
 // ---- Uploads ----
 
 void DeviceFileService::uploadFile(const QString& localPath, const QString& remoteParentPath,
-    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, UploadChecks checks)
+    const DeviceInfo& device, const ByteProgress& progress, std::stop_token stop, UploadChecks checks,
+    const MTPWork& work)
 {
     VELMORA_ASSERT_NOT_MAIN_THREAD();
     requireDevice(device);
@@ -227,12 +228,12 @@ void DeviceFileService::uploadFile(const QString& localPath, const QString& remo
             stop);
         return;
     }
-    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, checks);
+    uploadSingleFile(localPath, remoteParentPath, device, progress, stop, checks, std::nullopt, work);
 }
 
 void DeviceFileService::uploadSingleFile(const QString& localPath, const QString& remoteParentPath,
     const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
-    std::optional<PhoneFolderNames::Kind> knownTarget)
+    std::optional<PhoneFolderNames::Kind> knownTarget, const MTPWork& work)
 {
     throwIfStopped(stop);
     const QFileInfo local(localPath);
@@ -271,7 +272,7 @@ void DeviceFileService::uploadSingleFile(const QString& localPath, const QString
             return;
         throwIfStopped(stop);
     }
-    uploadOverMTP(localPath, name, parent, device, progress, stop, checks, knownTarget);
+    uploadOverMTP(localPath, name, parent, device, progress, stop, checks, knownTarget, work);
 }
 
 bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localPath, const QString& target,
@@ -338,7 +339,7 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
 
 void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& name, const QString& parent,
     const DeviceInfo& device, const ByteProgress& progress, const std::stop_token& stop, UploadChecks checks,
-    std::optional<PhoneFolderNames::Kind> knownTarget)
+    std::optional<PhoneFolderNames::Kind> knownTarget, const MTPWork& work)
 {
     // Checked before the phone is touched, so that a file that cannot be read costs it nothing.
     if (QFile file(localPath); !file.open(QIODevice::ReadOnly) || QFileInfo(localPath).isDir())
@@ -353,7 +354,8 @@ void DeviceFileService::uploadOverMTP(const QString& localPath, const QString& n
         throw VelmoraError::fileIOError(QStringLiteral("No MTP storage found for upload"));
     }
     const quint32 storageID = storages.front();
-    const quint32 parentHandle = resolveMTPHandle(normalizePath(parent), *client, storageID, device, parent);
+    const quint32 parentHandle
+        = resolveMTPHandle(normalizePath(parent), *client, storageID, device, parent, work);
 
     qint64 sent = 0;
     const MTPProgressHandler relay = [&](std::int64_t done, std::int64_t total) {

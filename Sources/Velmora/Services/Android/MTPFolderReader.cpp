@@ -5,6 +5,7 @@
 #include "Services/Android/PhoneFolderNames.h"
 
 #include <OstraMTP/MTPClient.h>
+#include <OstraMTP/MTPResponseCode.h>
 #include <OstraMTP/MTPTransportError.h>
 
 #include <algorithm>
@@ -25,14 +26,21 @@ VelmoraError changedOnEveryLook()
     return VelmoraError::fileIOError(QStringLiteral("The phone changed the folder's objects on every look"));
 }
 
-// The folder that holds an object as its description names it: objects at the top of a storage name 0,
-// the folder that the root handle stands for.
-std::uint32_t folderOf(const MTPObjectInfo& info)
+} // namespace
+
+std::uint32_t MTPFolderReader::folderOf(const MTPObjectInfo& info)
 {
     return info.parentObject == 0 ? MTPHandleCache::rootHandle : info.parentObject;
 }
 
-} // namespace
+bool MTPFolderReader::goneAnswer(const std::exception& error)
+{
+    const auto* refusal = dynamic_cast<const MTPTransportError*>(&error);
+    const std::optional<std::uint16_t> code = refusal ? refusal->responseCode() : std::nullopt;
+    return code
+        && (*code == rawValue(MTPResponseCode::invalidObjectHandle)
+            || *code == rawValue(MTPResponseCode::invalidParentObject));
+}
 
 MTPFolderReader::MTPFolderReader(MTPClient& client, MTPFolderReadings& readings, QString deviceID)
     : m_client(client)
@@ -69,6 +77,8 @@ void MTPFolderReader::look(std::uint32_t storageID, std::uint32_t folder, const 
             } catch (const std::exception& error) {
                 if (MTPTransportError::leftUnanswered(error))
                     throw;
+                if (goneAnswer(error))
+                    continue; // removed since the phone gave its handle: not in the folder any more
                 if (!m_lastUndescribed)
                     m_lastUndescribed = std::current_exception();
             }
@@ -148,8 +158,16 @@ std::optional<MTPObjectInfo> MTPFolderReader::confirmed(
     std::optional<MTPObjectInfo> info;
     if (description == Description::ofLastLook)
         info = describedByLastLook(entry.handle);
-    if (!info)
-        info = m_client.getObjectInfo(entry.handle);
+    if (!info) {
+        try {
+            info = m_client.getObjectInfo(entry.handle);
+        } catch (const std::exception& error) {
+            if (!goneAnswer(error))
+                throw;
+            forget(entry.handle);
+            return std::nullopt;
+        }
+    }
     if (info->storageID == storageID && folderOf(*info) == folder
         && QString::fromStdString(info->filename) == entry.name && info->isDirectory() == entry.isDirectory)
         return info;

@@ -57,7 +57,9 @@ public:
     MTPClient& client() const { return m_client; }
 
     // The folder's entries as the phone holds them now. Throws the client's error when the folder's
-    // handles cannot be read.
+    // handles cannot be read. An object that the phone says is not there when it is described (a camera's
+    // pending file, gone between the folder's handles and its description) is gone from the folder, as in
+    // a listing.
     Contents contents(std::uint32_t storageID, std::uint32_t folder);
     // The entry that holds `name` in the folder: of that very spelling, else one that differs from it in
     // the case of ASCII letters only; where none does, one that some storages take for it, marked not
@@ -70,8 +72,9 @@ public:
     // phone's own apps may have renamed or moved the object since, keeping its handle (phones whose
     // handles come from their media database do), or the phone may have given a removed object's handle
     // number to a new one. Where the description shows anything else, the readings take it as the phone
-    // gave it (correct()) and none is returned: the caller acts on nothing and looks again. Throws the
-    // client's error when the phone does not describe the handle.
+    // gave it (correct()) and none is returned: the caller acts on nothing and looks again; so too where
+    // the phone says that the handle is not there (goneAnswer()). Throws the client's other errors when
+    // the phone does not describe the handle.
     std::optional<MTPObjectInfo> confirmed(std::uint32_t storageID, std::uint32_t folder, const Entry& entry,
         Description description = Description::ofLastLook);
     // The entry that holds `name` (entryNamed()), confirmed by the phone's own description (confirmed()):
@@ -108,6 +111,13 @@ public:
 
     // What a reading keeps of an object the phone described.
     static MTPFolderReadings::Entry readingEntry(const MTPObjectInfo& info);
+    // Whether the error is the phone's answer that the object asked about, or the folder whose objects
+    // were asked for, is not there (Invalid Object Handle, Invalid Parent Object): removed since it was
+    // seen, by the phone's own apps or its user.
+    static bool goneAnswer(const std::exception& error);
+    // The folder that holds an object as its description names it: objects at the top of a storage name
+    // 0, the folder that the root handle stands for.
+    static std::uint32_t folderOf(const MTPObjectInfo& info);
 
 private:
     // The phone's description of an object that the last look described itself (new to the reading),

@@ -10,7 +10,7 @@ std::optional<quint32> MTPHandleCache::lookup(
 void MTPHandleCache::insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle)
 {
     std::lock_guard lock(m_mutex);
-    m_handles.insert(Key { deviceID, storageID, path }, handle);
+    insertLocked(Key { deviceID, storageID, path }, handle);
 }
 
 std::optional<quint32> MTPHandleCache::lookup(
@@ -27,22 +27,56 @@ void MTPHandleCache::insert(const QString& deviceID, const QString& attachment, 
 {
     std::lock_guard lock(m_mutex);
     if (m_attachments.value(deviceID) == attachment)
-        m_handles.insert(Key { deviceID, storageID, path }, handle);
+        insertLocked(Key { deviceID, storageID, path }, handle);
+}
+
+std::optional<MTPHandleCache::SessionEntry> MTPHandleCache::session(const QString& deviceID,
+    const QString& attachment, quint32 storageID, const QString& path, quint64 sessionsBefore) const
+{
+    std::lock_guard lock(m_mutex);
+    if (m_attachments.value(deviceID) != attachment)
+        return std::nullopt;
+    const auto found = m_handles.constFind(Key { deviceID, storageID, path });
+    if (found == m_handles.cend() || found->handle == rootHandle)
+        return std::nullopt;
+    return SessionEntry { found->handle, found->shownInSession > sessionsBefore };
+}
+
+quint64 MTPHandleCache::sessionsOpened(const QString& deviceID) const
+{
+    std::lock_guard lock(m_mutex);
+    return m_sessions.value(deviceID);
+}
+
+void MTPHandleCache::confirm(const QString& deviceID, const QString& attachment, quint32 storageID,
+    const QString& path, quint32 handle)
+{
+    std::lock_guard lock(m_mutex);
+    if (m_attachments.value(deviceID) != attachment)
+        return;
+    const auto found = m_handles.find(Key { deviceID, storageID, path });
+    if (found != m_handles.end() && found->handle == handle)
+        found->shownInSession = m_sessions.value(deviceID);
 }
 
 std::optional<quint32> MTPHandleCache::lookupLocked(const Key& key) const
 {
     const auto found = m_handles.constFind(key);
-    if (found == m_handles.cend() || *found == rootHandle)
+    if (found == m_handles.cend() || found->handle == rootHandle)
         return std::nullopt;
-    return *found;
+    return found->handle;
+}
+
+void MTPHandleCache::insertLocked(const Key& key, quint32 handle)
+{
+    m_handles.insert(key, Value { handle, m_sessions.value(key.deviceID) });
 }
 
 void MTPHandleCache::removeTree(const QString& deviceID, const QString& path)
 {
     const QString below = path.endsWith(QLatin1Char('/')) ? path : path + QLatin1Char('/');
     std::lock_guard lock(m_mutex);
-    m_handles.removeIf([&](const QHash<Key, quint32>::iterator& entry) {
+    m_handles.removeIf([&](const QHash<Key, Value>::iterator& entry) {
         const Key& key = entry.key();
         return key.deviceID == deviceID && (key.path == path || key.path.startsWith(below));
     });
@@ -52,20 +86,23 @@ void MTPHandleCache::removeDevice(const QString& deviceID)
 {
     std::lock_guard lock(m_mutex);
     m_handles.removeIf(
-        [&](const QHash<Key, quint32>::iterator& entry) { return entry.key().deviceID == deviceID; });
+        [&](const QHash<Key, Value>::iterator& entry) { return entry.key().deviceID == deviceID; });
     m_attachments.remove(deviceID);
 }
 
 void MTPHandleCache::sessionOpened(const QString& deviceID, const QString& attachment)
 {
+    std::lock_guard lock(m_mutex);
+    // Counted on from the phone's earlier sessions, also when it left the device list meanwhile: an entry
+    // confirmed in one of them never counts as confirmed in this one.
+    ++m_sessions[deviceID];
     if (attachment.isEmpty())
         return;
-    std::lock_guard lock(m_mutex);
     const auto known = m_attachments.constFind(deviceID);
     if (known != m_attachments.cend() && *known == attachment)
         return;
     m_handles.removeIf(
-        [&](const QHash<Key, quint32>::iterator& entry) { return entry.key().deviceID == deviceID; });
+        [&](const QHash<Key, Value>::iterator& entry) { return entry.key().deviceID == deviceID; });
     m_attachments.insert(deviceID, attachment);
 }
 

@@ -22,6 +22,12 @@
 // name the session's attachment find nothing and keep nothing for another, so a session still running
 // over an earlier attachment (or over another phone that reports the same identifier) neither uses
 // the current handles nor leaves its own among them.
+//
+// An entry is a picture of the past all the same: the phone's own apps rename a folder keeping its
+// handle (a gallery renames an album), or delete it and make another one of its name. Before a use relies
+// on an entry, the phone's description of the handle confirms it (DeviceFileService); an entry found or
+// confirmed in one of the phone's sessions (sessionOpened) since the use began is not asked about again
+// (session(): a call of one session, or a folder upload of many).
 class MTPHandleCache {
 public:
     // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
@@ -35,14 +41,29 @@ public:
         const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path) const;
     void insert(const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path,
         quint32 handle);
+    // An entry as a session over `attachment` finds it: its handle, and whether the phone's description
+    // showed it so in one of the phone's sessions after the first `sessionsBefore` (an entry kept in a
+    // session counts as shown in it). Nothing is found as lookup() finds nothing.
+    struct SessionEntry {
+        quint32 handle = 0;
+        bool confirmed = false;
+    };
+    std::optional<SessionEntry> session(const QString& deviceID, const QString& attachment, quint32 storageID,
+        const QString& path, quint64 sessionsBefore) const;
+    // The sessions opened on the phone so far; the last one is its current session.
+    quint64 sessionsOpened(const QString& deviceID) const;
+    // The phone described the entry's handle as the entry holds it, in its current session.
+    void confirm(const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path,
+        quint32 handle);
     // Drops the phone's entries for path and every path below it, in all of its storages (an item's
     // storage is not always known, and a dropped entry only costs a walk). "/" drops all of them.
     void removeTree(const QString& deviceID, const QString& path);
     // Drops every entry of the phone: it has left the device list.
     void removeDevice(const QString& deviceID);
-    // An MTP session was opened on the phone over the given attachment (MTPTransportProtocol::attachment).
-    // One other than the last seen means the phone was plugged in again and hands out new handles, so its
-    // entries are dropped; an empty attachment (unknown) changes nothing.
+    // An MTP session was opened on the phone over the given attachment (MTPTransportProtocol::attachment),
+    // and is the phone's current session until the next one opens (a phone serves one at a time). One
+    // other than the last seen means the phone was plugged in again and hands out new handles, so its
+    // entries are dropped; an empty attachment (unknown) drops nothing.
     void sessionOpened(const QString& deviceID, const QString& attachment);
     qsizetype size() const;
 
@@ -59,10 +80,19 @@ private:
         return qHashMulti(seed, key.deviceID, key.storageID, key.path);
     }
 
-    // Expects m_mutex held.
+    struct Value {
+        quint32 handle = 0;
+        // The phone's session (m_sessions) in which the entry was kept or last confirmed.
+        quint64 shownInSession = 0;
+    };
+
+    // Expect m_mutex held.
     std::optional<quint32> lookupLocked(const Key& key) const;
+    void insertLocked(const Key& key, quint32 handle);
 
     mutable std::mutex m_mutex;
-    QHash<Key, quint32> m_handles;
+    QHash<Key, Value> m_handles;
     QHash<QString, QString> m_attachments;
+    // The number of sessions opened on each phone so far: the last one is its current session.
+    QHash<QString, quint64> m_sessions;
 };

@@ -115,10 +115,11 @@ QString deviceFolder(const QString& folder)
 } // namespace
 
 AndroidReplacingUpload::AndroidReplacingUpload(
-    DeviceFileService& service, DeviceInfo device, QString privateRoot)
+    DeviceFileService& service, DeviceInfo device, QString privateRoot, MTPWork work)
     : m_service(service)
     , m_device(std::move(device))
     , m_privateRoot(std::move(privateRoot))
+    , m_work(std::move(work))
 {
 }
 
@@ -147,7 +148,7 @@ void AndroidReplacingUpload::run(const SyncUploadSource& source, const QString& 
     bool sent = false;
     try {
         m_service.uploadFile(
-            local.path(), folder, m_device, {}, m_stop, DeviceFileService::UploadChecks::none);
+            local.path(), folder, m_device, {}, m_stop, DeviceFileService::UploadChecks::none, m_work);
         sent = true;
         if (beforeReplacing)
             beforeReplacing();
@@ -176,12 +177,13 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     // that one name. A name that only some storages take for it, arrived since the scan (which would
     // have named the two), may be this name, and is not ours to replace or to write beside: the next run
     // names the two.
-    const std::optional<FileItem> existing = m_service.lookAtItem(targetPath, m_device, std::nullopt, m_stop);
+    const std::optional<FileItem> existing
+        = m_service.lookAtItem(targetPath, m_device, std::nullopt, m_stop, m_work);
     if (existing && !PhoneFolderNames::isSameName(existing->name, remoteName))
         throw SyncDestinationChanged(targetPath);
     if (!existing) {
         try {
-            m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
+            m_service.renameItem(itemAt(temporaryPath), remoteName, m_device, {}, m_work);
         } catch (...) {
             if (settleAfterFailure(folder, remoteName, temporaryName, {}, record) == Placed::yes)
                 return;
@@ -203,8 +205,8 @@ void AndroidReplacingUpload::placeOver(const QString& temporaryPath, const QStri
     if (record)
         record->noteAside(asidePath, remoteName);
     try {
-        m_service.renameItem(*existing, asideName, m_device);
-        m_service.renameItem(itemAt(temporaryPath), remoteName, m_device);
+        m_service.renameItem(*existing, asideName, m_device, {}, m_work);
+        m_service.renameItem(itemAt(temporaryPath), remoteName, m_device, {}, m_work);
     } catch (...) {
         if (settleAfterFailure(folder, remoteName, temporaryName, asideName, record) == Placed::yes)
             return;
@@ -222,7 +224,7 @@ AndroidReplacingUpload::Placed AndroidReplacingUpload::settleAfterFailure(const 
     bool temporary = false;
     bool aside = false;
     try {
-        for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt)) {
+        for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt, {}, m_work)) {
             named = named || PhoneFolderNames::isSameName(item.name, remoteName);
             temporary = temporary || item.name == temporaryName;
             aside = aside || (!asideName.isEmpty() && item.name == asideName);
@@ -237,7 +239,8 @@ AndroidReplacingUpload::Placed AndroidReplacingUpload::settleAfterFailure(const 
     if (aside && !named && temporary) {
         // The phone's file went aside and the whole copy did not take the name: it takes it now.
         try {
-            m_service.renameItem(itemAt(SyncPath::join(folder, temporaryName)), remoteName, m_device);
+            m_service.renameItem(
+                itemAt(SyncPath::join(folder, temporaryName)), remoteName, m_device, {}, m_work);
             named = true;
             temporary = false;
         } catch (const std::exception& error) {
@@ -247,7 +250,7 @@ AndroidReplacingUpload::Placed AndroidReplacingUpload::settleAfterFailure(const 
     }
     if (aside && !named) {
         try {
-            m_service.renameItem(itemAt(asidePath), remoteName, m_device);
+            m_service.renameItem(itemAt(asidePath), remoteName, m_device, {}, m_work);
         } catch (const std::exception& error) {
             qCWarning(DiagnosticsLogger::shared().transfer, "The previous %s stays on the phone as %s: %s",
                 qUtf8Printable(targetPath), qUtf8Printable(asidePath), error.what());
@@ -270,22 +273,22 @@ bool AndroidReplacingUpload::settleAside(const QString& asidePath, const QString
     const QString folder = SyncPath::parent(targetPath);
     const QString name = SyncPath::lastComponent(targetPath);
     // Nothing is moved until the listing has come.
-    for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt, m_stop)) {
+    for (const FileItem& item : m_service.listDirectory(folder, m_device, std::nullopt, m_stop, m_work)) {
         if (!PhoneFolderNames::isSameName(item.name, name))
             continue;
         if (item.isDirectory)
             throw VelmoraError::fileIOError(QStringLiteral("A folder holds the name %1").arg(targetPath));
-        m_service.deleteFile(itemAt(asidePath), m_device);
+        m_service.deleteFile(itemAt(asidePath), m_device, {}, m_work);
         return false;
     }
-    m_service.renameItem(itemAt(asidePath), name, m_device);
+    m_service.renameItem(itemAt(asidePath), name, m_device, {}, m_work);
     return true;
 }
 
 bool AndroidReplacingUpload::removeQuietly(const QString& path)
 {
     try {
-        m_service.deleteFile(itemAt(path), m_device);
+        m_service.deleteFile(itemAt(path), m_device, {}, m_work);
         return true;
     } catch (const std::exception& error) {
         // Hidden: no sync takes it for a file.

@@ -2,6 +2,7 @@
 
 #include "Models/Devices/DeviceInfo.h"
 #include "Models/Files/FileItem.h"
+#include "Services/Android/MTPWork.h"
 
 #include <QString>
 #include <functional>
@@ -39,8 +40,10 @@ public:
         mustBeFree,
     };
 
-    // privateRoot: the per-user private folder for copies; empty for the usual one.
-    AndroidReplacingUpload(DeviceFileService& service, DeviceInfo device, QString privateRoot);
+    // privateRoot: the per-user private folder for copies; empty for the usual one. work: the work whose
+    // calls on the phone the uploads are among (a sync run): its folders are confirmed once for all.
+    AndroidReplacingUpload(
+        DeviceFileService& service, DeviceInfo device, QString privateRoot, MTPWork work = {});
 
     // A request of stop ends a wait for the phone with OperationCancelled where nothing has been placed
     // yet: the copy's own upload, and the looks before the phone's file is moved aside. What moves the
@@ -88,5 +91,6 @@ private:
     DeviceFileService& m_service;
     const DeviceInfo m_device;
     const QString m_privateRoot;
+    const MTPWork m_work;
     std::stop_token m_stop;
 };

@@ -30,7 +30,8 @@ AndroidSyncBackend::AndroidSyncBackend(DeviceInfo device, DeviceFileService& ser
     : m_device(std::move(device))
     , m_service(service)
     , m_privateRoot(std::move(privateRoot))
-    , m_upload(m_service, m_device, m_privateRoot)
+    , m_work(m_service.beginWork(m_device))
+    , m_upload(m_service, m_device, m_privateRoot, m_work)
 {
 }
 
@@ -80,7 +81,7 @@ QList<FileItem> AndroidSyncBackend::listFolder(const QString& path)
         }
         // Nothing listed: the service tries again, and over MTP, and throws when neither reads the folder.
     }
-    return m_service.listDirectory(path, m_device, std::nullopt, m_stop);
+    return m_service.listDirectory(path, m_device, std::nullopt, m_stop, m_work);
 }
 
 SyncFileMap AndroidSyncBackend::scanDirectory(const QString& remoteRoot)
@@ -132,7 +133,7 @@ std::optional<FileItem> AndroidSyncBackend::itemAt(const QString& remotePath)
 {
     // The service answers nothing, without an error, for a record that names no phone only where it
     // lists; a look at one item throws for it.
-    return m_service.lookAtItem(remotePath, m_device, std::nullopt, m_stop);
+    return m_service.lookAtItem(remotePath, m_device, std::nullopt, m_stop, m_work);
 }
 
 FileItem AndroidSyncBackend::locateFile(const QString& remotePath)
@@ -178,7 +179,7 @@ void AndroidSyncBackend::ensureRemoteDirectory(const QString& path)
         if (storageRoots.contains(next) || (overMTP && holdsFolder(parent, component)))
             continue;
         try {
-            m_service.createFolder(component, parent, m_device, m_stop);
+            m_service.createFolder(component, parent, m_device, m_stop, m_work);
         } catch (const std::exception& error) {
             qCInfo(DiagnosticsLogger::shared().transfer, "Could not make the folder %s: %s",
                 qUtf8Printable(next), error.what());
@@ -296,7 +297,7 @@ void AndroidSyncBackend::deleteRemoteFile(const QString& remotePath)
     if (!item || item->isDirectory)
         throw VelmoraError::fileIOError(QStringLiteral("No file to delete at %1").arg(remotePath));
     // Deleted by the handle the look gave, which names that very file.
-    m_service.deleteFile(*item, m_device, m_stop);
+    m_service.deleteFile(*item, m_device, m_stop, m_work);
 }
 
 bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
@@ -313,7 +314,7 @@ bool AndroidSyncBackend::removeEmptyFolder(const QString& path)
         // whatever arrived since the walk's listing keeps it.
         FileItem folder = AndroidReplacingUpload::itemAt(path);
         folder.isDirectory = true;
-        m_service.deleteEmptyFolderOverMTP(folder, m_device, m_stop);
+        m_service.deleteEmptyFolderOverMTP(folder, m_device, m_stop, m_work);
         return true;
     } catch (const std::exception&) {
         return false;

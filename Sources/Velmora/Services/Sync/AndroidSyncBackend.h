@@ -15,7 +15,8 @@ class DeviceFileService;
 // adb tool in Turbo Mode and MTP otherwise. Device paths are the phone's own (/sdcard/Music/a.mp3).
 //
 // Holds a copy of the phone's record as the run found it; its protocol mode decides the route of every
-// request. Keeps nothing open between calls.
+// request. Keeps nothing open between calls. Made for one run: over MTP the phone confirms each folder the
+// run reaches by its path once, for all of the run's requests (MTPWork).
 //
 // Where the file service is lenient, the backend is strict, because a sync acts on what it did not see:
 // - a folder that cannot be read fails the scan (a partial listing by the tool included) instead of
@@ -88,6 +89,8 @@ private:
     const DeviceInfo m_device;
     DeviceFileService& m_service;
     const QString m_privateRoot;
+    // The run's calls on the phone: each of its folders is confirmed once for the whole run.
+    const MTPWork m_work;
     // Ends a wait for the phone's turn (the run's pair removed).
     std::stop_token m_stop;
     AndroidReplacingUpload m_upload;

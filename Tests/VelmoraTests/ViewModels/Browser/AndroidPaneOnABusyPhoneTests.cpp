@@ -334,7 +334,8 @@ TEST_P(AndroidPaneOnABusyPhoneTest, FoldersOpenedWhileAnUploadHoldsThePhoneReadO
     EXPECT_EQ(pane->viewModel().errorMessage(), std::nullopt);
     EXPECT_EQ(pane->viewModel().filteredItems().size(), photosOnThePhone);
     EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectHandles), 1u) << "folder readings";
-    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectInfo), std::size_t(photosOnThePhone));
+    // Each photo, and DCIM itself: the listing confirms that the path still names the folder it found.
+    EXPECT_EQ(commandsSince(first, MTPOperationCode::getObjectInfo), std::size_t(photosOnThePhone) + 1);
     EXPECT_FALSE(states.contains(ContentState::error)) << "the pane showed its error page";
 }
 

@@ -56,8 +56,10 @@ TEST_F(AndroidMTPDropOntoALargeFolderTest, ADropReadsTheFolderOnceAndAListedFold
     std::size_t before = phone.commands().size();
     drop(dropped);
 
-    // Each entry of the folder described once, and each new file at most once more.
-    EXPECT_LE(objectInfosSince(before), std::size_t(folderEntries + droppedFiles));
+    // Each entry of the folder described once, each new file at most once more, and the folder itself
+    // once for each upload after the first (which finds it): an upload confirms that the path still names
+    // the folder found before.
+    EXPECT_LE(objectInfosSince(before), std::size_t(folderEntries + 2 * droppedFiles));
     EXPECT_LE(commandsSince(before), std::size_t(folderEntries + 15 * droppedFiles));
     EXPECT_EQ(phoneContent("DCIM/PXL_7.jpg"), "new photo");
     EXPECT_EQ(phone.children(storage, dcim).size(), std::size_t(folderEntries + droppedFiles));
