@@ -10,13 +10,13 @@
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/KilledProcess.h"
 #include "Fixtures/LocalHTTPServer.h"
-#include "Fixtures/OffMainThread.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Platform/LocalTemporaryRecord.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "Services/Devices/DeviceScanner.h"
 #include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
+#include "VelmoraTests/App/PeerDownloads.h"
 #include "VelmoraTests/Services/Sync/SyncRunFixture.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/Shell/MainWindow.h"
@@ -109,32 +109,12 @@ protected:
     }
 
     // The entry as the browser lists it in the phone's folder.
-    FileItem listed(const QString& name)
-    {
-        const QList<FileItem> items = offMainThread([&] {
-            if (DeviceFileService* service = androidService())
-                return service->listDirectory(m_side->remoteRoot(), m_side->device());
-            return iOSSideOf().connect()->listContents(m_side->remoteRoot());
-        });
-        for (const FileItem& item : items) {
-            if (item.name == name)
-                return item;
-        }
-        ADD_FAILURE() << "the phone lists no " << name.toStdString();
-        return {};
-    }
+    FileItem listed(const QString& name) { return listedEntry(*m_side, name); }
     void hold(const Download& download)
     {
         m_side->holdDownloadOf(GetParam() == Peer::adb ? download.heldPull : download.heldFile);
     }
-    DeviceFileService* androidService() const
-    {
-        if (auto* adb = dynamic_cast<ADBSide*>(m_side.get()))
-            return &adb->service();
-        if (auto* mtp = dynamic_cast<MTPSide*>(m_side.get()))
-            return &mtp->service();
-        return nullptr;
-    }
+    DeviceFileService* androidService() const { return androidServiceOf(*m_side); }
     // A window's transfer queue, whose downloads reach the phone as the browser's do.
     std::unique_ptr<TransferViewModel> makeQueue() const
     {
@@ -153,19 +133,7 @@ protected:
     // What the queue's job runs, called directly (off the GUI thread).
     void downloadDirectly(const FileItem& item)
     {
-        const QString destination = QDir(downloadsFolder()).filePath(item.name);
-        if (DeviceFileService* service = androidService()) {
-            if (item.isDirectory)
-                service->downloadDirectory(item, destination, m_side->device(), {});
-            else
-                service->downloadFile(item, destination, m_side->device(), {});
-            return;
-        }
-        const std::shared_ptr<AFCClient> afc = iOSSideOf().connect();
-        if (item.isDirectory)
-            afc->downloadDirectory(item.path, destination, {});
-        else
-            afc->downloadFile(item.path, destination, item.size, {});
+        downloadEntry(*m_side, item, QDir(downloadsFolder()).filePath(item.name));
     }
     iOSSide& iOSSideOf() const { return static_cast<iOSSide&>(*m_side); }
 
