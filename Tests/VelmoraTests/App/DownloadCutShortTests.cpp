@@ -150,6 +150,19 @@ protected:
         }
         return parts;
     }
+    // A folder of two folders for the adb tool to pull, which it holds once it has written a byte of it:
+    // whichever folder the tool copies first, it makes the other one afterwards. The entry as listed.
+    FileItem heldFolderPull()
+    {
+        m_side->write("Trip/Day 1/a.jpg", clip, past());
+        m_side->write("Trip/Day 2/b.jpg", clip, past());
+        const FileItem trip = listed("Trip");
+        static_cast<ADBSide&>(*m_side).fake().holdNext("pull " + trip.path + "/. ", 1);
+        return trip;
+    }
+    // Where a run of the application in a process of its own notes how many tools it started still run
+    // once it has quit.
+    QString toolsAtTheQuit() const { return m_local.filePath("tools at the quit"); }
     // The records of runs in the state folder.
     QStringList records() const
     {
@@ -266,6 +279,52 @@ TEST_P(DownloadCutShortTest, AKillDuringADownloadLeavesNoCopyAfterTheNextStart)
         ended();
         EXPECT_EQ(hiddenEntries(), QStringList { userFile });
     }
+}
+
+// In Turbo Mode a folder download is a run of the adb tool, a process of the application's own, which
+// writes the folder into the hidden copy. Quitting while the tool is held part-way through ends the tool
+// before the copy goes: once the application's process has ended, no tool it started runs, and neither a
+// start right after the quit nor one after the tool would have ended finds a hidden entry.
+TEST_P(DownloadCutShortTest, QuittingEndsTheToolThatPullsAFolderBeforeItsCopyGoes)
+{
+    if (GetParam() != Peer::adb)
+        GTEST_SKIP() << "only the adb tool transfers in processes of the application's own";
+    emptyDownloads();
+    const FileItem trip = heldFolderPull();
+
+    const KilledProcess::Ended quit = KilledProcess::quitAtGate(
+        [this] {
+            // The child goes on with its parent's random numbers: its hidden names must not be the ones
+            // the next start in the test's process draws.
+            QRandomGenerator::global()->discard(1ULL << 20);
+            start();
+        },
+        [&](const std::function<void()>&) { downloadDirectly(trip); },
+        [this] {
+            app->mainWindows().value(0)->findChild<QAction*>("quitAction")->trigger();
+            // What still runs of the child's group but the child itself, as its quit ends.
+            QFile running(toolsAtTheQuit());
+            if (running.open(QIODevice::WriteOnly))
+                running.write(QByteArray::number(KilledProcess::processesRunningIn(::getpgrp()) - 1));
+            return exits.empty() ? 1 : exits.front();
+        },
+        [this] { return m_side->isHolding(); });
+    ASSERT_TRUE(quit.atGate) << "the application did not quit while the tool held the pull";
+    EXPECT_EQ(readFile(toolsAtTheQuit()), std::optional<QByteArray>("0")) << "the quit left the tool running";
+    EXPECT_EQ(KilledProcess::processesRunningIn(quit.group), 0);
+
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    ended();
+    // Where the phone would have gone on with the pull.
+    m_side->release();
+    EXPECT_TRUE(waitUntil([&] { return KilledProcess::processesRunningIn(quit.group) == 0; }));
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    EXPECT_EQ(partFiles(), QStringList());
+    EXPECT_EQ(records(), QStringList());
+    ended();
 }
 
 // The record of this process, installed while the object lives.
