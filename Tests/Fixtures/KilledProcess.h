@@ -22,12 +22,12 @@
 #include <unistd.h>
 
 // Work done in a process of its own, made by fork(), that is killed (SIGKILL, with every process it
-// started) once it reaches a gate: the application ended the way a crash, a logout or a power cut ends
-// it, with no destructor run and no file closed in order; or that quits there, the way the application
-// ends when the user quits. The child works on a thread of its own (its only one besides its main thread:
-// fork() copies no other), so it must reach the peers as the application does: the simulated iPhone over
-// its socket, the fake adb tool as a program, the simulated MTP phone through the child's copy of it.
-// What the child changes on disk stays for the test to see.
+// started, or alone as a crash ends it) once it reaches a gate: the application ended the way a crash, a
+// logout or a power cut ends it, with no destructor run and no file closed in order; or that quits there,
+// the way the application ends when the user quits. The child works on a thread of its own (its only one
+// besides its main thread: fork() copies no other), so it must reach the peers as the application does:
+// the simulated iPhone over its socket, the fake adb tool as a program, the simulated MTP phone through
+// the child's copy of it. What the child changes on disk stays for the test to see.
 class KilledProcess {
 public:
     struct Gates {
@@ -50,7 +50,15 @@ public:
     static bool killAtGate(
         const std::function<void(const std::function<void()>& gate)>& work, const Gates& gates = {})
     {
-        return killed(work, gates).atGate;
+        return killed(work, gates, Kill::withItsProcesses).atGate;
+    }
+
+    // As killAtGate(), but the child is killed alone, as a crash ends the application: the processes it
+    // started are left to themselves.
+    static Ended crashAtGate(
+        const std::function<void(const std::function<void()>& gate)>& work, const Gates& gates = {})
+    {
+        return killed(work, gates, Kill::alone);
     }
 
     // Runs work in the child as killAtGate() does, but at the gate the child quits: its main thread (the
@@ -122,7 +130,10 @@ public:
     }
 
 private:
-    static Ended killed(const std::function<void(const std::function<void()>&)>& work, const Gates& gates)
+    enum class Kill { withItsProcesses, alone };
+
+    static Ended killed(
+        const std::function<void(const std::function<void()>&)>& work, const Gates& gates, Kill kill)
     {
         int channel[2];
         if (::pipe2(channel, O_CLOEXEC) != 0)
@@ -135,7 +146,8 @@ private:
         ::setpgid(child, child); // also done by the child: whichever comes first
         ::close(channel[1]);
         const bool reached = waitForGate(channel[0], gates);
-        ::kill(-child, SIGKILL);
+        if (kill == Kill::withItsProcesses)
+            ::kill(-child, SIGKILL);
         ::kill(child, SIGKILL);
         reap(child);
         ::close(channel[0]);

@@ -22,6 +22,7 @@
 #include "Views/Shell/MainWindow.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QRandomGenerator>
 
 #include <vector>
@@ -149,6 +150,22 @@ protected:
                 parts.append(file);
         }
         return parts;
+    }
+    // Every file below the Downloads folder, those in hidden folders included, with its size, by
+    // relative path, sorted: what a tool still writing would change.
+    QStringList filesAndSizes() const
+    {
+        QStringList files;
+        QDirIterator walk(downloadsFolder(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            files.append(QStringLiteral("%1: %2")
+                             .arg(QDir(downloadsFolder()).relativeFilePath(path))
+                             .arg(QFileInfo(path).size()));
+        }
+        files.sort();
+        return files;
     }
     // A folder of two folders for the adb tool to pull, which it holds once it has written a byte of it:
     // whichever folder the tool copies first, it makes the other one afterwards. The entry as listed.
@@ -324,6 +341,39 @@ TEST_P(DownloadCutShortTest, QuittingEndsTheToolThatPullsAFolderBeforeItsCopyGoe
     EXPECT_EQ(hiddenEntries(), QStringList { userFile });
     EXPECT_EQ(partFiles(), QStringList());
     EXPECT_EQ(records(), QStringList());
+    ended();
+}
+
+// A crash ends the application's process alone. The adb tool it started for a folder download goes with
+// it, writing nothing more, and the next start removes what it had copied.
+TEST_P(DownloadCutShortTest, ACrashEndsTheToolThatPullsAFolderWithTheApplication)
+{
+    if (GetParam() != Peer::adb)
+        GTEST_SKIP() << "only the adb tool transfers in processes of the application's own";
+    emptyDownloads();
+    const FileItem trip = heldFolderPull();
+    KilledProcess::Gates gates;
+    gates.reachedInParent = [this] { return m_side->isHolding(); };
+    const KilledProcess::Ended crash = KilledProcess::crashAtGate(
+        [&](const std::function<void()>&) {
+            QRandomGenerator::global()->discard(1ULL << 20);
+            // As the application starts.
+            const auto record = std::make_shared<LocalTemporaryRecord>(stateFolder());
+            LocalTemporaryRecord::install(record);
+            downloadDirectly(trip);
+        },
+        gates);
+    ASSERT_TRUE(crash.atGate) << "the application did not crash while the tool held the pull";
+    const QStringList copied = filesAndSizes();
+    ASSERT_GT(hiddenEntries().size(), 1) << "the crash left nothing behind";
+
+    // Where the phone would have gone on with the pull.
+    m_side->release();
+    ASSERT_TRUE(waitUntil([&] { return KilledProcess::processesRunningIn(crash.group) == 0; }));
+    EXPECT_EQ(filesAndSizes(), copied) << "the tool wrote on after the application had gone";
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    EXPECT_EQ(partFiles(), QStringList());
     ended();
 }
 
