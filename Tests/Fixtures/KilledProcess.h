@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <optional>
 #include <thread>
 
 #include <fcntl.h>
@@ -69,44 +70,37 @@ public:
         const std::function<void(const std::function<void()>& gate)>& work, const std::function<int()>& quit,
         const std::function<bool()>& reachedInChild = {})
     {
-        int channel[2];
-        if (::pipe2(channel, O_CLOEXEC) != 0)
-            return {};
-        const pid_t child = ::fork();
-        if (child < 0)
-            return {};
-        if (child == 0) {
-            const auto quitting = [quit, tell = teller(channel[1])] {
+        const std::optional<Child> child = startChild([&](int channel) {
+            const auto quitting = [quit, tell = teller(channel)] {
                 tell('q');
                 const int status = quit();
                 std::fflush(nullptr);
                 ::_Exit(status);
             };
-            runChild(start, work, reachedInChild, quitting, channel[1]);
-        }
-        ::setpgid(child, child);
-        ::close(channel[1]);
+            runChild(start, work, reachedInChild, quitting, channel);
+        });
+        if (!child)
+            return {};
         // The child's end closes the channel.
         QByteArray told;
         const auto giveUp = std::chrono::steady_clock::now() + EventWait::backstop;
         bool ended = false;
         while (!ended && std::chrono::steady_clock::now() < giveUp) {
-            pollfd watched { channel[0], POLLIN, 0 };
+            pollfd watched { child->channel, POLLIN, 0 };
             if (::poll(&watched, 1, 5) <= 0)
                 continue;
             char received = 0;
-            const ssize_t got = ::read(channel[0], &received, 1);
+            const ssize_t got = ::read(child->channel, &received, 1);
             ended = got == 0 || (got < 0 && errno != EINTR);
             if (got == 1)
                 told.append(received);
         }
         if (!ended) {
-            ::kill(-child, SIGKILL);
-            ::kill(child, SIGKILL);
+            ::kill(-child->pid, SIGKILL);
+            ::kill(child->pid, SIGKILL);
         }
-        const int status = reap(child);
-        ::close(channel[0]);
-        return { ended && told == "q" && WIFEXITED(status) && WEXITSTATUS(status) == 0, child };
+        const int status = reap(*child);
+        return { ended && told == "q" && WIFEXITED(status) && WEXITSTATUS(status) == 0, child->pid };
     }
 
     // How many processes of group still run; one that has ended and waits to be reaped counts as gone.
@@ -135,23 +129,42 @@ private:
     static Ended killed(
         const std::function<void(const std::function<void()>&)>& work, const Gates& gates, Kill kill)
     {
+        const std::optional<Child> child = startChild(
+            [&](int channel) { runChild({}, work, gates.reachedInChild, waitForKill(channel), channel); });
+        if (!child)
+            return {};
+        const bool reached = waitForGate(child->channel, gates);
+        if (kill == Kill::withItsProcesses)
+            ::kill(-child->pid, SIGKILL);
+        ::kill(child->pid, SIGKILL);
+        reap(*child);
+        return { reached, child->pid };
+    }
+
+    // A child made by fork(), in a process group of its own, and the reading end of the channel on which
+    // it tells what it reached.
+    struct Child {
+        pid_t pid;
+        int channel;
+    };
+
+    // Makes the child, which runs inChild() with the channel's writing end and never returns from it.
+    static std::optional<Child> startChild(const std::function<void(int channel)>& inChild)
+    {
         int channel[2];
         if (::pipe2(channel, O_CLOEXEC) != 0)
-            return {};
+            return std::nullopt;
         const pid_t child = ::fork();
-        if (child < 0)
-            return {};
+        if (child < 0) {
+            ::close(channel[0]);
+            ::close(channel[1]);
+            return std::nullopt;
+        }
         if (child == 0)
-            runChild({}, work, gates.reachedInChild, waitForKill(channel[1]), channel[1]);
+            inChild(channel[1]);
         ::setpgid(child, child); // also done by the child: whichever comes first
         ::close(channel[1]);
-        const bool reached = waitForGate(channel[0], gates);
-        if (kill == Kill::withItsProcesses)
-            ::kill(-child, SIGKILL);
-        ::kill(child, SIGKILL);
-        reap(child);
-        ::close(channel[0]);
-        return { reached, child };
+        return Child { child, channel[0] };
     }
 
     static std::function<void(char)> teller(int channel)
@@ -216,10 +229,12 @@ private:
         return false;
     }
 
-    static int reap(pid_t child)
+    // Waits for the child to end and closes its channel; the child's wait status.
+    static int reap(const Child& child)
     {
         int status = 0;
-        while (::waitpid(child, &status, 0) < 0 && errno == EINTR) { }
+        while (::waitpid(child.pid, &status, 0) < 0 && errno == EINTR) { }
+        ::close(child.channel);
         return status;
     }
 };
