@@ -21,8 +21,7 @@ public:
         succeeded, // the tool exited with status 0
         failed, // the tool exited with another status, or was killed by a signal
         stalled, // the watch ended the tool (see Watch)
-        cancelled, // the stop request or the application's end ended the tool (or, ending, kept it from
-                   // starting)
+        cancelled, // the stop request or the application's end ended the tool, or kept it from starting
     };
 
     struct Watch {
