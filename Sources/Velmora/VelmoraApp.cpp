@@ -7,18 +7,18 @@
 #include "Platform/LocalTemporaryRecord.h"
 #include "Platform/PrivateFolder.h"
 #include "Platform/TransferProcessRegistry.h"
-#include "Services/Android/DeviceFileService.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Services/Devices/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Services/Sync/SyncManager.h"
+#include "Services/Android/DeviceFileService.h"
 #include "Services/Updates/UpdateCheckerService.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Browser/FilePromiseMimeData.h"
-#include "Views/Settings/SettingsWindow.h"
-#include "Views/Shell/MainWindow.h"
 #include "Views/Sync/DeletionAlertPresenter.h"
+#include "Views/Shell/MainWindow.h"
+#include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -71,15 +71,14 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
         *m_deletionConfirmations }
 {
     // Over the window the user works in, else the newest one still open.
-    m_deletionAlerts
-        = std::make_unique<DeletionAlertPresenter>(*m_deletionConfirmations, [this]() -> QWidget* {
-              const QList<MainWindow*> open = mainWindows();
-              for (MainWindow* window : open) {
-                  if (window->isActiveWindow())
-                      return window;
-              }
-              return open.isEmpty() ? nullptr : open.constLast();
-          });
+    m_deletionAlerts = std::make_unique<DeletionAlertPresenter>(*m_deletionConfirmations, [this]() -> QWidget* {
+        const QList<MainWindow*> open = mainWindows();
+        for (MainWindow* window : open) {
+            if (window->isActiveWindow())
+                return window;
+        }
+        return open.isEmpty() ? nullptr : open.constLast();
+    });
     // Before any window can make new copies.
     if (m_leftoverCopies)
         m_leftoverCopies->run();

@@ -27,8 +27,7 @@ ProcessRunner::Result ProcessRunner::run(
     process.setArguments(arguments);
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
-    if (options.output == Output::discarded)
-        process.setStandardOutputFile(QProcess::nullDevice());
+    if (options.output == Output::discarded) process.setStandardOutputFile(QProcess::nullDevice());
     // The child goes with the application also when the application is killed or crashes, so that no
     // tool goes on writing into the user's folders after it. The signal comes when the thread that started
     // the child ends, and this one waits for the child. A process the child starts in turn (the adb tool's
@@ -75,12 +74,10 @@ ProcessRunner::Result ProcessRunner::run(
             killChild();
             break;
         }
-        if (options.whileRunning)
-            options.whileRunning();
+        if (options.whileRunning) options.whileRunning();
     }
 
-    if (options.output == Output::captured)
-        result.standardOutput = process.readAllStandardOutput();
+    if (options.output == Output::captured) result.standardOutput = process.readAllStandardOutput();
     if (!result.timedOut && !result.stopped && process.state() == QProcess::NotRunning
         && process.exitStatus() == QProcess::NormalExit)
         result.exitStatus = process.exitCode();
