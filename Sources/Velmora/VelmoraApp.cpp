@@ -2,9 +2,11 @@
 
 #include "AppDelegate.h"
 #include "Platform/DesktopURLOpener.h"
+#include "Platform/DiagnosticsLogger.h"
 #include "Platform/LeftoverCopiesCleanup.h"
 #include "Platform/LocalTemporaryRecord.h"
 #include "Platform/PrivateFolder.h"
+#include "Platform/TransferProcessRegistry.h"
 #include "Services/Devices/DeviceManager.h"
 #include "Services/Devices/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
@@ -55,6 +57,7 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
                       QLatin1String(DeviceFileService::stagingFolderName) }))
     , m_temporaries(
           setup.stateRoot.isEmpty() ? nullptr : std::make_shared<LocalTemporaryRecord>(setup.stateRoot))
+    , m_transferProcesses(std::make_shared<TransferProcessRegistry>())
     , m_exit(setup.exit ? std::move(setup.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
     , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
@@ -83,6 +86,7 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
         m_temporaries->removeLeftBehind();
         LocalTemporaryRecord::install(m_temporaries);
     }
+    TransferProcessRegistry::install(m_transferProcesses);
     loadResources();
     // The icon of every window; the installed desktop entry names the same picture.
     QApplication::setWindowIcon(QIcon(QStringLiteral(":/velmora/velmora.svg")));
@@ -97,10 +101,10 @@ VelmoraApp::~VelmoraApp()
     delete m_settingsWindow;
     for (const QPointer<MainWindow>& window : std::as_const(m_mainWindows))
         delete window;
-    if (m_temporaries) {
-        m_temporaries->end();
+    endTransfers();
+    TransferProcessRegistry::uninstall(m_transferProcesses.get());
+    if (m_temporaries)
         LocalTemporaryRecord::uninstall(m_temporaries.get());
-    }
 }
 
 MainWindow* VelmoraApp::launch()
@@ -153,6 +157,13 @@ void VelmoraApp::quit()
 void VelmoraApp::finishRun()
 {
     m_settings->sync();
+    endTransfers();
+}
+
+void VelmoraApp::endTransfers()
+{
+    if (!m_transferProcesses->end(transferProcessesEndWait))
+        qCWarning(DiagnosticsLogger::shared().transfer, "A transfer's tool was still running at the end");
     // Downloads still running end with the process: what they copied so far goes now, not to stay
     // hidden in the user's folders.
     if (m_temporaries)

@@ -10,6 +10,7 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -19,6 +20,7 @@ class DeletionConfirmationQueue;
 class DeviceManager;
 class LeftoverCopiesCleanup;
 class LocalTemporaryRecord;
+class TransferProcessRegistry;
 class FavoritesManager;
 class LanguageManager;
 class QSettings;
@@ -59,6 +61,9 @@ public:
 
     static constexpr int defaultWindowWidth = 1200;
     static constexpr int defaultWindowHeight = 800;
+    // How long the end of the application waits for the tools that transfers run to go once it has ended
+    // them: a killed tool goes at once, and its runner looks at its stop four times a second.
+    static constexpr std::chrono::milliseconds transferProcessesEndWait { 3000 };
 
     explicit VelmoraApp(QObject* parent = nullptr);
     explicit VelmoraApp(Setup setup, QObject* parent = nullptr);
@@ -79,19 +84,24 @@ public:
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
     // The termination request of the Quit command and of the last main window's close: the settings
-    // store is written out and the copies of downloads still running are removed, then the application
-    // ends with status 0. Running transfers and device work are not waited for.
+    // store is written out, the tools that transfers run are ended, and the copies of downloads still
+    // running are removed, then the application ends with status 0. Other running transfers and device
+    // work are not waited for.
     void quit();
 
 private:
     // What every end of the application does before the process goes.
     void finishRun();
+    // The tools that transfers run end first, so that nothing writes into what is removed after them.
+    void endTransfers();
 
     std::unique_ptr<QSettings> m_settings;
     // Holds this run's claim on the private folder's copies.
     std::unique_ptr<LeftoverCopiesCleanup> m_leftoverCopies;
     // Installed for the whole run; none without a state folder.
     std::shared_ptr<LocalTemporaryRecord> m_temporaries;
+    // Installed for the whole run.
+    std::shared_ptr<TransferProcessRegistry> m_transferProcesses;
     std::function<void(int)> m_exit;
     std::unique_ptr<AppDelegate> m_delegate;
     std::unique_ptr<DeviceManager> m_deviceManager;

@@ -17,9 +17,26 @@ namespace {
 
 constexpr const char* itemName = "item";
 
+// A file that takes the place of a file takes over its permission bits, as writing into that file would
+// have left them: a file the user kept to themselves stays so. Done while the download still lies in the
+// private folder, so that nobody else can open it in between. A file under a new name keeps the mode it
+// was made with, which the user's umask gave. False, with errno set, when the mode cannot be changed.
+bool keepReplacedPermissions(const QByteArray& source, const QByteArray& destination)
+{
+    struct stat replaced { };
+    struct stat arrived { };
+    if (::lstat(destination.constData(), &replaced) != 0 || !S_ISREG(replaced.st_mode)
+        || ::lstat(source.constData(), &arrived) != 0 || !S_ISREG(arrived.st_mode))
+        return true;
+    const mode_t permissions = replaced.st_mode & 0777;
+    return (arrived.st_mode & 07777) == permissions || ::chmod(source.constData(), permissions) == 0;
+}
+
 void renameOver(const QString& source, const QString& destination)
 {
-    if (std::rename(QFile::encodeName(source).constData(), QFile::encodeName(destination).constData()) != 0) {
+    const QByteArray from = QFile::encodeName(source);
+    const QByteArray to = QFile::encodeName(destination);
+    if (!keepReplacedPermissions(from, to) || std::rename(from.constData(), to.constData()) != 0) {
         const int error = errno;
         throw VelmoraError::fileIOError(QStringLiteral("Cannot move the download into place: %1 (%2)")
                                             .arg(destination, QString::fromLocal8Bit(std::strerror(error))));

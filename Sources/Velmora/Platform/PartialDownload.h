@@ -29,15 +29,16 @@ public:
     bool hasFile() const;
 
     // Renames the downloaded item over destination: a file or link there is replaced, never written
-    // through (a folder can only take the place of nothing or of an empty folder). Throws
+    // through (a folder can only take the place of nothing or of an empty folder). A file that replaces a
+    // file takes over its permission bits; under a new name it keeps those the umask gave. Throws
     // VelmoraError::fileIOError "Cannot move the download into place: <destination>
     // (<reason>)".
     void moveItemTo(const QString& destination) const;
     // Moves everything in the downloaded folder into destinationFolder: a file replaces a file or link of
-    // its name, a folder goes in whole where its name is free and is merged into a folder of its name.
-    // A link at the destination is never followed. Throws VelmoraError::fileIOError when an entry meets
-    // one of the other kind ("Cannot replace the folder <path> with a file", "Cannot replace <path> with
-    // a folder") or cannot be moved; what was moved before stays.
+    // its name (and its permission bits, as moveItemTo() does), a folder goes in whole where its name is
+    // free and is merged into a folder of its name. A link at the destination is never followed. Throws
+    // VelmoraError::fileIOError when an entry meets one of the other kind ("Cannot replace the folder <path>
+    // with a file", "Cannot replace <path> with a folder") or cannot be moved; what was moved before stays.
     void mergeInto(const QString& destinationFolder) const;
 
 private:

@@ -4,6 +4,11 @@
 #include <QProcess>
 #include <algorithm>
 
+#include <csignal>
+
+#include <sys/prctl.h>
+#include <unistd.h>
+
 namespace {
 
 int toWaitMilliseconds(std::chrono::milliseconds duration)
@@ -23,6 +28,16 @@ ProcessRunner::Result ProcessRunner::run(
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardErrorFile(QProcess::nullDevice());
     if (options.output == Output::discarded) process.setStandardOutputFile(QProcess::nullDevice());
+    // The child goes with the application also when the application is killed or crashes, so that no
+    // tool goes on writing into the user's folders after it. The signal comes when the thread that started
+    // the child ends, and this one waits for the child. A process the child starts in turn (the adb tool's
+    // server) is not touched: the setting does not pass to it.
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+        if (::getppid() != parent)
+            ::_exit(127); // the application ended before the setting took effect
+    });
 
     QDeadlineTimer deadline(options.timeLimit);
     process.start(QIODevice::ReadOnly);

@@ -10,7 +10,8 @@
 
 // Runs one child process from an executable path and an argument list, never through a shell, and
 // waits for it with a time limit. The child inherits the environment and working directory; its
-// standard input is the null device and its standard error is discarded.
+// standard input is the null device and its standard error is discarded. It never outlives the
+// application: it is killed when the application's process ends, however that ends.
 class ProcessRunner {
 public:
     enum class Output {

@@ -10,18 +10,19 @@
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/KilledProcess.h"
 #include "Fixtures/LocalHTTPServer.h"
-#include "Fixtures/OffMainThread.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Platform/LocalTemporaryRecord.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
 #include "Services/Devices/DeviceScanner.h"
 #include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
+#include "VelmoraTests/App/PeerDownloads.h"
 #include "VelmoraTests/Services/Sync/SyncRunFixture.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
 #include "Views/Shell/MainWindow.h"
 
 #include <QAction>
+#include <QDirIterator>
 #include <QRandomGenerator>
 
 #include <vector>
@@ -109,32 +110,12 @@ protected:
     }
 
     // The entry as the browser lists it in the phone's folder.
-    FileItem listed(const QString& name)
-    {
-        const QList<FileItem> items = offMainThread([&] {
-            if (DeviceFileService* service = androidService())
-                return service->listDirectory(m_side->remoteRoot(), m_side->device());
-            return iOSSideOf().connect()->listContents(m_side->remoteRoot());
-        });
-        for (const FileItem& item : items) {
-            if (item.name == name)
-                return item;
-        }
-        ADD_FAILURE() << "the phone lists no " << name.toStdString();
-        return {};
-    }
+    FileItem listed(const QString& name) { return listedEntry(*m_side, name); }
     void hold(const Download& download)
     {
         m_side->holdDownloadOf(GetParam() == Peer::adb ? download.heldPull : download.heldFile);
     }
-    DeviceFileService* androidService() const
-    {
-        if (auto* adb = dynamic_cast<ADBSide*>(m_side.get()))
-            return &adb->service();
-        if (auto* mtp = dynamic_cast<MTPSide*>(m_side.get()))
-            return &mtp->service();
-        return nullptr;
-    }
+    DeviceFileService* androidService() const { return androidServiceOf(*m_side); }
     // A window's transfer queue, whose downloads reach the phone as the browser's do.
     std::unique_ptr<TransferViewModel> makeQueue() const
     {
@@ -153,19 +134,7 @@ protected:
     // What the queue's job runs, called directly (off the GUI thread).
     void downloadDirectly(const FileItem& item)
     {
-        const QString destination = QDir(downloadsFolder()).filePath(item.name);
-        if (DeviceFileService* service = androidService()) {
-            if (item.isDirectory)
-                service->downloadDirectory(item, destination, m_side->device(), {});
-            else
-                service->downloadFile(item, destination, m_side->device(), {});
-            return;
-        }
-        const std::shared_ptr<AFCClient> afc = iOSSideOf().connect();
-        if (item.isDirectory)
-            afc->downloadDirectory(item.path, destination, {});
-        else
-            afc->downloadFile(item.path, destination, item.size, {});
+        downloadEntry(*m_side, item, QDir(downloadsFolder()).filePath(item.name));
     }
     iOSSide& iOSSideOf() const { return static_cast<iOSSide&>(*m_side); }
 
@@ -182,6 +151,35 @@ protected:
         }
         return parts;
     }
+    // Every file below the Downloads folder, those in hidden folders included, with its size, by
+    // relative path, sorted: what a tool still writing would change.
+    QStringList filesAndSizes() const
+    {
+        QStringList files;
+        QDirIterator walk(downloadsFolder(), QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+            QDirIterator::Subdirectories);
+        while (walk.hasNext()) {
+            const QString path = walk.next();
+            files.append(QStringLiteral("%1: %2")
+                             .arg(QDir(downloadsFolder()).relativeFilePath(path))
+                             .arg(QFileInfo(path).size()));
+        }
+        files.sort();
+        return files;
+    }
+    // A folder of two folders for the adb tool to pull, which it holds once it has written a byte of it:
+    // whichever folder the tool copies first, it makes the other one afterwards. The entry as listed.
+    FileItem heldFolderPull()
+    {
+        m_side->write("Trip/Day 1/a.jpg", clip, past());
+        m_side->write("Trip/Day 2/b.jpg", clip, past());
+        const FileItem trip = listed("Trip");
+        static_cast<ADBSide&>(*m_side).fake().holdNext("pull " + trip.path + "/. ", 1);
+        return trip;
+    }
+    // Where a run of the application in a process of its own notes how many tools it started still run
+    // once it has quit.
+    QString toolsAtTheQuit() const { return m_local.filePath("tools at the quit"); }
     // The records of runs in the state folder.
     QStringList records() const
     {
@@ -298,6 +296,85 @@ TEST_P(DownloadCutShortTest, AKillDuringADownloadLeavesNoCopyAfterTheNextStart)
         ended();
         EXPECT_EQ(hiddenEntries(), QStringList { userFile });
     }
+}
+
+// In Turbo Mode a folder download is a run of the adb tool, a process of the application's own, which
+// writes the folder into the hidden copy. Quitting while the tool is held part-way through ends the tool
+// before the copy goes: once the application's process has ended, no tool it started runs, and neither a
+// start right after the quit nor one after the tool would have ended finds a hidden entry.
+TEST_P(DownloadCutShortTest, QuittingEndsTheToolThatPullsAFolderBeforeItsCopyGoes)
+{
+    if (GetParam() != Peer::adb)
+        GTEST_SKIP() << "only the adb tool transfers in processes of the application's own";
+    emptyDownloads();
+    const FileItem trip = heldFolderPull();
+
+    const KilledProcess::Ended quit = KilledProcess::quitAtGate(
+        [this] {
+            // The child goes on with its parent's random numbers: its hidden names must not be the ones
+            // the next start in the test's process draws.
+            QRandomGenerator::global()->discard(1ULL << 20);
+            start();
+        },
+        [&](const std::function<void()>&) { downloadDirectly(trip); },
+        [this] {
+            app->mainWindows().value(0)->findChild<QAction*>("quitAction")->trigger();
+            // What still runs of the child's group but the child itself, as its quit ends.
+            QFile running(toolsAtTheQuit());
+            if (running.open(QIODevice::WriteOnly))
+                running.write(QByteArray::number(KilledProcess::processesRunningIn(::getpgrp()) - 1));
+            return exits.empty() ? 1 : exits.front();
+        },
+        [this] { return m_side->isHolding(); });
+    ASSERT_TRUE(quit.atGate) << "the application did not quit while the tool held the pull";
+    EXPECT_EQ(readFile(toolsAtTheQuit()), std::optional<QByteArray>("0")) << "the quit left the tool running";
+    EXPECT_EQ(KilledProcess::processesRunningIn(quit.group), 0);
+
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    ended();
+    // Where the phone would have gone on with the pull.
+    m_side->release();
+    EXPECT_TRUE(waitUntil([&] { return KilledProcess::processesRunningIn(quit.group) == 0; }));
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    EXPECT_EQ(partFiles(), QStringList());
+    EXPECT_EQ(records(), QStringList());
+    ended();
+}
+
+// A crash ends the application's process alone. The adb tool it started for a folder download goes with
+// it, writing nothing more, and the next start removes what it had copied.
+TEST_P(DownloadCutShortTest, ACrashEndsTheToolThatPullsAFolderWithTheApplication)
+{
+    if (GetParam() != Peer::adb)
+        GTEST_SKIP() << "only the adb tool transfers in processes of the application's own";
+    emptyDownloads();
+    const FileItem trip = heldFolderPull();
+    KilledProcess::Gates gates;
+    gates.reachedInParent = [this] { return m_side->isHolding(); };
+    const KilledProcess::Ended crash = KilledProcess::crashAtGate(
+        [&](const std::function<void()>&) {
+            QRandomGenerator::global()->discard(1ULL << 20);
+            // As the application starts.
+            const auto record = std::make_shared<LocalTemporaryRecord>(stateFolder());
+            LocalTemporaryRecord::install(record);
+            downloadDirectly(trip);
+        },
+        gates);
+    ASSERT_TRUE(crash.atGate) << "the application did not crash while the tool held the pull";
+    const QStringList copied = filesAndSizes();
+    ASSERT_GT(hiddenEntries().size(), 1) << "the crash left nothing behind";
+
+    // Where the phone would have gone on with the pull.
+    m_side->release();
+    ASSERT_TRUE(waitUntil([&] { return KilledProcess::processesRunningIn(crash.group) == 0; }));
+    EXPECT_EQ(filesAndSizes(), copied) << "the tool wrote on after the application had gone";
+    start();
+    EXPECT_EQ(hiddenEntries(), QStringList { userFile });
+    EXPECT_EQ(partFiles(), QStringList());
+    ended();
 }
 
 // The record of this process, installed while the object lives.

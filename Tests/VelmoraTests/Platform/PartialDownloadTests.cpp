@@ -9,6 +9,8 @@
 
 #include <optional>
 
+#include <sys/stat.h>
+
 namespace {
 
 class PartialDownloadTest : public testing::Test {
@@ -41,6 +43,14 @@ protected:
     }
 
     QString path(const QString& relative) const { return folder.filePath(relative); }
+
+    // The entry's mode bits in octal ("640").
+    QString modeOf(const QString& relative) const
+    {
+        struct stat status { };
+        EXPECT_EQ(::lstat(QFile::encodeName(path(relative)).constData(), &status), 0);
+        return QString::number(status.st_mode & 07777, 8);
+    }
 
     QTemporaryDir folder;
 };
@@ -176,6 +186,48 @@ TEST_F(PartialDownloadTest, MergeNeverFollowsALinkOrMixesKinds)
     EXPECT_FALSE(QFileInfo(path("dest/linked")).isSymLink());
     EXPECT_EQ(read(path("dest/linked")), "file now");
     EXPECT_EQ(read(path("outside/kept.txt")), "kept");
+}
+
+// A download that replaces a file leaves it as private as it was, whether it goes into place by itself or
+// with a folder; one under a new name has the mode the umask gives.
+TEST_F(PartialDownloadTest, AFileThatReplacesAFileKeepsItsPermissions)
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    const mode_t fresh = 0666 & ~mask;
+    struct Case {
+        const char* name;
+        std::optional<mode_t> replaced; // none: a new name
+        bool inFolder;
+    };
+    const Case cases[] = {
+        { "a file replacing one of 0640", 0640, false },
+        { "a file replacing one of 0600", 0600, false },
+        { "a file under a new name", std::nullopt, false },
+        { "a folder's file replacing one of 0640", 0640, true },
+        { "a folder's file replacing one of 0600", 0600, true },
+        { "a folder's file under a new name", std::nullopt, true },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
+        ASSERT_TRUE(QDir(path("dest")).removeRecursively());
+        ASSERT_TRUE(QDir().mkpath(path("dest")));
+        if (row.replaced) {
+            write(path("dest/notes.txt"), "an older and longer text");
+            ASSERT_EQ(::chmod(QFile::encodeName(path("dest/notes.txt")).constData(), *row.replaced), 0);
+        }
+        const PartialDownload partial(path("dest"));
+        if (row.inFolder) {
+            partial.makeItemFolder();
+            write(partial.itemPath() + "/notes.txt", "new");
+            partial.mergeInto(path("dest"));
+        } else {
+            write(partial.itemPath(), "new");
+            partial.moveItemTo(path("dest/notes.txt"));
+        }
+        EXPECT_EQ(read(path("dest/notes.txt")), "new");
+        EXPECT_EQ(modeOf("dest/notes.txt"), QString::number(row.replaced.value_or(fresh), 8));
+    }
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/ProcessRunner.h"
+#include "Platform/TransferProcessRegistry.h"
 
 ADBTransferProcess::Outcome ADBTransferProcess::run(
     const QString& adbPath, const QStringList& arguments, const Watch& watch, std::stop_token stop)
@@ -10,6 +11,10 @@ ADBTransferProcess::Outcome ADBTransferProcess::run(
     static constexpr std::chrono::milliseconds noRunnerLimit = std::chrono::hours(24);
 
     std::stop_source ending;
+    // The end of the application ends the tool too, before it removes what the tool was writing.
+    const std::optional<TransferProcessRegistry::Entry> registered = TransferProcessRegistry::enter(ending);
+    if (!registered)
+        return Outcome::cancelled; // the application is ending: no tool starts any more
     const std::stop_callback forwardStop(stop, [&ending] { ending.request_stop(); });
     bool stalled = false;
     const auto start = watch.clock();

@@ -9,8 +9,9 @@
 #include <stop_token>
 
 // Runs one "push" or "pull" of the adb tool and watches it until it exits. A stop request ends the tool
-// (its child process is killed) rather than waiting for it, and so does a transfer that has stopped
-// moving; the caller then removes what the tool left half written.
+// (its child process is killed) rather than waiting for it, and so do a transfer that has stopped moving
+// and the end of the application (TransferProcessRegistry); the caller then removes what the tool left
+// half written.
 class ADBTransferProcess {
 public:
     // Monotonic time as the watch sees it; tests pass a clock that they move themselves.
@@ -20,7 +21,7 @@ public:
         succeeded, // the tool exited with status 0
         failed, // the tool exited with another status, or was killed by a signal
         stalled, // the watch ended the tool (see Watch)
-        cancelled, // the stop request ended the tool
+        cancelled, // the stop request or the application's end ended the tool, or kept it from starting
     };
 
     struct Watch {

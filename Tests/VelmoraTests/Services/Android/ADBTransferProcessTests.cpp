@@ -1,12 +1,17 @@
 // The watch on a running "adb push" or "adb pull": outcomes, the stall rule and the time limit on the
-// injected clock, and the stop request that ends the tool.
+// injected clock, and the stop request and the application's end that end the tool.
 
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/EventWait.h"
 #include "Fixtures/FakeADB.h"
 #include "Fixtures/SteppingClock.h"
+#include "Platform/TransferProcessRegistry.h"
 #include "Services/Android/ADBTransferProcess.h"
 
+#include <QScopeGuard>
 #include <gtest/gtest.h>
+
+#include <future>
 
 using namespace std::chrono_literals;
 using Outcome = ADBTransferProcess::Outcome;
@@ -103,6 +108,22 @@ TEST_F(ADBTransferProcessTest, StopRequestEndsTheTool)
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(run(watch, stop.get_token()), Outcome::cancelled);
     EXPECT_LT(std::chrono::steady_clock::now() - started, 30s);
+}
+
+// The application's end ends a running tool, and waits for it, and no tool starts after it.
+TEST_F(ADBTransferProcessTest, TheApplicationsEndEndsTheTool)
+{
+    const auto registry = std::make_shared<TransferProcessRegistry>();
+    TransferProcessRegistry::install(registry);
+    const auto uninstall = qScopeGuard([&] { TransferProcessRegistry::uninstall(registry.get()); });
+    fake.holdNext("pull");
+    auto running = std::async(std::launch::async, [this] { return run({}); });
+    ASSERT_TRUE(waitUntil([&] { return fake.isHolding(); }));
+
+    EXPECT_TRUE(registry->end(EventWait::backstop));
+    EXPECT_EQ(running.get(), Outcome::cancelled);
+    EXPECT_EQ(run({}), Outcome::cancelled);
+    EXPECT_EQ(fake.invocations("pull").size(), 1) << "a tool started after the end";
 }
 
 TEST_F(ADBTransferProcessTest, ToolThatCannotStartThrows)
