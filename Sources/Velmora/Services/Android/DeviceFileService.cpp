@@ -492,7 +492,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         const QString name = component.toString();
         // A folder found earlier is the path's only while the phone still describes it so: its apps
         // rename a folder keeping its handle, or delete it and make another one of its name.
-        if (const auto cached = m_handleCache.session(phone, attachment, storageID, walked, sessionsBefore)) {
+        if (const auto cached
+            = m_handleCache.lookupForUse(phone, attachment, storageID, walked, sessionsBefore)) {
             if (cached->confirmed || showsFolderAt(reader, cached->handle, storageID, current, name)) {
                 m_handleCache.confirm(phone, attachment, storageID, walked, cached->handle);
                 current = cached->handle;

@@ -55,6 +55,8 @@ class MTPReplaceRecord;
 // call whose session ends at a time-out of the phone ends the waits of the calls behind it with its
 // error. Turns, handles and folder readings are kept per attached phone
 // (DeviceInfo::attachedDeviceKey()): two phones that report one serial number never wait for each other.
+// A folder whose handle is kept from earlier is used by its path only once the phone has confirmed that
+// the path still names it (resolveMTPHandle()): the phone's own apps rename and replace folders.
 //
 // Every operation acts on the phone it is given and on no other: a record that does not name an Android
 // phone (no identifier, or no USB vendor and product, which would let the transport pick whichever phone

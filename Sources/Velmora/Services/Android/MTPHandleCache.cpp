@@ -30,7 +30,7 @@ void MTPHandleCache::insert(const QString& deviceID, const QString& attachment, 
         insertLocked(Key { deviceID, storageID, path }, handle);
 }
 
-std::optional<MTPHandleCache::SessionEntry> MTPHandleCache::session(const QString& deviceID,
+std::optional<MTPHandleCache::UseEntry> MTPHandleCache::lookupForUse(const QString& deviceID,
     const QString& attachment, quint32 storageID, const QString& path, quint64 sessionsBefore) const
 {
     std::lock_guard lock(m_mutex);
@@ -39,7 +39,7 @@ std::optional<MTPHandleCache::SessionEntry> MTPHandleCache::session(const QStrin
     const auto found = m_handles.constFind(Key { deviceID, storageID, path });
     if (found == m_handles.cend() || found->handle == rootHandle)
         return std::nullopt;
-    return SessionEntry { found->handle, found->shownInSession > sessionsBefore };
+    return UseEntry { found->handle, found->shownInSession > sessionsBefore };
 }
 
 quint64 MTPHandleCache::sessionsOpened(const QString& deviceID) const

@@ -27,7 +27,7 @@
 // handle (a gallery renames an album), or delete it and make another one of its name. Before a use relies
 // on an entry, the phone's description of the handle confirms it (DeviceFileService); an entry found or
 // confirmed in one of the phone's sessions (sessionOpened) since the use began is not asked about again
-// (session(): a call of one session, or a folder upload of many).
+// (lookupForUse(): a call of one session, or a folder upload of many).
 class MTPHandleCache {
 public:
     // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
@@ -41,15 +41,16 @@ public:
         const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path) const;
     void insert(const QString& deviceID, const QString& attachment, quint32 storageID, const QString& path,
         quint32 handle);
-    // An entry as a session over `attachment` finds it: its handle, and whether the phone's description
-    // showed it so in one of the phone's sessions after the first `sessionsBefore` (an entry kept in a
-    // session counts as shown in it). Nothing is found as lookup() finds nothing.
-    struct SessionEntry {
+    // An entry as a use that runs over `attachment` finds it: its handle, and whether the phone's
+    // description showed it so in one of the phone's sessions after the first `sessionsBefore`, those of
+    // the use (an entry kept in a session counts as shown in it). Nothing is found as lookup() finds
+    // nothing.
+    struct UseEntry {
         quint32 handle = 0;
         bool confirmed = false;
     };
-    std::optional<SessionEntry> session(const QString& deviceID, const QString& attachment, quint32 storageID,
-        const QString& path, quint64 sessionsBefore) const;
+    std::optional<UseEntry> lookupForUse(const QString& deviceID, const QString& attachment,
+        quint32 storageID, const QString& path, quint64 sessionsBefore) const;
     // The sessions opened on the phone so far; the last one is its current session.
     quint64 sessionsOpened(const QString& deviceID) const;
     // The phone described the entry's handle as the entry holds it, in its current session.

@@ -7,7 +7,7 @@ namespace {
 // Whether a use that began after `sessionsBefore` sessions of PHONE1 finds /DCIM confirmed.
 std::optional<bool> confirmedFor(const MTPHandleCache& cache, quint64 sessionsBefore)
 {
-    const auto entry = cache.session("PHONE1", "1.5", 1, "/DCIM", sessionsBefore);
+    const auto entry = cache.lookupForUse("PHONE1", "1.5", 1, "/DCIM", sessionsBefore);
     return entry ? std::optional(entry->confirmed) : std::nullopt;
 }
 
@@ -30,7 +30,7 @@ TEST(MTPHandleCacheSession, AnEntryCountsAsConfirmedForUsesBegunBeforeTheSession
     EXPECT_EQ(confirmedFor(cache, 1), false) << "a confirmation of another handle";
     cache.confirm("PHONE1", "1.5", 1, "/DCIM", 7);
     EXPECT_EQ(confirmedFor(cache, 1), true);
-    EXPECT_FALSE(cache.session("PHONE1", "1.4", 1, "/DCIM", 0)) << "another attachment finds nothing";
+    EXPECT_FALSE(cache.lookupForUse("PHONE1", "1.4", 1, "/DCIM", 0)) << "another attachment finds nothing";
 
     // The phone leaves the device list and comes back on the same attachment: its sessions are counted on,
     // so nothing confirmed before counts for its next ones.
