@@ -103,10 +103,10 @@ INSTANTIATE_TEST_SUITE_P(Changes, SyncRunPairFolderChangedTest,
 
 using SyncRunSubfolderRenamedTest = SyncRunOnAPhoneThatChangesFolders;
 
-// A two-way pair: the phone's gallery renames the subfolder Trip to "Trip 2026" keeping its handle and
-// makes a new Trip, while the user puts a new photo in Trip on the computer. The photo goes into the new
-// Trip, the renamed album comes to the computer under its new name, and the only deletion asked about is
-// that of the album's photo under its old path, which the phone no longer holds.
+// A two-way pair: the phone's gallery renames the subfolder Trip to "Trip 2026" keeping its handle, while
+// the user puts a new photo in Trip on the computer. The run makes a new Trip for the photo, which goes
+// into it; the renamed album comes to the computer under its new name, and the only deletion asked about
+// is that of the album's photo under its old path, which the phone no longer holds.
 TEST_F(SyncRunSubfolderRenamedTest, TheComputersNewFileGoesIntoTheFolderOfItsPath)
 {
     side().write("Trip/t.jpg", "the phone's trip photo", past());
@@ -114,9 +114,7 @@ TEST_F(SyncRunSubfolderRenamedTest, TheComputersNewFileGoesIntoTheFolderOfItsPat
     expectCompleted();
     ASSERT_EQ(localFiles(), QStringList { "Trip/t.jpg" });
 
-    const std::uint32_t trip = *phone.find(storage, "Pair/Trip");
-    phone.renameObject(trip, "Trip 2026");
-    phone.addFolder(storage, *phone.find(storage, "Pair"), "Trip");
+    phone.renameObject(*phone.find(storage, "Pair/Trip"), "Trip 2026");
     writeLocal("Trip/new.jpg", "the computer's new photo");
     sync();
     expectCompleted();
