@@ -27,7 +27,7 @@
 // handle (a gallery renames an album), or delete it and make another one of its name. Before a use relies
 // on an entry, the phone's description of the handle confirms it (DeviceFileService); an entry found or
 // confirmed in one of the phone's sessions (sessionOpened) since the use began is not asked about again
-// (lookupForUse(): a call of one session, or a folder upload of many).
+// (lookupForUse(): a call of one session, or a folder upload or a sync run of many: MTPWork).
 class MTPHandleCache {
 public:
     // The handle that stands for the top level of a storage; as a cached value it counts as no entry.
