@@ -495,7 +495,8 @@ quint32 DeviceFileService::resolveMTPHandle(const QString& normalizedPath, MTPCl
         if (const auto cached
             = m_handleCache.lookupForUse(phone, attachment, storageID, walked, sessionsBefore)) {
             if (cached->confirmed || showsFolderAt(reader, cached->handle, storageID, current, name)) {
-                m_handleCache.confirm(phone, attachment, storageID, walked, cached->handle);
+                if (!cached->confirmed)
+                    m_handleCache.confirm(phone, attachment, storageID, walked, cached->handle);
                 current = cached->handle;
                 continue;
             }

@@ -4,7 +4,8 @@ std::optional<quint32> MTPHandleCache::lookup(
     const QString& deviceID, quint32 storageID, const QString& path) const
 {
     std::lock_guard lock(m_mutex);
-    return lookupLocked(Key { deviceID, storageID, path });
+    const Value* entry = entryLocked(Key { deviceID, storageID, path });
+    return entry ? std::optional(entry->handle) : std::nullopt;
 }
 
 void MTPHandleCache::insert(const QString& deviceID, quint32 storageID, const QString& path, quint32 handle)
@@ -19,7 +20,8 @@ std::optional<quint32> MTPHandleCache::lookup(
     std::lock_guard lock(m_mutex);
     if (m_attachments.value(deviceID) != attachment)
         return std::nullopt;
-    return lookupLocked(Key { deviceID, storageID, path });
+    const Value* entry = entryLocked(Key { deviceID, storageID, path });
+    return entry ? std::optional(entry->handle) : std::nullopt;
 }
 
 void MTPHandleCache::insert(const QString& deviceID, const QString& attachment, quint32 storageID,
@@ -36,10 +38,10 @@ std::optional<MTPHandleCache::UseEntry> MTPHandleCache::lookupForUse(const QStri
     std::lock_guard lock(m_mutex);
     if (m_attachments.value(deviceID) != attachment)
         return std::nullopt;
-    const auto found = m_handles.constFind(Key { deviceID, storageID, path });
-    if (found == m_handles.cend() || found->handle == rootHandle)
+    const Value* entry = entryLocked(Key { deviceID, storageID, path });
+    if (!entry)
         return std::nullopt;
-    return UseEntry { found->handle, found->shownInSession > sessionsBefore };
+    return UseEntry { entry->handle, entry->shownInSession > sessionsBefore };
 }
 
 quint64 MTPHandleCache::sessionsOpened(const QString& deviceID) const
@@ -59,12 +61,10 @@ void MTPHandleCache::confirm(const QString& deviceID, const QString& attachment,
         found->shownInSession = m_sessions.value(deviceID);
 }
 
-std::optional<quint32> MTPHandleCache::lookupLocked(const Key& key) const
+const MTPHandleCache::Value* MTPHandleCache::entryLocked(const Key& key) const
 {
     const auto found = m_handles.constFind(key);
-    if (found == m_handles.cend() || found->handle == rootHandle)
-        return std::nullopt;
-    return found->handle;
+    return found == m_handles.cend() || found->handle == rootHandle ? nullptr : &*found;
 }
 
 void MTPHandleCache::insertLocked(const Key& key, quint32 handle)

@@ -88,7 +88,8 @@ private:
     };
 
     // Expect m_mutex held.
-    std::optional<quint32> lookupLocked(const Key& key) const;
+    // The entry of the key; none for the root handle, which counts as no entry.
+    const Value* entryLocked(const Key& key) const;
     void insertLocked(const Key& key, quint32 handle);
 
     mutable std::mutex m_mutex;
