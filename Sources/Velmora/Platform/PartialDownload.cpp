@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/LocalTemporaryRecord.h"
+#include "Platform/ReplacedPermissions.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,19 +18,12 @@ namespace {
 
 constexpr const char* itemName = "item";
 
-// A file that takes the place of a file takes over its permission bits, as writing into that file would
-// have left them: a file the user kept to themselves stays so. Done while the download still lies in the
-// private folder, so that nobody else can open it in between. A file under a new name keeps the mode it
-// was made with, which the user's umask gave. False, with errno set, when the mode cannot be changed.
+// A file that takes the place of a file takes over its permission bits while it still lies in the
+// private folder; false, with errno set, when they cannot be given.
 bool keepReplacedPermissions(const QByteArray& source, const QByteArray& destination)
 {
-    struct stat replaced { };
-    struct stat arrived { };
-    if (::lstat(destination.constData(), &replaced) != 0 || !S_ISREG(replaced.st_mode)
-        || ::lstat(source.constData(), &arrived) != 0 || !S_ISREG(arrived.st_mode))
-        return true;
-    const mode_t permissions = replaced.st_mode & 0777;
-    return (arrived.st_mode & 07777) == permissions || ::chmod(source.constData(), permissions) == 0;
+    const std::optional<mode_t> permissions = ReplacedPermissions::toTake(source, destination);
+    return !permissions || ::chmod(source.constData(), *permissions) == 0;
 }
 
 void renameOver(const QString& source, const QString& destination)

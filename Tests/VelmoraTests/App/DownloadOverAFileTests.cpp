@@ -2,31 +2,15 @@
 // the fake adb tool and the simulated MTP phone: the file the user kept to themselves (0640, 0600) stays
 // so with the phone's contents, and a file under a new name has the mode the user's umask gives.
 
+#include "Fixtures/FileModes.h"
 #include "VelmoraTests/App/PeerDownloads.h"
 #include "VelmoraTests/Services/Sync/SyncRunFixture.h"
 
 #include <optional>
 
-#include <sys/stat.h>
-
 using namespace SyncRunTesting;
 
 namespace {
-
-// The process's umask while the object lives.
-class ProcessUmask {
-public:
-    explicit ProcessUmask(mode_t mask)
-        : m_previous(::umask(mask))
-    {
-    }
-    ~ProcessUmask() { ::umask(m_previous); }
-    ProcessUmask(const ProcessUmask&) = delete;
-    ProcessUmask& operator=(const ProcessUmask&) = delete;
-
-private:
-    mode_t m_previous;
-};
 
 class DownloadOverAFileTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
 protected:
@@ -39,12 +23,7 @@ protected:
     }
 
     // The file's mode bits in octal ("640").
-    QString modeOf(const QString& relativePath) const
-    {
-        struct stat status { };
-        EXPECT_EQ(::lstat(QFile::encodeName(localPath(relativePath)).constData(), &status), 0);
-        return QString::number(status.st_mode & 07777, 8);
-    }
+    QString modeOf(const QString& relativePath) const { return octalModeOf(localPath(relativePath)); }
 
     const QByteArray phoneNotes = "the phone's notes";
 };

@@ -2,6 +2,7 @@
 
 #include "Bridge/VelmoraError.h"
 #include "Platform/HiddenTemporaryName.h"
+#include "Platform/ReplacedPermissions.h"
 #include "Services/Sync/SyncLocalPath.h"
 #include "Services/Sync/SyncPath.h"
 #include "Services/Sync/SyncReservation.h"
@@ -55,6 +56,7 @@ SyncDownloadTarget::NoReplaceSteps SyncDownloadTarget::systemSteps()
             return ::open(path, O_RDONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         },
         [](const char* from, const char* to) { return ::rename(from, to); },
+        [](const char* path, mode_t mode) { return ::chmod(path, mode); },
     };
 }
 
@@ -72,6 +74,8 @@ SyncDownloadTarget::SyncDownloadTarget(QString destination, NoReplaceSteps steps
         m_steps.createNew = system.createNew;
     if (!m_steps.replace)
         m_steps.replace = system.replace;
+    if (!m_steps.changeMode)
+        m_steps.changeMode = system.changeMode;
 
     SyncLocalPath::ensureParentFolder(m_destination);
     const QString parent = SyncPath::parent(m_destination);
@@ -115,6 +119,9 @@ bool SyncDownloadTarget::place(bool replacing)
         // Never a look followed by a rename: a file saved in between would be replaced.
         return placeByLinkOrReservation(from, to);
     }
+    if (const std::optional<mode_t> permissions = ReplacedPermissions::toTake(from, to);
+        permissions && m_steps.changeMode(from.constData(), *permissions) != 0)
+        throw cannotPlace(m_destination, errno);
     if (m_steps.replace(from.constData(), to.constData()) != 0)
         throw cannotPlace(m_destination, errno);
     m_placed = true;

@@ -4,6 +4,8 @@
 
 #include <functional>
 
+#include <sys/types.h>
+
 class SyncTemporaryRecord;
 
 // Where a sync run downloads a file: a hidden folder of its own beside the destination, which holds
@@ -26,6 +28,8 @@ public:
         std::function<int(const char* path)> createNew;
         // rename(2), which replaces what has the name.
         std::function<int(const char* from, const char* to)> replace;
+        // chmod(2), which gives the download the permission bits of the file it replaces.
+        std::function<int(const char* path, mode_t mode)> changeMode;
     };
     static NoReplaceSteps systemSteps();
 
@@ -42,8 +46,11 @@ public:
     // Where the backend downloads to; nothing is there at first.
     const QString& temporaryPath() const { return m_temporaryPath; }
     // Renames the download over the destination. Without replacing, only while nothing has that name:
-    // false when something took it meanwhile (the download is then dropped). Throws
-    // VelmoraError::fileIOError when the rename fails otherwise.
+    // false when something took it meanwhile (the download is then dropped). Replacing, the download
+    // first takes the permission bits of the file it replaces (ReplacedPermissions), so that it is never
+    // readable by more users than that file was; a file under a new name keeps those the umask gave.
+    // Throws VelmoraError::fileIOError when the bits cannot be given (the destination then stays as it
+    // was) or the rename fails otherwise.
     bool place(bool replacing);
 
 private:

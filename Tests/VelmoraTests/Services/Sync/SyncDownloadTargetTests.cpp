@@ -1,4 +1,5 @@
 #include "Bridge/VelmoraError.h"
+#include "Fixtures/FileModes.h"
 #include "Services/Sync/SyncDownloadTarget.h"
 
 #include <QDir>
@@ -188,6 +189,43 @@ TEST_F(SyncDownloadTargetTest, WithoutRenameOrLinkTheNameHoldsNothingButTheWhole
         EXPECT_EQ(read(destination()), row.left);
         EXPECT_EQ(hiddenEntries(), QStringList());
     }
+}
+
+// A download that replaces a file takes that file's permission bits before it takes its name; where the
+// file system refuses to give them, the download is not placed and the file stays as it was.
+TEST_F(SyncDownloadTargetTest, ADownloadOverAFileTakesItsPermissionsOrIsNotPlaced)
+{
+    write(destination(), "the user's file");
+    ASSERT_EQ(::chmod(QFile::encodeName(destination()).constData(), 0640), 0);
+    {
+        SyncDownloadTarget::NoReplaceSteps refusing;
+        refusing.changeMode = [](const char*, mode_t) {
+            errno = EPERM;
+            return -1;
+        };
+        SyncDownloadTarget target(destination(), refusing);
+        write(target.temporaryPath(), "the download");
+        try {
+            target.place(true);
+            ADD_FAILURE() << "placed without the replaced file's permissions";
+        } catch (const VelmoraError& error) {
+            EXPECT_EQ(error.description(),
+                "File I/O error: Cannot move the download into place: " + destination()
+                    + " (Operation not permitted)");
+        }
+    }
+    EXPECT_EQ(read(destination()), "the user's file");
+    EXPECT_EQ(octalModeOf(destination()), "640");
+    EXPECT_EQ(hiddenEntries(), QStringList());
+
+    {
+        SyncDownloadTarget target(destination());
+        write(target.temporaryPath(), "the download");
+        EXPECT_TRUE(target.place(true));
+    }
+    EXPECT_EQ(read(destination()), "the download");
+    EXPECT_EQ(octalModeOf(destination()), "640");
+    EXPECT_EQ(hiddenEntries(), QStringList());
 }
 
 } // namespace
