@@ -745,7 +745,18 @@ DeviceFileService::LocatedItem DeviceFileService::locateItem(
 {
     MTPClient& client = reader.client();
     if (const std::optional<quint32> handle = handleInSession(item, client)) {
-        const MTPObjectInfo info = client.getObjectInfo(*handle);
+        const MTPObjectInfo info = [&] {
+            try {
+                return client.getObjectInfo(*handle);
+            } catch (const std::exception& error) {
+                // Removed since it was listed (the gallery deleted the photo): nothing is there to change.
+                if (!MTPFolderReader::goneAnswer(error))
+                    throw;
+                reader.forget(*handle);
+                closeQuietly(client);
+                throw ItemNoLongerAsListed(item.path);
+            }
+        }();
         if (!showsAsListed(info, item, client, device)) {
             reader.correct(*handle, info);
             closeQuietly(client);

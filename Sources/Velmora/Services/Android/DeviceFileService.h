@@ -418,7 +418,8 @@ private:
     // description of the handle must show the item as it is known (a listing or a reading is a picture
     // of the past: the phone's apps rename files keeping their handles, and give removed objects' handle
     // numbers to new ones): by its handle, one GetObjectInfo, and ItemNoLongerAsListed (the readings
-    // corrected) when it does not (showsAsListed()); by its path, the entry confirmed
+    // corrected) when it does not (showsAsListed()) or the phone says that the handle is gone
+    // (MTPFolderReader::goneAnswer()); by its path, the entry confirmed
     // (MTPFolderReader::confirmed()), the folder looked at again where the phone describes it otherwise.
     LocatedItem locateItem(
         const FileItem& item, MTPFolderReader& reader, const DeviceInfo& device, const MTPWork& work = {});

@@ -214,6 +214,65 @@ INSTANTIATE_TEST_SUITE_P(Actions, AndroidPaneOnAHandleGivenToTheCardTest,
         return std::string(info.param == Action::remove ? "Delete" : "Rename");
     });
 
+// What the user asks of a shown photo that the phone has since deleted.
+enum class Request { remove, rename, move };
+
+std::string requestName(Request request)
+{
+    switch (request) {
+    case Request::remove:
+        return "Delete";
+    case Request::rename:
+        return "Rename";
+    case Request::move:
+        return "Move";
+    }
+    return std::string();
+}
+
+void PrintTo(Request request, std::ostream* out)
+{
+    *out << requestName(request);
+}
+
+class AndroidPaneOnAPhotoTheGalleryDeletedTest : public PaneOnAPhoneThatChangesFolders,
+                                                 public ::testing::WithParamInterface<Request> { };
+
+// The gallery deletes IMG_1.jpg after the pane listed it. Delete, Rename or Move of the IMG_1.jpg the pane
+// shows says in words that the item is no longer shown, the pane lists the folder again, and nothing on
+// the phone changes.
+TEST_P(AndroidPaneOnAPhotoTheGalleryDeletedTest, TheItemIsNoLongerShown)
+{
+    const FileItem listed = shownItem(browser(), "IMG_1.jpg");
+    phone.removeObject(photo);
+
+    QString failure;
+    switch (GetParam()) {
+    case Request::remove: {
+        const QFuture<QList<FileItem>> deleting = browser().deleteItems({ listed.id() });
+        ASSERT_TRUE(waitUntil([&] { return deleting.isFinished(); }));
+        failure = "Failed to delete IMG_1.jpg: ";
+        break;
+    }
+    case Request::rename:
+        ASSERT_TRUE(settle(browser().renameItem(listed, "beach.jpg")));
+        failure = "Failed to rename IMG_1.jpg: ";
+        break;
+    case Request::move:
+        ASSERT_TRUE(settle(browser().moveItemsToPath({ listed.id() }, "/sdcard/DCIM")));
+        failure = "Failed to move IMG_1.jpg: ";
+        break;
+    }
+
+    EXPECT_EQ(browser().operationFailures(), QStringList { failure + "The item is no longer shown" });
+    EXPECT_EQ(phoneTree(dcim), QStringList({ "Camera/", "Camera/IMG_2.jpg=another photo" }));
+    EXPECT_EQ(shownNames(), QStringList { "IMG_2.jpg" });
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, AndroidPaneOnAPhotoTheGalleryDeletedTest,
+    ::testing::Values(Request::remove, Request::rename, Request::move),
+    [](const ::testing::TestParamInfo<Request>& info) { return requestName(info.param); });
+
 using AndroidPaneOnAFolderWithAPendingFileTest = PaneOnAPhoneThatChangesFolders;
 
 // The camera app makes a pending file in the shown folder and removes it again just before the phone is
