@@ -81,6 +81,9 @@ bool TransferProcessRegistry::end(std::chrono::milliseconds timeLimit)
     std::vector<std::stop_source> stops;
     {
         const std::lock_guard lock(m_lock);
+        // What outlived the first wait is not waited for again: that would hold the end up once more.
+        if (m_ended)
+            return m_children.empty();
         m_ended = true;
         for (const auto& [id, stop] : m_children)
             stops.push_back(stop);

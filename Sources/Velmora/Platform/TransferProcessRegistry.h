@@ -9,13 +9,15 @@
 #include <optional>
 #include <stop_token>
 
-// The child processes that transfers run (the adb tool's pull and push), which write into the user's
-// folders, or the phone's, for as long as they run. When the application ends it ends them, and waits for
-// them, before it removes their temporaries (LocalTemporaryRecord::end()): a tool that outlived it would
-// write the rest of its copy into a hidden folder that nothing removes any more.
+// The transfers that write into the user's folders, or the phone's, for as long as they run: the child
+// processes that transfers run (the adb tool's pull and push), and the uploads to an iPhone, which write
+// a hidden part beside their target in the app's folder. When the application ends it ends them, and
+// waits for them, before it removes their temporaries (LocalTemporaryRecord::end()): a tool that outlived
+// it would write the rest of its copy into a hidden folder that nothing removes any more, and an upload
+// cut off by the process's end would leave its part on the phone, among the user's files.
 //
 // The application installs one for the whole run. Where none is installed (tools, the tests of other
-// parts), children run unregistered.
+// parts), children and uploads run unregistered.
 class TransferProcessRegistry {
 public:
     // A child's place in the registry, from before it starts until the runner has seen it exit: the
@@ -53,7 +55,8 @@ public:
 
     // The application ends: every registered child is asked to stop, and the call waits until their
     // runners have seen them all exit, or until timeLimit has passed. No child is registered from then on.
-    // True when none is left.
+    // True when none is left. The application ends once, however many ways tell it so (the Quit command,
+    // then the end of its event loop): a later call waits for nothing and says whether any is left.
     bool end(std::chrono::milliseconds timeLimit);
 
 private:

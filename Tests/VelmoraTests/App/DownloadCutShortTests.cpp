@@ -7,15 +7,10 @@
 
 #include "Fixtures/BackgroundWork.h"
 #include "Fixtures/FakeAndroidTransferBackend.h"
-#include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/KilledProcess.h"
-#include "Fixtures/LocalHTTPServer.h"
-#include "Fixtures/RecordingURLOpener.h"
 #include "Platform/LocalTemporaryRecord.h"
 #include "Services/Android/DeviceFileTransferBackend.h"
-#include "Services/Devices/DeviceScanner.h"
-#include "Services/Updates/UpdateCheckerService.h"
-#include "VelmoraApp.h"
+#include "VelmoraTests/App/ApplicationStarts.h"
 #include "VelmoraTests/App/PeerDownloads.h"
 #include "VelmoraTests/Services/Sync/SyncRunFixture.h"
 #include "ViewModels/Transfers/TransferViewModel.h"
@@ -47,14 +42,10 @@ const std::vector<Download> downloads {
     { "a folder", "Album", "Album/b.mp4", "Album/." },
 };
 
-class DownloadCutShortTest : public SyncRunFixture, public ::testing::WithParamInterface<Peer> {
+class DownloadCutShortTest : public SyncRunFixture,
+                             public ApplicationStarts,
+                             public ::testing::WithParamInterface<Peer> {
 protected:
-    DownloadCutShortTest()
-    {
-        updateServer.answer(200,
-            QByteArray(R"({"version": ")" VELMORA_PROJECT_VERSION R"(", "release_notes": "This version."})"));
-    }
-
     void SetUp() override
     {
         ASSERT_TRUE(m_local.isValid());
@@ -74,21 +65,7 @@ protected:
     }
 
     // The application starts: what earlier runs left is removed before its window opens.
-    void start()
-    {
-        VelmoraApp::Setup setup;
-        setup.settings = store.open();
-        setup.settings->setValue(UpdateCheckerService::baseAddressKey, updateServer.baseAddress().toString());
-        setup.deviceManagerDependencies.scanner = std::make_shared<DeviceScanner>(
-            std::make_shared<FedUSBDeviceSource>(), [](const QString&) { return false; });
-        setup.deviceManagerDependencies.listRefreshInterval = std::chrono::hours(1);
-        setup.deviceManagerDependencies.storageRefreshInterval = std::chrono::hours(1);
-        setup.exit = [this](int status) { exits.push_back(status); };
-        setup.urlOpener = std::make_unique<RecordingURLOpener>();
-        setup.stateRoot = stateFolder();
-        app = std::make_unique<VelmoraApp>(std::move(setup));
-        app->launch();
-    }
+    void start() { startApplication(stateFolder()); }
     // The application's process has ended: its objects go, and with them its lock on its records.
     void ended()
     {
@@ -188,10 +165,6 @@ protected:
     }
 
     const QByteArray clip = pattern(3 * 64 * 1024);
-    LocalHTTPServer updateServer;
-    TemporarySettings store;
-    std::vector<int> exits;
-    std::unique_ptr<VelmoraApp> app;
     std::unique_ptr<TransferViewModel> queue;
 };
 

@@ -66,6 +66,18 @@ TEST_F(TransferProcessRegistryTest, EndReportsAToolThatOutlivesItsWait)
     EXPECT_TRUE(stop.stop_requested());
 }
 
+// The application ends once, however many ways tell it so (the Quit command, then the end of its event
+// loop): what outlived the first wait is not waited for again. A second wait here would last a day.
+TEST_F(TransferProcessRegistryTest, ALaterEndDoesNotWaitAgain)
+{
+    std::stop_source stop;
+    const std::optional<TransferProcessRegistry::Entry> stays = TransferProcessRegistry::enter(stop);
+    ASSERT_TRUE(stays);
+    EXPECT_FALSE(registry->end(0ms));
+
+    EXPECT_FALSE(registry->end(24h));
+}
+
 TEST_F(TransferProcessRegistryTest, NoToolStartsOnceTheApplicationEnds)
 {
     EXPECT_TRUE(registry->end(0ms));

@@ -28,7 +28,8 @@ ADBTransferProcess::Outcome ADBTransferProcess::run(
     options.stop = ending.get_token();
     options.whileRunning = [&] {
         const auto now = watch.clock();
-        const std::optional<qint64> figure = watch.poll ? watch.poll(now - start) : std::nullopt;
+        const std::optional<qint64> figure
+            = watch.poll ? watch.poll(now - start, ending.get_token()) : std::nullopt;
         if (figure != lastFigure) {
             lastFigure = figure;
             lastChange = now;

@@ -28,8 +28,12 @@ public:
         std::chrono::milliseconds pollInterval { 100 };
         // Called after each pause while the tool runs, with the time since it started (by `clock`);
         // reports progress and returns the figure the stall rule looks at (bytes that have arrived, say),
-        // or nothing when the transfer cannot be measured.
-        std::function<std::optional<qint64>(std::chrono::steady_clock::duration elapsed)> poll;
+        // or nothing when the transfer cannot be measured. `ending` is asked to stop once the tool is to
+        // end (the stop request, the application's end): a look the poll makes on the phone ends with it,
+        // so that a phone that no longer answers holds the tool's end up no longer than a pause.
+        std::function<std::optional<qint64>(
+            std::chrono::steady_clock::duration elapsed, std::stop_token ending)>
+            poll;
         // The tool is ended when the polled figure has not changed for this long.
         std::optional<std::chrono::milliseconds> stallLimit;
         // The tool is ended when it has run this long.

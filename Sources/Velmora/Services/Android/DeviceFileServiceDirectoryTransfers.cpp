@@ -208,7 +208,7 @@ bool DeviceFileService::pullFolderViaAdb(const QString& adbPath, const FileItem&
     watch.pollInterval = folderPollInterval;
     watch.stallLimit = transferStallLimit;
     watch.clock = m_clock;
-    watch.poll = [&](std::chrono::steady_clock::duration) -> std::optional<qint64> {
+    watch.poll = [&](std::chrono::steady_clock::duration, std::stop_token) -> std::optional<qint64> {
         const LocalFileTree::Stats stats = LocalFileTree::stats(arrived);
         report(progress,
             { std::max<qint64>(stats.files, 1), stats.files, std::max<qint64>(stats.bytes, 1), stats.bytes, 0,

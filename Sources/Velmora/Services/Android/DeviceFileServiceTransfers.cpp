@@ -68,12 +68,16 @@ std::filesystem::path filesystemPath(const QString& path)
 
 // The size the phone gives for path, read with "stat -c %s": absent unless the command exits with 0 and
 // prints one decimal integer (an optional sign, digits only) that fits 64 bits.
-std::optional<qint64> phoneFileSize(const QString& adbPath, const QString& path)
+std::optional<qint64> phoneFileSize(const QString& adbPath, const QString& path, std::stop_token stop)
 {
+    ProcessRunner::Options options;
+    options.output = ADBCommandRunner::Output::captured;
+    options.timeLimit = DeviceFileService::statTimeLimit;
+    options.stop = std::move(stop);
     const ADBCommandRunner::Result result = ADBCommandRunner(adbPath).run(
         { QStringLiteral("shell"), QStringLiteral("stat"), QStringLiteral("-c"), QStringLiteral("%s"),
             ADBCommandRunner::quotePhonePath(path) },
-        ADBCommandRunner::Output::captured, DeviceFileService::statTimeLimit);
+        options);
     if (!result.succeeded())
         return std::nullopt;
     const std::optional<QString> text = ADBCommandRunner::outputText(result);
@@ -287,10 +291,11 @@ bool DeviceFileService::pushViaAdb(const QString& adbPath, const QString& localP
     watch.pollInterval = filePollInterval;
     watch.timeLimit = pushTimeLimit(size);
     watch.clock = m_clock;
-    watch.poll = [&](std::chrono::steady_clock::duration elapsed) -> std::optional<qint64> {
+    watch.poll
+        = [&](std::chrono::steady_clock::duration elapsed, std::stop_token ending) -> std::optional<qint64> {
         if (size < 1)
             return std::nullopt;
-        const std::optional<qint64> onPhone = phoneFileSize(adbPath, pushed);
+        const std::optional<qint64> onPhone = phoneFileSize(adbPath, pushed, std::move(ending));
         if (progress)
             progress(onPhone ? std::min(*onPhone, size) : estimatedPushedBytes(size, elapsed), size);
         return onPhone;
@@ -601,7 +606,7 @@ bool DeviceFileService::pullViaAdb(const QString& adbPath, const FileItem& item,
     watch.pollInterval = filePollInterval;
     watch.stallLimit = transferStallLimit;
     watch.clock = m_clock;
-    watch.poll = [&](std::chrono::steady_clock::duration) -> std::optional<qint64> {
+    watch.poll = [&](std::chrono::steady_clock::duration, std::stop_token) -> std::optional<qint64> {
         const qint64 current = QFileInfo(partialPath).size();
         if (progress)
             progress(current, std::max(current, item.size));

@@ -10,6 +10,7 @@
 #include "Platform/MainThread.h"
 #include "Platform/OperationCancelled.h"
 #include "Platform/ReplacingFile.h"
+#include "Platform/TransferProcessRegistry.h"
 #include "Platform/DiagnosticsLogger.h"
 #include "Services/iOS/LockdownSession.h"
 
@@ -482,6 +483,14 @@ void AFCClient::uploadFrom(QFile& localFile, SourceCheck sourceCheck, const QStr
     const QString& remotePath, const ByteProgress& progress, std::stop_token stopToken,
     const ReplaceCheck& beforeReplacing, const QString& temporaryName)
 {
+    // The end of the application ends the upload too, and waits for it to remove its hidden part: the
+    // process's end would leave the part in the app's folder, among the user's files.
+    std::stop_source ending;
+    const std::optional<TransferProcessRegistry::Entry> registered = TransferProcessRegistry::enter(ending);
+    if (!registered)
+        throw OperationCancelled(); // the application is ending: no upload starts any more
+    const std::stop_callback forwardStop(stopToken, [&ending] { ending.request_stop(); });
+    stopToken = ending.get_token();
     m_queue.run(stopToken, [&] {
         afc_client_t afc = connection();
         if (stopToken.stop_requested())

@@ -39,8 +39,10 @@ class QFile;
 // Cancellation: transfers take a std::stop_token, looked at before the device is touched, before
 // every upload chunk, after every download chunk, after the loop and between the entries of a folder;
 // a file transfer still waiting on the queue behind other work is dropped at the request, without
-// waiting for its turn. A cancelled transfer throws OperationCancelled. Everything else throws
-// VelmoraError.
+// waiting for its turn. The end of the application cancels an upload as its stop does, and waits for
+// it (TransferProcessRegistry), so that its hidden part does not stay on the device; an upload asked for
+// once the application is ending is cancelled before it starts. A cancelled transfer throws
+// OperationCancelled. Everything else throws VelmoraError.
 class AFCClient {
 public:
     // (bytes of the file moved so far, the file's total)

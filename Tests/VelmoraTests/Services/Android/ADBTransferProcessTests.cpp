@@ -11,7 +11,10 @@
 #include <QScopeGuard>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 
 using namespace std::chrono_literals;
 using Outcome = ADBTransferProcess::Outcome;
@@ -52,7 +55,7 @@ TEST_F(ADBTransferProcessTest, PollsWithTheTimeSinceTheStartByTheClock)
     ADBTransferProcess::Watch watch;
     watch.pollInterval = 50ms;
     watch.clock = clock;
-    watch.poll = [&](std::chrono::steady_clock::duration elapsed) -> std::optional<qint64> {
+    watch.poll = [&](std::chrono::steady_clock::duration elapsed, std::stop_token) -> std::optional<qint64> {
         seen.push_back(elapsed);
         return qint64(seen.size()); // always moving
     };
@@ -86,7 +89,7 @@ TEST_F(ADBTransferProcessTest, ToolThatStopsMovingOrRunsTooLongIsEnded)
         watch.stallLimit = row.stallLimit;
         watch.timeLimit = row.timeLimit;
         int polls = 0;
-        watch.poll = [&](std::chrono::steady_clock::duration) {
+        watch.poll = [&](std::chrono::steady_clock::duration, std::stop_token) {
             ++polls;
             return row.figure;
         };
@@ -101,7 +104,7 @@ TEST_F(ADBTransferProcessTest, StopRequestEndsTheTool)
     std::stop_source stop;
     ADBTransferProcess::Watch watch;
     watch.pollInterval = 20ms;
-    watch.poll = [&](std::chrono::steady_clock::duration) -> std::optional<qint64> {
+    watch.poll = [&](std::chrono::steady_clock::duration, std::stop_token) -> std::optional<qint64> {
         stop.request_stop();
         return std::nullopt;
     };
@@ -124,6 +127,32 @@ TEST_F(ADBTransferProcessTest, TheApplicationsEndEndsTheTool)
     EXPECT_EQ(running.get(), Outcome::cancelled);
     EXPECT_EQ(run({}), Outcome::cancelled);
     EXPECT_EQ(fake.invocations("pull").size(), 1) << "a tool started after the end";
+}
+
+// A look that the poll makes at the phone (a stat of the pushed file) waits for a phone that no longer
+// answers: the application's end ends the look together with the tool, and its wait sees both go.
+TEST_F(ADBTransferProcessTest, TheApplicationsEndEndsALookThePollMakes)
+{
+    const auto registry = std::make_shared<TransferProcessRegistry>();
+    TransferProcessRegistry::install(registry);
+    const auto uninstall = qScopeGuard([&] { TransferProcessRegistry::uninstall(registry.get()); });
+    fake.setResponse(arguments, "", 0, 300);
+    std::atomic_bool looking = false;
+    ADBTransferProcess::Watch watch;
+    watch.pollInterval = 20ms;
+    watch.poll = [&](std::chrono::steady_clock::duration, std::stop_token ending) -> std::optional<qint64> {
+        looking = true;
+        std::mutex lock;
+        std::condition_variable_any answered;
+        std::unique_lock held(lock);
+        answered.wait(held, ending, [] { return false; }); // the phone never answers
+        return std::nullopt;
+    };
+    auto running = std::async(std::launch::async, [&] { return run(watch); });
+    ASSERT_TRUE(waitUntil([&] { return looking.load(); }));
+
+    EXPECT_TRUE(registry->end(EventWait::backstop));
+    EXPECT_EQ(running.get(), Outcome::cancelled);
 }
 
 TEST_F(ADBTransferProcessTest, ToolThatCannotStartThrows)
