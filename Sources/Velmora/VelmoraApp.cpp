@@ -18,6 +18,7 @@
 #include "ViewModels/Browser/FilePromiseMimeData.h"
 #include "Views/Sync/DeletionAlertPresenter.h"
 #include "Views/Shell/MainWindow.h"
+#include "Views/Shell/QuitShortcuts.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -60,6 +61,7 @@ VelmoraApp::VelmoraApp(Setup setup, QObject* parent)
     , m_transferProcesses(std::make_shared<TransferProcessRegistry>())
     , m_exit(setup.exit ? std::move(setup.exit) : [](int status) { QCoreApplication::exit(status); })
     , m_delegate(std::make_unique<AppDelegate>([this] { quit(); }))
+    , m_quitShortcuts(std::make_unique<QuitShortcuts>([this] { quit(); }))
     , m_deviceManager(std::make_unique<DeviceManager>(std::move(setup.deviceManagerDependencies)))
     , m_favoritesManager(std::make_unique<FavoritesManager>(*m_settings))
     , m_urlOpener(setup.urlOpener ? std::move(setup.urlOpener) : std::make_unique<DesktopURLOpener>())

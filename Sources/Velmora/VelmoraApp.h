@@ -20,6 +20,7 @@ class DeletionConfirmationQueue;
 class DeviceManager;
 class LeftoverCopiesCleanup;
 class LocalTemporaryRecord;
+class QuitShortcuts;
 class TransferProcessRegistry;
 class FavoritesManager;
 class LanguageManager;
@@ -61,8 +62,9 @@ public:
 
     static constexpr int defaultWindowWidth = 1200;
     static constexpr int defaultWindowHeight = 800;
-    // How long the end of the application waits for the tools that transfers run to go once it has ended
-    // them: a killed tool goes at once, and its runner looks at its stop four times a second.
+    // How long the end of the application waits, once in all, for the transfers it has ended to go (the
+    // tools that transfers run, the uploads to an iPhone removing their hidden parts): a killed tool goes
+    // at once, and its runner looks at its stop four times a second.
     static constexpr std::chrono::milliseconds transferProcessesEndWait { 3000 };
 
     explicit VelmoraApp(QObject* parent = nullptr);
@@ -83,10 +85,11 @@ public:
     void showSettings();
     QWidget* settingsWindow() const { return m_settingsWindow; }
 
-    // The termination request of the Quit command and of the last main window's close: the settings
-    // store is written out, the tools that transfers run are ended, and the copies of downloads still
-    // running are removed, then the application ends with status 0. Other running transfers and device
-    // work are not waited for.
+    // The termination request of the Quit command (from any window) and of the last main window's close:
+    // the settings store is written out, the tools that transfers run and the uploads to an iPhone are
+    // ended (an upload removes its hidden part from the phone), and the copies of downloads still running
+    // are removed, then the application ends with status 0. Other running transfers and device work are
+    // not waited for.
     void quit();
 
 private:
@@ -104,6 +107,7 @@ private:
     std::shared_ptr<TransferProcessRegistry> m_transferProcesses;
     std::function<void(int)> m_exit;
     std::unique_ptr<AppDelegate> m_delegate;
+    std::unique_ptr<QuitShortcuts> m_quitShortcuts;
     std::unique_ptr<DeviceManager> m_deviceManager;
     std::unique_ptr<FavoritesManager> m_favoritesManager;
     std::unique_ptr<URLOpener> m_urlOpener;

@@ -16,6 +16,7 @@
 #include "ViewModels/Shell/ContentSelection.h"
 #include "Views/Updates/UpdateAlertView.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Preview/QuickLookPreviewManager.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Settings/SettingsView.h"
 #include "Views/Sync/SyncDeletionAlert.h"
@@ -39,6 +40,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -343,6 +345,62 @@ TEST_F(VelmoraAppTest, MenuCommands)
     EXPECT_EQ(exits, std::vector<int>({ 0 }));
     EXPECT_TRUE(store.fileContents().contains("Velmora_Probe=7"))
         << "the store is written out before the end";
+}
+
+// Quit is the application's command: Ctrl+Q quits, with the Quit command's one end, from whichever of
+// its windows has the keyboard.
+TEST_F(VelmoraAppTest, CtrlQQuitsFromTheWindowThatHasTheKeyboard)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    QTemporaryDir folder;
+    const QString note = folder.filePath("note.txt");
+    {
+        QFile file(note);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a note");
+    }
+    QuickLookPreviewManager previews;
+    QPointer<QDialog> sheet;
+    const struct {
+        const char* name;
+        std::function<QWidget*()> open;
+        std::function<void()> close;
+    } cases[] = {
+        { "the preview",
+            [&]() -> QWidget* {
+                previews.preview(note);
+                return previews.window();
+            },
+            [&] { previews.close(); } },
+        { "the settings window",
+            [&]() -> QWidget* {
+                velmora.showSettings();
+                return velmora.settingsWindow();
+            },
+            [&] { velmora.settingsWindow()->close(); } },
+        { "a sheet over the main window",
+            [&]() -> QWidget* {
+                sheet = new QDialog(window);
+                sheet->open();
+                return sheet;
+            },
+            [&] { sheet->reject(); } },
+        { "the main window", [&]() -> QWidget* { return window; }, [] {} },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        exits.clear();
+        QWidget* keyboard = row.open();
+        ASSERT_TRUE(keyboard);
+        QApplication::setActiveWindow(keyboard);
+        ASSERT_EQ(QApplication::activeWindow(), keyboard);
+
+        QTest::keyClick(keyboard, Qt::Key_Q, Qt::ControlModifier);
+
+        EXPECT_EQ(exits, std::vector<int>({ 0 }));
+        row.close();
+    }
 }
 
 TEST_F(VelmoraAppTest, ClosedWindowsAreForgottenAndTheRestCloseWithTheApplication)

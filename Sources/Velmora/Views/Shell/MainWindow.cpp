@@ -6,6 +6,7 @@
 #include "Views/Updates/CheckForUpdatesAction.h"
 #include "Views/Updates/UpdatePrompts.h"
 #include "Views/Shell/ContentView.h"
+#include "Views/Shell/QuitShortcuts.h"
 
 #include <QAction>
 #include <QHideEvent>
@@ -54,8 +55,8 @@ void MainWindow::createMenus()
         settings->setText(L10n::text(QStringLiteral("window.settings")));
     });
     file->addSeparator();
-    connect(addCommand(*file, QStringLiteral("quitAction"), QStringLiteral("Quit Velmora"),
-                QKeySequence(Qt::CTRL | Qt::Key_Q)),
+    connect(
+        addCommand(*file, QStringLiteral("quitAction"), QStringLiteral("Quit Velmora"), QuitShortcuts::key()),
         &QAction::triggered, this, &MainWindow::quitRequested);
 }
 
