@@ -106,6 +106,22 @@ public:
     // How many processes of group still run; one that has ended and waits to be reaped counts as gone.
     static int processesRunningIn(pid_t group)
     {
+        return countRunning([group](pid_t, pid_t processGroup) { return processGroup == group; });
+    }
+
+    // How many processes that parent started still run (its children, not theirs); one that has ended
+    // and waits to be reaped counts as gone.
+    static int childrenRunningOf(pid_t parent)
+    {
+        return countRunning([parent](pid_t processParent, pid_t) { return processParent == parent; });
+    }
+
+private:
+    enum class Kill { withItsProcesses, alone };
+
+    // The running processes (not ended ones waiting to be reaped) for which counted(parent, group) holds.
+    static int countRunning(const std::function<bool(pid_t parent, pid_t group)>& counted)
+    {
         int running = 0;
         const QStringList processes = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs);
         for (const QString& process : processes) {
@@ -117,14 +133,12 @@ public:
             // "<pid> (<name>) <state> <parent> <group> ...": the name may hold spaces and parentheses.
             const QByteArray line = stat.readAll();
             const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-            if (fields.size() > 2 && fields[2].toInt() == group && fields[0] != "Z" && fields[0] != "X")
+            if (fields.size() > 2 && fields[0] != "Z" && fields[0] != "X"
+                && counted(pid_t(fields[1].toInt()), pid_t(fields[2].toInt())))
                 ++running;
         }
         return running;
     }
-
-private:
-    enum class Kill { withItsProcesses, alone };
 
     static Ended killed(
         const std::function<void(const std::function<void()>&)>& work, const Gates& gates, Kill kill)

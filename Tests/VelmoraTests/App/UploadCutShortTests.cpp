@@ -142,16 +142,17 @@ TEST_F(UploadCutShortTest, QuittingEndsAPushWhoseProgressLookThePhoneDoesNotAnsw
         },
         [&] {
             app->mainWindows().value(0)->findChild<QAction*>("quitAction")->trigger();
-            // What still runs of the child's group but the child itself, as its quit ends.
+            // The tools the child started that still run as its quit ends. (The phone's side of a push,
+            // which the fake tool plays in a process of its own, goes by itself after the push.)
             QFile running(toolsAtTheQuit);
             if (running.open(QIODevice::WriteOnly))
-                running.write(QByteArray::number(KilledProcess::processesRunningIn(::getpgrp()) - 1));
+                running.write(QByteArray::number(KilledProcess::childrenRunningOf(::getpid())));
             return exits.empty() ? 1 : exits.front();
         },
         [&] { return tool.isHolding(); });
     ASSERT_TRUE(quit.atGate) << "the application did not quit while the phone held the look";
     EXPECT_EQ(readFile(toolsAtTheQuit), std::optional<QByteArray>("0")) << "the quit left a tool running";
-    EXPECT_EQ(KilledProcess::processesRunningIn(quit.group), 0);
+    EXPECT_TRUE(waitUntil([&] { return KilledProcess::processesRunningIn(quit.group) == 0; }));
 }
 
 } // namespace
