@@ -6,6 +6,8 @@
 #include <QShortcut>
 #include <QWidget>
 
+#include <algorithm>
+
 namespace {
 
 // Windows the user works in; menus, tool tips and the like take no commands.
