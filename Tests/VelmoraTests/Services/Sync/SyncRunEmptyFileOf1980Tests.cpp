@@ -19,20 +19,7 @@ QDateTime heldNameDate()
 
 class SyncRunEmptyFileOf1980Test : public SyncRunPairFixture, public ::testing::WithParamInterface<Peer> {
 protected:
-    void SetUp() override
-    {
-        switch (GetParam()) {
-        case Peer::iOS:
-            makeSide<iOSSide>(privateFolder());
-            break;
-        case Peer::adb:
-            makeToolSide();
-            break;
-        case Peer::mtp:
-            makeSide<MTPSide>(phone, dependencies(), privateFolder());
-            break;
-        }
-    }
+    void SetUp() override { makeSideOver(GetParam()); }
 
     // The run copied nothing.
     bool copiedNothing() const { return pair().progress.totalFiles == 0; }

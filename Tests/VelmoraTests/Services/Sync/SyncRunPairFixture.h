@@ -33,6 +33,21 @@ protected:
         return makeSide<ADBSide>(
             [this](ADBToolLocator locator) { return dependencies(std::move(locator)); }, privateFolder());
     }
+    // The side over peer: the simulated iPhone, the fake adb tool alone, or the simulated MTP phone.
+    void makeSideOver(Peer peer)
+    {
+        switch (peer) {
+        case Peer::iOS:
+            makeSide<iOSSide>(privateFolder());
+            break;
+        case Peer::adb:
+            makeToolSide();
+            break;
+        case Peer::mtp:
+            makeSide<MTPSide>(phone, dependencies(), privateFolder());
+            break;
+        }
+    }
 
     SyncPair pair() const
     {

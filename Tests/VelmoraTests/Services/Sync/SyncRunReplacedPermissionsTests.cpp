@@ -16,20 +16,7 @@ namespace {
 
 class SyncRunReplacedPermissionsTest : public SyncRunPairFixture, public ::testing::WithParamInterface<Peer> {
 protected:
-    void SetUp() override
-    {
-        switch (GetParam()) {
-        case Peer::iOS:
-            makeSide<iOSSide>(privateFolder());
-            break;
-        case Peer::adb:
-            makeToolSide();
-            break;
-        case Peer::mtp:
-            makeSide<MTPSide>(phone, dependencies(), privateFolder());
-            break;
-        }
-    }
+    void SetUp() override { makeSideOver(GetParam()); }
 };
 
 TEST_P(SyncRunReplacedPermissionsTest, AFileTheRunReplacesKeepsItsPermissions)
