@@ -4,16 +4,23 @@
 #include "Fixtures/EventWait.h"
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/RecordingURLOpener.h"
+#include "Fixtures/SimulatedAFCServer.h"
 #include "Fixtures/SimulatedDevices.h"
+#include "Fixtures/SimulatedHouseArrestService.h"
+#include "Fixtures/SimulatedInstallationProxy.h"
 #include "Fixtures/TemporarySettings.h"
 #include "Services/Devices/DeviceManager.h"
+#include "Services/AppNotifications.h"
 #include "Services/Devices/FavoritesManager.h"
 #include "Services/Localization/LanguageManager.h"
 #include "Services/Sync/DeletionConfirmationQueue.h"
 #include "Services/Sync/SyncManager.h"
 #include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
+#include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Shell/ContentSelection.h"
+#include "Views/Browser/FileBrowserView.h"
+#include "Views/Browser/FileTableView.h"
 #include "Views/Updates/UpdateAlertView.h"
 #include "Views/Shell/ContentView.h"
 #include "Views/Preview/QuickLookPreviewManager.h"
@@ -400,6 +407,109 @@ TEST_F(VelmoraAppTest, CtrlQQuitsFromTheWindowThatHasTheKeyboard)
 
         EXPECT_EQ(exits, std::vector<int>({ 0 }));
         row.close();
+    }
+}
+
+// The main window's browser over the app Notes of the simulated iPhone, whose /Documents holds note.txt.
+class VelmoraAppBrowserTest : public VelmoraAppTest {
+protected:
+    static inline const QString notes = QStringLiteral("com.example.notes");
+
+    VelmoraAppBrowserTest()
+    {
+        apps.setApps({ QVariantMap { { "CFBundleIdentifier", notes }, { "CFBundleDisplayName", "Notes" },
+            { "UIFileSharingEnabled", true } } });
+        container->writeFile("/Documents/note.txt", "a note");
+        houseArrest.addApp(notes, container);
+    }
+
+    // The iPhone plugged in, chosen by the window, and Notes opened at /Documents with note.txt listed.
+    FileBrowserView* openDocuments(MainWindow& window)
+    {
+        devices.ios().attach(SimulatedDeviceProfile::withUdid(iPhoneUdid));
+        ContentSelection& selection = window.contentView().selection();
+        if (!waitUntil([&] { return selection.selectedDevice().has_value(); }))
+            return nullptr;
+        selection.setSelectedApp(AppInfo { notes, "Notes", true, false });
+        auto* browser = qobject_cast<FileBrowserView*>(window.contentView().detailView());
+        if (!browser)
+            return nullptr;
+        FileBrowserViewModel& pane = browser->viewModel();
+        // The app's folder is listed first, then its Documents.
+        if (!waitUntil([&] { return !pane.isLoading() && !pane.items().isEmpty(); }))
+            return nullptr;
+        pane.navigateTo(QStringLiteral("/Documents"), true);
+        const bool listed = waitUntil([&] {
+            return pane.currentPath() == "/Documents" && !pane.isLoading() && pane.items().size() == 1;
+        });
+        return listed ? browser : nullptr;
+    }
+
+    SimulatedInstallationProxy apps { devices.ios() };
+    SimulatedHouseArrestService houseArrest { devices.ios() };
+    std::shared_ptr<SimulatedAFCServer> container = std::make_shared<SimulatedAFCServer>();
+};
+
+// The browser's questions and alerts are window-modal message boxes, which Qt makes sheets: Ctrl+Q typed
+// in one of them quits as from the main window, and answers nothing.
+TEST_F(VelmoraAppBrowserTest, CtrlQQuitsFromTheBrowsersQuestionAndAlertAndAnswersNeither)
+{
+    VelmoraApp& velmora = makeApp();
+    MainWindow* window = velmora.launch();
+    FileBrowserView* browser = openDocuments(*window);
+    ASSERT_TRUE(browser);
+    FavoritesManager& favorites = velmora.context().favoritesManager;
+    favorites.addFavorite(iPhoneUdid, "Old", "/Documents/Old", notes, "Notes");
+    ASSERT_EQ(favorites.favorites().size(), 1);
+
+    const auto shown = [&](const char* name) -> QMessageBox* {
+        QMessageBox* box = nullptr;
+        EXPECT_TRUE(waitUntil([&] {
+            box = browser->findChild<QMessageBox*>(QString::fromLatin1(name));
+            return box && box->isVisible();
+        })) << name;
+        return box;
+    };
+    const struct {
+        const char* name;
+        std::function<QMessageBox*()> open;
+    } cases[] = {
+        { "Delete selected items?",
+            [&] {
+                browser->viewModel().setSelectedItems({ "/Documents/note.txt" });
+                QApplication::setActiveWindow(window);
+                browser->tableView()->setFocus();
+                QTest::keyClick(browser->tableView(), Qt::Key_Backspace, Qt::ControlModifier);
+                return shown("deleteConfirmation");
+            } },
+        { "Folder Not Found",
+            [&] {
+                AppNotifications::shared().postNavigateToPath(QStringLiteral("/Documents/Old"));
+                return shown("staleFavoriteAlert");
+            } },
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.name);
+        exits.clear();
+        QPointer<QMessageBox> alert = row.open();
+        ASSERT_TRUE(alert);
+        ASSERT_EQ(alert->windowType(), Qt::Sheet);
+        QApplication::setActiveWindow(alert);
+        ASSERT_EQ(QApplication::activeWindow(), alert.data());
+        QWidget* keyboard = QApplication::focusWidget();
+        ASSERT_TRUE(keyboard && (keyboard == alert || alert->isAncestorOf(keyboard)));
+
+        QTest::keyClick(keyboard, Qt::Key_Q, Qt::ControlModifier);
+
+        EXPECT_EQ(exits, std::vector<int>({ 0 }));
+        waitForBackgroundWork();
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(alert && alert->isVisible()) << "the key answered the question";
+        EXPECT_EQ(container->readFile("/Documents/note.txt"), "a note");
+        EXPECT_TRUE(container->requests("RemovePath").isEmpty());
+        EXPECT_EQ(favorites.favorites().size(), 1);
+        if (alert)
+            alert->reject();
     }
 }
 

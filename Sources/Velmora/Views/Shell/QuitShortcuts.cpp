@@ -10,11 +10,20 @@
 
 namespace {
 
-// Windows the user works in; menus, tool tips and the like take no commands.
+// Windows the user works in; menus, tool tips and the like take no commands. A message box made
+// window-modal is a sheet (QMessageBox::setWindowModality gives it Qt::Sheet): the browser's questions
+// and alerts are such sheets.
 bool takesCommands(const QWidget& widget)
 {
-    const Qt::WindowType type = widget.windowType();
-    return widget.isWindow() && (type == Qt::Window || type == Qt::Dialog || type == Qt::Tool);
+    switch (widget.windowType()) {
+    case Qt::Window:
+    case Qt::Dialog:
+    case Qt::Sheet:
+    case Qt::Tool:
+        return widget.isWindow();
+    default:
+        return false;
+    }
 }
 
 } // namespace
