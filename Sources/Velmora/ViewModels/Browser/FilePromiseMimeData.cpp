@@ -5,8 +5,12 @@
 #include "Platform/PrivateFolder.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Browser/FilePromiseDelegate.h"
+#include "ViewModels/Transfers/TransferViewModel.h"
 
+#include <QDir>
 #include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QUrl>
 
@@ -27,7 +31,11 @@ FilePromiseMimeData::FilePromiseMimeData(const FileBrowserViewModel* sourcePane,
 {
 }
 
-FilePromiseMimeData::~FilePromiseMimeData() = default;
+FilePromiseMimeData::~FilePromiseMimeData()
+{
+    // The drag is over: no receiver can get what is still on its way.
+    abandonOutstandingPromises();
+}
 
 QString FilePromiseMimeData::makePrivateDragFolder()
 {
@@ -60,22 +68,30 @@ QVariant FilePromiseMimeData::retrieveData(const QString& mimeType, QMetaType ty
     auto* self = const_cast<FilePromiseMimeData*>(this);
     if (!m_requested)
         self->requestPromises();
-    if (!self->waitForAnswers())
-        return {}; // gone with its drag (its pane went) while the files arrived: nothing to hand out
-    return uriList();
+    switch (self->waitForAnswers()) {
+    case Wait::answered:
+        return uriList();
+    case Wait::dataGone:
+        return {}; // the receiver finished the drop without the files, or the drag went: nothing to hand out
+    case Wait::loopsEnded:
+        // The application is ending: nothing that is still on its way can be handed out.
+        self->abandonOutstandingPromises();
+        return {};
+    }
+    return {};
 }
 
 void FilePromiseMimeData::requestPromises()
 {
     m_requested = true;
     m_states = QList<Promise>(m_promises.size());
-    QString folder;
     std::exception_ptr noFolder;
     try {
-        folder = m_makeFolder();
+        m_folder = m_makeFolder();
     } catch (...) {
         noFolder = std::current_exception();
     }
+    const QString& folder = m_folder;
     for (int index = 0; index < m_promises.size(); ++index) {
         if (noFolder) {
             answer(index, noFolder);
@@ -90,10 +106,13 @@ void FilePromiseMimeData::requestPromises()
             answer(index, std::current_exception());
             continue;
         }
+        const QString& localPath = m_states.at(index).localPath;
         m_states[index].jobId = FilePromiseDelegate::writePromise(
-            &payload, m_states.at(index).localPath, [self = QPointer(this), index](std::exception_ptr error) {
+            &payload, localPath, [self = QPointer(this), index, localPath, folder](std::exception_ptr error) {
                 if (self)
                     self->answer(index, std::move(error));
+                else
+                    discardAbandoned(localPath, error, folder);
             });
     }
     emit promisesRequested();
@@ -119,20 +138,65 @@ bool FilePromiseMimeData::allAnswered() const
     return true;
 }
 
-bool FilePromiseMimeData::waitForAnswers()
+FilePromiseMimeData::Wait FilePromiseMimeData::waitForAnswers()
 {
     // User input stays on: the transfers panel's cancel buttons must work during the wait. The drag
-    // that owns this data may go meanwhile (its pane goes with the phone): that ends the wait too.
+    // that owns this data may go meanwhile (the receiver finished its drop without waiting for the
+    // files): that ends the wait too.
     const QPointer<FilePromiseMimeData> self(this);
     while (!allAnswered()) {
         QEventLoop loop;
-        connect(this, &FilePromiseMimeData::promisesAnswered, &loop, &QEventLoop::quit);
-        connect(this, &QObject::destroyed, &loop, &QEventLoop::quit);
+        bool woken = false;
+        const auto wake = [&loop, &woken] {
+            woken = true;
+            loop.quit();
+        };
+        connect(this, &FilePromiseMimeData::promisesAnswered, &loop, wake);
+        connect(this, &QObject::destroyed, &loop, wake);
         loop.exec();
         if (!self)
-            return false;
+            return Wait::dataGone;
+        // Ended from outside: the application was told to end (QCoreApplication::exit()), after which no
+        // event loop of this thread runs again, so waiting on would spin and keep the process alive.
+        if (!woken)
+            return Wait::loopsEnded;
     }
-    return true;
+    return Wait::answered;
+}
+
+void FilePromiseMimeData::abandonOutstandingPromises()
+{
+    for (int index = 0; index < m_states.size(); ++index) {
+        const Promise& promise = m_states.at(index);
+        if (promise.answered || !promise.jobId)
+            continue;
+        // Cancelled, a download stops and removes what it wrote; a waiting one never starts.
+        if (TransferViewModel* transfers = m_promises.at(index).transferVM())
+            transfers->cancelJob(*promise.jobId);
+    }
+    if (m_requested)
+        removeIfEmpty(m_folder);
+}
+
+void FilePromiseMimeData::discardAbandoned(
+    const QString& localPath, const std::exception_ptr& error, const QString& folder)
+{
+    // A download that ran to its end before its stop took effect: no receiver was told of it.
+    if (!error) {
+        const QFileInfo item(localPath);
+        if (item.isDir() && !item.isSymLink())
+            QDir(localPath).removeRecursively();
+        else
+            QFile::remove(localPath);
+    }
+    // The last one leaves nothing of the drag.
+    removeIfEmpty(folder);
+}
+
+void FilePromiseMimeData::removeIfEmpty(const QString& folder)
+{
+    if (!folder.isEmpty())
+        QDir().rmdir(folder);
 }
 
 QList<QUuid> FilePromiseMimeData::jobIds() const

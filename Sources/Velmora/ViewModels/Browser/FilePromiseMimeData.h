@@ -21,6 +21,12 @@
 // While it waits the GUI thread goes on handling events: windows keep painting, the transfers panel
 // shows the jobs, and cancelling a job there ends its wait (its file is left out). A request made while
 // another waits waits for the same downloads.
+//
+// The data lives as long as the platform's drag (on X11 until the receiver has finished its drop). When
+// it goes before its downloads have ended (the receiver gave up waiting and finished the drop), or when
+// the application ends during the wait, the downloads still queued or running are cancelled: they would
+// reach nobody. Their rows end Cancelled, and nothing of them stays in the drag's folder; files that did
+// arrive stay.
 class FilePromiseMimeData : public BrowserDragMimeData {
     Q_OBJECT
 
@@ -67,15 +73,29 @@ private:
         std::exception_ptr error;
     };
 
+    // How a wait for the answers ended.
+    enum class Wait {
+        answered, // every promise was answered
+        dataGone, // this data went meanwhile
+        loopsEnded, // the application's event loops were told to end
+    };
+
     void requestPromises();
     void answer(int index, std::exception_ptr error);
-    // False when this data went while it waited.
-    bool waitForAnswers();
+    Wait waitForAnswers();
     bool allAnswered() const;
+    // Cancels the jobs of the promises not yet answered.
+    void abandonOutstandingPromises();
+    // A promise answered after this data went: what it wrote at localPath, if anything, goes.
+    static void discardAbandoned(
+        const QString& localPath, const std::exception_ptr& error, const QString& folder);
+    static void removeIfEmpty(const QString& folder);
     QByteArray uriList() const;
 
     QList<FilePromisePayload> m_promises;
     FolderMaker m_makeFolder;
     QList<Promise> m_states;
+    // This drag's own folder, made at the first request.
+    QString m_folder;
     bool m_requested = false;
 };

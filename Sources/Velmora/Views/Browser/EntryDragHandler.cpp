@@ -130,7 +130,8 @@ void EntryDragHandler::runPreparedDrag()
 void EntryDragHandler::runPlatformDrag(
     QWidget& source, std::unique_ptr<QMimeData> mimeData, const QPixmap& pixmap)
 {
-    // A child of the source, so it goes with it; Qt's drag loop copes with that.
+    // A child of the source while the drag runs, so that a source going mid-drag takes it along; Qt's
+    // drag loop copes with that.
     const QPointer<QDrag> drag = new QDrag(&source);
     drag->setMimeData(mimeData.release());
     drag->setPixmap(pixmap);
@@ -138,6 +139,9 @@ void EntryDragHandler::runPlatformDrag(
     drag->setHotSpot(QPoint(dragImageSize / 2, dragImageSize / 2));
     // Other programs copy the promised files; the browser's own folders move its entries.
     drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+    // Qt deletes the drag, and its data with it, once the platform is done with it. On X11 exec() returns
+    // at the drop, and the receiver asks for the files only afterwards, then finishes the drop: until
+    // then the drag must stay, also when its pane goes meanwhile (the promises hold what they fetch with).
     if (drag)
-        drag->deleteLater();
+        drag->setParent(nullptr);
 }

@@ -7,6 +7,7 @@
 #include "Fixtures/FakeAndroidTransferBackend.h"
 #include "Fixtures/Gate.h"
 #include "Fixtures/TransferOutcome.h"
+#include "Fixtures/TransferPrinting.h"
 #include "Platform/OperationCancelled.h"
 #include "ViewModels/Browser/FileBrowserViewModel.h"
 #include "ViewModels/Browser/FilePromiseDelegate.h"
@@ -15,9 +16,11 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
 #include <gtest/gtest.h>
 
@@ -54,7 +57,7 @@ protected:
                 const AndroidTransferBackend::DirectoryProgress&, std::stop_token stop) {
                 if (gatedPaths.contains(call.remotePath)) {
                     gate.pass();
-                    if (stop.stop_requested())
+                    if (stop.stop_requested() && !stopTooLatePaths.contains(call.remotePath))
                         throw OperationCancelled();
                 }
                 if (failingPaths.contains(call.remotePath))
@@ -108,6 +111,8 @@ protected:
     int foldersMade = 0;
     Gate gate;
     QSet<QString> gatedPaths;
+    // Downloads that run to their end although stopped (the stop came as they ended).
+    QSet<QString> stopTooLatePaths;
     QSet<QString> failingPaths;
 };
 
@@ -226,6 +231,69 @@ TEST_F(FilePromiseMimeDataTest, CancellingTheRunningJobEndsTheWaitWithTheCancell
     EXPECT_TRUE(drag->urls().isEmpty());
     EXPECT_EQ(outcomes(*drag), QStringList({ "cancelled" }));
     EXPECT_FALSE(QFile::exists(local.filePath("drag1/a.txt")));
+}
+
+// The receiver finished its drop without waiting for the files, and the platform let go of the drag:
+// the downloads would reach nobody.
+TEST_F(FilePromiseMimeDataTest, DataThatGoesBeforeItsFilesArriveCancelsTheirDownloads)
+{
+    gatedPaths = { "/sdcard/Download/a.txt" };
+    auto drag = dragOf({ entry("a.txt"), entry("b.txt") });
+    FilePromiseMimeData* data = drag.get();
+    QList<QUuid> jobs;
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, [&] {
+        jobs = data->jobIds();
+        ASSERT_TRUE(gate.waitForArrival());
+        QTimer::singleShot(0, [&] { drag.reset(); });
+    });
+
+    EXPECT_TRUE(data->urls().isEmpty());
+    ASSERT_EQ(drag, nullptr);
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
+    QCoreApplication::processEvents();
+
+    ASSERT_EQ(jobs.size(), 2);
+    EXPECT_EQ(transfers->job(jobs.at(0))->status, Status::cancelled) << "the running download";
+    EXPECT_EQ(transfers->job(jobs.at(1))->status, Status::cancelled) << "the waiting one";
+    EXPECT_EQ(android->calls().size(), 1) << "the waiting one never ran";
+    EXPECT_FALSE(QFileInfo::exists(local.filePath("drag1"))) << "nothing of the drag stays";
+}
+
+TEST_F(FilePromiseMimeDataTest, AFileThatArrivesAnywayAfterItsDataWentDoesNotStay)
+{
+    gatedPaths = { "/sdcard/Download/a.txt" };
+    stopTooLatePaths = gatedPaths;
+    auto drag = dragOf({ entry("a.txt"), entry("Photos", true) });
+    FilePromiseMimeData* data = drag.get();
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, [&] {
+        ASSERT_TRUE(gate.waitForArrival());
+        QTimer::singleShot(0, [&] { drag.reset(); });
+    });
+
+    EXPECT_TRUE(data->urls().isEmpty());
+    // The stop came too late: the file is written, then the queue takes the folder out unstarted.
+    gate.open();
+    ASSERT_TRUE(waitUntil([&] { return !transfers->isBusy(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(android->calls().size(), 1);
+    EXPECT_FALSE(QFileInfo::exists(local.filePath("drag1"))) << "nobody can take what arrived";
+}
+
+TEST_F(FilePromiseMimeDataTest, DataThatGoesAfterItsFilesArrivedLeavesThemWhereTheReceiverFoundThem)
+{
+    auto drag = dragOf({ entry("a.txt") });
+    const QList<QUrl> urls = drag->urls();
+    ASSERT_EQ(urls.size(), 1);
+
+    drag.reset();
+    QCoreApplication::processEvents();
+
+    QFile a(urls.at(0).toLocalFile());
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), contentFor("/sdcard/Download/a.txt"));
+    EXPECT_EQ(transfers->jobs().at(0).status, Status::completed);
 }
 
 TEST_F(FilePromiseMimeDataTest, ANameThatWouldLeaveTheDragFolderIsRefusedBeforeAnyJob)

@@ -222,20 +222,24 @@ TEST_F(BrowserDragAndDropTest, APaneThatGoesDuringItsDragIsNotTouchedAfterIt)
     EXPECT_EQ(dragged->sourcePane(), nullptr);
 }
 
-TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
+TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothingAndStopsTheirDownload)
 {
     openDocuments();
     pressAndMove("b.txt", 20);
     release("b.txt");
     ASSERT_NE(dragged, nullptr);
     FilePromiseMimeData* data = dragged.get();
-    // The phone holds the download; meanwhile the pane goes, and its drag's data with it.
+    // The phone holds the download once it has begun; meanwhile the receiver gives up and finishes its
+    // drop, and the platform lets go of the drag's data.
     device.container->holdNextRead();
-    QObject::connect(data, &FilePromiseMimeData::promisesRequested, data, [this, data] {
+    QString dragFolder;
+    QObject::connect(data, &FilePromiseMimeData::promisesRequested, data, [&, data] {
         for (const TransferJob& job : transfers.jobs()) {
             if (data->jobIds().contains(job.id))
-                dragFolders.insert(QFileInfo(job.destinationPath).absolutePath());
+                dragFolder = QFileInfo(job.destinationPath).absolutePath();
         }
+        dragFolders.insert(dragFolder);
+        ASSERT_TRUE(device.container->waitForHeldRead());
         QTimer::singleShot(0, [this] { dragged.reset(); });
     });
 
@@ -243,6 +247,12 @@ TEST_F(BrowserDragAndDropTest, ADragThatGoesWhileItsFilesArriveHandsOutNothing)
     EXPECT_TRUE(urls.isEmpty());
     EXPECT_EQ(dragged, nullptr);
     device.container->releaseRead();
+    ASSERT_TRUE(waitUntil([&] { return !transfers.isBusy(); }));
+    QCoreApplication::processEvents();
+
+    EXPECT_EQ(statusesOf(transfers), QStringList({ "Cancelled" }));
+    ASSERT_FALSE(dragFolder.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(dragFolder)) << "nothing of the download stays";
 }
 
 TEST_F(BrowserDragAndDropTest, DraggingOneEntryOutGivesTheDevicesFileWhenTheReceiverAsks)
