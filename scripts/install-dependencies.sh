@@ -10,6 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   procps python3 valgrind
   fonts-dejavu-core
+  xvfb xdotool libxcb1-dev
 )
 
 missing=()
