@@ -1,5 +1,7 @@
 #include "ApplicationScene.h"
 
+#include "ContentCopy.h"
+
 #include "Fixtures/EventWait.h"
 #include "Fixtures/RecordingURLOpener.h"
 #include "Platform/PrivateFolder.h"
@@ -11,7 +13,6 @@
 #include "Views/Shell/ContentView.h"
 #include "Views/Shell/MainWindow.h"
 
-#include <QDirIterator>
 #include <QSettings>
 
 namespace {
@@ -26,17 +27,11 @@ ApplicationScene::ApplicationScene(const QString& content, const QString& settin
     m_apps.setApps({ QVariantMap { { "CFBundleIdentifier", notes }, { "CFBundleDisplayName", "Notes" },
         { "UIFileSharingEnabled", true } } });
     m_container->makeFolder("/Documents");
-    const QDir root(content);
-    QDirIterator walk(content, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QFileInfo entry(walk.next());
-        const QString path = "/Documents/" + root.relativeFilePath(entry.filePath());
-        QFile file(entry.filePath());
-        if (entry.isDir())
-            m_container->makeFolder(path);
-        else if (file.open(QIODevice::ReadOnly))
-            m_container->writeFile(path, file.readAll());
-    }
+    copyContent(
+        content, [this](const QString& relative) { m_container->makeFolder("/Documents/" + relative); },
+        [this](const QString& relative, const QByteArray& bytes) {
+            m_container->writeFile("/Documents/" + relative, bytes);
+        });
     m_houseArrest.addApp(notes, m_container);
     // The update check at launch finds this version the newest, without the network.
     m_updateServer.answer(200,

@@ -1,10 +1,11 @@
 #include "PaneScene.h"
 
+#include "ContentCopy.h"
+
 #include "Services/Android/DeviceFileTransferBackend.h"
 
 #include <OstraMTP/MockMTPTransport.h>
 
-#include <QDirIterator>
 #include <QVBoxLayout>
 
 using namespace SyncRunTesting;
@@ -20,27 +21,22 @@ PaneScene::PaneScene(Peer peer, const QString& content)
             [this](ADBToolLocator locator) { return androidDependencies(std::move(locator)); },
             m_scratch.filePath("sync"));
         break;
-    case Peer::mtp: {
+    case Peer::mtp:
         m_mtpReachable = true;
-        auto side = std::make_unique<MTPSide>(
+        m_side = std::make_unique<MTPSide>(
             m_mtpPhone, androidDependencies(ADBToolLocator(QStringList())), m_scratch.filePath("sync"));
-        m_side = std::move(side);
         break;
     }
-    }
-    copyOntoPhone(content);
+    copyContent(
+        content, [this](const QString& relative) { m_side->makeFolder(relative); },
+        [this](const QString& relative, const QByteArray& bytes) { m_side->write(relative, bytes, past()); });
 
     FileBrowserController::Inputs inputs;
     inputs.device = m_side->device();
     inputs.initialPath = m_side->remoteRoot();
     FileBrowserViewModel::Dependencies browsing;
     browsing.printLine = [](const QString&) {};
-    DeviceFileService* android = nullptr;
-    if (auto* adb = dynamic_cast<ADBSide*>(m_side.get()))
-        android = &adb->service();
-    else if (auto* mtp = dynamic_cast<MTPSide*>(m_side.get()))
-        android = &mtp->service();
-    if (android) {
+    if (DeviceFileService* android = androidServiceOf(*m_side)) {
         browsing.androidFiles = android;
         m_transfers
             = std::make_unique<TransferViewModel>(std::make_shared<DeviceFileTransferBackend>(*android));
@@ -75,21 +71,4 @@ DeviceFileService::Dependencies PaneScene::androidDependencies(ADBToolLocator lo
     };
     made.stateRoot = m_scratch.filePath("state");
     return made;
-}
-
-void PaneScene::copyOntoPhone(const QString& content)
-{
-    const QDir root(content);
-    QDirIterator walk(content, QDir::AllEntries | QDir::NoDotAndDotDot, QDirIterator::Subdirectories);
-    while (walk.hasNext()) {
-        const QFileInfo entry(walk.next());
-        const QString relative = root.relativeFilePath(entry.filePath());
-        if (entry.isDir()) {
-            m_side->makeFolder(relative);
-            continue;
-        }
-        QFile file(entry.filePath());
-        if (file.open(QIODevice::ReadOnly))
-            m_side->write(relative, file.readAll(), past());
-    }
 }

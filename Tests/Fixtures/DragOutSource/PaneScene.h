@@ -3,7 +3,7 @@
 #include "SourceScene.h"
 
 #include "Fixtures/SimulatedMTPResponder.h"
-#include "VelmoraTests/Services/Sync/SyncRunTestSupport.h"
+#include "VelmoraTests/App/PeerDownloads.h"
 #include "VelmoraTests/Views/Browser/BrowserViewTestSupport.h"
 
 #include <QPointer>
@@ -31,7 +31,6 @@ public:
 
 private:
     DeviceFileService::Dependencies androidDependencies(ADBToolLocator locator);
-    void copyOntoPhone(const QString& content);
 
     QTemporaryDir m_scratch;
     SimulatedMTPResponder m_mtpPhone;

@@ -174,8 +174,7 @@ void FilePromiseMimeData::abandonOutstandingPromises()
         if (TransferViewModel* transfers = m_promises.at(index).transferVM())
             transfers->cancelJob(*promise.jobId);
     }
-    if (m_requested)
-        removeIfEmpty(m_folder);
+    removeIfEmpty(m_folder);
 }
 
 void FilePromiseMimeData::discardAbandoned(
