@@ -28,6 +28,9 @@ constexpr int barHeight = 34;
 constexpr int viewModeSwitchWidth = 70;
 constexpr int filterFieldWidth = 140;
 constexpr int symbolSize = 12;
+// The group's capsule in the palette's base colour.
+const QString navigationGroupStyle
+    = QStringLiteral("QFrame#breadcrumbNavigation { background: palette(base); border-radius: 6px; }");
 
 // A symbol in one colour, dimmed while its button is disabled.
 QIcon symbol(const QString& symbolName, const QPalette& palette, qreal devicePixelRatio)
@@ -151,8 +154,8 @@ QWidget* BreadcrumbBar::createNavigationGroup()
 {
     auto* group = new QFrame;
     group->setObjectName(QStringLiteral("breadcrumbNavigation"));
-    group->setStyleSheet(
-        QStringLiteral("QFrame#breadcrumbNavigation { background: palette(base); border-radius: 6px; }"));
+    group->setStyleSheet(navigationGroupStyle);
+    m_navigationGroup = group;
     auto* row = new QHBoxLayout(group);
     row->setContentsMargins(4, 0, 4, 0);
     row->setSpacing(2);
@@ -273,11 +276,37 @@ QWidget* BreadcrumbBar::createFilterField()
     return m_filterField;
 }
 
+void BreadcrumbBar::fitHeight()
+{
+    // The crumbs' own height, not their scroll area's (which asks for room for scroll bars it never
+    // shows), beside the buttons' and the field's: a larger font makes them taller, and the bar with them.
+    const QMargins trail = m_crumbRow->contentsMargins();
+    int tallest = 0;
+    for (const BreadcrumbItemView* crumb : std::as_const(m_crumbViews))
+        tallest = std::max(tallest, crumb->sizeHint().height() + trail.top() + trail.bottom());
+    for (const QWidget* part : { m_navigationGroup, static_cast<QWidget*>(m_favoriteStar), m_viewModeSwitch,
+             static_cast<QWidget*>(m_filterField) })
+        tallest = std::max(tallest, part->sizeHint().height());
+    const QMargins margins = layout()->contentsMargins();
+    setFixedHeight(std::max(barHeight, tallest + margins.top() + margins.bottom()));
+}
+
+bool BreadcrumbBar::event(QEvent* event)
+{
+    const bool handled = QWidget::event(event);
+    // A part's size changed (a font, a text): the bar's height may change with it.
+    if (event->type() == QEvent::LayoutRequest && m_filterField)
+        fitHeight();
+    return handled;
+}
+
 void BreadcrumbBar::changeEvent(QEvent* event)
 {
     QWidget::changeEvent(event);
-    // Symbols and the star are drawn in the palette's colours.
+    // Symbols and the star are drawn in the palette's colours. A style sheet takes the palette's colours
+    // once, when it is applied: applied again, it takes the new ones (the desktop turned dark).
     if (event->type() == QEvent::PaletteChange && m_filterField) {
+        m_navigationGroup->setStyleSheet(navigationGroupStyle);
         updateTexts();
         rebuildCrumbs();
     }
@@ -331,6 +360,7 @@ void BreadcrumbBar::rebuildCrumbs()
         trailWidth
             += m_crumbRow->itemAt(i)->widget()->sizeHint().width() + (i > 0 ? m_crumbRow->spacing() : 0);
     m_crumbArea->widget()->setMinimumWidth(trailWidth);
+    fitHeight();
 }
 
 void BreadcrumbBar::rebuildIfPending()

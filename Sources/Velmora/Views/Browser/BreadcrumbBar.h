@@ -48,9 +48,12 @@ public:
     QList<BreadcrumbItemView*> crumbViews() const { return m_crumbViews; }
 
 protected:
+    bool event(QEvent* event) override;
     void changeEvent(QEvent* event) override;
 
 private:
+    // As tall as its tallest part, and never lower than at the usual font.
+    void fitHeight();
     QWidget* createNavigationGroup();
     QWidget* createCrumbArea();
     QWidget* createFavoriteStar();
@@ -70,6 +73,7 @@ private:
     BreadcrumbBarController m_controller;
     BreadcrumbDropDelegate::Actions m_dropActions;
 
+    QWidget* m_navigationGroup = nullptr;
     QToolButton* m_appsButton = nullptr;
     QFrame* m_appsDivider = nullptr;
     QToolButton* m_backButton = nullptr;

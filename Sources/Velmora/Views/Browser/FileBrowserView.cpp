@@ -575,6 +575,13 @@ void FileBrowserView::releaseKeyboardFocus()
         focused->clearFocus();
 }
 
+void FileBrowserView::changeEvent(QEvent* event)
+{
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange)
+        m_listModel->paletteChanged();
+}
+
 // The window system hides and shows the widgets of a window it minimises and restores (spontaneous
 // events): the pane stays in its window meanwhile, so it neither disappears nor appears.
 void FileBrowserView::showEvent(QShowEvent* event)

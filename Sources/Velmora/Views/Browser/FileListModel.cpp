@@ -189,6 +189,14 @@ QString FileListModel::modifiedText(const FileItem& item)
     return QLocale().toString(item.modifiedDate->toLocalTime().date(), QLocale::ShortFormat);
 }
 
+void FileListModel::paletteChanged()
+{
+    m_icons.clear();
+    if (!m_items.isEmpty())
+        emit dataChanged(index(0, 0), index(int(m_items.size()) - 1, columnCount() - 1),
+            { Qt::DecorationRole, Qt::ForegroundRole });
+}
+
 QIcon FileListModel::iconFor(const FileItem& item) const
 {
     const QString symbol = item.iconName();

@@ -39,6 +39,10 @@ public:
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // The palette changed (the desktop went from light to dark): the symbols are drawn again in its
+    // colours.
+    void paletteChanged();
+
     // The Size and Modified cells' texts: "--" for a folder or an undated entry.
     static QString sizeText(const FileItem& item);
     static QString modifiedText(const FileItem& item);

@@ -16,6 +16,7 @@
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QStyle>
 
 FileTableView::FileTableView(FileBrowserController& controller, FileListModel& model, QWidget* parent)
     : QTableView(parent)
@@ -47,13 +48,10 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     header->setSectionsClickable(true);
     header->setSortIndicatorShown(true);
     header->setHighlightSections(false);
-    header->setMinimumSectionSize(sizeWidth);
     header->setSectionResizeMode(FileListColumns::name, QHeaderView::Stretch);
     header->setSectionResizeMode(FileListColumns::size, QHeaderView::Fixed);
     header->setSectionResizeMode(FileListColumns::modified, QHeaderView::Fixed);
-    header->resizeSection(FileListColumns::size, sizeWidth);
-    header->resizeSection(FileListColumns::modified, modifiedWidth);
-    setMinimumWidth(nameMinimumWidth + sizeWidth + modifiedWidth);
+    fitColumnsToFont();
     connect(header, &QHeaderView::sectionClicked, this, &FileTableView::sortByColumn);
 
     FileBrowserViewModel& viewModel = m_controller.viewModel();
@@ -62,6 +60,58 @@ FileTableView::FileTableView(FileBrowserController& controller, FileListModel& m
     connect(
         m_dropHandler, &EntryDropHandler::targetedFolderChanged, viewport(), qOverload<>(&QWidget::update));
     showSortOrder();
+}
+
+namespace {
+
+// The widest text of each form a Size cell takes: a folder's, bytes, and each unit.
+QStringList sizeTexts()
+{
+    QStringList texts { FileListModel::sizeText(FileItem { {}, {}, true }) };
+    for (const qint64 size : { 999LL, 999'999LL, 999'900'000LL, 999'990'000'000LL, 999'990'000'000'000LL })
+        texts.append(FileListModel::sizeText(FileItem { {}, {}, false, size }));
+    return texts;
+}
+
+// A date of each month, whose names are of different widths, in the form the Modified cells show.
+QStringList modifiedTexts()
+{
+    const int year = QDate::currentDate().year();
+    QStringList texts;
+    for (int month = 1; month <= 12; ++month) {
+        FileItem item;
+        item.modifiedDate = QDateTime(QDate(year, month, 28), QTime(12, 0), Qt::UTC);
+        texts.append(FileListModel::modifiedText(item));
+    }
+    return texts;
+}
+
+} // namespace
+
+void FileTableView::fitColumnsToFont()
+{
+    QHeaderView* header = horizontalHeader();
+    // A cell's text is inset on both sides by the style's text margin.
+    const int textMargins = 2 * (style()->pixelMetric(QStyle::PM_FocusFrameHMargin, nullptr, this) + 1);
+    const auto widthFor = [&](int column, int usual, const QStringList& texts) {
+        int width = std::max(usual, header->sectionSizeHint(column));
+        for (const QString& text : texts)
+            width = std::max(width, fontMetrics().horizontalAdvance(text) + textMargins);
+        return width;
+    };
+    const int size = widthFor(FileListColumns::size, sizeWidth, sizeTexts());
+    const int modified = widthFor(FileListColumns::modified, modifiedWidth, modifiedTexts());
+    header->setMinimumSectionSize(std::min(size, modified));
+    header->resizeSection(FileListColumns::size, size);
+    header->resizeSection(FileListColumns::modified, modified);
+    setMinimumWidth(nameMinimumWidth + size + modified);
+}
+
+void FileTableView::changeEvent(QEvent* event)
+{
+    QTableView::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitColumnsToFont();
 }
 
 std::optional<FileItem> FileTableView::entryAt(const QPoint& pos, bool nameOnly) const

@@ -30,6 +30,8 @@ public:
 
     static constexpr int nameMinimumWidth = 200;
     static constexpr int nameIdealWidth = 400;
+    // The Size and Modified columns' widths at the usual font; a larger font widens them to their
+    // widest texts.
     static constexpr int sizeWidth = 80;
     static constexpr int modifiedWidth = 120;
 
@@ -45,6 +47,7 @@ signals:
     void downloadRequested(const QSet<QString>& ids);
 
 protected:
+    void changeEvent(QEvent* event) override;
     // Typed letters jump by the view model's type-ahead, as in the grid.
     void keyboardSearch(const QString& search) override;
     void mouseDoubleClickEvent(QMouseEvent* event) override;
@@ -52,6 +55,9 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Gives Size and Modified their widths for the font: at least the usual ones, and room for the
+    // widest text each can show.
+    void fitColumnsToFont();
     void showSortOrder();
     void sortByColumn(int column);
     // The entry of the row at pos in the viewport; with nameOnly, only over its name cell.

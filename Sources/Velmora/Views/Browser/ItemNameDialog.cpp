@@ -1,9 +1,13 @@
 #include "ItemNameDialog.h"
 
+#include "Views/Components/WindowFit.h"
+
 #include <QDialogButtonBox>
+#include <QEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 
 ItemNameDialog::ItemNameDialog(const Texts& texts, ItemNameValidator::ProblemOf problemOf, QWidget* parent)
@@ -78,4 +82,36 @@ void ItemNameDialog::updateState()
     const std::optional<QString> problem = m_validator->shownProblem(m_field->text());
     m_problem->setText(problem.value_or(QString()));
     m_problem->setVisible(problem.has_value());
+    if (isVisible())
+        fitToContent();
+}
+
+void ItemNameDialog::fitToContent()
+{
+    const int needed = WindowFit::heightFor(*this, width());
+    setMinimumHeight(needed);
+    if (height() < needed)
+        resize(width(), needed);
+}
+
+void ItemNameDialog::showEvent(QShowEvent* event)
+{
+    // The dialog has its width by now.
+    fitToContent();
+    QDialog::showEvent(event);
+}
+
+void ItemNameDialog::resizeEvent(QResizeEvent* event)
+{
+    QDialog::resizeEvent(event);
+    // Narrower, the texts wrap onto more lines.
+    if (isVisible() && event->size().width() != event->oldSize().width())
+        fitToContent();
+}
+
+void ItemNameDialog::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (isVisible() && (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange))
+        fitToContent();
 }

@@ -36,8 +36,16 @@ signals:
     // The name as typed (the view model trims it).
     void nameChosen(const QString& name);
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
     void updateState();
+    // Makes the dialog as tall as its message and the line of the problem need at its width, whatever
+    // the font: both wrap, and a window does not grow for wrapped lines by itself.
+    void fitToContent();
 
     ItemNameValidator* m_validator;
     QLineEdit* m_field;

@@ -1,10 +1,13 @@
 #include "Icons.h"
 
-#include "Views/Components/BundledSymbolEngine.h"
+#include "Views/Components/SymbolIconEngine.h"
 
 #include <QHash>
+#include <QImage>
 #include <QPainter>
 #include <QStringList>
+
+#include <algorithm>
 
 // The pictures live in a static library: without this call the linker would leave them out. It declares
 // the resource function, so it stays outside any namespace.
@@ -182,11 +185,88 @@ QString bundledPath(const QString& symbolName)
     return QStringLiteral(":/velmora/symbols/") + symbolName + QStringLiteral(".svg");
 }
 
+// The picture a symbol is drawn from, and whether it is monochrome.
+struct SymbolPicture {
+    QIcon picture;
+    bool monochrome = true;
+};
+
+// Whether the picture's visible pixels are all of one colour, only their opacity varying along its edges:
+// a symbolic icon, whatever colour its theme drew it in. Faint edge pixels are left out, since their
+// colour is rounded off.
+bool drawsInOneColour(const QIcon& picture)
+{
+    constexpr int side = 32;
+    constexpr int opaqueEnough = 128;
+    // Shades of one ink (a theme's #2e3436 beside its #555753) still make one symbol.
+    constexpr int spread = 48;
+    const QImage image
+        = picture.pixmap(QSize(side, side), 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    int lowest[3] = { 255, 255, 255 };
+    int highest[3] = { 0, 0, 0 };
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            if (qAlpha(line[x]) < opaqueEnough)
+                continue;
+            const int channels[3] = { qRed(line[x]), qGreen(line[x]), qBlue(line[x]) };
+            for (int c = 0; c < 3; ++c) {
+                lowest[c] = std::min(lowest[c], channels[c]);
+                highest[c] = std::max(highest[c], channels[c]);
+            }
+        }
+    }
+    for (int c = 0; c < 3; ++c) {
+        if (highest[c] - lowest[c] > spread)
+            return false;
+    }
+    return true;
+}
+
+// A theme's icon is looked at once for each theme: the look renders it.
+bool isMonochromeThemeIcon(const QString& themeName, const QIcon& picture)
+{
+    static QHash<QString, bool> known;
+    const QString key = QIcon::themeSearchPaths().join(QLatin1Char(':')) + QLatin1Char('/')
+        + QIcon::themeName() + QLatin1Char('/') + themeName;
+    const auto found = known.constFind(key);
+    if (found != known.cend())
+        return *found;
+    const bool monochrome = drawsInOneColour(picture);
+    known.insert(key, monochrome);
+    return monochrome;
+}
+
+SymbolPicture bundledPicture(const QString& symbolName)
+{
+    loadSymbolResources();
+    return { QIcon(bundledPath(isKnown(symbolName) ? symbolName : genericSymbol)), true };
+}
+
+SymbolPicture pictureOf(const QString& symbolName)
+{
+    if (themeUsed) {
+        for (const QString& themeName : themeNames(symbolName)) {
+            if (QIcon::hasThemeIcon(themeName)) {
+                const QIcon picture = QIcon::fromTheme(themeName);
+                return { picture, isMonochromeThemeIcon(themeName, picture) };
+            }
+        }
+    }
+    return bundledPicture(symbolName);
+}
+
 } // namespace
 
 bool isKnown(const QString& symbolName)
 {
     return table().contains(symbolName);
+}
+
+QStringList themeNames(const QString& symbolName)
+{
+    const auto source = table().constFind(symbolName);
+    return source == table().cend() ? QStringList() : source->themeNames;
 }
 
 QStringList knownSymbols()
@@ -206,27 +286,23 @@ bool desktopThemeUsed()
     return themeUsed;
 }
 
-QIcon bundledIcon(const QString& symbolName)
+QIcon bundledIcon(const QString& symbolName, SemanticColor color)
 {
-    loadSymbolResources();
-    return QIcon(new BundledSymbolEngine(bundledPath(isKnown(symbolName) ? symbolName : genericSymbol)));
+    SymbolPicture source = bundledPicture(symbolName);
+    return QIcon(new SymbolIconEngine(std::move(source.picture), source.monochrome, color));
 }
 
-QIcon icon(const QString& symbolName)
+QIcon icon(const QString& symbolName, SemanticColor color)
 {
-    const auto source = table().constFind(symbolName);
-    if (themeUsed && source != table().cend()) {
-        for (const QString& themeName : source->themeNames) {
-            if (QIcon::hasThemeIcon(themeName))
-                return QIcon::fromTheme(themeName);
-        }
-    }
-    return bundledIcon(symbolName);
+    SymbolPicture source = pictureOf(symbolName);
+    return QIcon(new SymbolIconEngine(std::move(source.picture), source.monochrome, color));
 }
 
 QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, const std::optional<QColor>& tint)
 {
-    QPixmap drawn = icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
+    const SymbolPicture source = pictureOf(symbolName);
+    QPixmap drawn = tint && source.monochrome ? source.picture.pixmap(QSize(size, size), devicePixelRatio)
+                                              : icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
     if (drawn.isNull())
         return drawn;
     // An icon gives at most its largest size (a theme's may stop at 32 pixels); symbols are drawn at the
@@ -236,7 +312,7 @@ QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, cons
             QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         drawn.setDevicePixelRatio(devicePixelRatio);
     }
-    if (!tint)
+    if (!tint || !source.monochrome)
         return drawn;
     QPainter painter(&drawn);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -31,6 +31,7 @@ Variants namedVariants(SemanticColor color)
         return { qRgb(255, 45, 85), qRgb(255, 55, 95) };
     case SemanticColor::teal:
         return { qRgb(48, 176, 199), qRgb(64, 200, 224) };
+    case SemanticColor::primary:
     case SemanticColor::accent:
     case SemanticColor::secondary:
     case SemanticColor::controlBackground:
@@ -50,6 +51,9 @@ QColor SemanticPalette::color(SemanticColor color, const QPalette& palette, qrea
 {
     QColor result;
     switch (color) {
+    case SemanticColor::primary:
+        result = palette.color(QPalette::WindowText);
+        break;
     case SemanticColor::accent:
         result = ViewStyle::accentColor(palette);
         break;

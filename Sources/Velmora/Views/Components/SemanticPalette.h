@@ -5,9 +5,10 @@
 #include <QColor>
 #include <QPalette>
 
-// Where the colours the view models name become colours of the current palette: the accent and the
-// secondary colour are ViewStyle's, the control background is the palette's base, and the named
-// colours have a light and a dark variant, chosen by the palette's window colour.
+// Where the colours the view models name become colours of the current palette: the primary colour is
+// the palette's text colour, the accent and the secondary colour are ViewStyle's, the control background
+// is the palette's base, and the named colours have a light and a dark variant, chosen by the palette's
+// window colour.
 class SemanticPalette {
 public:
     SemanticPalette() = delete;

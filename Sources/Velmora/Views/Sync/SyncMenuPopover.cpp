@@ -151,7 +151,7 @@ void SyncMenuPopover::refresh()
     }
     if (m_emptyTitle)
         m_emptyTitle->setPlainText(m_model.emptyTitle());
-    fitHeight();
+    fitSize();
 }
 
 int SyncMenuPopover::heightAtWidth(QWidget& widget, int width)
@@ -172,13 +172,19 @@ int SyncMenuPopover::heightAtWidth(QWidget& widget, int width)
     return widget.hasHeightForWidth() ? widget.heightForWidth(width) : widget.sizeHint().height();
 }
 
-void SyncMenuPopover::fitHeight()
+void SyncMenuPopover::fitSize()
 {
-    // The popup is always as tall as what it shows at its one width. A guessed height (sizeHint()
+    // The popup is always as tall as what it shows at its width. A guessed height (sizeHint()
     // places wrapped lines at some other width) either cuts the empty state's hint or leaves a blank
     // band that the layout spreads above the header or below the cards, so that the Sync Now buttons
     // sit somewhere else at each opening.
-    const int inner = popoverWidth - 2 * frameWidth();
+    // Its width is the usual one unless a larger font needs more for the title beside its buttons.
+    m_header->ensurePolished();
+    if (QLayout* header = m_header->layout())
+        header->activate();
+    const int width = std::max(popoverWidth, m_header->sizeHint().width() + 2 * frameWidth());
+    setFixedWidth(width);
+    const int inner = width - 2 * frameWidth();
     int bodyHeight = 0;
     if (auto* scroll = qobject_cast<QScrollArea*>(m_body)) {
         bodyHeight = std::min(heightAtWidth(*scroll->widget(), inner), maximumListHeight);

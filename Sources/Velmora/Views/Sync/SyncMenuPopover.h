@@ -42,7 +42,7 @@ private:
     QWidget* createHeader();
     QWidget* createEmptyState();
     void rebuildBody(const QList<QUuid>& listed);
-    void fitHeight();
+    void fitSize();
     static int heightAtWidth(QWidget& widget, int width);
 
     SyncMenuModel& m_model;

@@ -3,8 +3,9 @@
 #include "Views/Components/FilePanels.h"
 #include "Views/Components/Icons.h"
 #include "Views/Components/PlainLabel.h"
-#include "Views/Components/ViewStyle.h"
 #include "Views/Components/SemanticPalette.h"
+#include "Views/Components/ViewStyle.h"
+#include "Views/Components/WindowFit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -79,7 +81,7 @@ QWidget* SyncSettingsSheet::createHeader()
     row->addStretch(1);
     auto* close = new QToolButton;
     close->setObjectName(QStringLiteral("syncSettingsCloseButton"));
-    close->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill")));
+    close->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill"), SemanticColor::secondary));
     close->setIconSize(QSize(20, 20));
     close->setAutoRaise(true);
     close->setToolTip(QStringLiteral("Close"));
@@ -150,7 +152,8 @@ QWidget* SyncSettingsSheet::createFooter()
     auto* footer = new QWidget;
     auto* row = new QHBoxLayout(footer);
     row->setContentsMargins(0, 0, 0, 0);
-    auto* remove = new QPushButton(Icons::icon(QStringLiteral("trash")), SyncSettingsEditor::removeButton);
+    auto* remove = new QPushButton(
+        Icons::icon(QStringLiteral("trash"), SemanticColor::red), SyncSettingsEditor::removeButton);
     remove->setObjectName(QStringLiteral("syncSettingsRemoveButton"));
     remove->setAutoDefault(false);
     QPalette destructive = remove->palette();
@@ -194,4 +197,25 @@ void SyncSettingsSheet::showMode()
     m_option->setText(option.label);
     m_option->setChecked(m_editor.isOptionEnabled());
     m_optionExplanation->setText(option.explanation);
+    if (isVisible())
+        fitToContent();
+}
+
+void SyncSettingsSheet::fitToContent()
+{
+    const int width = std::max(size.width(), layout()->totalMinimumSize().width());
+    setFixedSize(width, std::max(size.height(), WindowFit::heightFor(*this, width)));
+}
+
+void SyncSettingsSheet::showEvent(QShowEvent* event)
+{
+    fitToContent();
+    QDialog::showEvent(event);
+}
+
+void SyncSettingsSheet::changeEvent(QEvent* event)
+{
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange)
+        fitToContent();
 }

@@ -15,13 +15,21 @@ class QLabel;
 class SyncSettingsSheet : public QDialog {
     Q_OBJECT
 public:
+    // Its size at the usual font; a larger font makes it as large as its content needs.
     static constexpr QSize size { 480, 440 };
 
     SyncSettingsSheet(SyncManager& syncManager, const SyncPair& pair, FilePanels& panels, QWidget* parent = nullptr);
 
     const SyncSettingsEditor& editor() const { return m_editor; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
 private:
+    // The sheet is of one size, its usual one or the one its content needs, the wrapped explanations
+    // of the chosen mode included.
+    void fitToContent();
     QWidget* createHeader();
     QWidget* createInformation();
     QWidget* createConfiguration();

@@ -54,6 +54,9 @@ TransferProgressView::TransferProgressView(TransferViewModel& transfers, QWidget
     m_rowLayout = new QVBoxLayout(rowsContainer);
     m_rowLayout->setContentsMargins(0, 0, 0, 0);
     m_rowLayout->setSpacing(0);
+    // The rows' own least height is the container's, so that the area scrolls rather than squeezing
+    // them when they grow after it last measured them (a larger font, a badge that appeared).
+    m_rowLayout->setSizeConstraint(QLayout::SetMinimumSize);
     m_rowLayout->addStretch(1);
     rowsArea->setWidget(rowsContainer);
 

@@ -52,6 +52,8 @@ TransferRowView::TransferRowView(const TransferJob& job, QWidget* parent)
     , m_cancel(new QToolButton(this))
 {
     setObjectName(QStringLiteral("transferRow"));
+    // A row keeps the height of its texts; when the panel is too low for every row, it scrolls.
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_symbol->setObjectName(QStringLiteral("transferSymbol"));
     m_symbol->setFixedSize(symbolSide, symbolSide);
 
@@ -74,7 +76,7 @@ TransferRowView::TransferRowView(const TransferJob& job, QWidget* parent)
     m_badge->setFont(ViewStyle::captionFont(font()));
     m_cancel->setObjectName(QStringLiteral("cancelTransferButton"));
     m_cancel->setAutoRaise(true);
-    m_cancel->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill")));
+    m_cancel->setIcon(Icons::icon(QStringLiteral("xmark.circle.fill"), SemanticColor::secondary));
     m_cancel->setToolTip(QStringLiteral("Cancel"));
     connect(m_cancel, &QToolButton::clicked, this, [this] { emit cancelRequested(m_jobId); });
 

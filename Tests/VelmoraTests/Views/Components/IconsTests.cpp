@@ -1,6 +1,10 @@
 // The symbols' own pictures: every symbol of the table has one, and the commands that sit side by side
-// look different on a desktop without an icon theme.
+// look different on a desktop without an icon theme. On a desktop whose theme draws its symbols in dark
+// grey for light windows, a monochrome symbol takes the colour its control names from the palette,
+// light or dark, and follows it; a picture of several colours stays as the theme draws it.
 
+#include "Fixtures/DarkGreyIconTheme.h"
+#include "Fixtures/DesktopLook.h"
 #include "Views/Components/Icons.h"
 
 #include <QGuiApplication>
@@ -102,6 +106,118 @@ TEST_F(IconsTest, PicturesAreDrawnInThePalettesTextColours)
     // A tint asked for replaces the colour.
     const QImage tinted = Icons::pixmap("folder.fill", side, 1.0, QColor(Qt::red)).toImage();
     EXPECT_EQ(colourOf(tinted.convertToFormat(QImage::Format_ARGB32)), QColor(Qt::red).rgb());
+}
+
+// The colour of the icon's fully drawn pixels; an invalid colour when it draws none or several.
+QColor inkOf(const QImage& image)
+{
+    QColor ink;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb pixel = image.pixel(x, y);
+            if (qAlpha(pixel) != 255)
+                continue;
+            if (ink.isValid() && ink.rgb() != QColor(pixel).rgb())
+                return {};
+            ink = QColor(pixel);
+        }
+    }
+    return ink;
+}
+
+QImage imageOf(const QIcon& icon, QIcon::Mode mode = QIcon::Normal)
+{
+    return icon.pixmap(QSize(side, side), 1.0, mode).toImage().convertToFormat(QImage::Format_ARGB32);
+}
+
+// Where the picture draws, whatever its colours.
+QImage shapeOf(const QImage& image)
+{
+    QImage shape(image.size(), QImage::Format_Grayscale8);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            shape.setPixel(x, y, qAlpha(image.pixel(x, y)) > 128 ? 255 : 0);
+    return shape;
+}
+
+class ThemeIconsTest : public testing::Test {
+protected:
+    DarkGreyIconTheme theme;
+    DesktopLook look;
+};
+
+TEST_F(ThemeIconsTest, AMonochromeThemeIconTakesTheColourItsControlNamesOnLightAndDarkWindows)
+{
+    struct Case {
+        const char* desktop;
+        QPalette palette;
+        SemanticColor color;
+        QIcon::Mode mode;
+        QPalette::ColorGroup group;
+        QPalette::ColorRole role;
+    };
+    const QPalette light = DesktopLook::lightPalette();
+    QPalette dark = DesktopLook::darkPalette();
+    dark.setColor(QPalette::Disabled, QPalette::WindowText, QColor(0x6a, 0x6a, 0x6e));
+    const Case cases[] = {
+        { "light", light, SemanticColor::primary, QIcon::Normal, QPalette::Active, QPalette::WindowText },
+        { "dark", dark, SemanticColor::primary, QIcon::Normal, QPalette::Active, QPalette::WindowText },
+        { "dark", dark, SemanticColor::secondary, QIcon::Normal, QPalette::Active,
+            QPalette::PlaceholderText },
+        { "dark", dark, SemanticColor::accent, QIcon::Normal, QPalette::Active, QPalette::Highlight },
+        { "dark", dark, SemanticColor::primary, QIcon::Active, QPalette::Active, QPalette::WindowText },
+        { "dark", dark, SemanticColor::primary, QIcon::Selected, QPalette::Active,
+            QPalette::HighlightedText },
+        { "dark", dark, SemanticColor::primary, QIcon::Disabled, QPalette::Disabled, QPalette::WindowText },
+        { "light", light, SemanticColor::secondary, QIcon::Disabled, QPalette::Disabled,
+            QPalette::WindowText },
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(std::string(row.desktop) + " " + std::to_string(int(row.color)) + " "
+            + std::to_string(int(row.mode)));
+        look.usePalette(row.palette);
+        const QImage drawn = imageOf(Icons::icon("arrow.clockwise", row.color), row.mode);
+        EXPECT_EQ(inkOf(drawn).rgb(), row.palette.color(row.group, row.role).rgb());
+        EXPECT_EQ(shapeOf(drawn), shapeOf(imageOf(QIcon::fromTheme("view-refresh-symbolic"))))
+            << "the theme's picture";
+    }
+}
+
+TEST_F(ThemeIconsTest, AnOpenIconFollowsTheDesktopFromLightToDark)
+{
+    look.usePalette(DesktopLook::lightPalette());
+    const QIcon icon = Icons::icon("chevron.up");
+    EXPECT_EQ(inkOf(imageOf(icon)).rgb(), DesktopLook::lightPalette().color(QPalette::WindowText).rgb());
+
+    look.usePalette(DesktopLook::darkPalette());
+    EXPECT_EQ(inkOf(imageOf(icon)).rgb(), DesktopLook::darkPalette().color(QPalette::WindowText).rgb());
+}
+
+TEST_F(ThemeIconsTest, AThemeIconOfOneColourUnderAPlainNameIsMonochromeToo)
+{
+    // Without its symbolic icon, the theme's plain "view-refresh" stands in: one dark grey as well.
+    theme.remove("view-refresh-symbolic");
+    look.usePalette(DesktopLook::darkPalette());
+    EXPECT_EQ(inkOf(imageOf(Icons::icon("arrow.clockwise"))).rgb(),
+        DesktopLook::darkPalette().color(QPalette::WindowText).rgb());
+    const QImage tinted = Icons::pixmap("arrow.clockwise", side, 1.0, QColor(Qt::red))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+    EXPECT_EQ(inkOf(tinted).rgb(), QColor(Qt::red).rgb());
+}
+
+TEST_F(ThemeIconsTest, AColouredThemeIconIsDrawnAsTheThemeDrawsIt)
+{
+    theme.remove("folder-symbolic");
+    theme.addColoured("folder");
+    look.usePalette(DesktopLook::darkPalette());
+    const QImage asTheThemeDrawsIt = imageOf(QIcon::fromTheme("folder"));
+    EXPECT_FALSE(inkOf(asTheThemeDrawsIt).isValid()) << "several colours";
+    EXPECT_EQ(imageOf(Icons::icon("folder", SemanticColor::secondary)), asTheThemeDrawsIt);
+    EXPECT_EQ(
+        Icons::pixmap("folder", side, 1.0, QColor(Qt::red)).toImage().convertToFormat(QImage::Format_ARGB32),
+        asTheThemeDrawsIt)
+        << "not even a tint paints over it";
 }
 
 } // namespace
