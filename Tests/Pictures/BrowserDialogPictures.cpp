@@ -61,6 +61,11 @@ const PictureGroup group(QStringLiteral("browser-dialogs"),
             [](PictureStudio&) {
                 return dialogOverPane<RenameDialog>(QStringLiteral("2024/Holiday.jpg"), photo());
             } },
+        { QStringLiteral("dialog-rename-refused-larger-font"), { 360, 150 },
+            [](PictureStudio&) {
+                return dialogOverPane<RenameDialog>(QStringLiteral("2024/Holiday.jpg"), photo());
+            },
+            Picture::Theme::light, 1.5 },
         { QStringLiteral("dialog-delete-confirmation"), { 360, 140 },
             [](PictureStudio&) {
                 return PictureScene { new DeleteConfirmationBox, nullptr, nullptr };

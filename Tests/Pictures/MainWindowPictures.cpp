@@ -73,6 +73,8 @@ const PictureGroup group(QStringLiteral("main-window"),
         { QStringLiteral("main-window-no-devices"), { 1200, 800 },
             [](PictureStudio& studio) { return mainWindow(studio, 0); } },
         { QStringLiteral("main-window-iphone-selected"), { 1200, 800 }, mainWindowWithApps },
+        { QStringLiteral("main-window-iphone-selected-larger-font"), { 1200, 800 }, mainWindowWithApps,
+            Picture::Theme::light, 1.5 },
         { QStringLiteral("main-window-android-selected"), { 1200, 800 },
             [](PictureStudio& studio) {
                 studio.plugAndroidPhone(

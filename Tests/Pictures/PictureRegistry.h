@@ -19,8 +19,9 @@ struct PictureScene {
     std::function<bool()> isReady;
 };
 
-// One picture: its file name (without ".png"), the size the widget is shown at, the theme, and how to
-// make its scene.
+// One picture: its file name (without ".png"), the size the widget is shown at (a widget that needs more
+// for its content takes more), the theme, how to make its scene, and the desktop's font size as a
+// multiple of the usual one.
 struct Picture {
     enum class Theme { light, dark };
 
@@ -28,6 +29,7 @@ struct Picture {
     QSize size;
     std::function<PictureScene(PictureStudio&)> make;
     Theme theme = Theme::light;
+    qreal fontScale = 1.0;
 };
 
 // A group of pictures, registered when the program starts by a namespace-scope object in the group's

@@ -13,6 +13,7 @@
 #include "PictureStudio.h"
 
 #include "Fixtures/BackgroundWork.h"
+#include "Fixtures/DesktopLook.h"
 
 #include <QApplication>
 #include <QDir>
@@ -32,30 +33,6 @@
 #include <cstring>
 
 namespace {
-
-QPalette darkPalette()
-{
-    QPalette palette;
-    const QColor window(0x2b, 0x2b, 0x2e);
-    const QColor base(0x1e, 0x1e, 0x20);
-    const QColor text(0xe8, 0xe8, 0xea);
-    palette.setColor(QPalette::Window, window);
-    palette.setColor(QPalette::WindowText, text);
-    palette.setColor(QPalette::Base, base);
-    palette.setColor(QPalette::AlternateBase, window);
-    palette.setColor(QPalette::Text, text);
-    palette.setColor(QPalette::Button, window);
-    palette.setColor(QPalette::ButtonText, text);
-    palette.setColor(QPalette::PlaceholderText, QColor(0x9a, 0x9a, 0xa0));
-    palette.setColor(QPalette::Highlight, QColor(0x3b, 0x82, 0xf6));
-    palette.setColor(QPalette::HighlightedText, Qt::white);
-    palette.setColor(QPalette::ToolTipBase, window);
-    palette.setColor(QPalette::ToolTipText, text);
-    palette.setColor(QPalette::Light, QColor(0x48, 0x48, 0x4c));
-    palette.setColor(QPalette::Mid, QColor(0x38, 0x38, 0x3c));
-    palette.setColor(QPalette::Dark, QColor(0x18, 0x18, 0x1a));
-    return palette;
-}
 
 bool isWanted(const QString& name, const QStringList& parts)
 {
@@ -79,7 +56,9 @@ QWidgetList windowsLeftSince(const QWidgetList& before)
 bool take(const Picture& picture, PictureStudio& studio, const QPalette& lightPalette, const QDir& folder)
 {
     const QWidgetList windowsBefore = QApplication::topLevelWidgets();
-    QApplication::setPalette(picture.theme == Picture::Theme::dark ? darkPalette() : lightPalette);
+    DesktopLook look;
+    look.usePalette(picture.theme == Picture::Theme::dark ? DesktopLook::darkPalette() : lightPalette);
+    look.useFontScale(picture.fontScale);
     PictureScene scene = picture.make(studio);
     std::unique_ptr<QWidget> ownedWidget(scene.owner ? nullptr : scene.widget);
     QWidget* widget = scene.widget;
@@ -161,8 +140,8 @@ int main(int argc, char** argv)
 
     // The same look on every machine: Qt's own style and palette and one font, whatever the desktop.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    const QPalette lightPalette = QApplication::style()->standardPalette();
-    QApplication::setFont(QFont(QStringLiteral("DejaVu Sans"), 10));
+    const QPalette lightPalette = DesktopLook::lightPalette();
+    QApplication::setFont(DesktopLook::usualFont());
     // The offscreen platform has no icon theme and does not look where themes are installed; Adwaita is
     // the one the dependencies install.
     QIcon::setThemeSearchPaths(QIcon::themeSearchPaths()

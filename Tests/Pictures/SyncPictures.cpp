@@ -292,6 +292,11 @@ const PictureGroup group(QStringLiteral("sync"),
             [](PictureStudio&) {
                 return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });
             } },
+        { QStringLiteral("sync-menu-pairs-larger-font"), { 380, 470 },
+            [](PictureStudio&) {
+                return popover([](SyncScene& scene) { scene.manager.setSyncPairs(pairsInEveryState()); });
+            },
+            Picture::Theme::light, 1.5 },
         { QStringLiteral("sync-menu-empty-bundled-icons"), { 380, 200 },
             [](PictureStudio& studio) {
                 studio.useBundledIconsOnly();
@@ -336,6 +341,13 @@ const PictureGroup group(QStringLiteral("sync"),
             [](PictureStudio&) { return sheet(androidPair(), SyncMode::toiPhone); } },
         { QStringLiteral("sync-settings-sheet-dark"), { 480, 440 },
             [](PictureStudio&) { return sheet(androidPair()); }, Picture::Theme::dark },
+        // A desktop font half again as large as the usual one: the sheet grows to its content.
+        { QStringLiteral("sync-settings-sheet-larger-font"), { 480, 440 },
+            [](PictureStudio&) {
+                return sheet(
+                    journalPair(QStringLiteral("/Documents/Trips"), QStringLiteral("/home/anna/Trips")));
+            },
+            Picture::Theme::light, 1.5 },
         { QStringLiteral("sync-deletion-alert-3"), { 460, 240 }, [](PictureStudio&) { return alert(3); } },
         { QStringLiteral("sync-deletion-alert-5"), { 460, 260 }, [](PictureStudio&) { return alert(5); } },
     });
