@@ -256,6 +256,11 @@ SymbolPicture pictureOf(const QString& symbolName)
     return bundledPicture(symbolName);
 }
 
+QIcon iconOf(SymbolPicture source, SemanticColor color)
+{
+    return QIcon(new SymbolIconEngine(std::move(source.picture), source.monochrome, color));
+}
+
 } // namespace
 
 bool isKnown(const QString& symbolName)
@@ -288,21 +293,20 @@ bool desktopThemeUsed()
 
 QIcon bundledIcon(const QString& symbolName, SemanticColor color)
 {
-    SymbolPicture source = bundledPicture(symbolName);
-    return QIcon(new SymbolIconEngine(std::move(source.picture), source.monochrome, color));
+    return iconOf(bundledPicture(symbolName), color);
 }
 
 QIcon icon(const QString& symbolName, SemanticColor color)
 {
-    SymbolPicture source = pictureOf(symbolName);
-    return QIcon(new SymbolIconEngine(std::move(source.picture), source.monochrome, color));
+    return iconOf(pictureOf(symbolName), color);
 }
 
 QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, const std::optional<QColor>& tint)
 {
     const SymbolPicture source = pictureOf(symbolName);
-    QPixmap drawn = tint && source.monochrome ? source.picture.pixmap(QSize(size, size), devicePixelRatio)
-                                              : icon(symbolName).pixmap(QSize(size, size), devicePixelRatio);
+    const bool tinted = tint && source.monochrome;
+    QPixmap drawn = (tinted ? source.picture : iconOf(source, SemanticColor::primary))
+                        .pixmap(QSize(size, size), devicePixelRatio);
     if (drawn.isNull())
         return drawn;
     // An icon gives at most its largest size (a theme's may stop at 32 pixels); symbols are drawn at the
@@ -312,7 +316,7 @@ QPixmap pixmap(const QString& symbolName, int size, qreal devicePixelRatio, cons
             QSize(size, size) * devicePixelRatio, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         drawn.setDevicePixelRatio(devicePixelRatio);
     }
-    if (!tint || !source.monochrome)
+    if (!tinted)
         return drawn;
     QPainter painter(&drawn);
     painter.setCompositionMode(QPainter::CompositionMode_SourceIn);

@@ -52,8 +52,6 @@ TransferRowView::TransferRowView(const TransferJob& job, QWidget* parent)
     , m_cancel(new QToolButton(this))
 {
     setObjectName(QStringLiteral("transferRow"));
-    // A row keeps the height of its texts; when the panel is too low for every row, it scrolls.
-    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     m_symbol->setObjectName(QStringLiteral("transferSymbol"));
     m_symbol->setFixedSize(symbolSide, symbolSide);
 
