@@ -10,7 +10,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   procps python3 valgrind
   fonts-dejavu-core
-  xvfb xdotool libxcb1-dev
+  xvfb xdotool libxcb1-dev openbox
 )
 
 missing=()

@@ -5,7 +5,6 @@
 #include <QMainWindow>
 #include <QPointer>
 #include <QScreen>
-#include <QStyle>
 
 AppDelegate::AppDelegate(std::function<void()> requestTermination, QObject* parent)
     : QObject(parent)
@@ -34,10 +33,8 @@ void AppDelegate::didFinishLaunching(QWidget* firstWindow)
     QMetaObject::invokeMethod(
         this,
         [window = QPointer(firstWindow)] {
-            if (!window)
-                return;
-            clampHeight(*window);
-            fitOnScreen(*window);
+            if (window)
+                clampHeight(*window);
         },
         Qt::QueuedConnection);
 }
@@ -68,45 +65,6 @@ void AppDelegate::clampHeight(QWidget& window)
         frame.moveCenter(screen->availableGeometry().center());
         window.move(frame.topLeft());
     }
-}
-
-void AppDelegate::fitOnScreen(QWidget& window)
-{
-    const QScreen* screen = window.screen();
-    if (!screen)
-        return;
-    const QRect area = screen->availableGeometry();
-    // The window system's frame around the window's own area.
-    const QSize frameExtra = window.frameGeometry().size() - window.size();
-    const QSize largest = area.size() - frameExtra;
-    const bool tooLarge = window.width() > largest.width() || window.height() > largest.height();
-    if (tooLarge) {
-        const QSize fitting = window.size().boundedTo(largest);
-        const QSize least = window.minimumSize();
-        // By how much a screen smaller than the window's least size falls short: the least size gives way
-        // by as much, the content's with it.
-        const QSize shortfall = least - least.boundedTo(fitting);
-        if (!shortfall.isNull()) {
-            window.setMinimumSize(least - shortfall);
-            if (auto* mainWindow = qobject_cast<QMainWindow*>(&window);
-                mainWindow && mainWindow->centralWidget()) {
-                QWidget& content = *mainWindow->centralWidget();
-                content.setMinimumSize((content.minimumSize() - shortfall).expandedTo(QSize(0, 0)));
-            }
-        }
-        window.resize(fitting);
-    }
-    QRect frame = window.frameGeometry();
-    if (tooLarge)
-        frame.moveCenter(area.center());
-    // Within the area, its top-left corner first: a window larger than a tiny screen keeps its title bar
-    // on it.
-    frame.moveRight(std::min(frame.right(), area.right()));
-    frame.moveBottom(std::min(frame.bottom(), area.bottom()));
-    frame.moveLeft(std::max(frame.left(), area.left()));
-    frame.moveTop(std::max(frame.top(), area.top()));
-    if (frame.topLeft() != window.frameGeometry().topLeft())
-        window.move(frame.topLeft());
 }
 
 bool AppDelegate::eventFilter(QObject* watched, QEvent* event)

@@ -19,6 +19,7 @@
 #include "Views/Sync/DeletionAlertPresenter.h"
 #include "Views/Shell/MainWindow.h"
 #include "Views/Shell/QuitShortcuts.h"
+#include "Views/Shell/WindowScreenFit.h"
 #include "Views/Settings/SettingsWindow.h"
 
 #include <QApplication>
@@ -125,6 +126,7 @@ MainWindow* VelmoraApp::openMainWindow()
     connect(window, &MainWindow::quitRequested, this, &VelmoraApp::quit);
     m_mainWindows.removeAll(nullptr);
     m_mainWindows.append(window);
+    WindowScreenFit::watch(*window);
     window->show();
     return window;
 }

@@ -30,8 +30,8 @@ class SyncManager;
 class UpdateCheckerService;
 
 // The application object: owns the application-wide objects for the whole run and shares them with
-// every main window through one AppContext, opens main windows (1200 by 800), the settings window, and
-// carries out quitting. Each shared object is made once, when the application object is.
+// every main window through one AppContext, opens main windows (1200 by 800, or the largest size that
+// fits on a smaller screen, frame included), the settings window, and carries out quitting. Each shared object is made once, when the application object is.
 class VelmoraApp : public QObject {
     Q_OBJECT
 public:

@@ -2,13 +2,16 @@
 
 #include "Fixtures/EventWait.h"
 
-TalkingProcess::TalkingProcess(
-    const QString& program, const QStringList& arguments, const QProcessEnvironment& environment)
+TalkingProcess::TalkingProcess(const QString& program, const QStringList& arguments,
+    const QProcessEnvironment& environment, ErrorOutput errorOutput)
 {
     m_process.setProcessEnvironment(environment);
     m_process.setProgram(program);
     m_process.setArguments(arguments);
-    m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    if (errorOutput == ErrorOutput::forwarded)
+        m_process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    else
+        m_process.setStandardErrorFile(QProcess::nullDevice());
     m_process.start();
 }
 
@@ -20,16 +23,16 @@ TalkingProcess::~TalkingProcess()
     m_process.waitForFinished(int(EventWait::backstop.count()));
 }
 
-std::optional<QString> TalkingProcess::waitForLine(const QString& prefix)
+std::optional<QString> TalkingProcess::waitForLine(const QString& prefix, qsizetype from)
 {
     for (;;) {
         readLines();
-        if (std::optional<QString> found = find(prefix))
+        if (std::optional<QString> found = find(prefix, from))
             return found;
         if (m_process.state() == QProcess::NotRunning
             || !m_process.waitForReadyRead(int(EventWait::backstop.count()))) {
             readLines();
-            return find(prefix);
+            return find(prefix, from);
         }
     }
 }
@@ -57,11 +60,18 @@ bool TalkingProcess::waitForEnd()
     return ended;
 }
 
-std::optional<QString> TalkingProcess::find(const QString& prefix) const
+bool TalkingProcess::terminate()
 {
-    for (const QString& line : m_lines) {
-        if (line.startsWith(prefix))
-            return line;
+    if (m_process.state() != QProcess::NotRunning)
+        m_process.terminate();
+    return waitForEnd();
+}
+
+std::optional<QString> TalkingProcess::find(const QString& prefix, qsizetype from) const
+{
+    for (qsizetype at = from; at < m_lines.size(); ++at) {
+        if (m_lines.at(at).startsWith(prefix))
+            return m_lines.at(at);
     }
     return std::nullopt;
 }

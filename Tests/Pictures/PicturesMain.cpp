@@ -14,6 +14,7 @@
 
 #include "Fixtures/BackgroundWork.h"
 #include "Fixtures/DesktopLook.h"
+#include "Fixtures/OffscreenScreen.h"
 
 #include <QApplication>
 #include <QDir>
@@ -105,6 +106,14 @@ int main(int argc, char** argv)
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // The offscreen platform's own screen (800 by 800) is smaller than a main window: the windows would be
+    // fitted to it. A screen with room shows each view at its picture's size.
+    QTemporaryDir screenFolder;
+    if (qgetenv("QT_QPA_PLATFORM") == "offscreen" && screenFolder.isValid()) {
+        if (const std::optional<QByteArray> roomy
+            = OffscreenScreen::platform(screenFolder.path(), { 2560, 1600 }))
+            qputenv("QT_QPA_PLATFORM", *roomy);
+    }
     QApplication application(argc, argv);
     QApplication::setOrganizationName(QStringLiteral("Brantholm"));
     QApplication::setApplicationName(QStringLiteral("Velmora"));

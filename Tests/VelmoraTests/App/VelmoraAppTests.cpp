@@ -98,6 +98,16 @@ protected:
         return window.findChild<QAction*>(QString::fromLatin1(name));
     }
 
+    // The size a main window opens at: 1200 by 800, or as much of it as the screen holds with the
+    // window's frame (the suite's offscreen screen is 800 by 800; MainWindowsOnAScreenTests opens windows
+    // on screens with room).
+    static QSize openingSize(const QWidget& window)
+    {
+        const QSize frameExtra = window.frameGeometry().size() - window.size();
+        return QSize(VelmoraApp::defaultWindowWidth, VelmoraApp::defaultWindowHeight)
+            .boundedTo(window.screen()->availableGeometry().size() - frameExtra);
+    }
+
     SimulatedDevices devices;
     LocalHTTPServer updateServer;
     TemporarySettings store;
@@ -128,8 +138,8 @@ TEST_F(VelmoraAppTest, LaunchOpensOneListeningMainWindowWithTheSharedObjects)
     ASSERT_TRUE(window);
     EXPECT_EQ(velmora.mainWindows(), QList<MainWindow*>({ window.data() }));
     EXPECT_EQ(window->windowTitle(), QStringLiteral("Velmora"));
-    EXPECT_EQ(window->size(), QSize(VelmoraApp::defaultWindowWidth, VelmoraApp::defaultWindowHeight));
-    EXPECT_EQ(window->size(), QSize(1200, 800));
+    EXPECT_EQ(QSize(VelmoraApp::defaultWindowWidth, VelmoraApp::defaultWindowHeight), QSize(1200, 800));
+    EXPECT_EQ(window->size(), openingSize(*window));
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(&window->context().deviceManager, &velmora.context().deviceManager);
     EXPECT_EQ(velmora.context().deviceManager.listenerCount(), 1);
@@ -319,7 +329,7 @@ TEST_F(VelmoraAppTest, MenuCommands)
     ASSERT_EQ(velmora.mainWindows().size(), 2);
     MainWindow* opened = velmora.mainWindows().last();
     EXPECT_TRUE(opened->isVisible());
-    EXPECT_EQ(opened->size(), QSize(1200, 800));
+    EXPECT_EQ(opened->size(), openingSize(*opened));
     EXPECT_FALSE(opened->contentView().selection().selectedDevice())
         << "a new window starts with no selection";
 
