@@ -1,6 +1,7 @@
 #include "VirtualDisplay.h"
 
 #include "Fixtures/EventWait.h"
+#include "Fixtures/XRequests.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -8,22 +9,9 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
 #include <memory>
 
-namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
-}
-
-} // namespace
+using XRequests::atomNamed;
 
 std::optional<VirtualDisplay> VirtualDisplay::given()
 {
@@ -80,7 +68,7 @@ bool VirtualDisplay::askToClose(quint32 window) const
     message.data.data32[1] = XCB_CURRENT_TIME;
     xcb_send_event(
         connection.get(), 0, window, XCB_EVENT_MASK_NO_EVENT, reinterpret_cast<const char*>(&message));
-    // A round trip: the request has reached the server before the connection goes.
-    std::free(xcb_get_input_focus_reply(connection.get(), xcb_get_input_focus(connection.get()), nullptr));
+    // The request has reached the server before the connection goes.
+    XRequests::roundTrip(connection.get());
     return true;
 }

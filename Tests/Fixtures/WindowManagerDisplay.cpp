@@ -2,6 +2,7 @@
 
 #include "Fixtures/EventWait.h"
 #include "Fixtures/TalkingProcess.h"
+#include "Fixtures/XRequests.h"
 
 #include <QStandardPaths>
 #include <gtest/gtest.h>
@@ -12,22 +13,13 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <vector>
 
 namespace {
 
-template <typename Reply> using ReplyOf = std::unique_ptr<Reply, decltype(&std::free)>;
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name)
-{
-    const ReplyOf<xcb_intern_atom_reply_t> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, std::uint16_t(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : XCB_ATOM_NONE;
-}
+using XRequests::atomNamed;
+using XRequests::ReplyOf;
 
 // The 32-bit numbers of a window's CARDINAL property; empty when it has none.
 std::vector<quint32> cardinals(xcb_connection_t* connection, xcb_window_t window, const char* property)

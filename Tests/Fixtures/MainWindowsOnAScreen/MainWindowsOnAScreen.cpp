@@ -13,6 +13,7 @@
 #include "Fixtures/FedUSBDeviceSource.h"
 #include "Fixtures/LocalHTTPServer.h"
 #include "Fixtures/RecordingURLOpener.h"
+#include "Fixtures/XRequests.h"
 #include "Services/Devices/DeviceScanner.h"
 #include "Services/Updates/UpdateCheckerService.h"
 #include "VelmoraApp.h"
@@ -27,10 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <xcb/xcb.h>
-
 #include <cstdio>
-#include <cstdlib>
 
 #include <unistd.h>
 
@@ -53,7 +51,7 @@ bool report(MainWindow& window)
     // The offscreen platform answers to the X interface too, without a connection.
     auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
     if (xcb_connection_t* connection = x11 ? x11->connection() : nullptr)
-        std::free(xcb_get_input_focus_reply(connection, xcb_get_input_focus(connection), nullptr));
+        XRequests::roundTrip(connection);
     const QString line
         = QStringLiteral("shown %1 available %2 frame %3")
               .arg(window.winId())

@@ -21,16 +21,6 @@
 
 namespace {
 
-std::string textOf(const QRect& rect)
-{
-    return QStringLiteral("%1,%2 %3x%4")
-        .arg(rect.x())
-        .arg(rect.y())
-        .arg(rect.width())
-        .arg(rect.height())
-        .toStdString();
-}
-
 // The environment with Qt's scale of the windows, and no other setting of it.
 QProcessEnvironment scaledBy(QProcessEnvironment environment, double scale)
 {
@@ -117,7 +107,8 @@ protected:
     static void expectWithinTheArea(const ShownWindow& window, const OffscreenCase& screen)
     {
         EXPECT_EQ(window.available.size(), screen.expectedArea);
-        EXPECT_TRUE(window.available.contains(window.frame)) << "frame " << textOf(window.frame);
+        EXPECT_TRUE(window.available.contains(window.frame))
+            << "frame " << testing::PrintToString(window.frame);
         const QSize opened(MainWindow::defaultSize);
         if (screen.expectedArea.width() >= opened.width() + 20
             && screen.expectedArea.height() >= opened.height() + 40) {
@@ -185,8 +176,8 @@ protected:
     void expectOnTheScreen(const WindowManagerDisplay::Framed& window, const FramedCase& screen)
     {
         const QRect area = display->workArea();
-        EXPECT_TRUE(area.contains(window.frame))
-            << "frame " << textOf(window.frame) << " on the work area " << textOf(area);
+        EXPECT_TRUE(area.contains(window.frame)) << "frame " << testing::PrintToString(window.frame)
+                                                 << " on the work area " << testing::PrintToString(area);
         // The window's default size in the screen's pixels, with its frame.
         const QSize opened(int(std::lround(MainWindow::defaultSize.width() * screen.scale)),
             int(std::lround(MainWindow::defaultSize.height() * screen.scale)));
@@ -202,9 +193,11 @@ protected:
         const bool wholeScale = screen.scale == std::round(screen.scale);
         const int rounding = wholeScale ? 0 : int(std::ceil(2 * screen.scale));
         if (area.height() < opened.height() + frameExtra.height())
-            EXPECT_GE(window.frame.height(), area.height() - rounding) << "frame " << textOf(window.frame);
+            EXPECT_GE(window.frame.height(), area.height() - rounding)
+                << "frame " << testing::PrintToString(window.frame);
         if (area.width() < opened.width() + frameExtra.width())
-            EXPECT_GE(window.frame.width(), area.width() - rounding) << "frame " << textOf(window.frame);
+            EXPECT_GE(window.frame.width(), area.width() - rounding)
+                << "frame " << testing::PrintToString(window.frame);
     }
 
     std::unique_ptr<WindowManagerDisplay> display;

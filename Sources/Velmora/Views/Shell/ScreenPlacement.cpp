@@ -5,14 +5,15 @@
 
 namespace {
 
-QSize extraOf(const QMargins& frame)
+// The largest size a window can take on the area with the frame around it.
+QSize largestOn(const QRect& area, const QMargins& frame)
 {
-    return QSize(frame.left() + frame.right(), frame.top() + frame.bottom());
+    return area.marginsRemoved(frame).size();
 }
 
-QRect framed(const QRect& geometry, const QMargins& frame)
+bool fits(const QSize& size, const QSize& largest)
 {
-    return geometry.marginsAdded(frame);
+    return size.boundedTo(largest) == size;
 }
 
 } // namespace
@@ -20,23 +21,20 @@ QRect framed(const QRect& geometry, const QMargins& frame)
 ScreenPlacement ScreenPlacement::fitting(const QRect& geometry, const QSize& leastSize, const QMargins& frame,
     const QRect& area, bool placed, qreal scale)
 {
-    const auto tooLargeWith = [&](const QMargins& margins) {
-        const QSize largest = area.size() - extraOf(margins);
-        return geometry.width() > largest.width() || geometry.height() > largest.height();
-    };
     // A window that fits by the frame Qt reports is left where the window manager put it.
-    if (!tooLargeWith(frame) && (!placed || area.contains(framed(geometry, frame))))
+    if (fits(geometry.size(), largestOn(area, frame))
+        && (!placed || area.contains(geometry.marginsAdded(frame))))
         return { geometry, leastSize };
 
     const QMargins margins = largestFrame(frame, scale);
-    const bool tooLarge = tooLargeWith(margins);
+    const QSize largest = largestOn(area, margins).expandedTo(QSize(1, 1));
+    const bool tooLarge = !fits(geometry.size(), largest);
     if (!tooLarge && !placed)
         return { geometry, leastSize };
-    const QSize largest = (area.size() - extraOf(margins)).expandedTo(QSize(1, 1));
     const QSize size = geometry.size().boundedTo(largest);
     // By how much a screen smaller than the window's least size falls short.
     const QSize shortfall = leastSize - leastSize.boundedTo(size);
-    QRect frameArea = framed(QRect(geometry.topLeft(), size), margins);
+    QRect frameArea = QRect(geometry.topLeft(), size).marginsAdded(margins);
     if (tooLarge)
         frameArea.moveCenter(area.center());
     frameArea.moveRight(std::min(frameArea.right(), area.right()));

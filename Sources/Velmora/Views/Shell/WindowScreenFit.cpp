@@ -53,10 +53,7 @@ bool WindowScreenFit::eventFilter(QObject* watched, QEvent* event)
         // Sent before the window is mapped, so the window manager takes the fitted size from the start.
         m_window.removeEventFilter(this);
         fit(m_window, expectedFrame(m_window), m_window.testAttribute(Qt::WA_Moved));
-        if (QWindow* handle = m_window.windowHandle())
-            handle->installEventFilter(this);
-        else
-            deleteLater();
+        m_window.windowHandle()->installEventFilter(this);
     } else if (watched == m_window.windowHandle() && event->type() == QEvent::Expose
         && m_window.windowHandle()->isExposed()) {
         // A window manager frames and places a window before it maps it: by now the frame is known.

@@ -4,12 +4,6 @@
 
 namespace {
 
-std::string textOf(const QRect& rect)
-{
-    return std::to_string(rect.x()) + "," + std::to_string(rect.y()) + " " + std::to_string(rect.width())
-        + "x" + std::to_string(rect.height());
-}
-
 struct PlacementCase {
     const char* name;
     QRect geometry;
@@ -31,7 +25,7 @@ TEST_P(ScreenPlacementTest, PutsTheWindowAndItsFrameOnTheArea)
     const PlacementCase& row = GetParam();
     const ScreenPlacement placement
         = ScreenPlacement::fitting(row.geometry, row.leastSize, row.frame, row.area, row.placed, row.scale);
-    EXPECT_EQ(placement.geometry, row.expectedGeometry) << textOf(placement.geometry);
+    EXPECT_EQ(placement.geometry, row.expectedGeometry);
     EXPECT_EQ(placement.leastSize, row.expectedLeastSize);
 }
 
